@@ -1,0 +1,146 @@
+#include "AsyncHttpTransport.h"
+
+#include "CurlTransfer.h"
+#include "NetworkConstants.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+
+struct AsyncHttpTransport::Transfer {
+    std::uint64_t id = 0;
+    std::unique_ptr<CurlTransfer> curl;
+    Completion completion;
+};
+
+AsyncHttpTransport& AsyncHttpTransport::shared()
+{
+    static AsyncHttpTransport transport;
+    return transport;
+}
+
+AsyncHttpTransport::AsyncHttpTransport()
+{
+    CurlTransfer::globalInit();
+    m_multi = curl_multi_init();
+    m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
+}
+
+AsyncHttpTransport::~AsyncHttpTransport()
+{
+    m_thread.request_stop();
+    wake();
+    if (m_thread.joinable())
+        m_thread.join();
+    curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+}
+
+void AsyncHttpTransport::wake()
+{
+    if (m_multi)
+        curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+}
+
+std::uint64_t AsyncHttpTransport::start(const std::string& address, std::string body,
+                                        const std::vector<std::string>& headers, Completion completion)
+{
+    auto transfer = std::make_unique<Transfer>();
+    transfer->curl = std::make_unique<CurlTransfer>(address, std::move(body), headers);
+    transfer->completion = std::move(completion);
+    std::uint64_t id;
+    {
+        std::lock_guard lock(m_mutex);
+        id = m_nextId++;
+        transfer->id = id;
+        m_toStart.push_back(std::move(transfer));
+    }
+    wake();
+    return id;
+}
+
+void AsyncHttpTransport::cancel(std::uint64_t id)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_toCancel.push_back(id);
+    }
+    wake();
+}
+
+void AsyncHttpTransport::run(std::stop_token stop)
+{
+    auto* multi = static_cast<CURLM*>(m_multi);
+    std::map<std::uint64_t, std::unique_ptr<Transfer>> active;
+    std::map<CURL*, std::uint64_t> byHandle;
+
+    auto finish = [&](std::uint64_t id, int code) {
+        auto found = active.find(id);
+        if (found == active.end())
+            return;
+        std::unique_ptr<Transfer> transfer = std::move(found->second);
+        active.erase(found);
+        byHandle.erase(transfer->curl->handle());
+        curl_multi_remove_handle(multi, transfer->curl->handle());
+        Outcome outcome;
+        outcome.curlCode = code;
+        outcome.body = transfer->curl->replyBody();
+        outcome.contentType = transfer->curl->replyContentType();
+        transfer->curl.reset();
+        transfer->completion(std::move(outcome));
+    };
+
+    while (!stop.stop_requested()) {
+        std::vector<std::unique_ptr<Transfer>> starting;
+        std::vector<std::uint64_t> cancelling;
+        {
+            std::lock_guard lock(m_mutex);
+            starting.swap(m_toStart);
+            cancelling.swap(m_toCancel);
+        }
+        for (auto& transfer : starting) {
+            CURL* handle = transfer->curl->handle();
+            // Idle connections of the multi handle's cache stay usable this long.
+            if (handle)
+                curl_easy_setopt(handle, CURLOPT_MAXAGE_CONN,
+                                 static_cast<long>(NetworkConstants::kIdleConnectionReuse.count()));
+            if (!handle || curl_multi_add_handle(multi, handle) != CURLM_OK) {
+                Outcome outcome;
+                outcome.curlCode = CURLE_FAILED_INIT;
+                transfer->completion(std::move(outcome));
+                continue;
+            }
+            byHandle[handle] = transfer->id;
+            active[transfer->id] = std::move(transfer);
+        }
+        for (const auto id : cancelling) {
+            auto found = active.find(id);
+            if (found == active.end())
+                continue;  // already finished: starts always reach this loop before their cancels
+            curl_multi_remove_handle(multi, found->second->curl->handle());
+            byHandle.erase(found->second->curl->handle());
+            active.erase(found);  // the completion is dropped unrun
+        }
+
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            const auto found = byHandle.find(message->easy_handle);
+            if (found != byHandle.end())
+                finish(found->second, message->data.result);
+        }
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(NetworkConstants::kTransportPollInterval.count()), nullptr);
+    }
+
+    for (auto& [id, transfer] : active)
+        curl_multi_remove_handle(multi, transfer->curl->handle());
+    active.clear();
+    std::vector<std::unique_ptr<Transfer>> unstarted;
+    {
+        std::lock_guard lock(m_mutex);
+        unstarted.swap(m_toStart);
+    }
+    unstarted.clear();  // outside the lock: dropping a completion may call cancel()
+}

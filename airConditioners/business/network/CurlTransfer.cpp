@@ -1,0 +1,98 @@
+#include "CurlTransfer.h"
+
+#include "NetworkConstants.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+
+void CurlTransfer::globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool CurlTransfer::isUsableAddress(const std::string& address)
+{
+    globalInit();
+    CURLU* url = curl_url();
+    if (!url)
+        return false;
+    bool usable = curl_url_set(url, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK;
+    char* scheme = nullptr;
+    if (usable && curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
+        const std::string text = scheme;
+        usable = text == "http" || text == "https";
+    } else {
+        usable = false;
+    }
+    curl_free(scheme);
+    curl_url_cleanup(url);
+    return usable;
+}
+
+CurlTransfer::CurlTransfer(const std::string& address, std::string body, const std::vector<std::string>& headers)
+    : m_body(std::move(body))
+{
+    globalInit();
+    m_handle = curl_easy_init();
+    if (!m_handle)
+        return;
+    for (const auto& header : headers)
+        m_headers = curl_slist_append(m_headers, header.c_str());
+    // curl adds "Accept: */*" on its own and "Expect: 100-continue" for large bodies; an empty
+    // value removes them. It sends no User-Agent unless asked. What remains besides the given
+    // headers is "Host" (required by HTTP/1.1) and, when the caller does not give it,
+    // "Content-Length" (required for a POST body).
+    m_headers = curl_slist_append(m_headers, "Accept:");
+    m_headers = curl_slist_append(m_headers, "Expect:");
+
+    curl_easy_setopt(m_handle, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(m_handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(m_handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(m_handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_POSTFIELDS, m_body.data());
+    curl_easy_setopt(m_handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_body.size()));
+    curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, m_headers);
+    curl_easy_setopt(m_handle, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(std::chrono::milliseconds(NetworkConstants::kRequestTimeout).count()));
+    curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L);
+    // Redirects are never followed, so an https exchange cannot be moved to plain http;
+    // certificate checks keep libcurl's defaults (on).
+    curl_easy_setopt(m_handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &CurlTransfer::collect);
+    curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(m_handle, CURLOPT_PRIVATE, this);
+}
+
+CurlTransfer::~CurlTransfer()
+{
+    if (m_handle)
+        curl_easy_cleanup(m_handle);
+    curl_slist_free_all(m_headers);
+}
+
+int CurlTransfer::perform()
+{
+    return m_handle ? curl_easy_perform(m_handle) : CURLE_FAILED_INIT;
+}
+
+std::string CurlTransfer::replyContentType() const
+{
+    char* type = nullptr;
+    if (m_handle && curl_easy_getinfo(m_handle, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+        return type;
+    return {};
+}
+
+std::size_t CurlTransfer::collect(char* data, std::size_t size, std::size_t count, void* self)
+{
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    const std::size_t bytes = size * count;
+    // Keep one byte past the limit, so an oversized reply stays recognisable as such
+    // without holding all of it.
+    const std::size_t room = NetworkConstants::kMaxReplyBytes + 1 - std::min(transfer->m_reply.size(), NetworkConstants::kMaxReplyBytes + 1);
+    transfer->m_reply.append(data, std::min(bytes, room));
+    return bytes;
+}

@@ -1,0 +1,170 @@
+#include "SocketOps.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kLinkTimeoutSeconds = 5;
+constexpr int kConnectTimeoutSeconds = 30;
+constexpr size_t kMaxHostLength = 63;
+
+void closeQuietly(int fd)
+{
+    if (fd > 0)
+        ::close(fd);
+}
+
+}  // namespace
+
+int set_sock_timeout(int fd, int recvSeconds, int sendSeconds)
+{
+    if (fd <= 0)
+        return -1;
+    timeval recv{recvSeconds > 0 ? recvSeconds : 0, 0};
+    timeval send{sendSeconds > 0 ? sendSeconds : 0, 0};
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &recv, sizeof recv) != 0)
+        return -1;
+    if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof send) != 0)
+        return -1;
+    return 0;
+}
+
+long sock_read_all(int fd, void* buffer, size_t n)
+{
+    if (fd <= 0 || (!buffer && n > 0))
+        return -1;
+    auto* out = static_cast<unsigned char*>(buffer);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::recv(fd, out + done, n - done, 0);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<long>(done);
+}
+
+long sock_write_all(int fd, const void* data, size_t n)
+{
+    if (fd <= 0 || !data)
+        return -1;
+    const auto* in = static_cast<const unsigned char*>(data);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t put = ::send(fd, in + done, n - done, MSG_NOSIGNAL);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return static_cast<long>(done);
+}
+
+int connect_timeout(int fd, int seconds, const sockaddr_in* address)
+{
+    if (fd <= 0 || !address)
+        return -1;
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)
+        return -1;
+    int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(address), sizeof *address);
+    if (rc != 0) {
+        if (errno != EINPROGRESS)
+            return -1;
+        pollfd p{fd, POLLIN | POLLOUT, 0};
+        const int waitMs = (seconds > 0 ? seconds : 0) * 1000;
+        do {
+            rc = ::poll(&p, 1, waitMs);
+        } while (rc < 0 && errno == EINTR);
+        if (rc <= 0)
+            return -1;
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+            return -1;
+    }
+    if (::fcntl(fd, F_SETFL, flags) != 0)
+        return -1;
+    return 0;
+}
+
+int tcp_connect_ip(const char* ip, int port)
+{
+    if (!ip || port < 1 || port > 65535)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (::inet_pton(AF_INET, ip, &address.sin_addr) != 1)
+        return -1;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd <= 0) {
+        closeQuietly(fd);
+        return -1;
+    }
+    if (set_sock_timeout(fd, kLinkTimeoutSeconds, kLinkTimeoutSeconds) != 0 ||
+        connect_timeout(fd, kConnectTimeoutSeconds, &address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int tcp_connect_host(const char* hostAndPort, int defaultPort)
+{
+    if (!hostAndPort || defaultPort < 1)
+        return -1;
+    std::string host = hostAndPort;
+    int port = defaultPort;
+    if (const size_t colon = host.find(':'); colon != std::string::npos) {
+        const std::string portText = host.substr(colon + 1);
+        host.resize(colon);
+        char* end = nullptr;
+        const long parsed = std::strtol(portText.c_str(), &end, 10);
+        if (!portText.empty() && *end == '\0' && parsed >= 1 && parsed <= 65535)
+            port = static_cast<int>(parsed);
+    }
+    if (host.empty() || host.size() > kMaxHostLength || port > 65535)
+        return -1;
+
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return -1;
+    sockaddr_in address{};
+    std::memcpy(&address, found->ai_addr, sizeof address);
+    ::freeaddrinfo(found);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd <= 0) {
+        closeQuietly(fd);
+        return -1;
+    }
+    if (set_sock_timeout(fd, kLinkTimeoutSeconds, kLinkTimeoutSeconds) != 0 ||
+        connect_timeout(fd, kConnectTimeoutSeconds, &address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct _attr_st;
+struct _dev_st;
+struct _report_st;
+
+// Links to units: the direct TCP link, the relay link's login, sending command texts and
+// special operations behind the 80-byte link header, and reading one message.
+
+int login_dev(_dev_st* dev);
+int connect_server(int* fd, const char* host, const char* session, const char* mac, int port);
+int exe_oper(_dev_st* dev, int sn, const char* index);
+int exe_multi_oper(_dev_st* dev, int count, const _attr_st* entries, const char* index);
+int exe_special_oper(_dev_st* dev, const _attr_st* entry);
+// out holds unitproto::kSpecialBufferSize bytes.
+int get_special_oper_buf(const _attr_st* entry, const char* mac, const char* session, uint8_t* out, int* len,
+                         int sn, int direct);
+int get_report_dev(_report_st* report);
+
+namespace unitproto {
+
+inline constexpr uint32_t kMsgCommand = 10004;
+inline constexpr uint32_t kMsgUnitReport = 10005;
+inline constexpr uint32_t kMsgPushText = 10008;
+inline constexpr uint32_t kMsgRelayLogin = 10009;
+inline constexpr uint32_t kMsgKeepAliveAnswer = 24051;
+inline constexpr uint32_t kSpecialStopAlarm = 24038;
+inline constexpr uint32_t kSpecialAlarmQuery = 24031;
+inline constexpr uint32_t kSpecialKeepAlive = 24050;
+inline constexpr uint32_t kSpecialStatusQuery = 24013;
+inline constexpr size_t kLinkHeaderSize = 80;
+inline constexpr size_t kSpecialHeaderSize = 16;
+inline constexpr size_t kSpecialBufferSize = 256;
+inline constexpr int kDefaultRelayPort = 56801;
+
+// Writes the 80-byte link header; at most macBytes of the MAC text are copied.
+void buildLinkHeader(uint8_t* out, uint32_t id, const char* session, const char* mac, size_t macBytes,
+                     uint32_t sn, uint32_t length);
+
+// The record's socket and serial number are shared by a unit's command and report threads.
+int32_t loadFd(const _dev_st& dev);
+void storeFd(_dev_st& dev, int32_t fd);
+int32_t loadSn(const _dev_st& dev);
+void storeSn(_dev_st& dev, int32_t sn);
+
+}  // namespace unitproto

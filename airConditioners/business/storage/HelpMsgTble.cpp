@@ -1,0 +1,145 @@
+#include "HelpMsgTble.h"
+
+#include "ReportTime.h"
+#include "TableOperation.h"
+
+#include "util/Log.h"
+
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+namespace {
+
+enum Column { kId = 0, kContent, kUser, kTime, kRead, kIcon };
+
+constexpr size_t kMessageIdLength = 17;
+
+bool execute(const std::string& statement, const TableOperation::Params& params)
+{
+    auto operation = TableOperation::open();
+    return operation && operation->dealData(statement, params);
+}
+
+// The id one millisecond after the given one, by calendar arithmetic on its own fields,
+// so that it stays a valid date-time text of the same form.
+std::string idAfter(const std::string& id)
+{
+    std::tm fields{};
+    int milliseconds = 0;
+    if (std::sscanf(id.c_str(), "%4d%2d%2d%2d%2d%2d%3d", &fields.tm_year, &fields.tm_mon, &fields.tm_mday,
+                    &fields.tm_hour, &fields.tm_min, &fields.tm_sec, &milliseconds)
+        != 7)
+        return id;
+    fields.tm_year -= 1900;
+    fields.tm_mon -= 1;
+    std::time_t seconds = timegm(&fields);
+    if (++milliseconds == 1000) {
+        milliseconds = 0;
+        ++seconds;
+    }
+    std::tm next{};
+    gmtime_r(&seconds, &next);
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d%03d", next.tm_year + 1900, next.tm_mon + 1,
+                  next.tm_mday, next.tm_hour, next.tm_min, next.tm_sec, milliseconds);
+    return text;
+}
+
+}  // namespace
+
+std::string HelpMsgTble::newMessageId()
+{
+    static std::mutex mutex;
+    static std::string lastIssued;
+    std::string id = ReportTime::stamp(std::chrono::system_clock::now());
+    std::lock_guard lock(mutex);
+    // Same-length digit texts order like the times they spell.
+    if (lastIssued.size() == kMessageIdLength && id <= lastIssued)
+        id = idAfter(lastIssued);
+    lastIssued = id;
+    return id;
+}
+
+std::optional<std::vector<HelpMsgTble>> HelpMsgTble::getAllMsgInfos(const std::string& user)
+{
+    if (user.empty()) {
+        Log::warn("you have did not login yet, use name of NorvoVirtual");
+        return std::nullopt;
+    }
+    auto operation = TableOperation::open();
+    if (!operation)
+        return std::nullopt;
+    const auto rows = operation->selectData("select * from HelpMsgTbl where user = ? order by rowid", {user});
+    if (!rows || rows->empty())
+        return std::nullopt;
+    std::vector<HelpMsgTble> messages;
+    for (const auto& row : *rows) {
+        if (row.size() <= kIcon)
+            continue;
+        HelpMsgTble message;
+        message.m_msgCode = row[kId];
+        const auto& content = row[kContent];
+        if (const auto comma = content.find(','); comma != std::string::npos) {
+            message.m_msgTitle = content.substr(0, comma);
+            message.m_msgContent = content.substr(comma + 1);
+        } else {
+            message.m_msgContent = content;
+        }
+        message.m_userid = row[kUser];
+        message.m_reporttime = row[kTime];
+        message.m_readSts = row[kRead] == "1";
+        message.m_icon = row[kIcon];
+        messages.push_back(std::move(message));
+    }
+    return messages;
+}
+
+bool HelpMsgTble::setRead(const std::string& msgId, const std::string& user)
+{
+    if (msgId.empty() || user.empty()) {
+        Log::error("Failed to set alarm info status to read. Invalid param");
+        return false;
+    }
+    return execute("update HelpMsgTbl set readsts = '1' where user = ? and msgID = ?", {user, msgId});
+}
+
+bool HelpMsgTble::delAlarmInfo(const std::string& msgId, const std::string& user)
+{
+    if (msgId.empty() || user.empty()) {
+        Log::error("Failed to delAlarmInfo. Invalid param");
+        return false;
+    }
+    return execute("delete from HelpMsgTbl where user = ? and msgID = ?", {user, msgId});
+}
+
+bool HelpMsgTble::addAlarmInfo(const std::string& text, const std::string& user)
+{
+    if (text.empty() || user.empty()) {
+        Log::error("can't add alarminfo to database, Invalid parameter");
+        return false;
+    }
+    return addAlarmInfo(text, ReportTime::now(), user);
+}
+
+bool HelpMsgTble::addAlarmInfo(const std::string& text, const std::string& receivedAt, const std::string& user)
+{
+    if (text.empty() || user.empty()) {
+        Log::error("can't add alarminfo to database, Invalid parameter");
+        return false;
+    }
+    return execute("insert or replace into HelpMsgTbl (msgID, msgContent, user, datetime, readsts) "
+                   "values(?, ?, ?, ?, '0')",
+                   {newMessageId(), text, user, receivedAt});
+}
+
+bool HelpMsgTble::addContent(const std::string& text, const std::string& icon, const std::string& user,
+                             const std::string& msgId)
+{
+    if (text.empty() || user.empty())
+        return false;
+    return execute("insert or replace into HelpMsgTbl (msgID, msgContent, user, datetime, readsts, icon) "
+                   "values(?, ?, ?, ?, '0', ?)",
+                   {msgId.empty() ? newMessageId() : msgId, text, user, ReportTime::now(),
+                    icon.empty() ? std::string(kDefaultIcon) : icon});
+}

@@ -1,0 +1,234 @@
+#include "TableOperation.h"
+
+#include "util/AppPaths.h"
+#include "util/Log.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kCopyBufferSize = 64 * 1024;
+
+bool fileExists(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool copyContents(int from, int to)
+{
+    char buffer[kCopyBufferSize];
+    for (;;) {
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got == 0)
+            return true;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(to, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            done += put;
+        }
+    }
+}
+
+// Copies the shipped file next to the target and links it into place, so that threads
+// racing on a first start never see a half-copied database and never replace one
+// another's copy.
+bool installCopy(const std::string& source, const std::string& target)
+{
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    std::string temporary = target + ".XXXXXX";
+    const int out = ::mkostemp(temporary.data(), O_CLOEXEC);   // mode 0600
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = copyContents(in, out) && ::fsync(out) == 0;
+    ::close(in);
+    ok = ::close(out) == 0 && ok;
+    if (ok && ::link(temporary.c_str(), target.c_str()) != 0 && errno != EEXIST)
+        ok = false;
+    ::unlink(temporary.c_str());
+    return ok && fileExists(target);
+}
+
+std::mutex g_installMutex;
+
+// Binds the parameters; false (after logging) when one has a kind SQL does not take.
+bool bindParams(sqlite3_stmt* statement, const TableOperation::Params& params)
+{
+    int index = 1;
+    for (const auto& value : params) {
+        int rc = SQLITE_OK;
+        if (const auto* text = std::get_if<std::string>(&value))
+            rc = sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()),
+                                   SQLITE_TRANSIENT);
+        else if (const auto* number = std::get_if<int>(&value))
+            rc = sqlite3_bind_int(statement, index, *number);
+        else if (const auto* wide = std::get_if<long long>(&value))
+            rc = sqlite3_bind_int(statement, index, static_cast<int>(*wide));
+        else if (const auto* flag = std::get_if<bool>(&value))
+            rc = sqlite3_bind_int(statement, index, *flag ? 1 : 0);
+        else if (const auto* fraction = std::get_if<double>(&value))
+            rc = sqlite3_bind_int(statement, index, static_cast<int>(std::trunc(*fraction)));
+        else if (std::holds_alternative<std::monostate>(value))
+            rc = sqlite3_bind_null(statement, index);
+        else {
+            Log::error("type not supported yet");
+            return false;
+        }
+        if (rc != SQLITE_OK && rc != SQLITE_RANGE)   // a surplus value has no placeholder
+            return false;
+        ++index;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string TableOperation::databasePath()
+{
+    return AppPaths::documentPath(kDatabaseFileName);
+}
+
+bool TableOperation::readyDatabaseFile()
+{
+    const std::string target = databasePath();
+    if (fileExists(target))
+        return true;
+    std::lock_guard lock(g_installMutex);
+    if (fileExists(target))
+        return true;
+    const std::string source = AppPaths::resourcePath(kDatabaseFileName);
+    if (source.empty())
+        return false;
+    return installCopy(source, target);
+}
+
+std::unique_ptr<TableOperation> TableOperation::open()
+{
+    if (!readyDatabaseFile())
+        return nullptr;
+    std::string path = databasePath();
+    sqlite3* database = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(database);
+        Log::error("Failed to open database");
+        return nullptr;
+    }
+    // Report threads, workers and the main thread write at once: wait for a lock rather
+    // than lose the write.
+    sqlite3_busy_timeout(database, kBusyTimeoutMilliseconds);
+    // With write-ahead logging a crash can lose the last commits but never corrupts the
+    // file; the data is a cache of the server's and the units' reports.
+    sqlite3_exec(database, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    if (getenv("EXP_NOCKPT")) sqlite3_db_config(database, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    return std::unique_ptr<TableOperation>(new TableOperation(std::move(path), database));
+}
+
+TableOperation::TableOperation(std::string path, sqlite3* database)
+    : m_path(std::move(path)), m_database(database)
+{
+}
+
+TableOperation::~TableOperation()
+{
+    sqlite3_close(m_database);
+}
+
+std::optional<TableOperation::Rows> TableOperation::selectData(const std::string& statement)
+{
+    return selectData(statement, Params{});
+}
+
+std::optional<TableOperation::Rows> TableOperation::selectData(const std::string& statement, int)
+{
+    return selectData(statement, Params{});
+}
+
+std::optional<TableOperation::Rows> TableOperation::selectData(const std::string& statement,
+                                                               const Params& params)
+{
+    Log::debug("%s\n\n SQL:%s", m_path.c_str(), statement.c_str());
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(m_database, statement.c_str(), -1, &prepared, nullptr) != SQLITE_OK) {
+        Log::error("Error: failed to prepare");
+        sqlite3_finalize(prepared);
+        return std::nullopt;
+    }
+    if (!bindParams(prepared, params)) {
+        sqlite3_finalize(prepared);
+        return std::nullopt;
+    }
+    Rows rows;
+    const int columns = sqlite3_column_count(prepared);
+    int rc;
+    while ((rc = sqlite3_step(prepared)) == SQLITE_ROW) {
+        Row row;
+        row.reserve(static_cast<size_t>(columns));
+        for (int column = 0; column < columns; ++column) {
+            const auto* text = sqlite3_column_text(prepared, column);
+            const int length = sqlite3_column_bytes(prepared, column);
+            row.emplace_back(text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(length))
+                                  : std::string());
+        }
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        Log::error("query ended early: %s", sqlite3_errmsg(m_database));
+    sqlite3_finalize(prepared);
+    return rows;
+}
+
+bool TableOperation::dealData(const std::string& statement, const Params& params)
+{
+    Log::debug("SQL: %s", statement.c_str());
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(m_database, statement.c_str(), -1, &prepared, nullptr) != SQLITE_OK) {
+        Log::error("Error: failed to prepare");
+        sqlite3_finalize(prepared);
+        return false;
+    }
+    Log::debug("param match start");
+    if (!bindParams(prepared, params)) {
+        sqlite3_finalize(prepared);
+        return false;
+    }
+    Log::debug("param match end");
+    const int rc = sqlite3_step(prepared);
+    sqlite3_finalize(prepared);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+        return true;
+    Log::error("Error: failed to insert into the database (%s)", sqlite3_errstr(rc));
+    return false;
+}
+
+void TableOperation::updateCommand(const std::string& statement)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(m_database, statement.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        Log::error("update value Error: %s", message ? message : "unknown");
+        sqlite3_free(message);
+        return;
+    }
+    Log::debug("Successfully update value into table");
+}

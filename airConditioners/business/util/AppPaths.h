@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// Where the app keeps its files. The data directory stands in for the phone app's
+// "Documents": $XDG_DATA_HOME/norvo-air (default ~/.local/share/norvo-air), created 0700.
+class AppPaths {
+public:
+    static std::string configDirectory();   // $XDG_CONFIG_HOME/norvo-air
+    static std::string dataDirectory();     // created on first use, owner-only
+    static std::string documentPath(const std::string& fileName);  // inside dataDirectory()
+    static std::string cacheDirectory();    // $XDG_CACHE_HOME/norvo-air, created 0700
+    // A shipped read-only resource: $NORVO_AIR_RESOURCES, then the build tree's generated
+    // and source resource folders, then the installed share folder. Empty when not found.
+    static std::string resourcePath(const std::string& relativePath);
+    // Writes a file atomically (temporary file then rename) with mode 0600.
+    static bool writeFileAtomically(const std::string& path, const std::string& contents);
+};

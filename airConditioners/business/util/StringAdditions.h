@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// Interface language and the two forms of the default group's name.
+class StringAdditions {
+public:
+    // The interface language code: the first entry of the user default "AppleLanguages",
+    // else the configured or locale-derived language. Safe on any thread.
+    static std::string currentLanguage();
+    // Whether the current language is the given code, compared whole and ignoring case.
+    static bool isCurrentLanguage(const std::string& code);
+    static bool isChineseInterface();  // "zh-Hans"
+    // Localised text of a key (the key itself when no table has it).
+    static std::string getInfomationWithErrorKey(const std::string& key);
+    // "My Home" or "我的家" -> localised "My Home"; anything else unchanged.
+    static std::string changeLabelSystemGroupName(const std::string& text);
+    // "My Home" or "我的家" -> "My Home" (the stored form); anything else unchanged.
+    static std::string changeLabelIntoDataGroupName(const std::string& text);
+    static void adaptSystemGroupNameToData();
+
+    static constexpr const char* kChineseLanguage = "zh-Hans";
+    static constexpr const char* kDefaultGroupName = "My Home";          // stored form and string key
+    static constexpr const char* kDefaultGroupNameChinese = "我的家";
+};

@@ -1,0 +1,262 @@
+#include "AlertView.h"
+
+#include "AlertViewDelegate.h"
+#include "Button.h"
+#include "Control.h"
+#include "Fonts.h"
+#include "Label.h"
+#include "Screen.h"
+#include "View.h"
+#include "Window.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QThread>
+
+#include <functional>
+#include <vector>
+
+namespace {
+constexpr double kPadding = 16;
+constexpr double kLineGap = 6;
+constexpr double kButtonHeight = 44;
+constexpr double kTitleFontSize = 17;
+constexpr double kMessageFontSize = 14;
+constexpr double kCornerRadius = 8;
+
+std::vector<QPointer<AlertView>>& onScreen()
+{
+    static std::vector<QPointer<AlertView>> alerts;
+    return alerts;
+}
+}
+
+// The widget of an alert on screen: a dimmed full-window layer with the alert's box.
+class AlertView::Presentation : public View {
+public:
+    Presentation(const QString& title, const QString& message, const QStringList& buttons, int cancelIndex,
+                 std::function<void(int)> pressed)
+    {
+        setObjectName("alertView");
+        setFrame(QRectF(0, 0, Screen::width(), Screen::height()));
+        if (!title.isEmpty())
+            m_title = makeLabel("alertTitle", Fonts::boldSystemFont(kTitleFontSize), title);
+        if (!message.isEmpty())
+            m_message = makeLabel("alertMessage", Fonts::systemFont(kMessageFontSize), message);
+        for (int i = 0; i < buttons.size(); ++i) {
+            auto* button = new Button(this);
+            button->setObjectName(QString("alertButton%1").arg(i));
+            button->setTitle(buttons[i]);
+            button->setTitleColor(QColor(10, 95, 252));
+            button->setTitleColor(QColor(120, 150, 230), Control::Highlighted);
+            button->titleLabel()->setFont(i == cancelIndex ? Fonts::boldSystemFont(kTitleFontSize)
+                                                           : Fonts::systemFont(kTitleFontSize));
+            button->addTarget(Control::TouchUpInside, [pressed, i](Control*) { pressed(i); });
+            m_buttons.append(button);
+        }
+        layoutSubviews();
+    }
+
+    Button* button(int index) const { return index >= 0 && index < m_buttons.size() ? m_buttons[index] : nullptr; }
+    QRectF box() const { return m_box; }
+
+    void layoutSubviews() override
+    {
+        const double contentWidth = kBoxWidth - 2 * kPadding;
+        const double titleHeight = m_title ? m_title->sizeThatFits({contentWidth, 0}).height() : 0;
+        const double messageHeight = m_message ? m_message->sizeThatFits({contentWidth, 0}).height() : 0;
+        m_buttonsHeight = m_buttons.size() == 2 ? kButtonHeight : kButtonHeight * m_buttons.size();
+        const double gap = titleHeight > 0 && messageHeight > 0 ? kLineGap : 0;
+        const double boxHeight = kPadding + titleHeight + gap + messageHeight + kPadding + m_buttonsHeight;
+        m_box = QRectF((bounds().width() - kBoxWidth) / 2, std::round((bounds().height() - boxHeight) / 2), kBoxWidth,
+                       boxHeight);
+        double y = m_box.top() + kPadding;
+        if (m_title)
+            m_title->setFrame(QRectF(m_box.left() + kPadding, y, contentWidth, titleHeight));
+        y += titleHeight + gap;
+        if (m_message)
+            m_message->setFrame(QRectF(m_box.left() + kPadding, y, contentWidth, messageHeight));
+        const double top = m_box.bottom() - m_buttonsHeight;
+        for (int i = 0; i < m_buttons.size(); ++i) {
+            if (m_buttons.size() == 2)
+                m_buttons[i]->setFrame(QRectF(m_box.left() + i * kBoxWidth / 2, top, kBoxWidth / 2, kButtonHeight));
+            else
+                m_buttons[i]->setFrame(QRectF(m_box.left(), top + i * kButtonHeight, kBoxWidth, kButtonHeight));
+        }
+        update();
+    }
+
+protected:
+    void drawRect(QPainter& painter, const QRectF& rect) override
+    {
+        painter.fillRect(rect, QColor(0, 0, 0, 100));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(248, 248, 248));
+        painter.drawRoundedRect(m_box, kCornerRadius, kCornerRadius);
+        if (m_buttons.isEmpty())
+            return;
+        painter.setPen(QColor(200, 200, 204));
+        const double top = m_box.bottom() - m_buttonsHeight;
+        painter.drawLine(QPointF(m_box.left(), top), QPointF(m_box.right(), top));
+        if (m_buttons.size() == 2)
+            painter.drawLine(QPointF(m_box.center().x(), top), QPointF(m_box.center().x(), m_box.bottom()));
+        else
+            for (int i = 1; i < m_buttons.size(); ++i)
+                painter.drawLine(QPointF(m_box.left(), top + i * kButtonHeight),
+                                 QPointF(m_box.right(), top + i * kButtonHeight));
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();  // the alert covers the screen: touches around it go nowhere
+    }
+
+private:
+    Label* makeLabel(const char* name, const QFont& font, const QString& text)
+    {
+        auto* label = new Label(this);
+        label->setObjectName(name);
+        label->setFont(font);
+        label->setNumberOfLines(0);
+        label->setTextAlignment(Qt::AlignHCenter);
+        label->setText(text);
+        return label;
+    }
+
+    Label* m_title = nullptr;
+    Label* m_message = nullptr;
+    QList<Button*> m_buttons;
+    QRectF m_box;
+    double m_buttonsHeight = 0;
+};
+
+AlertView::AlertView(const QString& title, const QString& message, AlertViewDelegate* delegate,
+                     const QString& cancelButtonTitle, const QStringList& otherButtonTitles)
+    : m_title(title), m_message(message), m_delegate(delegate)
+{
+    // Made on a worker thread, it still belongs to the main thread, where it shows.
+    if (QCoreApplication::instance() && thread() != QCoreApplication::instance()->thread())
+        moveToThread(QCoreApplication::instance()->thread());
+    if (!cancelButtonTitle.isEmpty())
+        m_cancelIndex = addButtonWithTitle(cancelButtonTitle);
+    for (const QString& other : otherButtonTitles) {
+        const int index = addButtonWithTitle(other);
+        if (m_firstOtherIndex < 0)
+            m_firstOtherIndex = index;
+    }
+}
+
+AlertView::~AlertView()
+{
+    std::erase_if(onScreen(), [this](const QPointer<AlertView>& a) { return !a || a == this; });
+    delete m_presentation.data();
+}
+
+void AlertView::setTitle(const QString& title)
+{
+    m_title = title;
+}
+
+void AlertView::setMessage(const QString& message)
+{
+    m_message = message;
+}
+
+int AlertView::addButtonWithTitle(const QString& title)
+{
+    m_buttonTitles.append(title);
+    return int(m_buttonTitles.size()) - 1;
+}
+
+QString AlertView::buttonTitleAtIndex(int index) const
+{
+    return index >= 0 && index < m_buttonTitles.size() ? m_buttonTitles[index] : QString();
+}
+
+Button* AlertView::buttonAtIndex(int index) const
+{
+    auto* presentation = static_cast<Presentation*>(m_presentation.data());
+    return presentation ? presentation->button(index) : nullptr;
+}
+
+QRectF AlertView::alertFrame() const
+{
+    auto* presentation = static_cast<Presentation*>(m_presentation.data());
+    return presentation ? presentation->box() : QRectF();
+}
+
+QList<AlertView*> AlertView::visibleAlerts()
+{
+    QList<AlertView*> result;
+    for (const auto& alert : onScreen())
+        if (alert && alert->m_onScreen)
+            result.append(alert);
+    return result;
+}
+
+void AlertView::show()
+{
+    presentOnScreen();
+}
+
+void AlertView::presentOnScreen()
+{
+    if (m_onScreen || m_dismissed)
+        return;
+    // A touch in progress on the screen below is cancelled, as the platform does.
+    Control::cancelAllTracking();
+    QPointer<AlertView> alive(this);
+    auto* presentation = new Presentation(m_title, m_message, m_buttonTitles, m_cancelIndex, [alive](int index) {
+        if (alive)
+            alive->buttonPressed(index);
+    });
+    m_presentation = presentation;
+    Window::mainWindow()->addSubview(presentation);
+    m_onScreen = true;
+    onScreen().emplace_back(this);
+    if (m_delegate)
+        m_delegate->willPresentAlertView(this);
+    if (alive && m_delegate)
+        m_delegate->didPresentAlertView(this);
+}
+
+void AlertView::buttonPressed(int index)
+{
+    QPointer<AlertView> alive(this);
+    if (m_delegate)
+        m_delegate->alertViewClickedButtonAtIndex(this, index);
+    if (alive && index == m_cancelIndex && m_delegate)
+        m_delegate->alertViewCancel(this);
+    if (alive)
+        dismissOnScreen(index);
+}
+
+void AlertView::dismissWithClickedButtonIndex(int buttonIndex, bool)
+{
+    dismissOnScreen(buttonIndex);
+}
+
+void AlertView::dismissOnScreen(int buttonIndex)
+{
+    if (m_dismissed)
+        return;
+    m_dismissed = true;
+    QPointer<AlertView> alive(this);
+    if (m_delegate)
+        m_delegate->alertViewWillDismissWithButtonIndex(this, buttonIndex);
+    if (!alive)
+        return;
+    const bool wasOnScreen = m_onScreen;
+    m_onScreen = false;
+    if (m_presentation)
+        m_presentation->hide();
+    if (m_delegate)
+        m_delegate->alertViewDidDismissWithButtonIndex(this, buttonIndex);
+    if (!alive)
+        return;
+    didFinishDismissal(buttonIndex);
+    if (alive && wasOnScreen)
+        deleteLater();
+}

@@ -1,0 +1,146 @@
+#include "Control.h"
+
+#include <QMouseEvent>
+#include <QPointer>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+std::vector<Control*>& trackingControls()
+{
+    static std::vector<Control*> controls;
+    return controls;
+}
+}
+
+Control::Control(QWidget* parent) : View(parent) {}
+
+Control::~Control()
+{
+    std::erase(trackingControls(), this);
+}
+
+void Control::addTarget(unsigned events, Action action)
+{
+    m_targets.push_back({events, std::move(action)});
+}
+
+void Control::sendActionsForControlEvents(unsigned events)
+{
+    QPointer<Control> alive(this);
+    // A handler may add targets or free the control: work on a copy and stop when it is gone.
+    const std::vector<Target> targets = m_targets;
+    for (const Target& target : targets) {
+        if (!alive)
+            return;
+        if ((target.events & events) && target.action)
+            target.action(this);
+    }
+}
+
+void Control::setHighlighted(bool highlighted)
+{
+    m_highlighted = highlighted;
+    update();
+}
+
+void Control::setSelected(bool selected)
+{
+    m_selected = selected;
+    update();
+}
+
+void Control::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    update();
+}
+
+unsigned Control::state() const
+{
+    unsigned result = Normal;
+    if (m_highlighted)
+        result |= Highlighted;
+    if (m_selected)
+        result |= Selected;
+    if (!m_enabled)
+        result |= Disabled;
+    return result;
+}
+
+void Control::cancelAllTracking()
+{
+    const std::vector<Control*> controls = trackingControls();
+    for (Control* control : controls)
+        control->cancelTracking();
+}
+
+void Control::cancelTracking()
+{
+    if (!m_tracking)
+        return;
+    m_tracking = false;
+    std::erase(trackingControls(), this);
+    cancelTrackingWithEvent();
+}
+
+bool Control::beginTracking(const QPointF&)
+{
+    setHighlighted(true);
+    sendActionsForControlEvents(TouchDown);
+    return true;
+}
+
+bool Control::continueTracking(const QPointF& point)
+{
+    const bool inside = QRectF(rect()).contains(point);
+    setHighlighted(inside);
+    if (inside)
+        sendActionsForControlEvents(TouchDragInside);
+    return true;
+}
+
+void Control::endTracking(const QPointF& point)
+{
+    setHighlighted(false);
+    sendActionsForControlEvents(QRectF(rect()).contains(point) ? TouchUpInside : TouchUpOutside);
+}
+
+void Control::cancelTrackingWithEvent()
+{
+    setHighlighted(false);
+    sendActionsForControlEvents(TouchCancel);
+}
+
+void Control::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_enabled || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_tracking = true;
+    trackingControls().push_back(this);
+    QPointer<Control> alive(this);
+    if (!beginTracking(event->position()) && alive)
+        cancelTracking();
+}
+
+void Control::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_tracking)
+        return;
+    QPointer<Control> alive(this);
+    if (!continueTracking(event->position()) && alive)
+        cancelTracking();
+}
+
+void Control::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_tracking)
+        return;
+    m_tracking = false;
+    std::erase(trackingControls(), this);
+    endTracking(event->position());
+}

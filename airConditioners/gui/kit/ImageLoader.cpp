@@ -1,0 +1,81 @@
+#include "ImageLoader.h"
+
+#include "Image.h"
+
+#include "util/AppPaths.h"
+#include "util/Log.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+namespace {
+constexpr const char* kImagesFolder = "images";
+
+QHash<QString, QPixmap>& cache()
+{
+    static QHash<QString, QPixmap> pixmaps;
+    return pixmaps;
+}
+
+QStringList candidates(const QString& name)
+{
+    const QFileInfo info(name);
+    const QString suffix = info.suffix().toLower();
+    const QString base = info.completeBaseName();
+    if (suffix == "png" || suffix == "jpg")
+        return {name, base + ".svg"};
+    if (suffix.isEmpty())
+        return {name + ".png", name + ".svg", name + ".gif"};
+    return {name};
+}
+
+QPixmap load(const QString& path)
+{
+    if (path.endsWith(".svg", Qt::CaseInsensitive)) {
+        QSvgRenderer renderer(path);
+        if (!renderer.isValid())
+            return {};
+        QPixmap pixmap(renderer.defaultSize());
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        return pixmap;
+    }
+    return QPixmap(path);
+}
+}  // namespace
+
+QString ImageLoader::pathForResource(const QString& folder, const QString& fileName)
+{
+    const std::string path = AppPaths::resourcePath((folder + "/" + fileName).toStdString());
+    return QString::fromStdString(path);
+}
+
+Image ImageLoader::imageNamed(const QString& name)
+{
+    if (name.isEmpty())
+        return {};
+    auto& pixmaps = cache();
+    if (auto it = pixmaps.constFind(name); it != pixmaps.constEnd())
+        return Image(*it, name);
+    for (const QString& candidate : candidates(name)) {
+        const QString path = pathForResource(kImagesFolder, candidate);
+        if (path.isEmpty())
+            continue;
+        const QPixmap pixmap = load(path);
+        if (!pixmap.isNull()) {
+            pixmaps.insert(name, pixmap);
+            return Image(pixmap, name);
+        }
+    }
+    Log::warn("ImageLoader: no picture \"%s\"", name.toUtf8().constData());
+    return {};
+}
+
+void ImageLoader::clearCache()
+{
+    cache().clear();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "View.h"
+
+#include <QFont>
+#include <QString>
+
+// A label of the phone platform. It draws its text itself, always as plain text, so a
+// name or a message from outside is never read as markup.
+class Label : public View {
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr);
+    explicit Label(const QRectF& frame, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    QFont font() const { return m_font; }
+    void setFont(const QFont& font);
+    QColor textColor() const { return m_textColor; }
+    void setTextColor(const QColor& color);
+    Qt::Alignment textAlignment() const { return m_alignment; }
+    void setTextAlignment(Qt::Alignment alignment);  // horizontal part; text is centred vertically
+    int numberOfLines() const { return m_numberOfLines; }
+    void setNumberOfLines(int lines);  // 0: as many as needed
+    QColor shadowColor() const { return m_shadowColor; }
+    void setShadowColor(const QColor& color);
+    QPointF shadowOffset() const { return m_shadowOffset; }
+    void setShadowOffset(const QPointF& offset);
+    bool adjustsFontSizeToFitWidth() const { return m_adjustsFontSize; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+
+    QSizeF sizeThatFits(const QSizeF& size) const override;
+    // "My Home" or "我的家" shows as the localised default group name.
+    void changeLabelSystemGroupName();
+
+protected:
+    void drawRect(QPainter& painter, const QRectF& rect) override;
+
+private:
+    int textFlags() const;
+    QFont fittedFont(double width) const;
+
+    QString m_text;
+    QFont m_font;
+    QColor m_textColor = Qt::black;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+    int m_numberOfLines = 1;
+    QColor m_shadowColor = Qt::transparent;
+    QPointF m_shadowOffset{0, -1};
+    bool m_adjustsFontSize = false;
+};

@@ -1,0 +1,117 @@
+#include "NavigationBar.h"
+
+#include "Fonts.h"
+#include "Label.h"
+#include "NavigationItem.h"
+#include "Screen.h"
+
+#include <QPainter>
+
+NavigationBar::NavigationBar(QWidget* parent) : View(parent), m_titleLabel(new Label(this))
+{
+    setFrame(QRectF(0, 0, Screen::width(), kHeight));
+    setObjectName("navigationBar");
+    m_titleLabel->setFont(Fonts::boldSystemFont(20));
+    m_titleLabel->setTextAlignment(Qt::AlignHCenter);
+    m_titleLabel->setShadowColor(Qt::white);
+    m_titleLabel->setShadowOffset({0, 1});
+    m_background = Image::named("NavBackground.png");
+}
+
+void NavigationBar::setBackgroundImage(const Image& image)
+{
+    m_background = image;
+    update();
+}
+
+void NavigationBar::showItem(NavigationItem* item, QWidget* backButton)
+{
+    // Views of the item that was shown before go back to their item, off the bar.
+    for (QWidget* child : subviews())
+        if (child != m_titleLabel)
+            View::removeFromSuperview(child);
+    if (m_backButton && m_backButton != backButton)
+        m_backButton->deleteLater();
+    if (m_item)
+        disconnect(m_item, nullptr, this, nullptr);
+    m_item = item;
+    m_backButton = backButton;
+    if (m_item)
+        connect(m_item, &NavigationItem::changed, this, [this] {
+            for (QWidget* child : subviews())
+                if (child != m_titleLabel && child != m_backButton)
+                    View::removeFromSuperview(child);
+            takeViews();
+        });
+    takeViews();
+}
+
+void NavigationBar::takeViews()
+{
+    if (m_item) {
+        for (const auto& entry : m_item->leftBarButtonItems() + m_item->rightBarButtonItems())
+            if (entry.customView)
+                View::addSubview(this, entry.customView);
+        if (m_item->titleView())
+            View::addSubview(this, m_item->titleView());
+    }
+    const bool showsBack = m_backButton && m_item && m_item->leftBarButtonItems().isEmpty() && !m_item->hidesBackButton();
+    if (m_backButton) {
+        if (showsBack)
+            View::addSubview(this, m_backButton);
+        else
+            View::removeFromSuperview(m_backButton);
+    }
+    layoutSubviews();
+}
+
+void NavigationBar::layoutSubviews()
+{
+    const QRectF bounds = this->bounds();
+    auto centreY = [&](QWidget* view) { return (bounds.height() - View::frameOf(view).height()) / 2; };
+    double left = kSideMargin;
+    double right = bounds.width() - kSideMargin;
+    if (m_item) {
+        for (const auto& entry : m_item->leftBarButtonItems()) {
+            if (entry.isFixedSpace()) {
+                left += entry.fixedSpaceWidth;
+                continue;
+            }
+            const QRectF f = View::frameOf(entry.customView);
+            View::setFrameOf(entry.customView, QRectF(left, centreY(entry.customView), f.width(), f.height()));
+            left += f.width();
+        }
+        for (const auto& entry : m_item->rightBarButtonItems()) {
+            if (entry.isFixedSpace()) {
+                right -= entry.fixedSpaceWidth;
+                continue;
+            }
+            const QRectF f = View::frameOf(entry.customView);
+            right -= f.width();
+            View::setFrameOf(entry.customView, QRectF(right, centreY(entry.customView), f.width(), f.height()));
+        }
+    }
+    if (m_backButton && m_backButton->parentWidget() == this) {
+        const QRectF f = View::frameOf(m_backButton);
+        View::setFrameOf(m_backButton, QRectF(left, centreY(m_backButton), f.width(), f.height()));
+    }
+    QWidget* titleView = m_item ? m_item->titleView() : nullptr;
+    if (titleView) {
+        QRectF f = View::frameOf(titleView);
+        f.moveCenter(bounds.center());
+        View::setFrameOf(titleView, f);
+        m_titleLabel->setText({});
+    } else {
+        m_titleLabel->setText(m_item ? m_item->title() : QString());
+        m_titleLabel->setFrame(QRectF(bounds.width() / 2 - 100, 0, 200, bounds.height()));
+    }
+}
+
+void NavigationBar::drawRect(QPainter& painter, const QRectF& rect)
+{
+    if (!m_background.isNull()) {
+        m_background.draw(painter, rect);
+        return;
+    }
+    painter.fillRect(rect, QColor(240, 240, 242));
+}

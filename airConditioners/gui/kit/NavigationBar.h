@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Image.h"
+#include "View.h"
+
+#include <QPointer>
+
+class NavigationItem;
+class Label;
+
+// The bar at the top of a navigation controller: the visible screen's title (or title view)
+// in the middle, its bar items at the sides, drawn on the bar's background picture.
+class NavigationBar : public View {
+    Q_OBJECT
+public:
+    static constexpr double kHeight = 44;
+    static constexpr double kSideMargin = 10;
+
+    explicit NavigationBar(QWidget* parent = nullptr);
+
+    void setBackgroundImage(const Image& image);
+    const Image& backgroundImage() const { return m_background; }
+    // Shows the item; the back button (may be nullptr) stands in for missing left items.
+    void showItem(NavigationItem* item, QWidget* backButton);
+    NavigationItem* item() const { return m_item; }
+    QWidget* backButton() const { return m_backButton; }
+    // The label that shows a plain title.
+    Label* titleLabel() const { return m_titleLabel; }
+    void layoutSubviews() override;
+
+protected:
+    void drawRect(QPainter& painter, const QRectF& rect) override;
+
+private:
+    void takeViews();
+
+    Image m_background;
+    QPointer<NavigationItem> m_item;
+    QPointer<QWidget> m_backButton;
+    Label* m_titleLabel;
+};

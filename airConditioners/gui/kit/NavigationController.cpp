@@ -1,0 +1,176 @@
+#include "NavigationController.h"
+
+#include "Button.h"
+#include "NavigationBar.h"
+#include "NavigationItem.h"
+#include "Screen.h"
+#include "View.h"
+
+#include "util/LocalizedStrings.h"
+
+#include <QPointer>
+
+namespace {
+constexpr double kBackButtonFontSize = 12;
+}
+
+NavigationController::NavigationController(ViewController* root, QObject* parent) : ViewController(parent)
+{
+    if (root) {
+        addChildViewController(root);
+        m_stack.push_back(root);
+    }
+}
+
+NavigationController::~NavigationController() = default;
+
+void NavigationController::loadView()
+{
+    auto* view = new View(QRectF(0, 0, Screen::width(), Screen::height() - Screen::kStatusBarHeight));
+    view->setBackgroundColor(Qt::white);
+    view->setObjectName("navigationView");
+    setView(view);
+    m_bar = new NavigationBar(view);
+    m_bar->setHidden(m_barHidden);
+    if (ViewController* top = topViewController())
+        view->addSubview(top->view());
+    layoutContent();
+    showTopItem();
+}
+
+NavigationBar* NavigationController::navigationBar()
+{
+    view();
+    return m_bar;
+}
+
+void NavigationController::setNavigationBarHidden(bool hidden, bool)
+{
+    m_barHidden = hidden;
+    if (m_bar)
+        m_bar->setHidden(hidden);
+    layoutContent();
+}
+
+void NavigationController::layoutContent()
+{
+    if (!isViewLoaded())
+        return;
+    View* container = view();
+    m_bar->setFrame(QRectF(0, 0, container->width(), NavigationBar::kHeight));
+    m_bar->raise();
+    if (ViewController* top = topViewController()) {
+        const double y = m_barHidden ? 0 : NavigationBar::kHeight;
+        top->view()->setFrame(QRectF(0, y, container->width(), container->height() - y));
+    }
+}
+
+void NavigationController::showTopItem()
+{
+    if (!m_bar)
+        return;
+    ViewController* top = topViewController();
+    Button* back = nullptr;
+    if (top && m_stack.size() > 1) {
+        ViewController* previous = m_stack[m_stack.size() - 2];
+        QString title = previous->navigationItem()->title();
+        if (title.isEmpty())
+            title = QString::fromStdString(LocalizedStrings::text("Back"));
+        back = Button::createButtonOfBackType(title, kBackButtonFontSize);
+        back->setObjectName("backButton");
+        back->addTarget(Control::TouchUpInside, [this](Control*) { popViewController(true); });
+    }
+    m_bar->showItem(top ? top->navigationItem() : nullptr, back);
+}
+
+void NavigationController::transition(ViewController* from, ViewController* to, bool animated)
+{
+    const bool onScreen = isAppeared();
+    if (onScreen && from)
+        from->beginAppearanceTransition(false, animated);
+    if (onScreen && to)
+        to->beginAppearanceTransition(true, animated);
+    if (isViewLoaded()) {
+        if (from && from->isViewLoaded())
+            View::removeFromSuperview(from->view());
+        if (to)
+            view()->addSubview(to->view());
+        layoutContent();
+        showTopItem();
+    }
+    if (onScreen && from)
+        from->endAppearanceTransition();
+    if (onScreen && to)
+        to->endAppearanceTransition();
+}
+
+void NavigationController::pushViewController(ViewController* controller, bool animated)
+{
+    if (!controller || std::find(m_stack.begin(), m_stack.end(), controller) != m_stack.end())
+        return;
+    ViewController* from = topViewController();
+    addChildViewController(controller);
+    m_stack.push_back(controller);
+    transition(from, controller, animated);
+}
+
+std::vector<ViewController*> NavigationController::popTo(size_t keep, bool animated)
+{
+    std::vector<ViewController*> popped;
+    if (keep == 0 || keep >= m_stack.size())
+        return popped;
+    ViewController* from = topViewController();
+    popped.assign(m_stack.begin() + long(keep), m_stack.end());
+    m_stack.resize(keep);
+    transition(from, topViewController(), animated);
+    for (ViewController* controller : popped) {
+        controller->removeFromParentViewController();
+        if (controller->isViewLoaded())
+            View::removeFromSuperview(controller->view());
+        controller->deleteLater();
+    }
+    return popped;
+}
+
+ViewController* NavigationController::popViewController(bool animated)
+{
+    const auto popped = popTo(m_stack.size() - 1, animated);
+    return popped.empty() ? nullptr : popped.front();
+}
+
+std::vector<ViewController*> NavigationController::popToViewController(ViewController* controller, bool animated)
+{
+    const auto it = std::find(m_stack.begin(), m_stack.end(), controller);
+    if (it == m_stack.end())
+        return {};
+    return popTo(size_t(it - m_stack.begin()) + 1, animated);
+}
+
+std::vector<ViewController*> NavigationController::popToRootViewController(bool animated)
+{
+    return popTo(1, animated);
+}
+
+void NavigationController::viewWillAppear(bool animated)
+{
+    if (ViewController* top = topViewController())
+        top->beginAppearanceTransition(true, animated);
+}
+
+void NavigationController::viewDidAppear(bool)
+{
+    if (ViewController* top = topViewController())
+        top->endAppearanceTransition();
+}
+
+void NavigationController::viewWillDisappear(bool animated)
+{
+    if (ViewController* top = topViewController())
+        top->beginAppearanceTransition(false, animated);
+}
+
+void NavigationController::viewDidDisappear(bool)
+{
+    if (ViewController* top = topViewController())
+        top->endAppearanceTransition();
+}

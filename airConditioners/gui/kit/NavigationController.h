@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ViewController.h"
+
+#include <vector>
+
+class NavigationBar;
+
+// A navigation controller of the phone platform: a stack of screens under a navigation bar.
+// Screens are shown at once (no slide), with the platform's appearance callbacks: the
+// leaving screen's will-disappear, the coming screen's will-appear, then the two "did".
+class NavigationController : public ViewController {
+    Q_OBJECT
+public:
+    explicit NavigationController(ViewController* root, QObject* parent = nullptr);
+    ~NavigationController() override;
+
+    void pushViewController(ViewController* controller, bool animated);
+    // The popped controllers are freed on the next turn of the event loop.
+    ViewController* popViewController(bool animated);
+    std::vector<ViewController*> popToViewController(ViewController* controller, bool animated);
+    std::vector<ViewController*> popToRootViewController(bool animated);
+
+    const std::vector<ViewController*>& viewControllers() const { return m_stack; }
+    ViewController* topViewController() const { return m_stack.empty() ? nullptr : m_stack.back(); }
+    ViewController* visibleViewController() const { return topViewController(); }
+
+    NavigationBar* navigationBar();
+    bool isNavigationBarHidden() const { return m_barHidden; }
+    void setNavigationBarHidden(bool hidden, bool animated = false);
+
+protected:
+    void loadView() override;
+    bool forwardsAppearanceToChildren() const override { return false; }
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
+private:
+    void transition(ViewController* from, ViewController* to, bool animated);
+    std::vector<ViewController*> popTo(size_t keep, bool animated);
+    void layoutContent();
+    void showTopItem();
+
+    std::vector<ViewController*> m_stack;
+    NavigationBar* m_bar = nullptr;
+    bool m_barHidden = false;
+};

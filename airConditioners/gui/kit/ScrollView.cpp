@@ -1,0 +1,138 @@
+#include "ScrollView.h"
+
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+constexpr double kDragThreshold = 6;
+}
+
+ScrollView::ScrollView(QWidget* parent) : View(parent), m_content(new View(this))
+{
+    setClipsToBounds(true);
+}
+
+ScrollView::ScrollView(const QRectF& frame, QWidget* parent) : ScrollView(parent)
+{
+    setFrame(frame);
+}
+
+void ScrollView::setContentSize(const QSizeF& size)
+{
+    m_contentSize = size;
+    updateContentGeometry();
+}
+
+QPointF ScrollView::clampedOffset(const QPointF& offset) const
+{
+    const double maxX = std::max(0.0, m_contentSize.width() - width());
+    const double maxY = std::max(0.0, m_contentSize.height() - height());
+    return {std::clamp(offset.x(), 0.0, maxX), std::clamp(offset.y(), 0.0, maxY)};
+}
+
+void ScrollView::setContentOffset(const QPointF& offset, bool)
+{
+    m_offset = offset;
+    updateContentGeometry();
+    if (m_delegate)
+        m_delegate->scrollViewDidScroll(this);
+}
+
+int ScrollView::currentPage() const
+{
+    return width() > 0 ? int(std::lround(m_offset.x() / width())) : 0;
+}
+
+void ScrollView::updateContentGeometry()
+{
+    const QSizeF size(std::max(m_contentSize.width(), double(width())), std::max(m_contentSize.height(), double(height())));
+    m_content->setFrame(QRectF(-m_offset, size));
+}
+
+void ScrollView::resizeEvent(QResizeEvent* event)
+{
+    View::resizeEvent(event);
+    updateContentGeometry();
+}
+
+void ScrollView::beginDrag()
+{
+    m_dragging = true;
+    if (m_delegate)
+        m_delegate->scrollViewWillBeginDragging(this);
+}
+
+void ScrollView::endDrag(const QPointF& translation)
+{
+    m_dragging = false;
+    QPointF target = clampedOffset(m_offset);
+    if (m_paging && width() > 0 && height() > 0) {
+        const double startPage = std::round(m_pressOffset.x() / width());
+        double page = startPage;
+        if (translation.x() <= -kPageTurnDistance)
+            page += 1;
+        else if (translation.x() >= kPageTurnDistance)
+            page -= 1;
+        const double lastPage = std::max(0.0, std::ceil(m_contentSize.width() / width()) - 1);
+        target.setX(std::clamp(page, 0.0, lastPage) * width());
+    }
+    const bool settles = target != m_offset;
+    if (m_delegate)
+        m_delegate->scrollViewDidEndDragging(this, settles);
+    setContentOffset(target);
+    if (m_delegate && settles)
+        m_delegate->scrollViewDidEndDecelerating(this);
+}
+
+void ScrollView::dragBy(const QPointF& translation)
+{
+    m_pressOffset = m_offset;
+    beginDrag();
+    QPointF offset = m_pressOffset - translation;
+    setContentOffset(m_bounces ? offset : clampedOffset(offset));
+    endDrag(translation);
+}
+
+void ScrollView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressed = true;
+    m_pressPoint = event->position();
+    m_pressOffset = m_offset;
+}
+
+void ScrollView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressed || !m_scrollEnabled)
+        return;
+    const QPointF translation = event->position() - m_pressPoint;
+    if (!m_dragging && std::hypot(translation.x(), translation.y()) < kDragThreshold)
+        return;
+    if (!m_dragging)
+        beginDrag();
+    const QPointF offset = m_pressOffset - translation;
+    setContentOffset(m_bounces ? offset : clampedOffset(offset));
+}
+
+void ScrollView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_pressed)
+        return;
+    m_pressed = false;
+    if (m_dragging)
+        endDrag(event->position() - m_pressPoint);
+    else
+        tapped(event->position() + m_offset);
+}
+
+void ScrollView::wheelEvent(QWheelEvent* event)
+{
+    if (!m_scrollEnabled)
+        return;
+    setContentOffset(clampedOffset(m_offset - QPointF(event->angleDelta()) / 4));
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "View.h"
+
+class ScrollView;
+
+// The scroll-view delegate hooks the screens use; all optional.
+class ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView*) {}
+    virtual void scrollViewWillBeginDragging(ScrollView*) {}
+    virtual void scrollViewDidEndDragging(ScrollView*, bool willDecelerate) {}
+    virtual void scrollViewDidEndDecelerating(ScrollView*) {}
+};
+
+// A scroll view of the phone platform: subviews live on a content plane that moves by the
+// content offset; a finger drags it, and with paging it settles on whole pages.
+class ScrollView : public View {
+    Q_OBJECT
+public:
+    static constexpr double kPageTurnDistance = 40;  // a shorter drag falls back to the page
+
+    explicit ScrollView(QWidget* parent = nullptr);
+    explicit ScrollView(const QRectF& frame, QWidget* parent = nullptr);
+
+    QSizeF contentSize() const { return m_contentSize; }
+    void setContentSize(const QSizeF& size);
+    QPointF contentOffset() const { return m_offset; }
+    void setContentOffset(const QPointF& offset, bool animated = false);
+    bool isPagingEnabled() const { return m_paging; }
+    void setPagingEnabled(bool paging) { m_paging = paging; }
+    bool bounces() const { return m_bounces; }
+    void setBounces(bool bounces) { m_bounces = bounces; }
+    bool isScrollEnabled() const { return m_scrollEnabled; }
+    void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
+    void setShowsHorizontalScrollIndicator(bool) {}
+    void setShowsVerticalScrollIndicator(bool) {}
+    ScrollViewDelegate* delegate() const { return m_delegate; }
+    void setDelegate(ScrollViewDelegate* delegate) { m_delegate = delegate; }
+
+    // The page the offset shows (horizontal paging).
+    int currentPage() const;
+    // Drags the content by a finger's movement as a user would, then lets it settle.
+    void dragBy(const QPointF& translation);
+
+    QWidget* contentContainer() override { return m_content; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // A touch that did not move: a tap at the point in content coordinates.
+    virtual void tapped(const QPointF&) {}
+
+private:
+    QPointF clampedOffset(const QPointF& offset) const;
+    void beginDrag();
+    void endDrag(const QPointF& translation);
+    void updateContentGeometry();
+
+    View* m_content;
+    QSizeF m_contentSize;
+    QPointF m_offset;
+    bool m_paging = false;
+    bool m_bounces = true;
+    bool m_scrollEnabled = true;
+    ScrollViewDelegate* m_delegate = nullptr;
+    bool m_pressed = false;
+    bool m_dragging = false;
+    QPointF m_pressPoint;
+    QPointF m_pressOffset;
+};

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "IndexPath.h"
+#include "ScrollView.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <optional>
+#include <vector>
+
+class TableView;
+class TableViewCell;
+
+// Where a table's rows come from.
+class TableViewDataSource {
+public:
+    virtual ~TableViewDataSource() = default;
+    virtual int numberOfSectionsInTableView(TableView*) { return 1; }
+    virtual int numberOfRowsInSection(TableView* tableView, int section) = 0;
+    // The cell for a row: dequeued from the table or new; the table takes it.
+    virtual TableViewCell* cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) = 0;
+};
+
+// Heights, section views and selection; all optional. A negative height means the default.
+class TableViewDelegate {
+public:
+    virtual ~TableViewDelegate() = default;
+    virtual double heightForRowAtIndexPath(TableView*, const IndexPath&) { return -1; }
+    virtual double heightForHeaderInSection(TableView*, int) { return -1; }
+    virtual double heightForFooterInSection(TableView*, int) { return -1; }
+    // The table takes the view.
+    virtual QWidget* viewForHeaderInSection(TableView*, int) { return nullptr; }
+    virtual QWidget* viewForFooterInSection(TableView*, int) { return nullptr; }
+    virtual void didSelectRowAtIndexPath(TableView*, const IndexPath&) {}
+    virtual void didDeselectRowAtIndexPath(TableView*, const IndexPath&) {}
+};
+
+// A table view of the phone platform: sections of rows laid out top to bottom, with header
+// and footer views, selection by tap, reuse of cells by identifier and reload.
+class TableView : public ScrollView {
+    Q_OBJECT
+public:
+    enum class Style { Plain, Grouped };
+    enum class SeparatorStyle { None, SingleLine };
+
+    explicit TableView(const QRectF& frame, Style style = Style::Plain, QWidget* parent = nullptr);
+    ~TableView() override;
+
+    Style style() const { return m_style; }
+    void setDataSource(TableViewDataSource* dataSource) { m_dataSource = dataSource; }
+    void setDelegate(TableViewDelegate* delegate) { m_delegate = delegate; }
+    TableViewDataSource* dataSource() const { return m_dataSource; }
+    TableViewDelegate* tableDelegate() const { return m_delegate; }
+    double rowHeight() const { return m_rowHeight; }
+    void setRowHeight(double height) { m_rowHeight = height; }
+    void setSectionHeaderHeight(double height) { m_sectionHeaderHeight = height; }
+    void setSectionFooterHeight(double height) { m_sectionFooterHeight = height; }
+    void setSeparatorStyle(SeparatorStyle style) { m_separatorStyle = style; }
+    QWidget* backgroundView() const { return m_backgroundView; }
+    void setBackgroundView(QWidget* view);
+
+    void reloadData();
+    void reloadSections() { reloadData(); }
+    int numberOfSections() const { return int(m_sections.size()); }
+    int numberOfRowsInSection(int section) const;
+    TableViewCell* dequeueReusableCellWithIdentifier(const QString& identifier);
+    TableViewCell* cellForRowAtIndexPath(const IndexPath& indexPath) const;
+    std::optional<IndexPath> indexPathForCell(const TableViewCell* cell) const;
+    std::optional<IndexPath> indexPathForRowAtPoint(const QPointF& contentPoint) const;
+    QRectF rectForRowAtIndexPath(const IndexPath& indexPath) const;
+    QWidget* headerViewForSection(int section) const;
+    QWidget* footerViewForSection(int section) const;
+    std::vector<TableViewCell*> visibleCells() const;
+
+    std::optional<IndexPath> indexPathForSelectedRow() const { return m_selected; }
+    void selectRowAtIndexPath(const IndexPath& indexPath, bool animated = false);
+    void deselectRowAtIndexPath(const IndexPath& indexPath, bool animated = false);
+    // Selects the row as a user's tap does: the row lights up and the delegate hears of it.
+    void tapRowAtIndexPath(const IndexPath& indexPath);
+
+protected:
+    void tapped(const QPointF& contentPoint) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Section {
+        QPointer<QWidget> header;
+        QPointer<QWidget> footer;
+        std::vector<QPointer<TableViewCell>> cells;
+        std::vector<QRectF> rowRects;
+    };
+    void clearSections();
+    double defaultHeaderHeight() const;
+
+    Style m_style;
+    TableViewDataSource* m_dataSource = nullptr;
+    TableViewDelegate* m_delegate = nullptr;
+    double m_rowHeight = 44;
+    double m_sectionHeaderHeight;
+    double m_sectionFooterHeight;
+    SeparatorStyle m_separatorStyle = SeparatorStyle::SingleLine;
+    QPointer<QWidget> m_backgroundView;
+    std::vector<Section> m_sections;
+    QHash<QString, QList<QPointer<TableViewCell>>> m_reusable;
+    std::optional<IndexPath> m_selected;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "View.h"
+
+#include <QPointer>
+
+class ImageView;
+class Label;
+
+// A row cell of the phone platform: content view with text, detail and picture, an
+// accessory view at the right, and background views for the normal and the selected look.
+class TableViewCell : public View {
+    Q_OBJECT
+public:
+    enum class Style { Default, Value1, Value2, Subtitle };
+    enum class SelectionStyle { None, Blue, Gray };
+
+    explicit TableViewCell(Style style = Style::Default, const QString& reuseIdentifier = {}, QWidget* parent = nullptr);
+    ~TableViewCell() override;
+
+    Style style() const { return m_style; }
+    const QString& reuseIdentifier() const { return m_reuseIdentifier; }
+    View* contentView() const { return m_contentView; }
+    Label* textLabel() const { return m_textLabel; }
+    Label* detailTextLabel();
+    ImageView* imageView();
+    QWidget* accessoryView() const { return m_accessoryView; }
+    // The cell takes the accessory view; a previous one is detached and deleted unless reused.
+    void setAccessoryView(QWidget* view);
+    QWidget* backgroundView() const { return m_backgroundView; }
+    void setBackgroundView(QWidget* view);
+    QWidget* selectedBackgroundView() const { return m_selectedBackgroundView; }
+    void setSelectedBackgroundView(QWidget* view);
+    SelectionStyle selectionStyle() const { return m_selectionStyle; }
+    void setSelectionStyle(SelectionStyle style) { m_selectionStyle = style; }
+    bool isSelected() const { return m_selected; }
+    virtual void setSelected(bool selected, bool animated = false);
+    void layoutSubviews() override;
+    virtual void prepareForReuse() {}
+
+private:
+    void replaceView(QPointer<QWidget>& slot, QWidget* view);
+
+    Style m_style;
+    QString m_reuseIdentifier;
+    View* m_contentView;
+    Label* m_textLabel;
+    Label* m_detailTextLabel = nullptr;
+    ImageView* m_imageView = nullptr;
+    QPointer<QWidget> m_accessoryView;
+    QPointer<QWidget> m_backgroundView;
+    QPointer<QWidget> m_selectedBackgroundView;
+    SelectionStyle m_selectionStyle = SelectionStyle::Blue;
+    bool m_selected = false;
+};

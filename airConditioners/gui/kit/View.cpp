@@ -1,0 +1,289 @@
+#include "View.h"
+
+#include "GestureRecognizer.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QTimer>
+
+namespace {
+constexpr const char* kTagProperty = "kitTag";
+constexpr const char* kFrameProperty = "kitFrame";
+constexpr const char* kHiddenProperty = "kitHidden";
+constexpr const char* kOverflowProperty = "kitOverflow";
+constexpr double kInvisibleAlpha = 0.01;  // the platform ignores touches below this
+}
+
+View::View(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    if (parent)
+        show();
+}
+
+View::View(const QRectF& frame, QWidget* parent) : View(parent)
+{
+    setFrameOf(this, frame);
+}
+
+View::~View() = default;
+
+int View::tagOf(const QWidget* view)
+{
+    return view ? view->property(kTagProperty).toInt() : 0;
+}
+
+void View::setTagOf(QWidget* view, int tag)
+{
+    if (view)
+        view->setProperty(kTagProperty, tag);
+}
+
+QRectF View::frameOf(const QWidget* view)
+{
+    if (!view)
+        return {};
+    const QVariant stored = view->property(kFrameProperty);
+    // A layout or the window system may have moved the widget since: trust the geometry then.
+    // A view that draws outside its frame keeps a larger widget, so its stored frame counts.
+    if (stored.isValid() && (view->property(kOverflowProperty).toBool() || stored.toRectF().toRect() == view->geometry()))
+        return stored.toRectF();
+    return QRectF(view->geometry());
+}
+
+void View::setFrameOf(QWidget* view, const QRectF& frame)
+{
+    if (!view)
+        return;
+    if (auto* kitView = qobject_cast<View*>(view)) {
+        kitView->setFrame(frame);
+        return;
+    }
+    view->setProperty(kFrameProperty, frame);
+    view->setGeometry(frame.toRect());
+}
+
+void View::setFrame(const QRectF& frame)
+{
+    setProperty(kFrameProperty, frame);
+    if (m_overflow.isEmpty()) {
+        setGeometry(frame.toRect());
+        return;
+    }
+    // Qt clips children to their parent: grow the widget so that content outside the frame shows.
+    const QRectF grown = QRectF(QPointF(0, 0), frame.size()).united(m_overflow).translated(frame.topLeft());
+    setGeometry(grown.toRect());
+}
+
+void View::setDrawsOutsideFrame(const QRectF& area)
+{
+    m_overflow = area;
+    setProperty(kOverflowProperty, !area.isEmpty());
+    setFrame(frame());
+}
+
+void View::setCenter(const QPointF& center)
+{
+    QRectF f = frame();
+    f.moveCenter(center);
+    setFrame(f);
+}
+
+QWidget* View::viewWithTag(QWidget* root, int tag)
+{
+    if (!root)
+        return nullptr;
+    if (tagOf(root) == tag)
+        return root;
+    for (QWidget* child : subviewsOf(root))
+        if (QWidget* found = viewWithTag(child, tag))
+            return found;
+    return nullptr;
+}
+
+QWidget* View::subviewWithTag(QWidget* root, int tag)
+{
+    for (QWidget* child : subviewsOf(root))
+        if (tagOf(child) == tag)
+            return child;
+    return nullptr;
+}
+
+QList<QWidget*> View::subviewsOf(const QWidget* view)
+{
+    QList<QWidget*> result;
+    if (!view)
+        return result;
+    for (QObject* child : view->children())
+        if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow())
+            result.append(widget);
+    return result;
+}
+
+void View::addSubview(QWidget* parent, QWidget* child)
+{
+    if (!parent || !child)
+        return;
+    QWidget* container = parent;
+    if (auto* kitParent = qobject_cast<View*>(parent))
+        container = kitParent->contentContainer();
+    const QRectF frame = frameOf(child);
+    if (child->parentWidget() != container)
+        child->setParent(container);
+    setFrameOf(child, frame);
+    child->raise();
+    if (!isHiddenView(child))
+        child->show();
+}
+
+void View::addSubview(QWidget* child)
+{
+    addSubview(this, child);
+}
+
+void View::removeFromSuperview(QWidget* view)
+{
+    if (!view || !view->parentWidget())
+        return;
+    const QRectF frame = frameOf(view);
+    view->hide();
+    view->setParent(nullptr);
+    view->setProperty(kFrameProperty, frame);
+    view->setGeometry(frame.toRect());
+}
+
+void View::bringSubviewToFront(QWidget* child)
+{
+    if (child && child->parentWidget() == contentContainer())
+        child->raise();
+}
+
+void View::sendSubviewToBack(QWidget* child)
+{
+    if (child && child->parentWidget() == contentContainer())
+        child->lower();
+}
+
+bool View::isHiddenView(const QWidget* view)
+{
+    return view && view->property(kHiddenProperty).toBool();
+}
+
+void View::setViewHidden(QWidget* view, bool hidden)
+{
+    if (!view)
+        return;
+    view->setProperty(kHiddenProperty, hidden);
+    if (hidden)
+        view->hide();
+    else if (view->parentWidget())  // a detached view must not turn into a window of its own
+        view->show();
+}
+
+void View::setAlpha(double alpha)
+{
+    m_alpha = qBound(0.0, alpha, 1.0);
+    if (m_alpha >= 1.0) {
+        setGraphicsEffect(nullptr);
+    } else {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(effect);
+        }
+        effect->setOpacity(m_alpha);
+    }
+    update();
+}
+
+void View::setBackgroundColor(const QColor& color)
+{
+    m_backgroundColor = color;
+    update();
+}
+
+bool View::isUserInteractionEnabled() const
+{
+    return !testAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void View::setUserInteractionEnabled(bool enabled)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
+}
+
+QWidget* View::hitTest(const QPointF& point)
+{
+    if (isHidden() || m_alpha < kInvisibleAlpha || !isUserInteractionEnabled())
+        return nullptr;
+    if (!QRectF(rect()).contains(point))
+        return nullptr;
+    const QList<QWidget*> children = subviewsOf(this);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        QWidget* child = *it;
+        const QPointF local = point - QPointF(child->pos());
+        if (auto* kitChild = qobject_cast<View*>(child)) {
+            if (QWidget* found = kitChild->hitTest(local))
+                return found;
+        } else if (!isHiddenView(child) && !child->testAttribute(Qt::WA_TransparentForMouseEvents)
+                   && QRectF(child->rect()).contains(local)) {
+            return child;
+        }
+    }
+    return this;
+}
+
+QSizeF View::sizeThatFits(const QSizeF&) const
+{
+    return frame().size();
+}
+
+void View::sizeToFit()
+{
+    QRectF f = frame();
+    f.setSize(sizeThatFits(f.size()));
+    setFrame(f);
+}
+
+void View::setNeedsLayout()
+{
+    if (m_layoutPending)
+        return;
+    m_layoutPending = true;
+    QTimer::singleShot(0, this, [this] { layoutIfNeeded(); });
+}
+
+void View::layoutIfNeeded()
+{
+    m_layoutPending = false;
+    layoutSubviews();
+}
+
+void View::addGestureRecognizer(GestureRecognizer* recognizer)
+{
+    if (recognizer)
+        recognizer->attachTo(this);
+}
+
+QList<GestureRecognizer*> View::gestureRecognizers() const
+{
+    return GestureRecognizer::recognizersOf(this);
+}
+
+void View::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_backgroundColor.alpha() > 0)
+        painter.fillRect(rect(), m_backgroundColor);
+    drawRect(painter, QRectF(rect()));
+}
+
+void View::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutSubviews();
+}
+
+void View::drawRect(QPainter&, const QRectF&) {}

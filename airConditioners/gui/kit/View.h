@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QRectF>
+#include <QWidget>
+
+class GestureRecognizer;
+class QPainter;
+
+// A plain view of the phone platform on a QWidget: an integer tag, a frame in points,
+// hidden, alpha, user interaction and subviews found again by tag. The static helpers
+// work on any widget, so labels, fields and controls share one notion of tag and frame.
+class View : public QWidget {
+    Q_OBJECT
+public:
+    explicit View(QWidget* parent = nullptr);
+    explicit View(const QRectF& frame, QWidget* parent = nullptr);
+    ~View() override;
+
+    static int tagOf(const QWidget* view);
+    static void setTagOf(QWidget* view, int tag);
+    static QRectF frameOf(const QWidget* view);
+    static void setFrameOf(QWidget* view, const QRectF& frame);
+    // The root itself when its tag matches, else the first match in depth-first order.
+    static QWidget* viewWithTag(QWidget* root, int tag);
+    // The first direct subview with the tag; deeper views are not searched.
+    static QWidget* subviewWithTag(QWidget* root, int tag);
+    static void addSubview(QWidget* parent, QWidget* child);
+    // Detaches the view from its parent; whoever holds it then owns it.
+    static void removeFromSuperview(QWidget* view);
+    static bool isHiddenView(const QWidget* view);
+    static void setViewHidden(QWidget* view, bool hidden);
+    static QList<QWidget*> subviewsOf(const QWidget* view);
+
+    int tag() const { return tagOf(this); }
+    void setTag(int tag) { setTagOf(this, tag); }
+    QRectF frame() const { return frameOf(this); }
+    virtual void setFrame(const QRectF& frame);
+    QRectF bounds() const { return QRectF(QPointF(0, 0), frame().size()); }
+    QPointF center() const { return frame().center(); }
+    void setCenter(const QPointF& center);
+
+    void addSubview(QWidget* child);
+    void removeFromSuperview() { removeFromSuperview(this); }
+    QWidget* viewWithTag(int tag) { return viewWithTag(this, tag); }
+    QList<QWidget*> subviews() const { return subviewsOf(this); }
+    void bringSubviewToFront(QWidget* child);
+    void sendSubviewToBack(QWidget* child);
+
+    bool isHidden() const { return isHiddenView(this); }
+    void setHidden(bool hidden) { setViewHidden(this, hidden); }
+    double alpha() const { return m_alpha; }
+    void setAlpha(double alpha);
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor& color);
+    bool isUserInteractionEnabled() const;
+    void setUserInteractionEnabled(bool enabled);
+    bool clipsToBounds() const { return m_clipsToBounds; }
+    void setClipsToBounds(bool clips) { m_clipsToBounds = clips; }
+    // The platform draws subviews outside a view's frame; Qt clips them. A view whose content
+    // reaches outside its frame names that area (in its own coordinates) so that it shows.
+    void setDrawsOutsideFrame(const QRectF& area);
+
+    // The platform's hit test: the deepest visible, interactive view under the point.
+    virtual QWidget* hitTest(const QPointF& point);
+    virtual QSizeF sizeThatFits(const QSizeF& size) const;
+    void sizeToFit();
+    void setNeedsLayout();
+    void layoutIfNeeded();
+    virtual void layoutSubviews() {}
+    void setNeedsDisplay() { update(); }
+
+    void addGestureRecognizer(GestureRecognizer* recognizer);
+    QList<GestureRecognizer*> gestureRecognizers() const;
+
+    // Where addSubview puts children (a scroll view's content, for example).
+    virtual QWidget* contentContainer() { return this; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Drawing of the view's own content, over its background colour.
+    virtual void drawRect(QPainter& painter, const QRectF& rect);
+
+private:
+    double m_alpha = 1.0;
+    QColor m_backgroundColor = Qt::transparent;
+    bool m_clipsToBounds = false;
+    bool m_layoutPending = false;
+    QRectF m_overflow;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "View.h"
+
+#include <QPointer>
+
+#include "ViewController.h"
+
+// A window of the phone platform. The first window made is the app's screen (320 points
+// wide, as high as the screen). Windows made later, such as the custom alert's overlay,
+// are laid over it by window level while they are visible, so one picture of the main
+// window shows everything a user sees.
+class Window : public View {
+    Q_OBJECT
+public:
+    static constexpr double kLevelNormal = 0;
+    static constexpr double kLevelAlert = 2000;
+
+    explicit Window(QWidget* parent = nullptr);
+    ~Window() override;
+
+    // The app's screen window; made on first use when none exists.
+    static Window* mainWindow();
+    static Window* keyWindow();
+
+    ViewController* rootViewController() const { return m_rootViewController; }
+    // Shows the controller's view below the status bar and tells it that it appears.
+    void setRootViewController(ViewController* controller);
+    double windowLevel() const { return m_level; }
+    void setWindowLevel(double level) { m_level = level; }
+    void makeKeyAndVisible();
+    // Takes the key status back without changing what is shown.
+    void makeKeyWindow() { s_keyWindowSetter(this); }
+    virtual void resignKeyWindow();
+    bool isKeyWindow() const { return keyWindow() == this; }
+    // The area below the status bar where root controllers live.
+    QRectF contentFrame() const;
+
+private:
+    static void s_keyWindowSetter(Window* window);
+    void stackOverlays();
+
+    QPointer<ViewController> m_rootViewController;
+    double m_level = kLevelNormal;
+};

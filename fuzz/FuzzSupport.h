@@ -1,0 +1,52 @@
+#pragma once
+
+#include "util/Log.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace fuzzsupport {
+
+// Parsers log their rejections; the fuzzers only want crashes.
+inline void quietLogs()
+{
+    Log::setLevel(Log::Level::Error);
+}
+
+// A connected stream whose far end has written data and closed, so every read ends.
+class FedStream {
+public:
+    FedStream(const uint8_t* data, size_t size)
+    {
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
+            return;
+        const int buffer = 1 << 20;
+        ::setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+        ::setsockopt(fds[0], SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t put = ::write(fds[1], data + done, size - done);
+            if (put <= 0)
+                break;
+            done += size_t(put);
+        }
+        ::close(fds[1]);
+        m_fd = fds[0];
+    }
+    ~FedStream()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FedStream(const FedStream&) = delete;
+    FedStream& operator=(const FedStream&) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
+
+}  // namespace fuzzsupport

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// A unit's Wi-Fi module in access-point mode: answers the information request (26001) with
+// its identity and the access points it sees, and takes the home Wi-Fi configuration (26003)
+// with a scripted result.
+class ModuleStandIn {
+public:
+    enum class InfoReply {
+        Normal,
+        WrongBodyLength,     // announces 300 body bytes
+        TooManyAccessPoints, // names 1001 access points
+        TruncatedList,       // names more access points than it sends, then closes
+        Close,               // closes without answering
+    };
+
+    struct Config {
+        std::string address = "127.0.0.1";
+        int port = 56797;
+        std::string typeId = "0000000000000000C040000000041410";
+        std::string mac = "c8934612ab01";
+        std::string ip = "192.168.0.1";
+        std::string name = "Norvo-zAC";
+        std::string room = "Living";
+        std::string password = "780915";
+        std::vector<std::pair<std::string, int32_t>> accessPoints = {{"HomeNet", -40}, {"Neighbour", -75}};
+        bool typeIdStartsWithZero = false;  // first type id byte 00
+        bool nameIsFF = false;              // first name byte FF
+    };
+
+    explicit ModuleStandIn(Config config);
+    ~ModuleStandIn();
+    ModuleStandIn(const ModuleStandIn&) = delete;
+    ModuleStandIn& operator=(const ModuleStandIn&) = delete;
+
+    bool start();
+    void stop();
+
+    void setInfoReply(InfoReply reply);
+    void setConfigResult(uint32_t result);
+    void setCloseBeforeConfigResult(bool close);
+
+    int infoRequests() const;
+    // Body of the last configuration message (652 bytes expected) and its header.
+    std::vector<uint8_t> lastConfigBody() const;
+    std::vector<uint8_t> lastConfigHeader() const;
+    bool waitForConfig(std::chrono::milliseconds wait) const;
+
+private:
+    void run(std::stop_token stop);
+    void serve(int fd);
+    std::vector<uint8_t> infoReply(InfoReply reply) const;
+
+    Config m_config;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    InfoReply m_infoReply = InfoReply::Normal;
+    uint32_t m_configResult = 0;
+    bool m_closeBeforeResult = false;
+    int m_infoRequests = 0;
+    std::vector<uint8_t> m_configHeader;
+    std::vector<uint8_t> m_configBody;
+    int m_listenFd = -1;
+    std::jthread m_thread;
+};

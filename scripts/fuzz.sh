@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang, ASan and UBSan in build-fuzz and runs each one for a
+# bounded time (seconds, first argument, default 20). Fails when a target finds a crash.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SECONDS_EACH=${1:-20}
+BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
+TARGETS=(fuzz_report_parser fuzz_link_reader fuzz_discovery_answer fuzz_module_info fuzz_command_text)
+SANITIZE="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
+
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS="$SANITIZE" -DCMAKE_CXX_FLAGS="$SANITIZE" \
+  -DAIR_BUILD_FUZZ=ON -DAIR_BUILD_TESTS=OFF -DAIR_BUILD_BENCH=OFF >/dev/null
+cmake --build "$BUILD_DIR" --target "${TARGETS[@]}"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+for target in "${TARGETS[@]}"; do
+  corpus="$BUILD_DIR/fuzz-corpus/$target"
+  artifacts="$BUILD_DIR/fuzz-artifacts"
+  mkdir -p "$corpus" "$artifacts"
+  seeds=()
+  [ -d "fuzz/seeds/$target" ] && seeds=("fuzz/seeds/$target")
+  echo "fuzz: $target for ${SECONDS_EACH}s"
+  # Link messages and module replies carry bodies of up to 10 KiB and 36 KiB.
+  max_len=4096
+  case "$target" in
+    fuzz_link_reader) max_len=12000 ;;
+    fuzz_module_info) max_len=40000 ;;
+  esac
+  if ! "$BUILD_DIR/fuzz/$target" -max_total_time="$SECONDS_EACH" -max_len="$max_len" -timeout=10 \
+      -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$corpus" "${seeds[@]}" \
+      > "$artifacts/$target.log" 2>&1; then
+    tail -n 60 "$artifacts/$target.log"
+    echo "fuzz: $target FAILED (artifacts in $artifacts)"
+    exit 1
+  fi
+  grep -E "stat::number_of_executed_units|Done [0-9]+ runs" "$artifacts/$target.log" | tail -n 2 || true
+done
+echo "fuzz: all targets ran ${SECONDS_EACH}s without a finding"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "storage/InMemoryCredentialStore.h"
+#include "storage/TableOperation.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Every storage test starts from a fresh data directory (the first table operation
+// installs the shipped database), nobody logged in, an in-memory credential store and
+// the English interface.
+class StorageTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void loginAs(const std::string& name, const std::string& session = "session-1", const std::string& type = "1");
+    void logout();
+    void setUnitMacs(std::vector<std::string> macs);
+    void setRelay(const std::string& host, int port);
+    static void setLanguage(const std::string& language);
+
+    // Rows of a query on a connection of its own; fails the test when it cannot run.
+    static TableOperation::Rows rows(const std::string& statement, const TableOperation::Params& params = {});
+    static void run(const std::string& statement, const TableOperation::Params& params = {});
+    // Log lines written since the test began.
+    bool logged(const std::string& text) const;
+
+    std::shared_ptr<InMemoryCredentialStore> m_credentials;
+
+private:
+    mutable std::mutex m_logMutex;
+    std::vector<std::string> m_log;
+};

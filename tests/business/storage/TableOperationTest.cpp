@@ -1,0 +1,240 @@
+#include "StorageTest.h"
+
+#include "storage/TableOperation.h"
+
+#include "util/AppPaths.h"
+#include "TestEnvironment.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int modeOf(const std::string& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return static_cast<int>(info.st_mode & 0777);
+}
+
+// Points the resource lookup at a folder of the test's own for the life of the object.
+class ResourceFolder {
+public:
+    ResourceFolder() : m_path(TestEnvironment::tempRoot() + "/resources")
+    {
+        fs::create_directories(m_path);
+        setenv("NORVO_AIR_RESOURCES", m_path.c_str(), 1);
+    }
+    ~ResourceFolder()
+    {
+        unsetenv("NORVO_AIR_RESOURCES");
+        fs::remove_all(m_path);
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+}  // namespace
+
+TEST_F(StorageTest, FirstOperationCopiesTheShippedFileIntoTheDataDirectory)
+{
+    const std::string target = AppPaths::dataDirectory() + "/rozevuz.sqlite";
+    ASSERT_FALSE(fs::exists(target));
+    auto operation = TableOperation::open();
+    ASSERT_TRUE(operation);
+    EXPECT_EQ(operation->path(), target);
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(modeOf(target), 0600);
+    EXPECT_EQ(modeOf(AppPaths::dataDirectory()), 0700);
+    const auto users = operation->selectData("select count(*) from user");
+    ASSERT_TRUE(users);
+    EXPECT_EQ((*users)[0][0], "0");
+    // No temporary copy is left behind; the log files are the database's own.
+    for (const auto& entry : fs::directory_iterator(AppPaths::dataDirectory())) {
+        const auto name = entry.path().filename().string();
+        if (name.starts_with("rozevuz.sqlite")) {
+            EXPECT_TRUE(name == "rozevuz.sqlite" || name == "rozevuz.sqlite-wal" || name == "rozevuz.sqlite-shm")
+                << name;
+        }
+    }
+    operation.reset();
+    EXPECT_EQ(modeOf(target), 0600);
+}
+
+TEST_F(StorageTest, LaterStartsKeepTheDataDirectoryCopyEvenWhenTheResourceChanged)
+{
+    run("insert into user (username) values (?)", {std::string("kept")});
+    ResourceFolder resources;
+    // A "newer" shipped file without that row.
+    fs::copy_file(TableOperation::databasePath(), resources.path() + "/rozevuz.sqlite");
+    {
+        auto operation = TableOperation::open();
+        ASSERT_TRUE(operation);
+        ASSERT_TRUE(operation->dealData("delete from user"));
+    }
+    run("insert into user (username) values (?)", {std::string("mine")});
+    EXPECT_EQ(rows("select username from user"), (TableOperation::Rows{{"mine"}}));
+}
+
+TEST_F(StorageTest, FileThatCannotBePutInPlaceGivesNoConnectionAndTheNextOperationTriesAgain)
+{
+    fs::create_directories(TableOperation::databasePath());   // a folder where the file belongs
+    EXPECT_FALSE(TableOperation::open());
+    fs::remove(TableOperation::databasePath());
+    EXPECT_TRUE(TableOperation::open());
+}
+
+TEST_F(StorageTest, FileAlreadyInTheDataDirectoryIsNeverReplaced)
+{
+    fs::create_directories(AppPaths::dataDirectory());
+    {
+        std::FILE* file = std::fopen(TableOperation::databasePath().c_str(), "w");
+        ASSERT_TRUE(file);
+        std::fputs("not a database, but the user's file", file);
+        std::fclose(file);
+    }
+    auto operation = TableOperation::open();
+    ASSERT_TRUE(operation);
+    EXPECT_FALSE(operation->selectData("select * from user"));
+    EXPECT_TRUE(logged("Error: failed to prepare"));
+    EXPECT_EQ(fs::file_size(TableOperation::databasePath()), 35u);
+}
+
+TEST_F(StorageTest, RowsReadNullAsEmptyAndNumbersAsDecimalText)
+{
+    run("insert into Alarm (errcode, errmsg, devmac, devname, reporttime) values (?, NULL, ?, 12, 1.5)",
+        {std::string("50e001"), std::string("AABBCCDDEEFF")});
+    EXPECT_EQ(rows("select errcode, errmsg, devname, reporttime from Alarm"),
+              (TableOperation::Rows{{"50e001", "", "12", "1.5"}}));
+    EXPECT_EQ(rows("select isFirst from FuncGroupSts where FuncName = 'Lancher'"), (TableOperation::Rows{{"1"}}));
+}
+
+TEST_F(StorageTest, ValuesBindByKind)
+{
+    struct Case {
+        TableOperation::Value value;
+        std::string stored;
+        std::string type;
+    };
+    const std::vector<Case> cases = {
+        {std::string("text"), "text", "text"},
+        {std::string("中文"), "中文", "text"},
+        {42, "42", "integer"},
+        {7LL, "7", "integer"},
+        {true, "1", "integer"},
+        {false, "0", "integer"},
+        {2.9, "2", "integer"},
+        {-2.9, "-2", "integer"},
+        {std::monostate{}, "", "null"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rows("select ?1, typeof(?1)", {c.value}), (TableOperation::Rows{{c.stored, c.type}})) << c.stored;
+}
+
+TEST_F(StorageTest, MissingValuesStayNullAndAnEmptyListBindsNothing)
+{
+    run("insert into user (username, passwd, usrtype) values (?, ?, ?)", {std::string("short")});
+    EXPECT_EQ(rows("select username, passwd is null, usrtype is null from user"),
+              (TableOperation::Rows{{"short", "1", "1"}}));
+    auto operation = TableOperation::open();
+    ASSERT_TRUE(operation);
+    EXPECT_TRUE(operation->dealData("update user set rights = 'x'"));
+    EXPECT_EQ(operation->selectData("select rights from user", 1), (TableOperation::Rows{{"x"}}));
+}
+
+TEST_F(StorageTest, UnsupportedValueFailsTheStatementAndLeavesTheRow)
+{
+    run("insert into user (username, rights) values ('a', 'old')");
+    {
+        auto operation = TableOperation::open();
+        ASSERT_TRUE(operation);
+        const TableOperation::Bytes bytes{1, 2, 3};
+        EXPECT_FALSE(operation->dealData("update user set rights = ? where username = 'a'", {bytes}));
+        EXPECT_FALSE(operation->selectData("select * from user where rights = ?", {bytes}));
+        // The connection still works after the failure.
+        EXPECT_TRUE(operation->dealData("update user set usrtype = '2' where username = 'a'"));
+    }
+    EXPECT_TRUE(logged("type not supported yet"));
+    EXPECT_EQ(rows("select rights, usrtype from user"), (TableOperation::Rows{{"old", "2"}}));
+}
+
+TEST_F(StorageTest, FailedStatementsReportFailureAndTheSequenceGoesOn)
+{
+    auto operation = TableOperation::open();
+    ASSERT_TRUE(operation);
+    EXPECT_TRUE(operation->dealData("insert into user (username) values (?)", {std::string("dup")}));
+    EXPECT_FALSE(operation->dealData("insert into user (username) values (?)", {std::string("dup")}));
+    EXPECT_TRUE(logged("Error: failed to insert into the database"));
+    EXPECT_FALSE(operation->dealData("insert into nosuchtable values (1)"));
+    EXPECT_TRUE(logged("Error: failed to prepare"));
+    EXPECT_TRUE(operation->dealData("insert into user (username) values (?)", {std::string("next")}));
+    EXPECT_EQ(operation->selectData("select username from user order by username"),
+              (TableOperation::Rows{{"dup"}, {"next"}}));
+}
+
+TEST_F(StorageTest, QueryWithoutRowsIsEmptyAndUnpreparableQueryIsNone)
+{
+    auto operation = TableOperation::open();
+    ASSERT_TRUE(operation);
+    const auto none = operation->selectData("select * from user where username = ?", {std::string("nobody")});
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
+    EXPECT_FALSE(operation->selectData("select nosuchcolumn from user"));
+}
+
+TEST_F(StorageTest, UpdateCommandLogsItsOutcome)
+{
+    auto operation = TableOperation::open();
+    ASSERT_TRUE(operation);
+    operation->updateCommand("update FuncGroupSts set isFirst = 0 where FuncName = 'Bind'");
+    operation->updateCommand("update nosuchtable set x = 1");
+    EXPECT_TRUE(logged("update value Error: no such table: nosuchtable"));
+    EXPECT_EQ(rows("select isFirst from FuncGroupSts where FuncName = 'Bind'"), (TableOperation::Rows{{"0"}}));
+}
+
+TEST_F(StorageTest, WriterWaitsForAnotherConnectionsLockInsteadOfFailing)
+{
+    ASSERT_TRUE(TableOperation::readyDatabaseFile());
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(TableOperation::databasePath().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    auto operation = TableOperation::open();
+    ASSERT_TRUE(operation);
+    EXPECT_TRUE(operation->dealData("insert into user (username) values (?)", {std::string("patient")}));
+    release.join();
+    sqlite3_close(holder);
+    EXPECT_EQ(rows("select username from user"), (TableOperation::Rows{{"patient"}}));
+}
+
+TEST_F(StorageTest, ThreadsRacingOnAFreshInstallShareOneCopy)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t, &failures] {
+            auto operation = TableOperation::open();
+            if (!operation || !operation->dealData("insert into user (username) values (?)",
+                                                   {"racer" + std::to_string(t)}))
+                ++failures;
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(rows("select count(*) from user"), (TableOperation::Rows{{"8"}}));
+}

@@ -1,0 +1,69 @@
+#include "TestEnvironment.h"
+#include "util/Settings.h"
+#include "util/StringAdditions.h"
+#include "util/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+TEST(StringAdditions, CurrentLanguageIsTheFirstAppleLanguageElseTheSetting)
+{
+    EXPECT_EQ(StringAdditions::currentLanguage(), "en");  // the test setting
+    Settings::shared().set("interface", "language", "it");
+    EXPECT_EQ(StringAdditions::currentLanguage(), "it");
+    UserDefaults::standard().setStringArray("AppleLanguages", {"fr", "en"});
+    EXPECT_EQ(StringAdditions::currentLanguage(), "fr");
+    UserDefaults::standard().setStringArray("AppleLanguages", {});
+    EXPECT_EQ(StringAdditions::currentLanguage(), "it");
+}
+
+TEST(StringAdditions, ChineseInterfaceIsAWholeCaseInsensitiveMatch)
+{
+    struct Case {
+        const char* language;
+        bool chinese;
+    };
+    const Case cases[] = {
+        {"zh-Hans", true}, {"ZH-HANS", true}, {"zh-hans", true}, {"zh-Hant", false},
+        {"zh-Hans-CN", false}, {"zh", false}, {"en", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        UserDefaults::standard().setStringArray("AppleLanguages", {c.language});
+        EXPECT_EQ(StringAdditions::isChineseInterface(), c.chinese);
+    }
+    UserDefaults::standard().setStringArray("AppleLanguages", {"ES-mx"});
+    EXPECT_TRUE(StringAdditions::isCurrentLanguage("es-MX"));
+    EXPECT_FALSE(StringAdditions::isCurrentLanguage("es"));
+}
+
+TEST(StringAdditions, DefaultGroupNameForms)
+{
+    struct Case {
+        const char* language;
+        const char* text;
+        const char* display;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"en", "My Home", "My Home", "My Home"},
+        {"en", "我的家", "My Home", "My Home"},
+        {"zh-Hans", "My Home", "我的家", "My Home"},
+        {"fr", "我的家", "Ma maison", "My Home"},
+        {"en", "my home", "my home", "my home"},  // exact comparison
+        {"en", "Bedroom", "Bedroom", "Bedroom"},
+        {"en", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.text);
+        UserDefaults::standard().setStringArray("AppleLanguages", {c.language});
+        EXPECT_EQ(StringAdditions::changeLabelSystemGroupName(c.text), c.display);
+        EXPECT_EQ(StringAdditions::changeLabelIntoDataGroupName(c.text), c.stored);
+    }
+}
+
+TEST(StringAdditions, ErrorKeyTextFallsBackToTheKey)
+{
+    UserDefaults::standard().setStringArray("AppleLanguages", {"ru"});
+    EXPECT_EQ(StringAdditions::getInfomationWithErrorKey("cancel"), "Отмена");
+    EXPECT_EQ(StringAdditions::getInfomationWithErrorKey("ERROR_NO_SUCH_KEY"), "ERROR_NO_SUCH_KEY");
+}

@@ -1,0 +1,270 @@
+#include "AccountOperations.h"
+#include "CloudStandin.h"
+#include "RawHttpConnection.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace cloudstandin;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+std::string loginBody(const std::string& user, const std::string& pass)
+{
+    return std::string(kDeclaration) + "<login><user>" + user + "</user><pass>" + pass
+        + "</pass><type>1</type></login>";
+}
+
+// Text of "//<element>/<child>" in a reply, read with the stand-in's own XML library.
+std::string replyText(const std::string& body, const std::string& path)
+{
+    pugi::xml_document document;
+    if (!document.load_buffer(body.data(), body.size()))
+        return "<not xml>";
+    return document.select_node(path.c_str()).node().text().get();
+}
+
+class CloudStandinTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(standin.start("127.0.0.1", 0)); }
+    CloudStandin standin;
+};
+
+TEST_F(CloudStandinTest, RecordsRawBytesAndKeepsConnectionAlive)
+{
+    standin.script("weather/get_info/", StandinReply::ok({{"temp", "21"}}));
+    RawHttpConnection connection(standin.port());
+    ASSERT_TRUE(connection.isConnected());
+    const std::string body1 = std::string(kDeclaration) + "<get_info><session>s1</session><city>c&amp;1</city></get_info>";
+    const std::string sent1 = connection.post("/domix/webservice/weather/get_info/", body1);
+    const auto first = connection.readResponse();
+    ASSERT_TRUE(first);
+    const std::string sent2 = connection.post("/domix/webservice/weather/get_info/", body1);
+    const auto second = connection.readResponse();
+    ASSERT_TRUE(second);
+
+    EXPECT_EQ(first->status, 200);
+    EXPECT_EQ(first->header("Content-Type"), "text/xml; charset=utf-8");
+    EXPECT_EQ(first->body, std::string(kDeclaration) + "<get_info_result><error>ERROR_OK</error><temp>21</temp></get_info_result>");
+
+    const auto requests = standin.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].rawHeader + requests[0].body, sent1);
+    EXPECT_EQ(requests[0].connection, requests[1].connection);
+    EXPECT_EQ(requests[0].operation, "weather/get_info/");
+    EXPECT_EQ(requests[0].element, "get_info");
+    ASSERT_EQ(requests[0].fields.size(), 2u);
+    EXPECT_EQ(requests[0].fields[0].name, "session");
+    EXPECT_EQ(requests[0].field("city"), "c&1");
+    EXPECT_EQ(requests[0].header("content-length"), std::to_string(body1.size()));
+}
+
+TEST_F(CloudStandinTest, UnknownPathsAnswerNotFound)
+{
+    for (const std::string target : {"/domix/webservice/no/such", "/elsewhere/userauth/login"}) {
+        RawHttpConnection connection(standin.port());
+        connection.post(target, loginBody("a", "b"));
+        const auto response = connection.readResponse();
+        ASSERT_TRUE(response) << target;
+        EXPECT_EQ(response->status, 404) << target;
+    }
+}
+
+TEST_F(CloudStandinTest, ScriptedRepliesHaveTheirBytes)
+{
+    struct Case {
+        const char* name;
+        StandinReply reply;
+        int status;
+        std::optional<std::string> contentType;
+        std::string body;
+    };
+    const std::string xmlType = "text/xml; charset=utf-8";
+    const std::string declaration = kDeclaration;
+    const std::vector<Case> cases = {
+        {"ok", StandinReply::ok({{"session", "abc"}, StandinField("server", std::vector<StandinField>{{"ip", "1"}})}), 200, xmlType,
+         declaration + "<login_result><error>ERROR_OK</error><session>abc</session><server><ip>1</ip></server></login_result>"},
+        {"session void", StandinReply::sessionVoid(), 200, xmlType,
+         declaration + "<login_result><error>ERROR_SESSION_VOID</error><error_info>session is void</error_info></login_result>"},
+        {"code with info", StandinReply::code("ERROR_X", std::string("a <b>")), 200, xmlType,
+         declaration + "<login_result><error>ERROR_X</error><error_info>a &lt;b&gt;</error_info></login_result>"},
+        {"code without info", StandinReply::code("ERROR_X"), 200, xmlType,
+         declaration + "<login_result><error>ERROR_X</error></login_result>"},
+        {"other element", StandinReply::ok().inElement("answer"), 200, xmlType,
+         declaration + "<answer><error>ERROR_OK</error></answer>"},
+        {"not xml", StandinReply::notXml(), 200, std::string("text/plain"), "Service temporarily unavailable"},
+        {"empty", StandinReply::emptyBody(), 200, xmlType, ""},
+        {"null text", StandinReply::nullText(), 200, xmlType, "(null)"},
+        {"500 with xml", StandinReply::code("ERROR_SERVER", std::string("down")).withStatus(500), 500, xmlType,
+         declaration + "<login_result><error>ERROR_SERVER</error><error_info>down</error_info></login_result>"},
+        {"no charset", StandinReply::ok().withContentType(std::string("text/xml")), 200, std::string("text/xml"),
+         declaration + "<login_result><error>ERROR_OK</error></login_result>"},
+    };
+    for (const auto& c : cases) {
+        standin.scriptOnce("userauth/login", c.reply);
+        RawHttpConnection connection(standin.port());
+        connection.post("/domix/webservice/userauth/login", loginBody("a", "b"));
+        const auto response = connection.readResponse();
+        ASSERT_TRUE(response) << c.name;
+        EXPECT_EQ(response->status, c.status) << c.name;
+        EXPECT_EQ(response->header("Content-Type"), c.contentType) << c.name;
+        EXPECT_EQ(response->body, c.body) << c.name;
+    }
+    standin.scriptOnce("userauth/login", StandinReply::invalidUtf8());
+    RawHttpConnection connection(standin.port());
+    connection.post("/domix/webservice/userauth/login", loginBody("a", "b"));
+    const auto response = connection.readResponse();
+    ASSERT_TRUE(response);
+    EXPECT_NE(response->body.find("\xC3\x28"), std::string::npos);
+}
+
+TEST_F(CloudStandinTest, DropClosesWithoutAnswer)
+{
+    standin.script("userauth/login", StandinReply::drop());
+    RawHttpConnection connection(standin.port());
+    connection.post("/domix/webservice/userauth/login", loginBody("a", "b"));
+    EXPECT_TRUE(connection.waitForClose(5s));
+}
+
+TEST_F(CloudStandinTest, SilenceKeepsConnectionOpenUntilStop)
+{
+    standin.script("userauth/login", StandinReply::silence());
+    RawHttpConnection connection(standin.port());
+    connection.post("/domix/webservice/userauth/login", loginBody("a", "b"));
+    ASSERT_TRUE(standin.waitForRequests(1, 5s));
+    EXPECT_EQ(connection.readAvailable(300ms), "");
+    standin.stop();  // must not hang on the silent connection
+    EXPECT_TRUE(connection.waitForClose(5s));
+}
+
+TEST_F(CloudStandinTest, DelayedReplyComesAfterItsDelayAndOnceScriptsAreUsedOnce)
+{
+    standin.script("userauth/login", StandinReply::code("SCRIPTED"));
+    standin.scriptOnce("userauth/login", StandinReply::code("FIRST").after(200ms));
+    RawHttpConnection connection(standin.port());
+    connection.post("/domix/webservice/userauth/login", loginBody("a", "b"));
+    EXPECT_EQ(connection.readAvailable(50ms), "");
+    auto response = connection.readResponse();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(replyText(response->body, "//login_result/error"), "FIRST");
+    connection.post("/domix/webservice/userauth/login", loginBody("a", "b"));
+    response = connection.readResponse();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(replyText(response->body, "//login_result/error"), "SCRIPTED");
+}
+
+TEST_F(CloudStandinTest, AddedOperationReceivesParsedRequest)
+{
+    std::vector<StandinField> seen;
+    standin.addOperation("device/get_info", [&](const RecordedRequest& request) {
+        seen = request.fields;
+        return StandinReply::ok({{"count", std::to_string(request.fields.size())}});
+    });
+    RawHttpConnection connection(standin.port());
+    connection.post("/domix/webservice/device/get_info", std::string(kDeclaration)
+                    + "<get_info><session>s</session><dev><mac>AA</mac><name>x</name></dev><dev><mac>BB</mac></dev></get_info>");
+    const auto response = connection.readResponse();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(replyText(response->body, "//get_info_result/count"), "3");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].name, "dev");
+    EXPECT_EQ(seen[1].child("mac"), "AA");
+    EXPECT_EQ(seen[2].child("mac"), "BB");
+}
+
+TEST_F(CloudStandinTest, AccountsRegisterLoginAndLogout)
+{
+    AccountOperations accounts(standin);
+    accounts.setRelayServer("127.0.0.1", 40123);
+    RawHttpConnection connection(standin.port());
+    auto call = [&](const std::string& path, const std::string& body) {
+        connection.post("/domix/webservice/" + path, body);
+        auto response = connection.readResponse();
+        return response ? response->body : std::string();
+    };
+
+    std::string reply = call("userauth/register", std::string(kDeclaration)
+                             + "<register><user>alice</user><pass>cHc=</pass><usertype>1</usertype><province>p1</province></register>");
+    EXPECT_EQ(replyText(reply, "//register_result/error"), "ERROR_OK");
+    EXPECT_EQ(replyText(reply, "//register_result/server/port"), "40123");
+    reply = call("userauth/register", std::string(kDeclaration) + "<register><user>alice</user><pass>eA==</pass></register>");
+    EXPECT_EQ(replyText(reply, "//register_result/error"), "ERROR_USER_EXIST");
+
+    reply = call("userauth/login", loginBody("alice", "wrong"));
+    EXPECT_EQ(replyText(reply, "//login_result/error"), "PASSWORD_ERROR");
+    EXPECT_FALSE(replyText(reply, "//login_result/error_info").empty());
+
+    reply = call("userauth/login", loginBody("alice", "cHc="));
+    EXPECT_EQ(replyText(reply, "//login_result/error"), "ERROR_OK");
+    const std::string session = replyText(reply, "//login_result/session");
+    EXPECT_EQ(session.size(), 32u);
+    EXPECT_EQ(replyText(reply, "//login_result/province"), "p1");
+    EXPECT_EQ(replyText(reply, "//login_result/usertype"), "1");
+    EXPECT_EQ(replyText(reply, "//login_result/server/ip"), "127.0.0.1");
+    EXPECT_FALSE(replyText(reply, "//login_result/server/name").empty());
+    EXPECT_FALSE(replyText(reply, "//login_result/server/url").empty());
+    EXPECT_EQ(accounts.userForSession(session), "alice");
+    EXPECT_EQ(accounts.sessionOf("alice"), session);
+
+    const std::string logout = std::string(kDeclaration) + "<logout_account><session>" + session
+        + "</session><token></token></logout_account>";
+    EXPECT_EQ(replyText(call("userauth/logout", logout), "//logout_account_result/error"), "ERROR_OK");
+    EXPECT_FALSE(accounts.userForSession(session));
+    EXPECT_EQ(replyText(call("userauth/logout", logout), "//logout_account_result/error"), "ERROR_SESSION_VOID");
+}
+
+TEST_F(CloudStandinTest, MemberWithUnknownMasterIsStoredWithErrorMaster)
+{
+    AccountOperations accounts(standin);
+    RawHttpConnection connection(standin.port());
+    connection.post("/domix/webservice/userauth/register", std::string(kDeclaration)
+                    + "<register><user>bob</user><pass>eA==</pass><usertype>2</usertype><masteruser>nobody</masteruser></register>");
+    const auto response = connection.readResponse();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(replyText(response->body, "//register_result/error"), "ERROR_MASTER");
+    ASSERT_TRUE(accounts.account("bob"));
+    EXPECT_EQ(accounts.account("bob")->userType, "2");
+}
+
+TEST(CloudStandinExecutable, PrintsPortServesAndStopsOnSignal)
+{
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::execl(AIR_CLOUD_STANDIN_PATH, AIR_CLOUD_STANDIN_PATH, "--host", "127.0.0.1", "--port", "0", nullptr);
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    FILE* stream = ::fdopen(out[0], "r");
+    unsigned port = 0;
+    const int parsed = std::fscanf(stream, "%u", &port);
+    ASSERT_EQ(parsed, 1);
+    ASSERT_GT(port, 0u);
+    {
+        RawHttpConnection connection(static_cast<std::uint16_t>(port));
+        connection.post("/domix/webservice/userauth/login", loginBody("nobody", "x"));
+        const auto response = connection.readResponse();
+        ASSERT_TRUE(response);
+        EXPECT_EQ(replyText(response->body, "//login_result/error"), "PASSWORD_ERROR");
+    }
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::fclose(stream);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

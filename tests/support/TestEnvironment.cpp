@@ -1,0 +1,62 @@
+#include "TestEnvironment.h"
+
+#include "util/AppState.h"
+#include "util/LocalizedStrings.h"
+#include "util/MainQueue.h"
+#include "util/PumpedMainQueue.h"
+#include "util/Settings.h"
+#include "util/UserDefaults.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+std::unique_ptr<PumpedMainQueue> g_mainQueue;
+std::string g_tempRoot;
+}
+
+PumpedMainQueue& TestEnvironment::mainQueue() { return *g_mainQueue; }
+
+std::string TestEnvironment::tempRoot() { return g_tempRoot; }
+
+void TestEnvironment::setUp()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "norvo-air-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder");
+    g_tempRoot = pattern;
+    setenv("XDG_CONFIG_HOME", (g_tempRoot + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (g_tempRoot + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (g_tempRoot + "/cache").c_str(), 1);
+    setenv("LANG", "en_US.UTF-8", 1);
+    // These outrank LANG; a developer's own locale must not change what tests see.
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    g_mainQueue = std::make_unique<PumpedMainQueue>();
+    MainQueue::install(g_mainQueue.get());
+    reset();
+}
+
+void TestEnvironment::reset()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(g_tempRoot + "/data", ignored);
+    std::filesystem::remove_all(g_tempRoot + "/config", ignored);
+    Settings::shared().reload();
+    Settings::shared().set("interface", "language", "en");
+    UserDefaults::standard().reload();
+    LocalizedStrings::reload();
+    AppState::shared().reset();
+}
+
+void TestEnvironment::tearDown()
+{
+    MainQueue::install(nullptr);
+    // Worker threads (the web transport, the global queue) may still be inside post() with
+    // the pointer they read before the uninstall: the queue stays alive until the process ends.
+    (void)g_mainQueue.release();
+    std::error_code ignored;
+    std::filesystem::remove_all(g_tempRoot, ignored);
+}
