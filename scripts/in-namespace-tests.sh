@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs inside the test namespace made by scripts/test.sh.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 ip link set lo up
-BUILD_DIR=${BUILD_DIR:-build}
+export BUILD_DIR=${BUILD_DIR:-build}
+# The one test of the real Secret Service path needs its own D-Bus session and keyring.
+bash scripts/keyring-test.sh
 cd "$BUILD_DIR"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600

@@ -26,9 +26,10 @@ echo "cloud stand-in on 127.0.0.1:$CLOUD_PORT"
 
 UNIT_STANDIN="$BUILD_DIR/peers/units/air-unit-standin"
 if [ -x "$UNIT_STANDIN" ]; then
-  "$UNIT_STANDIN" --units 3 --first-address 127.0.0.2 &
+  "$UNIT_STANDIN" --units 2 --purifiers 1 --base-address 127.0.0.2 \
+    --broadcast-address 127.255.255.255 --module-address 127.0.0.10 --module-port 56797 &
   pids+=($!)
-  echo "three stand-in units on 127.0.0.2 to 127.0.0.4"
+  echo "two stand-in air conditioners and a purifier on 127.0.0.2 to 127.0.0.4, a module on 127.0.0.10"
 fi
 
 cat > "$RUN_DIR/config/norvo-air/settings.ini" <<INI

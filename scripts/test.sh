@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs, builds and runs the whole test suite inside a fresh network
-# namespace: only a loopback interface exists, so nothing can leave the machine.
+# Installs, builds and runs the whole test suite: a short bounded fuzzing run of the parsers
+# of outside bytes, then the suites inside a fresh network namespace that has only a
+# loopback interface, so nothing a test sends can leave the machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
+scripts/fuzz.sh "${FUZZ_SECONDS:-10}"
 export QT_QPA_PLATFORM=offscreen
 exec unshare -rn bash scripts/in-namespace-tests.sh

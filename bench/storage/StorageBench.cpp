@@ -77,10 +77,15 @@ std::string macOf(int a, int b)
     return text;
 }
 
-// The same statement on one connection kept open for the whole run, prepared each time.
+// The same statement on one connection kept open for the whole run (same durability
+// setting as the app's connections), prepared each time.
 struct RawConnection {
     sqlite3* db = nullptr;
-    RawConnection() { sqlite3_open(TableOperation::databasePath().c_str(), &db); }
+    RawConnection()
+    {
+        sqlite3_open(TableOperation::databasePath().c_str(), &db);
+        sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    }
     ~RawConnection() { sqlite3_close(db); }
     void run(const char* sql, const std::vector<std::string>& values, bool readRows)
     {

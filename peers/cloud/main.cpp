@@ -1,6 +1,11 @@
 // air-cloud-standin: runs the cloud web-service stand-in until SIGINT or SIGTERM.
 #include "AccountOperations.h"
 #include "CloudStandin.h"
+#include "MessageOperations.h"
+#include "ProfileOperations.h"
+#include "WeatherOperation.h"
+#include "SleepLineOperations.h"
+#include "WeekTimingOperations.h"
 
 #include <csignal>
 #include <cstdio>
@@ -50,6 +55,11 @@ int main(int argc, char** argv)
 
     cloudstandin::CloudStandin standin;
     cloudstandin::AccountOperations accounts(standin);
+    cloudstandin::ProfileOperations profiles(standin, accounts);
+    cloudstandin::WeatherOperation weather(standin, accounts);
+    cloudstandin::MessageOperations messages(standin, accounts);
+    cloudstandin::SleepLineOperations sleepLines(standin, accounts);
+    cloudstandin::WeekTimingOperations weekTimings(standin, accounts);
     if (!standin.start(host, static_cast<std::uint16_t>(port))) {
         std::fprintf(stderr, "air-cloud-standin: cannot listen on %s:%ld: %s\n", host.c_str(), port, std::strerror(errno));
         return 1;

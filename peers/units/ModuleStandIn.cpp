@@ -185,6 +185,12 @@ int ModuleStandIn::infoRequests() const
     return m_infoRequests;
 }
 
+bool ModuleStandIn::waitForInfoRequests(int n, std::chrono::milliseconds wait) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, wait, [&] { return m_infoRequests >= n; });
+}
+
 std::vector<uint8_t> ModuleStandIn::lastConfigBody() const
 {
     std::lock_guard lock(m_mutex);

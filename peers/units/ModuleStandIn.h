@@ -50,6 +50,7 @@ public:
     void setCloseBeforeConfigResult(bool close);
 
     int infoRequests() const;
+    bool waitForInfoRequests(int n, std::chrono::milliseconds wait) const;
     // Body of the last configuration message (652 bytes expected) and its header.
     std::vector<uint8_t> lastConfigBody() const;
     std::vector<uint8_t> lastConfigHeader() const;

@@ -13,7 +13,9 @@
 #include <stdexcept>
 
 namespace {
-std::unique_ptr<PumpedMainQueue> g_mainQueue;
+// Never freed: worker threads (the web transport, the global queue) may still be inside
+// post() at process exit. A global pointer keeps it reachable for leak checkers.
+PumpedMainQueue* g_mainQueue = nullptr;
 std::string g_tempRoot;
 }
 
@@ -34,8 +36,8 @@ void TestEnvironment::setUp()
     // These outrank LANG; a developer's own locale must not change what tests see.
     unsetenv("LC_ALL");
     unsetenv("LC_MESSAGES");
-    g_mainQueue = std::make_unique<PumpedMainQueue>();
-    MainQueue::install(g_mainQueue.get());
+    g_mainQueue = new PumpedMainQueue();
+    MainQueue::install(g_mainQueue);
     reset();
 }
 
@@ -54,9 +56,6 @@ void TestEnvironment::reset()
 void TestEnvironment::tearDown()
 {
     MainQueue::install(nullptr);
-    // Worker threads (the web transport, the global queue) may still be inside post() with
-    // the pointer they read before the uninstall: the queue stays alive until the process ends.
-    (void)g_mainQueue.release();
     std::error_code ignored;
     std::filesystem::remove_all(g_tempRoot, ignored);
 }

@@ -92,7 +92,8 @@ public:
     bool logininForLocation(bool autoLogon);
     // Registers this user (blocking): 1 success, 0 "ERROR_MASTER", -1 failure.
     int RegistUsr();
-    // Ends the session on the service (sent and forgotten); see the source for the result.
+    // Clears the account's automatic login, then ends the session on the service (sent and
+    // forgotten). With a session: whether the flag was cleared; without one: false, nothing sent.
     bool Logout();
     bool getUserDetailInfo();
     bool EditUserInfo(const FieldMap& fields);

@@ -37,8 +37,8 @@ public:
     void setCitycode(const std::string& value) { m_citycode = value; }
     const std::string& CityName() const { return m_cityName; }
     void setCityName(const std::string& value) { m_cityName = value; }
-    // A text set here is shown instead of the one built from the fields.
-    void setWeatherInfo(const std::optional<std::string>& value) { m_weatherInfo = value; }
+    // The display text is always built from the fields; a text given here is not kept.
+    void setWeatherInfo(const std::string&) {}
     const std::string& strType() const { return m_strType; }
     void setStrType(const std::string& value) { m_strType = value; }
     const std::string& windDirect() const { return m_windDirect; }
@@ -54,7 +54,6 @@ private:
     std::optional<std::chrono::system_clock::time_point> m_day;
     std::string m_citycode;
     std::string m_cityName;
-    std::optional<std::string> m_weatherInfo;
     std::string m_strType;
     std::string m_windDirect;
     std::string m_tempString;

@@ -15,7 +15,7 @@ Device demoDevice(const char* mac, const char* type, const char* name, const cha
     device.setName(name);
     device.setGrpID(groupId);
     device.setGrpName(groupName);
-    device.setBindUsr("NorvoVirtual");
+    device.setBindUsr(Settings::shared().demoAccountName());
     device.setCityid(Settings::shared().text(Device::kDefaultCitySection, Device::kDefaultCityKey,
                                              Device::kDefaultCityId));
     device.setBBinded(true);

@@ -1,4 +1,5 @@
 #include "DeviceTable.h"
+#include "util/Settings.h"
 
 #include "Device.h"
 #include "StorageContext.h"
@@ -10,7 +11,6 @@ namespace {
 
 enum Column { kMac = 0, kGroupId, kGroupName, kName, kType, kCatalog, kProvince, kCity, kUser, kBindSts };
 
-constexpr const char* kDemoAccount = "NorvoVirtual";
 
 std::optional<TableOperation::Rows> query(const std::string& statement, const TableOperation::Params& params)
 {
@@ -200,7 +200,7 @@ bool DeviceTable::setDeviceGroup(const std::string& mac, const std::string& grou
         return false;
     }
     const auto account = StorageContext::loginAccount();
-    if (!account || account->name == kDemoAccount)
+    if (!account || account->name == Settings::shared().demoAccountName())
         return false;
     return execute("update device set GroupID = ?, GroupName = ? where userid = ? and mac = ? COLLATE NOCASE",
                    {groupId, groupName, account->name, mac});
@@ -273,7 +273,7 @@ bool DeviceTable::renameDevice(const std::string& mac, const std::string& newNam
     if (mac.empty() || newName.empty())
         return false;
     const auto account = StorageContext::loginAccount();
-    if (!account || account->name == kDemoAccount)
+    if (!account || account->name == Settings::shared().demoAccountName())
         return false;
     return execute("update device set devname = ? where mac = ? COLLATE NOCASE", {newName, mac});
 }

@@ -1,4 +1,5 @@
 #include "HelpMsg.h"
+#include "util/Settings.h"
 
 #include "HelpMsgTble.h"
 #include "StorageContext.h"
@@ -66,7 +67,7 @@ std::optional<std::vector<HelpMsg>> HelpMsg::getAllHelpMsgs()
         return std::nullopt;
     }
     const auto rows = HelpMsgTble::getAllMsgInfos(*name);
-    if (!rows || *name == kDemoAccount)
+    if (!rows || *name == Settings::shared().demoAccountName())
         return std::nullopt;
     return std::vector<HelpMsg>(rows->begin(), rows->end());
 }

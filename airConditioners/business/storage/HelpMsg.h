@@ -10,7 +10,6 @@ class HelpMsgTble;
 // the logged-in account.
 class HelpMsg {
 public:
-    static constexpr const char* kDemoAccount = "NorvoVirtual";
 
     HelpMsg() = default;
     explicit HelpMsg(const HelpMsgTble& row);

@@ -72,6 +72,51 @@ bool installCopy(const std::string& source, const std::string& target)
 
 std::mutex g_installMutex;
 
+// One connection held for the life of the process and never used for statements. While it
+// is open no operation's connection is the file's last one, so closing a connection neither
+// checkpoints nor drops the write-ahead log and its index, and the next connection need not
+// rebuild them. Re-anchored when the file in place is a different one (a new install).
+// Never destroyed: threads may still run table operations while the process exits, and
+// the log left then is taken up by the next start.
+class WalAnchor {
+public:
+    static WalAnchor& shared()
+    {
+        static auto* anchor = new WalAnchor;
+        return *anchor;
+    }
+
+    void hold(const std::string& path)
+    {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0)
+            return;
+        std::lock_guard lock(m_mutex);
+        if (m_database && info.st_dev == m_device && info.st_ino == m_inode)
+            return;
+        sqlite3_close(m_database);
+        m_database = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &m_database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+            != SQLITE_OK) {
+            sqlite3_close(m_database);
+            m_database = nullptr;
+            return;
+        }
+        sqlite3_busy_timeout(m_database, TableOperation::kBusyTimeoutMilliseconds);
+        // A first read maps the log's index; the connection keeps it after the read ends.
+        sqlite3_exec(m_database, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        m_device = info.st_dev;
+        m_inode = info.st_ino;
+    }
+
+private:
+    std::mutex m_mutex;
+    sqlite3* m_database = nullptr;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+};
+
+
 // Binds the parameters; false (after logging) when one has a kind SQL does not take.
 bool bindParams(sqlite3_stmt* statement, const TableOperation::Params& params)
 {
@@ -128,6 +173,7 @@ std::unique_ptr<TableOperation> TableOperation::open()
     if (!readyDatabaseFile())
         return nullptr;
     std::string path = databasePath();
+    WalAnchor::shared().hold(path);
     sqlite3* database = nullptr;
     if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK) {
@@ -141,7 +187,6 @@ std::unique_ptr<TableOperation> TableOperation::open()
     // With write-ahead logging a crash can lose the last commits but never corrupts the
     // file; the data is a cache of the server's and the units' reports.
     sqlite3_exec(database, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
-    if (getenv("EXP_NOCKPT")) sqlite3_db_config(database, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     return std::unique_ptr<TableOperation>(new TableOperation(std::move(path), database));
 }
 

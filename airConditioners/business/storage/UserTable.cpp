@@ -1,12 +1,14 @@
 #include "UserTable.h"
+#include "util/Settings.h"
 
 #include "CredentialStore.h"
 #include "StorageContext.h"
 #include "TableOperation.h"
 
+#include "util/Base64.h"
 #include "util/Log.h"
 
-#include <glib.h>
+#include <cstdlib>
 
 namespace {
 
@@ -19,13 +21,8 @@ bool readFlag(const std::string& text) { return text != "0"; }
 
 std::string decodeBase64(const std::string& encoded)
 {
-    if (encoded.empty())
-        return {};
-    gsize length = 0;
-    guchar* bytes = g_base64_decode(encoded.c_str(), &length);
-    std::string plain(reinterpret_cast<const char*>(bytes), length);
-    g_free(bytes);
-    return plain;
+    const auto bytes = Base64::base64Decode(encoded);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // Puts a password form into the credential store. Without a store that answers the
@@ -53,7 +50,8 @@ std::string resolvePassword(const std::string& name, const std::string& columnVa
     auto store = CredentialStore::shared();
     const auto stored = store->load(name);
     if (stored.status == CredentialStore::Status::Ok) {
-        Log::addSecret(stored.secret);
+        if (!stored.secret.empty())
+            Log::addSecret(stored.secret);
         return stored.secret;
     }
     if (columnValue.empty())
@@ -126,7 +124,7 @@ bool UserTable::UpdateUserInfo(const std::string& name, const std::string& passw
     auto operation = TableOperation::open();
     if (!operation)
         return false;
-    if (name != kDemoAccount)
+    if (name != Settings::shared().demoAccountName())
         operation->dealData("update user set islast = '0', isauto = '0'");
     const bool recvmsg = getRecvMsgSts(name);
     const bool ctrlmode = getControlSts(name);
@@ -252,7 +250,8 @@ std::vector<std::string> UserTable::getUserInfobyName(const std::string& name)
         return {};
     const auto& row = rows.front();
     std::string plain = decodeBase64(row[1]);
-    Log::addSecret(plain);
+    if (!plain.empty())
+        Log::addSecret(plain);
     return {row[0], plain, row[2]};
 }
 
@@ -282,7 +281,7 @@ std::optional<UserTable::RelayServer> UserTable::getServerOf(const std::string& 
         return std::nullopt;
     }
     const auto& row = rows->front();
-    return RelayServer{row[0], static_cast<int>(g_ascii_strtoll(row[1].c_str(), nullptr, 10))};
+    return RelayServer{row[0], static_cast<int>(std::strtol(row[1].c_str(), nullptr, 10))};
 }
 
 std::vector<std::string> UserTable::getAllUsrName()

@@ -14,7 +14,6 @@ public:
 
     static constexpr const char* kFullRights =
         "20e001,20e002,20e004,20e005,20e006,20e007,20e00a,20e00b,20e00c,20e00d,20e00e,20e00o,20e00q,spc001,vim001";
-    static constexpr const char* kDemoAccount = "NorvoVirtual";
 
     struct RelayServer {
         std::string host;

@@ -5,9 +5,10 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "View.h"
+
 class AlertViewDelegate;
 class Button;
-class View;
 
 // The platform's alert: title, message, a cancel button and further buttons, a tag and a
 // delegate. It may be made on any thread (it is a plain object until shown); on the main

@@ -140,7 +140,12 @@ void Control::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!m_tracking)
         return;
+    // Still tracking while the touch ends: an alert raised by an event sent from here
+    // cancels this very touch, as on the phone.
+    QPointer<Control> alive(this);
+    endTracking(event->position());
+    if (!alive)
+        return;
     m_tracking = false;
     std::erase(trackingControls(), this);
-    endTracking(event->position());
 }

@@ -3,6 +3,7 @@
 #include "GestureRecognizer.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -270,6 +271,14 @@ void View::addGestureRecognizer(GestureRecognizer* recognizer)
 QList<GestureRecognizer*> View::gestureRecognizers() const
 {
     return GestureRecognizer::recognizersOf(this);
+}
+
+void View::mousePressEvent(QMouseEvent* event)
+{
+    if (GestureRecognizer::recognizersOf(this).isEmpty())
+        event->ignore();
+    else
+        event->accept();
 }
 
 void View::paintEvent(QPaintEvent*)

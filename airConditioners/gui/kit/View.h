@@ -79,6 +79,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A view with gesture recognisers takes the touch, so the whole stroke reaches them.
+    void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Drawing of the view's own content, over its background colour.
     virtual void drawRect(QPainter& painter, const QRectF& rect);

@@ -4,8 +4,8 @@
 
 #include <QPointer>
 
-class Label;
-class ProgressView;
+#include "kit/Label.h"
+#include "kit/ProgressView.h"
 
 // A platform alert with a progress bar under its message; no screen makes one.
 class MProgressAlertView : public AlertView {

@@ -35,12 +35,10 @@ void VXSwitchSkin::setUpMarks(const Marks& marks)
     m_onText->setFont(Fonts::boldSystemFont(kMarkFontSize));
     m_onText->setShadowOffset({0, -0.5});
     m_onText->setShadowColor(QColor::fromRgbF(0.2, 0.2, 0.2, 0.5));
-    m_onText->setTextAlignment(Qt::AlignHCenter);
     m_offText = std::make_unique<Label>();
     m_offText->setText(kPlatformOffText);
     m_offText->setTextColor(QColor::fromRgbF(0.2, 0.2, 0.2, 0.5));
     m_offText->setFont(Fonts::boldSystemFont(kMarkFontSize));
-    m_offText->setTextAlignment(Qt::AlignHCenter);
 }
 
 void VXSwitchSkin::drawUnderlayersInRect(QPainter& painter, const QRectF& rect, double offset, double trackWidth)
@@ -52,9 +50,16 @@ void VXSwitchSkin::drawUnderlayersInRect(QPainter& painter, const QRectF& rect, 
         m_offImage.draw(painter, QRectF(off, m_offImage.size()));
         return;
     }
+    // The labels are drawn, not placed: they slide with the knob like the pictures.
     auto drawLabel = [&](Label* label, double shift) {
-        label->setFrame(QRectF(QPointF(0, 0), rect.size()));
-        label->render(&painter, (rect.topLeft() + QPointF(shift, 0)).toPoint(), QRegion(), QWidget::DrawChildren);
+        const QRectF area = rect.translated(shift, 0);
+        painter.setFont(label->font());
+        if (label->shadowColor().alpha() > 0) {
+            painter.setPen(label->shadowColor());
+            painter.drawText(area.translated(label->shadowOffset()), Qt::AlignLeft | Qt::AlignVCenter, label->text());
+        }
+        painter.setPen(label->textColor());
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, label->text());
     };
     drawLabel(m_onText.get(), offset - trackWidth + kLabelMarkShift);
     drawLabel(m_offText.get(), offset + trackWidth - kLabelMarkShift);

@@ -37,18 +37,17 @@ constexpr const char* kLiteralCancelTitle = "取消";
 constexpr QSizeF kTitleSize{200, 44};
 constexpr double kTitleFontSize = 20;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-View* makeDarkView(QWidget* owner, const QRectF& frame)
+View* makeDarkView(WaitOverlay* owner, const QRectF& frame)
 {
     auto* dark = new View(frame);
     dark->setTag(WaitOverlay::kDarkViewTag);
     dark->setObjectName("waitOverlay");
     dark->setBackgroundColor(Qt::black);
     dark->setAlpha(kDarkAlpha);
-    auto* swipe = new SwipeGestureRecognizer([owner](GestureRecognizer*) {
-        if (auto* overlay = qobject_cast<WaitOverlay*>(owner))
-            overlay->oneFingerSwipeDown();
+    QPointer<WaitOverlay> guard(owner);
+    auto* swipe = new SwipeGestureRecognizer([guard](GestureRecognizer*) {
+        if (guard)
+            guard->oneFingerSwipeDown();
     });
     swipe->setDirection(SwipeGestureRecognizer::Up);
     dark->addGestureRecognizer(swipe);

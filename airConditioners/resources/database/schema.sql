@@ -72,6 +72,22 @@ CREATE TABLE HelpMsgTbl (
   PRIMARY KEY (user, msgID)
 );
 
+-- Sleep curves per account: curves added on this phone (CurveType 1) and marks of the
+-- system curves downloaded as own copies (CurveType 0, customID naming the copy). The
+-- app reads whole rows by position: customID must stay the seventh column. A second
+-- download of the same system curve replaces its mark.
+CREATE TABLE SleepCurve (
+  CurveID   TEXT NOT NULL,
+  CurveName TEXT,
+  CurveData TEXT,
+  execDay   TEXT,
+  CurveType INTEGER,
+  userid    TEXT NOT NULL,
+  customID  TEXT,
+  PRIMARY KEY (CurveID, userid)
+);
+CREATE INDEX SleepCurve_custom ON SleepCurve (customID, userid);
+
 -- Read-only place tree: countries, provinces and cities. nodeTitleLocal (position 6)
 -- holds the title in the country's own language where it differs from English.
 CREATE TABLE Location_2 (

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,12 @@ struct CompareCase {
     const char* key;
     std::function<void(Status&)> change;
 };
+
+// Names the case by its key, so the test's name is the same in every build.
+void PrintTo(const CompareCase& c, std::ostream* os)
+{
+    *os << c.key;
+}
 
 class StatusCompare : public testing::TestWithParam<CompareCase> {};
 
@@ -132,6 +139,17 @@ TEST(AirPurifierStatus, CommandFromAttributeListTakesSettableCodes)
     const _dev_st empty{};
     EXPECT_EQ(AirPurifierStatus::commandFromAttrList(&empty), "");
     EXPECT_EQ(AirPurifierStatus::commandFromAttrList(nullptr), "");
+}
+
+TEST(AirPurifierStatus, CommandStaysWithin511CharactersOfWholeEntries)
+{
+    _dev_st dev{};
+    dev.attr_num = unitproto::kRecordAttrCapacity;
+    for (_attr_st& entry : dev.attrs)
+        unitproto::setAttr(entry, "221001", "123456789012345");
+    const std::string command = AirPurifierStatus::commandFromAttrList(&dev);
+    EXPECT_EQ(command.size(), 22u * 23u);
+    EXPECT_EQ(command.substr(command.size() - 23), "221001:123456789012345,");
 }
 
 TEST(AirPurifierStatus, CanSetTheNinePurifierCodes)

@@ -85,10 +85,10 @@ TEST(WebServiceReply, FailuresPostThePayloadOfTheirKind)
          {{"ErrorType", "PASSWORD_ERROR"}, {loginTitle, "wrong"}}},
         {"login session void", result("ERROR_SESSION_VOID", "x"), login, "", S::Failed, "x", {{"ErrorType", "ERROR_SESSION_VOID"}}},
         {"login not valid", std::string("(null)"), login, "", S::NotValid, workBad, {{opTitle, workBad}}},
-        {"own title when not valid", std::nullopt, otherInvalidTitle, "", S::NotValid, workBad, {{"makeFailed", workBad}}},
+        {"own title when not valid", std::nullopt, otherInvalidTitle, "", S::NotValid, workBad, {{LocalizedStrings::text("makeFailed"), workBad}}},
         {"only session void: other code", result("ERROR_X", "m"), sessionOnly, "", S::Failed, "m", {}},
         {"only session void: session void", result("ERROR_SESSION_VOID"), sessionOnly, "", S::Failed, "", {{"ErrorType", "ERROR_SESSION_VOID"}}},
-        {"only session void: not valid", std::string(), sessionOnly, "", S::NotValid, workBad, {{"cannotGetUserInfo", workBad}}},
+        {"only session void: not valid", std::string(), sessionOnly, "", S::NotValid, workBad, {{LocalizedStrings::text("cannotGetUserInfo"), workBad}}},
         {"unposted code", result("ERROR_MASTER", "m"), master, "", S::Failed, "m", {}},
         {"silent", std::string(), silent, "", S::NotValid, workBad, {}},
     };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,7 +23,8 @@ Bytes answer(uint32_t id, const std::string& mac, size_t size)
     Bytes d(size, 0);
     std::memcpy(d.data(), "Norvo", 5);
     protocoltest::put32(d, 5, id);
-    std::memcpy(d.data() + 21, mac.data(), std::min<size_t>(mac.size(), 12));
+    if (size > 21)
+        std::memcpy(d.data() + 21, mac.data(), std::min({mac.size(), size_t(12), size - 21}));
     return d;
 }
 
@@ -183,7 +185,7 @@ TEST_F(SearchDev, FindsThreeUnitsWithTheirIdentities)
     addUnit(4, hall);
 
     _dev_list_st* raw = nullptr;
-    ASSERT_EQ(search_dev(&raw, 1), 0);
+    ASSERT_EQ(search_dev(&raw, 2), 0);
     List list(raw);
     ASSERT_EQ(list->count, 3);
     std::map<std::string, std::vector<std::string>> found;

@@ -105,7 +105,8 @@ TEST_F(Provisioning, ModuleInformationAndAccessPoints)
     EXPECT_EQ(fieldText(info->ap_list[0].ssid), "HomeNet");
     EXPECT_EQ(info->ap_list[0].signal, -40);
     EXPECT_EQ(fieldText(info->ap_list[1].ssid), "Neighbour");
-    EXPECT_EQ(m.infoRequests(), 2);  // asked twice
+    EXPECT_TRUE(m.waitForInfoRequests(2, 5s));  // asked twice
+    EXPECT_EQ(m.infoRequests(), 2);
 }
 
 TEST_F(Provisioning, DefaultsForUnsetTypeIdAndName)

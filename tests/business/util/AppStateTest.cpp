@@ -25,8 +25,9 @@ TEST(AppState, RelayHostIsAbsentUntilSetAndSurvivesConcurrentReaders)
         readers.emplace_back([&state] {
             for (int n = 0; n < 2000; ++n) {
                 const auto host = state.BusinessHost();
-                if (host)
+                if (host) {
                     ASSERT_TRUE(*host == "relay-a.example:56801" || *host == "relay-b.example");
+                }
             }
         });
     }

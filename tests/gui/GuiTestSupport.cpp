@@ -1,0 +1,110 @@
+#include "GuiTestSupport.h"
+
+#include "TestEnvironment.h"
+
+#include "kit/ImageLoader.h"
+#include "kit/Screen.h"
+#include "kit/Window.h"
+
+#include "util/LocalizedStrings.h"
+#include "util/Settings.h"
+#include "util/UserDefaults.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+
+void GuiTest::SetUp()
+{
+    TestEnvironment::reset();
+    Screen::setHeight(Screen::kTallHeight);
+    setLanguage("en");
+    Window* window = Window::mainWindow();
+    window->setFixedSize(int(Screen::width()), int(Screen::height()));
+    window->show();
+    QApplication::setActiveWindow(window);
+}
+
+void GuiTest::TearDown()
+{
+    Window* window = Window::mainWindow();
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
+    settle();
+}
+
+void GuiTest::setLanguage(const std::string& language)
+{
+    UserDefaults::standard().setStringArray("AppleLanguages", {language});
+    Settings::shared().set("interface", "language", language);
+    LocalizedStrings::reload();
+}
+
+QString saveScreenshot(QWidget* widget, const QString& name)
+{
+    settle();
+    QDir().mkpath(AIR_SCREENSHOT_DIR);
+    const QString path = QString(AIR_SCREENSHOT_DIR) + "/" + name + ".png";
+    widget->grab().save(path);
+    return path;
+}
+
+void settle(int milliseconds)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(milliseconds);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace Touch {
+namespace {
+// The widget that took the press keeps the finger, as the window system's grab does.
+QPointer<QWidget> g_target;
+
+QWidget* targetAt(QWidget* widget, const QPointF& point)
+{
+    QWidget* child = widget->childAt(point.toPoint());
+    return child ? child : widget;
+}
+
+QPoint mapped(QWidget* from, QWidget* to, const QPointF& point)
+{
+    return to->mapFromGlobal(from->mapToGlobal(point.toPoint()));
+}
+}  // namespace
+
+void press(QWidget* widget, const QPointF& point)
+{
+    g_target = targetAt(widget, point);
+    QTest::mousePress(g_target, Qt::LeftButton, {}, mapped(widget, g_target, point));
+}
+
+void move(QWidget* widget, const QPointF& point)
+{
+    QWidget* target = g_target ? g_target.data() : widget;
+    QTest::mouseMove(target, mapped(widget, target, point));
+}
+
+void release(QWidget* widget, const QPointF& point)
+{
+    QWidget* target = g_target ? g_target.data() : widget;
+    QTest::mouseRelease(target, Qt::LeftButton, {}, mapped(widget, target, point));
+    g_target = nullptr;
+}
+
+void tap(QWidget* widget, const QPointF& point)
+{
+    press(widget, point);
+    release(widget, point);
+}
+
+void drag(QWidget* widget, const QPointF& from, const QPointF& to, int steps)
+{
+    press(widget, from);
+    for (int i = 1; i <= steps; ++i)
+        move(widget, from + (to - from) * (double(i) / steps));
+    release(widget, to);
+}
+}  // namespace Touch

@@ -1,0 +1,137 @@
+#include "GuiTestSupport.h"
+
+#include "kit/Button.h"
+#include "kit/NavigationBar.h"
+#include "kit/NavigationController.h"
+#include "kit/NavigationItem.h"
+#include "kit/Screen.h"
+#include "kit/TabBarController.h"
+#include "kit/View.h"
+#include "kit/Window.h"
+
+#include <QPointer>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace {
+std::vector<std::string> g_calls;
+
+class Screen1 : public ViewController {
+public:
+    explicit Screen1(std::string name) : m_name(std::move(name)) {}
+    int loads = 0;
+
+protected:
+    void viewDidLoad() override { ++loads; g_calls.push_back(m_name + ".didLoad"); }
+    void viewWillAppear(bool) override { g_calls.push_back(m_name + ".willAppear"); }
+    void viewDidAppear(bool) override { g_calls.push_back(m_name + ".didAppear"); }
+    void viewWillDisappear(bool) override { g_calls.push_back(m_name + ".willDisappear"); }
+    void viewDidDisappear(bool) override { g_calls.push_back(m_name + ".didDisappear"); }
+
+private:
+    std::string m_name;
+};
+
+class ViewControllerTest : public GuiTest {};
+
+TEST_F(ViewControllerTest, ViewLoadsOnceOnFirstUse)
+{
+    Screen1 screen("a");
+    EXPECT_FALSE(screen.isViewLoaded());
+    View* view = screen.view();
+    EXPECT_EQ(screen.view(), view);
+    EXPECT_EQ(screen.loads, 1);
+}
+
+TEST_F(ViewControllerTest, PushAndPopCallAppearanceInPlatformOrder)
+{
+    g_calls.clear();
+    auto* root = new Screen1("root");
+    auto* navigation = new NavigationController(root);
+    Window::mainWindow()->setRootViewController(navigation);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"root.didLoad", "root.willAppear", "root.didAppear"}));
+
+    g_calls.clear();
+    auto* second = new Screen1("second");
+    navigation->pushViewController(second, true);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"root.willDisappear", "second.didLoad", "second.willAppear",
+                                                 "root.didDisappear", "second.didAppear"}));
+    EXPECT_EQ(navigation->topViewController(), second);
+    EXPECT_EQ(second->navigationController(), navigation);
+    EXPECT_TRUE(second->view()->isVisible());
+    EXPECT_FALSE(root->view()->isVisible());
+
+    // The automatic back button pops.
+    auto* back = navigation->navigationBar()->findChild<Button*>("backButton");
+    ASSERT_NE(back, nullptr);
+    g_calls.clear();
+    QPointer<Screen1> popped(second);
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"second.willDisappear", "root.willAppear", "second.didDisappear",
+                                                 "root.didAppear"}));
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    settle();
+    EXPECT_TRUE(popped.isNull());  // freed after the pop
+    Window::mainWindow()->setRootViewController(nullptr);
+    delete navigation;
+}
+
+TEST_F(ViewControllerTest, PopToRootAndHiddenBar)
+{
+    auto* navigation = new NavigationController(new Screen1("r"));
+    Window::mainWindow()->setRootViewController(navigation);
+    navigation->pushViewController(new Screen1("b"), false);
+    navigation->pushViewController(new Screen1("c"), false);
+    const auto popped = navigation->popToRootViewController(true);
+    EXPECT_EQ(popped.size(), 2u);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    navigation->setNavigationBarHidden(true);
+    EXPECT_FALSE(navigation->navigationBar()->isVisible());
+    EXPECT_EQ(navigation->topViewController()->view()->frame().top(), 0);
+    navigation->setNavigationBarHidden(false);
+    EXPECT_EQ(navigation->topViewController()->view()->frame().top(), NavigationBar::kHeight);
+    Window::mainWindow()->setRootViewController(nullptr);
+    delete navigation;
+}
+
+TEST_F(ViewControllerTest, BarShowsTitleViewAndItemsOfTheTopScreen)
+{
+    auto* root = new Screen1("r");
+    auto* navigation = new NavigationController(root);
+    Window::mainWindow()->setRootViewController(navigation);
+    auto* right = Button::createButtonOfRectType("Logout", 12);
+    root->navigationItem()->setRightBarButtonItems({BarButtonItem::fixedSpace(-10), BarButtonItem::withCustomView(right)});
+    auto* title = new View(QRectF(0, 0, 200, 44));
+    root->navigationItem()->setTitleView(title);
+    EXPECT_EQ(right->parentWidget(), navigation->navigationBar());
+    EXPECT_EQ(right->frame().right(), Screen::width() - NavigationBar::kSideMargin + 10);
+    EXPECT_EQ(title->frame(), QRectF(60, 0, 200, 44));
+    saveScreenshot(Window::mainWindow(), "kit_navigation_bar");
+    Window::mainWindow()->setRootViewController(nullptr);
+    delete navigation;
+}
+
+TEST_F(ViewControllerTest, TabBarSwitchesScreens)
+{
+    g_calls.clear();
+    auto* tabs = new TabBarController();
+    auto* a = new Screen1("a");
+    auto* b = new Screen1("b");
+    a->setTitle("A");
+    b->setTitle("B");
+    tabs->setViewControllers({a, b});
+    Window::mainWindow()->setRootViewController(tabs);
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+    g_calls.clear();
+    tabs->setSelectedIndex(1);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.willDisappear", "b.didLoad", "b.willAppear", "a.didDisappear",
+                                                 "b.didAppear"}));
+    EXPECT_EQ(b->tabBarController(), tabs);
+    tabs->setTabBarHidden(true);
+    EXPECT_FALSE(tabs->tabBar()->isVisible());
+    Window::mainWindow()->setRootViewController(nullptr);
+    delete tabs;
+}
+}  // namespace

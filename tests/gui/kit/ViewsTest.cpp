@@ -1,0 +1,251 @@
+#include "GuiTestSupport.h"
+
+#include "kit/Button.h"
+#include "kit/Image.h"
+#include "kit/Label.h"
+#include "kit/LongPressGestureRecognizer.h"
+#include "kit/SwipeGestureRecognizer.h"
+#include "kit/TableView.h"
+#include "kit/TableViewCell.h"
+#include "kit/TapGestureRecognizer.h"
+#include "kit/TextField.h"
+#include "kit/Timer.h"
+#include "kit/View.h"
+#include "kit/Window.h"
+
+#include <QPointer>
+#include <QTest>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+class ViewsTest : public GuiTest {};
+
+TEST_F(ViewsTest, TagsAreFoundDirectlyOrAnywhere)
+{
+    View root(QRectF(0, 0, 100, 100));
+    auto* child = new View(QRectF(0, 0, 50, 50), &root);
+    auto* grandChild = new Label(QRectF(0, 0, 10, 10), child);
+    child->setTag(7);
+    grandChild->setTag(9);
+    EXPECT_EQ(root.viewWithTag(9), grandChild);
+    EXPECT_EQ(View::subviewWithTag(&root, 9), nullptr);  // not a direct subview
+    EXPECT_EQ(View::subviewWithTag(&root, 7), child);
+    EXPECT_EQ(root.viewWithTag(0), &root);
+}
+
+TEST_F(ViewsTest, FramesKeepFractionsAndHiddenIsTheViewsOwnFlag)
+{
+    View root(QRectF(0, 0, 100, 100));
+    auto* child = new View(&root);
+    child->setFrame(QRectF(275, 14.5, 14, 14));
+    EXPECT_EQ(child->frame(), QRectF(275, 14.5, 14, 14));
+    child->setHidden(true);
+    EXPECT_TRUE(child->isHidden());
+    View::removeFromSuperview(child);
+    View::addSubview(&root, child);
+    EXPECT_TRUE(child->isHidden());  // adding does not show a hidden view
+    delete child;
+}
+
+TEST_F(ViewsTest, LabelShowsOutsideTextAsPlainText)
+{
+    auto* label = new Label(QRectF(10, 30, 300, 40));
+    label->setText("<b>bold?</b> &amp; 我的家");
+    label->setTextColor(Qt::white);
+    Window::mainWindow()->addSubview(label);
+    EXPECT_EQ(label->text(), "<b>bold?</b> &amp; 我的家");
+    label->changeLabelSystemGroupName();
+    EXPECT_EQ(label->text(), "<b>bold?</b> &amp; 我的家");  // only the exact names change
+    label->setText("我的家");
+    label->changeLabelSystemGroupName();
+    EXPECT_EQ(label->text(), "My Home");
+    saveScreenshot(label, "kit_label_plain_text");
+}
+
+TEST_F(ViewsTest, NavigationButtonsTakeTheirWidthFromTheTitle)
+{
+    std::unique_ptr<Button> back(Button::createButtonOfBackType("B", 12));
+    std::unique_ptr<Button> rect(Button::createButtonOfRectType("B", 12));
+    std::unique_ptr<Button> red(Button::createButtonOfRedRectType("", 12));
+    EXPECT_EQ(back->frame(), QRectF(0, 0, 53, 30));
+    EXPECT_EQ(rect->frame(), QRectF(0, 0, 46, 30));
+    EXPECT_EQ(red->frame().width(), 46);
+    EXPECT_EQ(back->titleEdgeInsets(), QMarginsF(10, 0, 3, 0));
+    EXPECT_EQ(rect->backgroundImageForState(Control::Normal).leftCapWidth(), 11);
+    EXPECT_EQ(back->backgroundImageForState(Control::Normal).leftCapWidth(), 30);
+    EXPECT_EQ(red->titleColorForState(Control::Normal), QColor(Qt::white));
+    rect->adjustWidthOfRectBtn(12, "A much longer title");
+    EXPECT_GT(rect->frame().width(), 46);
+    EXPECT_EQ(rect->currentTitle(), "B");
+}
+
+TEST_F(ViewsTest, ButtonSendsTouchUpInsideAndFallsBackToNormalState)
+{
+    auto* button = new Button(QRectF(10, 40, 100, 40));
+    button->setTitle("Normal");
+    Window::mainWindow()->addSubview(button);
+    int pressed = 0;
+    button->addTarget(Control::TouchUpInside, [&](Control*) { ++pressed; });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(pressed, 1);
+    button->setSelected(true);
+    EXPECT_EQ(button->currentTitle(), "Normal");
+    button->setTitle("Selected", Control::Selected);
+    EXPECT_EQ(button->currentTitle(), "Selected");
+}
+
+class Rows : public TableViewDataSource, public TableViewDelegate {
+public:
+    int numberOfSectionsInTableView(TableView*) override { return 2; }
+    int numberOfRowsInSection(TableView*, int section) override { return section == 0 ? 1 : 3; }
+    TableViewCell* cellForRowAtIndexPath(TableView* table, const IndexPath& indexPath) override
+    {
+        TableViewCell* cell = table->dequeueReusableCellWithIdentifier("Cell");
+        if (!cell)
+            cell = new TableViewCell(TableViewCell::Style::Default, "Cell");
+        cell->textLabel()->setText(QString("%1-%2").arg(indexPath.section).arg(indexPath.row));
+        return cell;
+    }
+    double heightForRowAtIndexPath(TableView*, const IndexPath& indexPath) override { return indexPath.section ? 45 : 60; }
+    double heightForHeaderInSection(TableView*, int) override { return 8; }
+    void didSelectRowAtIndexPath(TableView* table, const IndexPath& indexPath) override
+    {
+        selected.push_back(indexPath);
+        table->deselectRowAtIndexPath(indexPath, true);
+    }
+    std::vector<IndexPath> selected;
+};
+
+TEST_F(ViewsTest, TableLaysOutSectionsAndSelectsByTap)
+{
+    Rows rows;
+    auto* table = new TableView(QRectF(0, 20, 320, 400), TableView::Style::Grouped);
+    table->setDataSource(&rows);
+    table->setDelegate(&rows);
+    Window::mainWindow()->addSubview(table);
+    table->reloadData();
+    EXPECT_EQ(table->numberOfSections(), 2);
+    EXPECT_EQ(table->numberOfRowsInSection(1), 3);
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}), QRectF(0, 8, 320, 60));
+    // header 8, row 60, footer 10, header 8: the second section starts at 86
+    EXPECT_EQ(table->rectForRowAtIndexPath({1, 1}), QRectF(0, 86 + 45, 320, 45));
+    TableViewCell* reused = table->cellForRowAtIndexPath({1, 2});
+    table->reloadData();
+    const auto cells = table->visibleCells();
+    EXPECT_NE(std::find(cells.begin(), cells.end(), reused), cells.end());  // cells are reused
+    QTest::mouseClick(table, Qt::LeftButton, {}, QPoint(100, 86 + 45 + 20));
+    ASSERT_EQ(rows.selected.size(), 1u);
+    EXPECT_EQ(rows.selected[0], (IndexPath{1, 1}));
+    EXPECT_FALSE(table->indexPathForSelectedRow().has_value());
+    delete table;
+}
+
+TEST_F(ViewsTest, TimersFireUntilInvalidated)
+{
+    int fired = 0;
+    QPointer<Timer> timer = Timer::scheduledTimer(5ms, true, nullptr, [&](Timer*) { ++fired; });
+    QTRY_VERIFY(fired >= 2);
+    timer->invalidate();
+    const int afterInvalidate = fired;
+    settle(30);
+    EXPECT_EQ(fired, afterInvalidate);
+    EXPECT_TRUE(timer.isNull());
+    int once = 0;
+    QPointer<Timer> oneShot = Timer::scheduledTimer(1ms, false, nullptr, [&](Timer*) { ++once; });
+    QTRY_COMPARE(once, 1);
+    settle(20);
+    EXPECT_EQ(once, 1);
+    EXPECT_TRUE(oneShot.isNull());
+}
+
+TEST_F(ViewsTest, SwipesAreRecognisedFromAFingersStrokeAcrossSubviews)
+{
+    auto* screen = new View(QRectF(0, 20, 320, 548));
+    auto* cover = new Button(QRectF(0, 0, 320, 548), screen);  // a control that takes the touches
+    Window::mainWindow()->addSubview(screen);
+    std::vector<int> seen;
+    for (int direction : {SwipeGestureRecognizer::Up, SwipeGestureRecognizer::Down, SwipeGestureRecognizer::Left,
+                          SwipeGestureRecognizer::Right}) {
+        auto* swipe = new SwipeGestureRecognizer([&seen, direction](GestureRecognizer*) { seen.push_back(direction); });
+        swipe->setDirection(direction);
+        screen->addGestureRecognizer(swipe);
+    }
+    Touch::drag(cover, {160, 400}, {160, 200});
+    Touch::drag(cover, {160, 100}, {165, 300});
+    Touch::drag(cover, {300, 200}, {100, 210});
+    Touch::drag(cover, {10, 200}, {20, 205});  // too short: nothing
+    EXPECT_EQ(seen, (std::vector<int>{SwipeGestureRecognizer::Up, SwipeGestureRecognizer::Down,
+                                     SwipeGestureRecognizer::Left}));
+    EXPECT_EQ(screen->gestureRecognizers().size(), 4);
+    delete screen;
+}
+
+TEST_F(ViewsTest, TapAndLongPressRecognisers)
+{
+    auto* view = new View(QRectF(0, 20, 320, 200));
+    Window::mainWindow()->addSubview(view);
+    int taps = 0;
+    std::vector<GestureRecognizer::State> states;
+    auto* tap = new TapGestureRecognizer([&](GestureRecognizer*) { ++taps; });
+    auto* hold = new LongPressGestureRecognizer([&](GestureRecognizer* r) { states.push_back(r->state()); });
+    hold->setMinimumPressDuration(20ms);
+    view->addGestureRecognizer(tap);
+    view->addGestureRecognizer(hold);
+    Touch::tap(view, {50, 50});
+    EXPECT_EQ(taps, 1);
+    Touch::press(view, {60, 60});
+    QTRY_COMPARE(states.size(), 1u);
+    Touch::release(view, {60, 60});
+    EXPECT_EQ(states, (std::vector<GestureRecognizer::State>{GestureRecognizer::State::Began,
+                                                            GestureRecognizer::State::Ended}));
+    tap->fire();
+    EXPECT_EQ(taps, 3);  // the long press's release also counted as a tap
+    delete view;
+}
+
+class EditsDelegate : public TextFieldDelegate {
+public:
+    bool shouldChangeCharactersInRange(TextField* field, int start, int length, const QString& replacement) override
+    {
+        changes.push_back({start, length, replacement});
+        return field->text().size() - length + replacement.size() <= 3;
+    }
+    bool textFieldShouldReturn(TextField*) override { ++returns; return true; }
+    struct Change { int start; int length; QString replacement; };
+    std::vector<Change> changes;
+    int returns = 0;
+};
+
+TEST_F(ViewsTest, TextFieldAsksItsDelegateBeforeEachEdit)
+{
+    EditsDelegate delegate;
+    auto* field = new TextField(QRectF(10, 40, 200, 31));
+    field->setDelegate(&delegate);
+    Window::mainWindow()->addSubview(field);
+    field->becomeFirstResponder();
+    QTest::keyClicks(field, "abcd");
+    EXPECT_EQ(field->text(), "abc");  // the fourth character was refused
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), "ab");
+    EXPECT_EQ(delegate.changes.back().start, 2);
+    EXPECT_EQ(delegate.changes.back().length, 1);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(delegate.returns, 1);
+    delete field;
+}
+
+TEST_F(ViewsTest, StretchableImagesKeepTheirCaps)
+{
+    const Image image = Image::named("Btn_Back_BG.png");
+    ASSERT_FALSE(image.isNull());
+    const Image stretched = image.stretchable(30, 11);
+    const Image wide = stretched.rendered(QSizeF(120, 30));
+    EXPECT_EQ(wide.size(), QSizeF(120, 30));
+    // The arrow tip (left cap) is drawn unscaled: same pixels in the original and the wide one.
+    EXPECT_EQ(wide.pixmap().toImage().pixel(5, 15), image.pixmap().toImage().pixel(5, 15));
+    EXPECT_TRUE(Image::named("no-such-picture.png").isNull());
+}
+}  // namespace

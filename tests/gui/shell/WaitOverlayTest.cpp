@@ -1,0 +1,283 @@
+#include "GuiTestSupport.h"
+
+#include "shell/WaitOverlay.h"
+#include "shell/appShowIndicatorDelegate.h"
+
+#include "kit/ActivityIndicatorView.h"
+#include "kit/Button.h"
+#include "kit/Label.h"
+#include "kit/NavigationController.h"
+#include "kit/NavigationItem.h"
+#include "kit/Screen.h"
+#include "kit/SwipeGestureRecognizer.h"
+#include "kit/View.h"
+#include "kit/Window.h"
+
+#include "util/Log.h"
+
+#include <QPointer>
+#include <QTest>
+
+namespace {
+class WaitOverlayTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        screen = new View(QRectF(0, 20, 320, 548));
+        screen->setBackgroundColor(QColor(30, 60, 110));
+        auto* content = new Label(QRectF(20, 40, 280, 30), screen);
+        content->setText("Screen under the overlay");
+        content->setTextColor(Qt::white);
+        Window::mainWindow()->addSubview(screen);
+        Log::setCapture([this](Log::Level, const std::string& line) { logLines.push_back(line); });
+    }
+    void TearDown() override
+    {
+        Log::setCapture(nullptr);
+        GuiTest::TearDown();
+    }
+    QWidget* overlay() { return View::subviewWithTag(screen, WaitOverlay::kDarkViewTag); }
+    Label* label() { return overlay() ? qobject_cast<Label*>(View::viewWithTag(overlay(), WaitOverlay::kLabelTag)) : nullptr; }
+    int overlayCount()
+    {
+        int count = 0;
+        for (QWidget* child : View::subviewsOf(screen))
+            count += View::tagOf(child) == WaitOverlay::kDarkViewTag;
+        return count;
+    }
+    bool logged(const std::string& text)
+    {
+        return std::any_of(logLines.begin(), logLines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+
+    WaitOverlay waitOverlay;
+    View* screen = nullptr;
+    std::vector<std::string> logLines;
+};
+
+struct Variant {
+    const char* name;
+    int kind;  // 0 plain, 1 extended, 2 landscape
+    bool cancelButton;
+    bool hasLabel;
+    QRectF darkFrame;
+};
+
+class Delegate : public appShowIndicatorDelegate {
+public:
+    explicit Delegate(unsigned answers) : m_answers(answers) {}
+    unsigned answeredOperations() const override { return m_answers; }
+    void onCancelClicked() override { ++onCancelClickedCalls; }
+    void cancel() override { ++cancelCalls; }
+    int onCancelClickedCalls = 0;
+    int cancelCalls = 0;
+
+private:
+    unsigned m_answers;
+};
+
+TEST_F(WaitOverlayTest, EachVariantBuildsItsTaggedTree)
+{
+    const Variant variants[] = {
+        {"plain_message", 0, false, true, QRectF(0, 0, 320, 548)},
+        {"plain_cancel", 0, true, false, QRectF(0, 0, 320, 548)},
+        {"extended_message_and_cancel", 1, true, true, QRectF(0, 0, 320, 570)},
+        {"extended_message", 1, false, true, QRectF(0, 0, 320, 570)},
+        {"landscape_cancel", 2, true, false, QRectF(0, 0, 568, 320)},
+        {"landscape_message", 2, false, true, QRectF(0, 0, 568, 320)},
+    };
+    Delegate delegate(appShowIndicatorDelegate::Cancel);
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        const QString message = QString::fromUtf8("正在连接空调… Connecting");
+        if (v.kind == 0)
+            waitOverlay.showIndicator(screen, message, v.cancelButton);
+        else if (v.kind == 1)
+            waitOverlay.showIndicatorEx(screen, message, v.cancelButton, &delegate);
+        else
+            waitOverlay.showIndicatorForLandscape(screen, message, v.cancelButton, &delegate);
+        ASSERT_NE(overlay(), nullptr);
+        EXPECT_EQ(View::frameOf(overlay()), v.darkFrame);
+        auto* dark = qobject_cast<View*>(overlay());
+        EXPECT_DOUBLE_EQ(dark->alpha(), 0.6);
+        auto* spinner = qobject_cast<ActivityIndicatorView*>(View::viewWithTag(overlay(), WaitOverlay::kSpinnerTag));
+        ASSERT_NE(spinner, nullptr);
+        EXPECT_TRUE(spinner->isAnimating());
+        EXPECT_EQ(spinner->frame().size(), QSizeF(20, 20));
+        EXPECT_EQ(label() != nullptr, v.hasLabel);
+        auto* button = qobject_cast<Button*>(View::viewWithTag(overlay(), WaitOverlay::kCancelButtonTag));
+        EXPECT_EQ(button != nullptr, v.cancelButton);
+        if (button) {
+            EXPECT_EQ(button->frame().size(), QSizeF(80, 40));
+        }
+        if (label()) {
+            EXPECT_EQ(label()->frame().size(), QSizeF(260, 14));
+            EXPECT_EQ(label()->text(), message);
+        }
+        // The upward swipe is caught by the overlay itself.
+        const auto swipes = GestureRecognizer::recognizersOf(overlay());
+        ASSERT_EQ(swipes.size(), 1);
+        EXPECT_EQ(static_cast<SwipeGestureRecognizer*>(swipes[0])->direction(), int(SwipeGestureRecognizer::Up));
+        if (v.kind != 2)
+            saveScreenshot(Window::mainWindow(), QString("wait_overlay_%1").arg(v.name));
+        else
+            saveScreenshot(overlay(), QString("wait_overlay_%1").arg(v.name));
+        waitOverlay.hideIndicatorForLessTime(screen);
+        EXPECT_TRUE(waitOverlay.isHiddenIndicator(screen));
+        settle(80);
+    }
+}
+
+TEST_F(WaitOverlayTest, PlainVariantPlacesItsPartsAroundTheCentre)
+{
+    waitOverlay.showIndicator(screen, "msg", false);
+    EXPECT_EQ(View::frameOf(View::viewWithTag(overlay(), WaitOverlay::kSpinnerTag)), QRectF(150, 264, 20, 20));
+    EXPECT_EQ(label()->frame(), QRectF(30, 288, 260, 14));
+    waitOverlay.hideIndicatorForLessTime(screen);
+    waitOverlay.showIndicator(screen, "msg", true);
+    EXPECT_EQ(View::frameOf(View::viewWithTag(overlay(), WaitOverlay::kCancelButtonTag)), QRectF(120, 245, 80, 40));
+    EXPECT_EQ(qobject_cast<Button*>(View::viewWithTag(overlay(), WaitOverlay::kCancelButtonTag))->currentTitle(),
+              QString::fromUtf8("取消"));
+}
+
+TEST_F(WaitOverlayTest, ExtendedVariantCentresItsInnerViewInTheCoveredView)
+{
+    waitOverlay.showIndicatorEx(screen, "msg", true, nullptr);
+    QWidget* inner = overlay()->findChild<QWidget*>("waitInnerView");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(View::frameOf(inner), QRectF(0, (548 - 367) / 2.0, 320, 367));
+    EXPECT_EQ(label()->frame().topLeft(), QPointF(30, 149));
+    EXPECT_EQ(View::frameOf(View::viewWithTag(overlay(), WaitOverlay::kSpinnerTag)).topLeft(), QPointF(150, 173));
+    auto* button = qobject_cast<Button*>(View::viewWithTag(overlay(), WaitOverlay::kCancelButtonTag));
+    EXPECT_EQ(button->frame().topLeft(), QPointF(120, 188));
+    EXPECT_EQ(button->currentTitle(), "Cancel");
+}
+
+TEST_F(WaitOverlayTest, ShortScreenGivesTheExtendedOverlayTheScreensHeight)
+{
+    Screen::setHeight(Screen::kShortHeight);
+    waitOverlay.showIndicatorEx(screen, "msg", false, nullptr);
+    EXPECT_EQ(View::frameOf(overlay()), QRectF(0, 0, 320, 480));
+}
+
+TEST_F(WaitOverlayTest, TwoExtendedShowsLeaveOneOverlayWithTheSecondMessage)
+{
+    waitOverlay.showIndicatorEx(screen, "first", false, nullptr);
+    waitOverlay.showIndicatorEx(screen, "second", false, nullptr);
+    EXPECT_EQ(overlayCount(), 1);
+    EXPECT_EQ(label()->text(), "second");
+    EXPECT_TRUE(logged("showIndicatorEx find darkView."));
+    EXPECT_TRUE(logged("showIndicatorEx darkView removeFromSuperview."));
+}
+
+TEST_F(WaitOverlayTest, PlainShowKeepsTheOverlayAlreadyThere)
+{
+    waitOverlay.showIndicator(screen, "first", false);
+    waitOverlay.showIndicator(screen, "second", true);
+    EXPECT_EQ(overlayCount(), 1);
+    EXPECT_EQ(label()->text(), "first");
+    EXPECT_EQ(View::viewWithTag(overlay(), WaitOverlay::kCancelButtonTag), nullptr);
+    EXPECT_TRUE(logged("showIndicator darkView."));
+}
+
+TEST_F(WaitOverlayTest, SetIndicatorTextReachesTheLabelOrChangesNothing)
+{
+    waitOverlay.showIndicatorEx(screen, "old", true, nullptr);
+    waitOverlay.setIndicatorText(screen, "new");
+    EXPECT_EQ(label()->text(), "new");  // found inside the inner view
+    waitOverlay.hideIndicatorForLessTime(screen);
+    for (int kind : {0, 2}) {
+        logLines.clear();
+        if (kind == 0)
+            waitOverlay.showIndicator(screen, "old", true);
+        else
+            waitOverlay.showIndicatorForLandscape(screen, "old", true, nullptr);
+        waitOverlay.setIndicatorText(screen, "new");
+        EXPECT_EQ(label(), nullptr);
+        EXPECT_TRUE(logged("setIndicatorText labelRefreshing is nil."));
+        waitOverlay.hideIndicatorForLessTime(screen);
+    }
+}
+
+TEST_F(WaitOverlayTest, HidingLetsTheOverlayGoAfterThePause)
+{
+    logLines.clear();
+    waitOverlay.hideIndicator(screen);
+    EXPECT_TRUE(logged("hideIndicator darkView is nil."));
+    waitOverlay.showIndicatorEx(screen, "msg", false, nullptr);
+    EXPECT_FALSE(waitOverlay.isHiddenIndicator(screen));
+    QPointer<QWidget> dark(overlay());
+    waitOverlay.hideIndicator(screen);
+    EXPECT_TRUE(waitOverlay.isHiddenIndicator(screen));
+    EXPECT_TRUE(dark && dark->isVisible());  // still in sight during the pause
+    QTRY_VERIFY_WITH_TIMEOUT(dark.isNull(), 2000);
+}
+
+TEST_F(WaitOverlayTest, CancelButtonsCallWhatTheDelegateAnswers)
+{
+    struct Case {
+        unsigned answers;
+        int expectOnCancelClicked;
+        int expectCancel;
+        const char* log;
+    };
+    const Case cases[] = {
+        {appShowIndicatorDelegate::OnCancelClicked | appShowIndicatorDelegate::Cancel, 1, 0, "cancel clicked is onCancelClicked."},
+        {appShowIndicatorDelegate::Cancel, 0, 1, "cancel clicked is cancel."},
+        {0, 0, 0, "cancel clicked is nil."},
+    };
+    for (const Case& c : cases) {
+        Delegate delegate(c.answers);
+        logLines.clear();
+        waitOverlay.showIndicatorEx(screen, "msg", true, &delegate);
+        EXPECT_TRUE(logged(c.log));
+        auto* button = qobject_cast<Button*>(View::viewWithTag(overlay(), WaitOverlay::kCancelButtonTag));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(delegate.onCancelClickedCalls, c.expectOnCancelClicked);
+        EXPECT_EQ(delegate.cancelCalls, c.expectCancel);
+        EXPECT_FALSE(waitOverlay.isHiddenIndicator(screen));  // the delegate decides when to hide
+        waitOverlay.hideIndicatorForLessTime(screen);
+        settle(80);
+    }
+}
+
+TEST_F(WaitOverlayTest, PlainCancelButtonRemovesItsOverlay)
+{
+    waitOverlay.showIndicator(screen, "msg", true);
+    auto* button = qobject_cast<Button*>(View::viewWithTag(overlay(), WaitOverlay::kCancelButtonTag));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(waitOverlay.isHiddenIndicator(screen));
+}
+
+TEST_F(WaitOverlayTest, OverlaySwallowsTheUpwardSwipe)
+{
+    int screenSwipes = 0;
+    auto* swipe = new SwipeGestureRecognizer([&](GestureRecognizer*) { ++screenSwipes; });
+    swipe->setDirection(SwipeGestureRecognizer::Up);
+    auto* page = new View(QRectF(0, 0, 320, 548), screen);
+    page->addGestureRecognizer(swipe);
+    Touch::drag(Window::mainWindow(), {160, 500}, {160, 200});
+    EXPECT_EQ(screenSwipes, 1);
+    waitOverlay.showIndicatorEx(screen, "msg", false, nullptr);
+    Touch::drag(Window::mainWindow(), {160, 500}, {160, 200});
+    EXPECT_EQ(screenSwipes, 1);
+}
+
+TEST_F(WaitOverlayTest, NavigationTitleLandsOnTheVisibleScreen)
+{
+    auto* root = new ViewController();
+    auto* navigation = new NavigationController(root);
+    Window::mainWindow()->setRootViewController(navigation);
+    waitOverlay.setRootNavigationController(navigation);
+    waitOverlay.setNavtionTitle(QString::fromUtf8("设置"));
+    auto* title = qobject_cast<Label*>(root->navigationItem()->titleView());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->frame().size(), QSizeF(200, 44));
+    EXPECT_EQ(title->text(), QString::fromUtf8("设置"));
+    EXPECT_EQ(title->shadowOffset(), QPointF(0, 1));
+    saveScreenshot(Window::mainWindow(), "navigation_title_cjk");
+    Window::mainWindow()->setRootViewController(nullptr);
+    delete navigation;
+}
+}  // namespace

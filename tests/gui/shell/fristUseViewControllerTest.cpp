@@ -1,0 +1,156 @@
+#include "GuiTestSupport.h"
+
+#include "shell/fristUseViewController.h"
+#include "shell/securityViewController.h"
+#include "shell/WaitOverlay.h"
+#include "shell/WaitingView.h"
+
+#include "kit/ActivityIndicatorView.h"
+#include "kit/Button.h"
+#include "kit/ImageView.h"
+#include "kit/Label.h"
+#include "kit/NavigationController.h"
+#include "kit/NavigationItem.h"
+#include "kit/Screen.h"
+#include "kit/Window.h"
+
+#include "util/Log.h"
+
+#include <QPointer>
+#include <QTest>
+
+namespace {
+class GuideTest : public GuiTest {
+protected:
+    void TearDown() override
+    {
+        Log::setCapture(nullptr);
+        GuiTest::TearDown();
+    }
+    // The first start: the guide's view straight on the window.
+    fristUseViewController* showOnWindow()
+    {
+        auto* guide = new fristUseViewController(Window::mainWindow());
+        guide->setGuideFlagWriter([this] { ++writes; return writeSucceeds; });
+        guide->setEnterLoginView([this] { ++logins; });
+        Window::mainWindow()->addSubview(guide->view());
+        return guide;
+    }
+    int writes = 0;
+    int logins = 0;
+    bool writeSucceeds = true;
+};
+
+TEST_F(GuideTest, PagesByLanguageAndScreen)
+{
+    struct Case {
+        const char* language;
+        double screenHeight;
+        int pages;
+        const char* firstPicture;
+        double pageHeight;
+    };
+    const Case cases[] = {
+        {"zh-Hans", Screen::kTallHeight, 6, "explain_1", 548},
+        {"en", Screen::kTallHeight, 5, "explain_1", 548},
+        {"fr", Screen::kShortHeight, 5, "explainForIphone4_1", 460},
+        {"zh-Hans", Screen::kShortHeight, 6, "explainForIphone4_1", 460},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(int(c.screenHeight)));
+        setLanguage(c.language);
+        Screen::setHeight(c.screenHeight);
+        fristUseViewController guide;
+        guide.view();
+        ASSERT_EQ(guide.pages().size(), c.pages);
+        EXPECT_EQ(guide.pages()[0]->image().name(), c.firstPicture);
+        EXPECT_FALSE(guide.pages()[0]->image().isNull());
+        for (int i = 0; i < c.pages; ++i)
+            EXPECT_EQ(guide.pages()[i]->frame(), QRectF(i * 320, 0, 320, c.pageHeight));
+        EXPECT_EQ(guide.scrollerView()->contentSize(), QSizeF(c.pages * 320, c.pageHeight));
+        EXPECT_FALSE(guide.scrollerView()->bounces());
+        const double buttonsY = guide.view()->frame().height() - 124;
+        EXPECT_EQ(guide.startBtn()->frame(), QRectF((c.pages - 1) * 320 + 60, buttonsY, 200, 80));
+        EXPECT_EQ(guide.jumpGuideBtn()->frame(), QRectF(60, buttonsY, 200, 80));
+    }
+}
+
+TEST_F(GuideTest, PagesTurnByDragAndTheLastOneEndsTheGuide)
+{
+    setLanguage("zh-Hans");
+    fristUseViewController* guide = showOnWindow();
+    EXPECT_EQ(guide->view()->frame(), QRectF(0, 20, 320, 548));
+    saveScreenshot(Window::mainWindow(), "guide_zh-Hans_page1");
+    for (int page = 1; page < 6; ++page) {
+        Touch::drag(guide->scrollerView(), {260, 200}, {60, 210});
+        EXPECT_EQ(guide->scrollerView()->currentPage(), page);
+    }
+    Touch::drag(guide->scrollerView(), {260, 200}, {60, 210});  // no page after the last
+    EXPECT_EQ(guide->scrollerView()->currentPage(), 5);
+    saveScreenshot(Window::mainWindow(), "guide_zh-Hans_page6");
+    QTest::mouseClick(guide->startBtn(), Qt::LeftButton);
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(logins, 1);
+}
+
+TEST_F(GuideTest, FailedFlagWriteKeepsTheGuide)
+{
+    std::vector<std::string> lines;
+    Log::setCapture([&](Log::Level, const std::string& line) { lines.push_back(line); });
+    writeSucceeds = false;
+    fristUseViewController* guide = showOnWindow();
+    saveScreenshot(Window::mainWindow(), "guide_en_page1");
+    QTest::mouseClick(guide->jumpGuideBtn(), Qt::LeftButton);
+    EXPECT_EQ(logins, 0);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("FRIST USE insert db failed") != std::string::npos; }));
+    writeSucceeds = true;
+    QTest::mouseClick(guide->jumpGuideBtn(), Qt::LeftButton);  // the next press tries again
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(logins, 1);
+}
+
+TEST_F(GuideTest, FromSettingsItGoesBackAndShowsTheBar)
+{
+    auto* settings = new ViewController();
+    auto* navigation = new NavigationController(settings);
+    Window::mainWindow()->setRootViewController(navigation);
+    navigation->setNavigationBarHidden(true);
+    auto* guide = new fristUseViewController();
+    guide->setPushFromSetting(true);
+    guide->setRootNavigationController(navigation);
+    int writes = 0;
+    guide->setGuideFlagWriter([&] { ++writes; return true; });
+    navigation->pushViewController(guide, false);
+    QTest::mouseClick(guide->jumpGuideBtn(), Qt::LeftButton);
+    EXPECT_EQ(navigation->topViewController(), settings);
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    EXPECT_EQ(writes, 0);  // the flag is not touched
+    Window::mainWindow()->setRootViewController(nullptr);
+    delete navigation;
+}
+
+TEST_F(GuideTest, PlaceholderScreens)
+{
+    WaitOverlay overlay;
+    auto* root = new ViewController();
+    auto* navigation = new NavigationController(root);
+    overlay.setRootNavigationController(navigation);
+    Window::mainWindow()->setRootViewController(navigation);
+    root->navigationItem()->setRightBarButtonItem(Button::createButtonOfRectType("X", 12));
+    auto* security = new securityViewController(&overlay);
+    navigation->pushViewController(security, false);
+    auto* title = qobject_cast<Label*>(security->navigationItem()->titleView());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QString::fromUtf8("安防监控"));
+    EXPECT_EQ(security->navigationItem()->rightBarButtonView(), nullptr);
+    EXPECT_EQ(security->view()->findChild<ImageView*>("securityPicture")->frame(), QRectF(0, 0, 320, 420));
+    saveScreenshot(Window::mainWindow(), "security_placeholder");
+    WaitingView waiting;
+    waiting.view();
+    EXPECT_TRUE(waiting.spinner()->isAnimating());
+    EXPECT_DOUBLE_EQ(waiting.view()->alpha(), 0.4);
+    Window::mainWindow()->setRootViewController(nullptr);
+    delete navigation;
+}
+}  // namespace
