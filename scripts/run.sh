@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Installs, builds, starts the stand-in peers on loopback and runs the app against them.
-# The app's settings and files for this run live in build/run/, so a developer's own
-# settings are left alone.
+# Installs, builds, starts the stand-in peers on loopback and runs the app against them:
+# the cloud web service with a ready account and three bound units, the relay server and
+# the simulated units (two air conditioners and a purifier). The app's settings and files
+# for this run live in a throwaway folder under build/run/, so a developer's own settings
+# are left alone; the stand-ins stop when the app quits.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+BUILD_DIR=${BUILD_DIR:-build}
+export BUILD_DIR
 scripts/build.sh
 
-BUILD_DIR=${BUILD_DIR:-build}
-RUN_DIR="$PWD/$BUILD_DIR/run"
 CLOUD_PORT=${CLOUD_PORT:-18080}
+RELAY_PORT=${RELAY_PORT:-18081}
+ACCOUNT=${ACCOUNT:-homeuser}
+PASSWORD=${PASSWORD:-home1234}
+UNIT_PORT=56800
+mkdir -p "$PWD/$BUILD_DIR/run"
+RUN_DIR=$(mktemp -d "$PWD/$BUILD_DIR/run/session.XXXXXX")
 mkdir -p "$RUN_DIR/config/norvo-air" "$RUN_DIR/data" "$RUN_DIR/cache"
 chmod 700 "$RUN_DIR/data"
 
@@ -17,19 +25,40 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  rm -rf "$RUN_DIR"
 }
 trap cleanup EXIT INT TERM
 
-"$BUILD_DIR/peers/cloud/air-cloud-standin" --host 127.0.0.1 --port "$CLOUD_PORT" >/dev/null &
+# The simulated units answer as a0b1c2d3e400 (the purifier), a0b1c2d3e401 and a0b1c2d3e402.
+AIRCON_TYPE=0000000000000000C040000000041410
+PURIFIER_TYPE=01c12002400081084040000000000000
+cat > "$RUN_DIR/seed.txt" <<SEED
+account $ACCOUNT $PASSWORD
+relay 127.0.0.1 $RELAY_PORT
+unit a0b1c2d3e401 00000002 $AIRCON_TYPE g1 Living Living room unit
+unit a0b1c2d3e402 00000002 $AIRCON_TYPE g2 Bedroom Bedroom unit
+unit a0b1c2d3e400 00000033 $PURIFIER_TYPE g1 Living Air purifier
+SEED
+
+"$BUILD_DIR/peers/cloud/air-cloud-standin" --host 127.0.0.1 --port "$CLOUD_PORT" --seed "$RUN_DIR/seed.txt" >/dev/null &
 pids+=($!)
 echo "cloud stand-in on 127.0.0.1:$CLOUD_PORT"
 
-UNIT_STANDIN="$BUILD_DIR/peers/units/air-unit-standin"
-if [ -x "$UNIT_STANDIN" ]; then
-  "$UNIT_STANDIN" --units 2 --purifiers 1 --base-address 127.0.0.2 \
-    --broadcast-address 127.255.255.255 --module-address 127.0.0.10 --module-port 56797 &
+"$BUILD_DIR/peers/units/air-unit-standin" --units 3 --purifiers 1 --base-address 127.0.0.2 \
+  --broadcast-address 127.255.255.255 --module-address 127.0.0.10 --module-port 56797 >/dev/null &
+pids+=($!)
+echo "a purifier and two air conditioners on 127.0.0.2 to 127.0.0.4, a module on 127.0.0.10"
+
+RELAY_STANDIN="$BUILD_DIR/peers/relay/air-relay-standin"
+if [ -x "$RELAY_STANDIN" ]; then
+  # The relay stand-in takes commands on its input and ends at its end: keep it open.
+  mkfifo "$RUN_DIR/relay.in"
+  exec 3<>"$RUN_DIR/relay.in"
+  "$RELAY_STANDIN" --address 127.0.0.1 --port "$RELAY_PORT" \
+    --unit "a0b1c2d3e400=127.0.0.2:$UNIT_PORT" --unit "a0b1c2d3e401=127.0.0.3:$UNIT_PORT" \
+    --unit "a0b1c2d3e402=127.0.0.4:$UNIT_PORT" <&3 >/dev/null &
   pids+=($!)
-  echo "two stand-in air conditioners and a purifier on 127.0.0.2 to 127.0.0.4, a module on 127.0.0.10"
+  echo "relay stand-in on 127.0.0.1:$RELAY_PORT"
 fi
 
 cat > "$RUN_DIR/config/norvo-air/settings.ini" <<INI
@@ -37,6 +66,9 @@ cat > "$RUN_DIR/config/norvo-air/settings.ini" <<INI
 host=127.0.0.1
 port=$CLOUD_PORT
 scheme=http
+
+[relay]
+default_port=$RELAY_PORT
 
 [discovery]
 broadcast_address=127.255.255.255
@@ -46,13 +78,19 @@ host=127.0.0.10
 
 [device]
 wifi_interface=lo
+
+[network]
+probe_host_1=127.0.0.1
+probe_host_2=127.0.0.1
+probe_port=$CLOUD_PORT
+
+[location]
+enabled=0
 INI
 
+echo
+echo "Log in with the account \"$ACCOUNT\" and the password \"$PASSWORD\"."
+echo
+
 export XDG_CONFIG_HOME="$RUN_DIR/config" XDG_DATA_HOME="$RUN_DIR/data" XDG_CACHE_HOME="$RUN_DIR/cache"
-APP="$BUILD_DIR/airConditioners/norvo-air"
-if [ -x "$APP" ]; then
-  "$APP"
-else
-  echo "The app's window is not built yet; the stand-ins run until you press Ctrl-C."
-  while true; do sleep 3600; done
-fi
+"$BUILD_DIR/airConditioners/norvo-air"

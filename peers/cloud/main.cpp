@@ -1,6 +1,7 @@
 // air-cloud-standin: runs the cloud web-service stand-in until SIGINT or SIGTERM.
 #include "AccountOperations.h"
 #include "CloudStandin.h"
+#include "FamilyOperations.h"
 #include "MessageOperations.h"
 #include "ProfileOperations.h"
 #include "WeatherOperation.h"
@@ -11,13 +12,113 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 void usage()
 {
-    std::fprintf(stderr, "usage: air-cloud-standin [--host 127.0.0.1] [--port N]\n");
+    std::fprintf(stderr, "usage: air-cloud-standin [--host 127.0.0.1] [--port N] [--seed FILE]\n");
+}
+
+// A ready account with bound units, read from a seed file of lines:
+//   account NAME PASSWORD
+//   relay HOST PORT
+//   unit MAC CATALOGUE TYPEID GROUPID GROUPNAME NAME...   (one per bound unit, names may hold blanks)
+// "#" starts a comment line.
+struct Seed {
+    struct Unit {
+        std::string mac, catalogue, typeId, groupId, groupName, name;
+    };
+    std::vector<std::pair<std::string, std::string>> accounts;
+    std::string relayHost;
+    int relayPort = 0;
+    std::vector<Unit> units;
+};
+
+bool readSeed(const std::string& path, Seed& seed)
+{
+    std::ifstream in(path);
+    if (!in)
+        return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        if (!(words >> kind) || kind[0] == '#')
+            continue;
+        if (kind == "account") {
+            std::string name, password;
+            if (!(words >> name >> password))
+                return false;
+            seed.accounts.emplace_back(name, password);
+        } else if (kind == "relay") {
+            if (!(words >> seed.relayHost >> seed.relayPort))
+                return false;
+        } else if (kind == "unit") {
+            Seed::Unit unit;
+            if (!(words >> unit.mac >> unit.catalogue >> unit.typeId >> unit.groupId >> unit.groupName))
+                return false;
+            std::getline(words >> std::ws, unit.name);
+            seed.units.push_back(unit);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string base64(const std::string& text)
+{
+    static const char* const kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::size_t i = 0;
+    for (; i + 2 < text.size(); i += 3) {
+        const unsigned v = (unsigned char)text[i] << 16 | (unsigned char)text[i + 1] << 8 | (unsigned char)text[i + 2];
+        out += {kDigits[v >> 18], kDigits[(v >> 12) & 63], kDigits[(v >> 6) & 63], kDigits[v & 63]};
+    }
+    if (i + 1 == text.size()) {
+        const unsigned v = (unsigned char)text[i] << 16;
+        out += {kDigits[v >> 18], kDigits[(v >> 12) & 63], '=', '='};
+    } else if (i + 2 == text.size()) {
+        const unsigned v = (unsigned char)text[i] << 16 | (unsigned char)text[i + 1] << 8;
+        out += {kDigits[v >> 18], kDigits[(v >> 12) & 63], kDigits[(v >> 6) & 63], '='};
+    }
+    return out;
+}
+
+// "device/get_info": the seeded units of a valid session, in their groups.
+void serveSeededUnits(cloudstandin::CloudStandin& standin, cloudstandin::AccountOperations& accounts,
+                      std::shared_ptr<const Seed> seed)
+{
+    using cloudstandin::StandinField;
+    using cloudstandin::StandinReply;
+    standin.addOperation("device/get_info", [&accounts, seed](const cloudstandin::RecordedRequest& request) {
+        if (!accounts.userForSession(request.field("session")))
+            return StandinReply::sessionVoid().inElement("get_dev_result");
+        std::vector<std::string> order;
+        std::map<std::string, StandinField> classes;
+        for (const auto& unit : seed->units) {
+            if (!classes.count(unit.groupId)) {
+                order.push_back(unit.groupId);
+                classes[unit.groupId] = StandinField("class", std::vector<StandinField>{
+                                                                  {"id", unit.groupId}, {"name", unit.groupName}});
+            }
+            classes[unit.groupId].children.push_back(StandinField(
+                "dev", std::vector<StandinField>{{"tname", unit.catalogue}, {"mname", unit.typeId},
+                                                 {"name", unit.name}, {"id", unit.mac}, {"city", "101010100"},
+                                                 {"online", "1"}}));
+        }
+        std::vector<StandinField> list;
+        for (const auto& id : order)
+            list.push_back(classes[id]);
+        return StandinReply::ok({{"funid", ""}, StandinField("dev_list", list)}).inElement("get_dev_result");
+    });
 }
 
 }  // namespace
@@ -26,9 +127,15 @@ int main(int argc, char** argv)
 {
     std::string host = "127.0.0.1";
     long port = 0;
+    auto seed = std::make_shared<Seed>();
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if ((option == "--host" || option == "--port") && i + 1 < argc) {
+        if (option == "--seed" && i + 1 < argc) {
+            if (!readSeed(argv[++i], *seed)) {
+                std::fprintf(stderr, "air-cloud-standin: cannot read the seed file %s\n", argv[i]);
+                return 2;
+            }
+        } else if ((option == "--host" || option == "--port") && i + 1 < argc) {
             const char* value = argv[++i];
             if (option == "--host") {
                 host = value;
@@ -60,6 +167,13 @@ int main(int argc, char** argv)
     cloudstandin::MessageOperations messages(standin, accounts);
     cloudstandin::SleepLineOperations sleepLines(standin, accounts);
     cloudstandin::WeekTimingOperations weekTimings(standin, accounts);
+    for (const auto& [name, password] : seed->accounts)
+        accounts.addAccount(name, {base64(password), "1", "", ""});
+    if (!seed->relayHost.empty())
+        accounts.setRelayServer(seed->relayHost, seed->relayPort);
+    if (!seed->units.empty())
+        serveSeededUnits(standin, accounts, seed);
+    cloudstandin::FamilyOperations family(standin, accounts);
     if (!standin.start(host, static_cast<std::uint16_t>(port))) {
         std::fprintf(stderr, "air-cloud-standin: cannot listen on %s:%ld: %s\n", host.c_str(), port, std::strerror(errno));
         return 1;

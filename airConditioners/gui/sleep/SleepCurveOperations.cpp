@@ -123,7 +123,7 @@ FieldMap unexecFields(const User& user, const std::string& mac, const std::optio
 }
 
 // The "mac" field of a cancellation, after the refusals every cancellation shares.
-std::optional<std::pair<std::shared_ptr<User>, std::string>> cancelTarget(const AddressedUnits& units)
+std::optional<std::pair<std::shared_ptr<User>, std::string>> cancelTarget(const SleepCurve::AddressedUnits& units)
 {
     auto user = userWithSession(kNotLoggedIn);
     if (!user || isDemoAccount(*user))
@@ -136,7 +136,7 @@ std::optional<std::pair<std::shared_ptr<User>, std::string>> cancelTarget(const 
     return std::make_pair(std::move(user), *mac);
 }
 
-std::optional<std::pair<std::shared_ptr<User>, std::string>> execTarget(const AddressedUnits& units)
+std::optional<std::pair<std::shared_ptr<User>, std::string>> execTarget(const SleepCurve::AddressedUnits& units)
 {
     auto user = userWithSession(kCannotExec);
     if (!user || isDemoAccount(*user))

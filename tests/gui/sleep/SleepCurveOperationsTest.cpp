@@ -17,6 +17,7 @@ namespace {
 using Payload = std::map<std::string, std::string>;
 using Texts = SleepCurve::Texts;
 using Points = SleepCurve::Points;
+using AddressedUnits = SleepCurve::AddressedUnits;
 
 constexpr const char* kMac1 = "AABBCCDDEE01";
 constexpr const char* kMac2 = "AABBCCDDEE02";

@@ -1,0 +1,779 @@
+// The unit's link: LAN login, the report thread, keep-alive rounds, the fall-back to the
+// relay, the link notifications, and turning reports into status and alarms.
+#include "Aircon.h"
+
+#include "AirPurifierStatus.h"
+#include "AirconMng.h"
+#include "CmdSender.h"
+#include "CommandText.h"
+#include "LinkTimings.h"
+#include "Status.h"
+#include "TransmitDevice.h"
+#include "network/PacketBuilder.h"
+#include "protocol/ProtocolTypes.h"
+#include "protocol/ReportParser.h"
+#include "protocol/SerialNumbers.h"
+#include "protocol/UnitLink.h"
+#include "protocol/WireBytes.h"
+#include "storage/AlarmTbl.h"
+#include "util/AppState.h"
+#include "util/GlobalQueue.h"
+#include "util/Log.h"
+#include "util/Settings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using unitproto::loadFd;
+using unitproto::storeFd;
+namespace result = unitproto::result;
+namespace message_kind = unitproto::message_kind;
+
+namespace {
+
+constexpr const char* kOnlineOn = "1";
+
+void drainEventFd(int fd)
+{
+    uint64_t value = 0;
+    while (::read(fd, &value, sizeof value) > 0) {
+    }
+}
+
+
+}  // namespace
+
+int Aircon::relayConnection() const
+{
+    const auto relay = TransmitDevice::existingDevice();
+    return relay ? relay->getConnection() : -1;
+}
+
+void Aircon::wakeReportThread()
+{
+    if (m_wakeFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(m_wakeFd, &one, sizeof one);
+    }
+    m_pauseWake.notify_all();
+}
+
+bool Aircon::pauseReport(const std::stop_token& stop, std::chrono::milliseconds duration)
+{
+    std::unique_lock lock(m_pauseMutex);
+    return !m_pauseWake.wait_for(lock, stop, duration, [] { return false; }) && !stop.stop_requested();
+}
+
+// ---- Login and the own socket.
+
+bool Aircon::Login()
+{
+    const std::string mac = WiFiMac();
+    if (mac.empty())
+        return false;
+    {
+        std::lock_guard lock(m_linkMutex);
+        unitproto::setTextField(m_dev->dev_pass, Settings::shared().modulePassword());
+    }
+    if (!isLocalMachine())
+        return true;
+    if (connectOwnLink() != 0) {
+        Log::info("Failed to login MAC[%s] IP[%s]", mac.c_str(), WiFiIP().value_or("").c_str());
+        {
+            std::lock_guard lock(m_linkMutex);
+            if (loadFd(*m_dev) <= 0)
+                storeFd(*m_dev, 0);
+        }
+        setAirconAsRemoteDevice();
+        return false;
+    }
+    Log::info("after Login_dev, fd = %d", linkFd());
+    startReportThread();
+    return true;
+}
+
+int Aircon::connectOwnLink()
+{
+    const int relay = relayConnection();
+    _dev_st probe{};
+    uint64_t generation = 0;
+    {
+        std::lock_guard lock(m_linkMutex);
+        std::memcpy(probe.ip, m_dev->ip, sizeof probe.ip);
+        std::memcpy(probe.mac, m_dev->mac, sizeof probe.mac);
+        generation = m_linkGeneration;
+    }
+    // The attempt runs on a copy so that no lock is held while connecting.
+    const int rc = login_dev(&probe);
+    const int fd = loadFd(probe);
+    {
+        std::lock_guard lock(m_linkMutex);
+        if (generation != m_linkGeneration) {
+            // Someone replaced the link meanwhile; theirs stands.
+            if (fd > 0)
+                ::close(fd);
+            return loadFd(*m_dev) > 0 ? result::ok : result::failed;
+        }
+        const int old = loadFd(*m_dev);
+        if (old > 0 && old != relay)
+            ::close(old);
+        storeFd(*m_dev, rc == result::ok && fd > 0 ? fd : 0);
+        ++m_linkGeneration;
+    }
+    wakeReportThread();
+    return rc == result::ok && fd > 0 ? result::ok : result::failed;
+}
+
+void Aircon::dropOwnSocket()
+{
+    const int relay = relayConnection();
+    const auto transmit = TransmitDevice::existingDevice();
+    {
+        std::lock_guard lock(m_linkMutex);
+        const int fd = loadFd(*m_dev);
+        if (fd > 0) {
+            // Wakes a report thread that waits on it.
+            if (fd != relay)
+                ::shutdown(fd, SHUT_RDWR);
+            if (transmit) {
+                transmit->closeFD(m_dev->fd);
+            } else {
+                ::close(fd);
+                storeFd(*m_dev, -1);
+            }
+        }
+        ++m_linkGeneration;
+    }
+    wakeReportThread();
+}
+
+// ---- Report thread.
+
+void Aircon::startReportThread()
+{
+    m_stopReport.store(false);
+    if (!isLocalMachine())
+        return;
+    {
+        std::lock_guard lock(m_threadMutex);
+        if (!m_reportRunning.load()) {
+            if (m_reportThread.joinable())
+                m_reportThread.join();  // it has ended by itself
+            Log::info("%s start report thread...", WiFiMac().c_str());
+            m_reportRunning.store(true);
+            m_reportThread = std::jthread([weak = weak_from_this()](std::stop_token stop) {
+                std::string mac;
+                while (true) {
+                    auto self = weak.lock();
+                    if (!self)
+                        return;
+                    mac = self->WiFiMac();
+                    if (!self->reportPass(stop))
+                        break;
+                    // Dropping the reference may end the unit; the stop token then ends the loop.
+                    self.reset();
+                    if (stop.stop_requested() && weak.expired())
+                        return;
+                }
+                Log::info("[%s] CheckAirconReport exited ...", mac.c_str());
+            });
+        }
+    }
+    issueQuery(isAirPurifier() ? "0000ZZ" : "60e0ZZ");
+}
+
+bool Aircon::reportPass(const std::stop_token& stop)
+{
+    auto endThread = [this] {
+        std::lock_guard lock(m_threadMutex);
+        m_reportRunning.store(false);
+        return false;
+    };
+    if (stop.stop_requested())
+        return endThread();
+    if (!isLocalMachine()) {
+        Log::info("rmt aircon, use transmit server report process");
+        std::lock_guard lock(m_threadMutex);
+        // A login that made the unit local again meanwhile keeps this thread.
+        if (isLocalMachine())
+            return true;
+        m_reportRunning.store(false);
+        return false;
+    }
+
+    int fd = linkFd();
+    if (fd < 1) {
+        Log::info("[%s] fd invalid, reconnect and start check process", WiFiMac().c_str());
+        if (bDisconnect()) {
+            setAirconAsRemoteDevice();
+            return pauseReport(stop, LinkTimings::unitBackgroundPause()) || endThread();
+        }
+        for (int attempt = 0; attempt < LinkTimings::unitReconnectAttempts; ++attempt) {
+            if (!pauseReport(stop, LinkTimings::unitReconnectPause()))
+                return endThread();
+            if (linkFd() > 0 || !isLocalMachine())
+                break;
+            if (connectOwnLink() == result::ok) {
+                Log::info("CheckAirconReport: relogin fd = %d ", linkFd());
+                break;
+            }
+            Log::info("CheckReport:[%s] login_dev failed", WiFiMac().c_str());
+        }
+        fd = linkFd();
+        if (fd < 1) {
+            if (isOnline() && isLocalMachine())
+                setAirconAsRemoteDevice();
+            return true;
+        }
+    }
+
+    uint64_t generation = 0;
+    {
+        std::lock_guard lock(m_linkMutex);
+        if (loadFd(*m_dev) != fd)
+            return true;
+        generation = m_linkGeneration;
+    }
+    pollfd waits[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+    const int ready = ::poll(waits, m_wakeFd >= 0 ? 2 : 1,
+                             static_cast<int>(LinkTimings::unitReportPoll().count()));
+    if (m_wakeFd >= 0 && (waits[1].revents & POLLIN))
+        drainEventFd(m_wakeFd);
+    if (ready > 0 && (waits[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+        if (stop.stop_requested())
+            return endThread();
+        if (bDisconnect()) {
+            Log::info("diconnect with [%s]", WiFiMac().c_str());
+            dropOwnSocket();
+            setAirconAsRemoteDevice();
+        } else {
+            Log::debug("[%s] report data! ", WiFiMac().c_str());
+            getReport(fd, generation);
+        }
+    }
+    std::this_thread::sleep_for(LinkTimings::unitAfterWaitPause());
+    return true;
+}
+
+void Aircon::getReport(int fd, uint64_t generation)
+{
+    _report_st report{};
+    int kind = 0;
+    {
+        std::lock_guard lock(m_linkMutex);
+        // The socket was replaced or closed since the wait: nothing of it is read.
+        if (generation != m_linkGeneration || loadFd(*m_dev) != fd)
+            return;
+        if (fd < 0) {
+            Log::info("getReport: %s fd invalid...", WiFiMac().c_str());
+            return;
+        }
+        report.fd = fd;
+        kind = get_report_dev(&report);
+    }
+    const std::string mac = WiFiMac();
+    switch (kind) {
+    case message_kind::unitReport: {
+        const std::string sender = unitproto::fieldText(report.mac);
+        // Only this unit speaks on its own link: a report naming another unit is not believed.
+        if (!commandtext::equalsIgnoringCase(sender, mac)) {
+            Log::warn("[%s] report naming [%s] on its link dropped", mac.c_str(), sender.c_str());
+            return;
+        }
+        const size_t length = report.len > 0 ? static_cast<size_t>(report.len) : 0;
+        std::vector<unsigned char> bytes(report.body.begin(),
+                                         report.body.begin() + static_cast<std::ptrdiff_t>(
+                                                                   std::min(length, report.body.size())));
+        post(kStatusReport, {{"MAC", sender},
+                             {"STSDATA", std::move(bytes)},
+                             {"commandsn", static_cast<long long>(report.sn)}});
+        break;
+    }
+    case message_kind::keepAliveAnswer:
+        Log::info("keep alive response from aircon [%s]", mac.c_str());
+        m_waitKeepAliveRes.store(false);
+        if (isLocalMachine() && linkFd() >= 1) {
+            m_isOnline.store(true);
+            m_canBeConnect.store(true);
+        }
+        break;
+    case message_kind::pushText:
+        Log::info("It's in local device, push msg should not be here.");
+        break;
+    case result::badReport:
+        Log::info(" [%s] failed to parse report data from aircon. ", mac.c_str());
+        break;
+    case result::readError:
+        // A read error and the peer's end of stream both mean the link is gone.
+        Log::info("[%s] fd abnormal", mac.c_str());
+        dropOwnSocket();
+        setAirconAsRemoteDevice();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Keep-alive and fall-back.
+
+void Aircon::HeartCheck()
+{
+    if (isVirtualDevice() || !isLocalMachine() || bDisconnect())
+        return;
+    if (m_bSkipHeatCheck.exchange(false))
+        return;
+    Log::info("%s Heart check ", WiFiMac().c_str());
+    if (!isOnline())
+        return;
+    if (m_waitKeepAliveRes.exchange(false)) {
+        dropOwnSocket();
+        setAirconAsRemoteDevice();
+        return;
+    }
+    const auto keepAlive = produceCommand(isAirPurifier() ? "0000ZW" : "20e0ZW", nullptr, 0);
+    if (keepAlive && m_cmdSender) {
+        m_waitKeepAliveRes.store(true);
+        m_cmdSender->issueCommand(*keepAlive);
+    }
+}
+
+void Aircon::setAirconAsRemoteDevice()
+{
+    if (isVirtualDevice())
+        return;
+    const std::string mac = WiFiMac();
+    if (isOnlineOnServer()) {
+        Log::info("%s is offline in local, switch to remote control", mac.c_str());
+        m_isLocalMachine.store(false);
+        setWiFiIP(std::nullopt);
+        const int relay = TransmitDevice::getTransmitDevice()->getConnection();
+        {
+            std::lock_guard lock(m_linkMutex);
+            m_dev->direct = 0;
+            if (relay > 0) {
+                storeFd(*m_dev, relay);
+                ++m_linkGeneration;
+            }
+        }
+        m_isOnline.store(relay > 0);
+        m_canBeConnect.store(relay > 0);
+    }
+    if (linkFd() > 0 && !isLocalMachine())
+        return;
+    Log::info("setAirconAsRemoteDevice:%s is offline ...", mac.c_str());
+    m_isOnline.store(false);
+    m_canBeConnect.store(false);
+    m_isLocalMachine.store(false);
+    setWiFiIP(std::nullopt);
+    {
+        std::lock_guard lock(m_linkMutex);
+        m_dev->direct = 0;
+    }
+    m_isSynced.store(false);
+    post(kNoAirconOnLine, {{"devmac", mac}, {"commandsn", 0LL}});
+}
+
+// ---- Notification handlers.
+
+void Aircon::updateConnection(const Notification& notification)
+{
+    if (notification.userInfo.empty() || !notification.has("NewFD") || isVirtualDevice())
+        return;
+    // A LAN unit keeps its own link; one that is still connecting is left to its login.
+    if (isLocalMachine())
+        return;
+    const int fd = static_cast<int>(notification.integer("NewFD", -1));
+    const std::string mac = WiFiMac();
+    Log::info("[%s] update fd with server fd[%d]", mac.c_str(), fd);
+    {
+        std::lock_guard lock(m_linkMutex);
+        storeFd(*m_dev, fd);
+        ++m_linkGeneration;
+    }
+    if (fd <= 0) {
+        m_isOnline.store(false);
+        m_isOnlineOnServer.store(false);
+        m_canBeConnect.store(false);
+        post(kNoAirconOnLine, {{"devmac", mac}});
+        return;
+    }
+    m_isOnlineOnServer.store(true);
+    Log::info("[%s] updateConnection ", mac.c_str());
+    if (isFocusedUnit())
+        issueQuery(isAirPurifier() ? "0000ZZ" : "60e0ZZ");
+}
+
+void Aircon::ActiveController(const Notification& notification)
+{
+    if (isVirtualDevice())
+        return;
+    const std::string mac = WiFiMac();
+    if (notification.name == kWiFiDisconnected) {
+        if (!isLocalMachine())
+            return;
+        {
+            std::lock_guard lock(m_linkMutex);
+            const int fd = loadFd(*m_dev);
+            if (fd > 0) {
+                ::shutdown(fd, SHUT_RDWR);
+                ::close(fd);
+            }
+            storeFd(*m_dev, -1);
+            ++m_linkGeneration;
+        }
+        wakeReportThread();
+        setAirconAsRemoteDevice();
+        return;
+    }
+
+    std::optional<std::string> seenIp;
+    for (const auto& [key, value] : notification.userInfo)
+        if (commandtext::equalsIgnoringCase(key, mac))
+            seenIp = notification.text(key);
+    if (!seenIp) {
+        Log::debug("monitor result is none business of %s...", mac.c_str());
+        return;
+    }
+    if (isLocalMachine() && WiFiIP() == seenIp && linkFd() > 0) {
+        Log::info("%s is in local, not need active", mac.c_str());
+        return;
+    }
+    Log::info("[%s]-->[%s] be found in local WiFi", mac.c_str(), seenIp->c_str());
+    setWiFiIP(seenIp);
+    const int relay = relayConnection();
+    const auto transmit = TransmitDevice::existingDevice();
+    {
+        std::lock_guard lock(m_linkMutex);
+        unitproto::setTextField(m_dev->ip, *seenIp);
+        const int fd = loadFd(*m_dev);
+        if (fd > 0 && fd != relay) {
+            ::shutdown(fd, SHUT_RDWR);
+            if (transmit) {
+                transmit->closeFD(m_dev->fd);
+            } else {
+                ::close(fd);
+            }
+        }
+        storeFd(*m_dev, 0);
+        ++m_linkGeneration;
+        m_isLocalMachine.store(true);
+        m_dev->direct = 1;
+        m_dev->local_login = 1;
+    }
+    wakeReportThread();
+    Log::info("[%s] will login [%s]", mac.c_str(), seenIp->c_str());
+    GlobalQueue::async([weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        Log::info("~~~~~ login start %s", self->WiFiMac().c_str());
+        const bool ok = self->Login();
+        Log::info("~~~~~ login %s %s", ok ? "success" : "fail", self->WiFiMac().c_str());
+        if (ok) {
+            self->m_canBeConnect.store(true);
+            self->m_isOnline.store(true);
+            Log::info("aircon need report status ... ");
+        } else {
+            self->m_isLocalMachine.store(false);
+            std::lock_guard lock(self->m_linkMutex);
+            self->m_dev->direct = 0;
+        }
+    });
+}
+
+void Aircon::updateOnlineStsOnServer(const Notification& notification)
+{
+    const std::string mac = WiFiMac();
+    if (isVirtualDevice() || !commandtext::equalsIgnoringCase(notification.text("devmac"), mac))
+        return;
+    Log::info("[%s] update online sts on server", mac.c_str());
+    if (notification.text("OnlineSts") == kOnlineOn) {
+        m_isOnlineOnServer.store(true);
+        if (!isOnline()) {
+            m_isOnline.store(true);
+            m_isLocalMachine.store(false);
+            setWiFiIP(std::nullopt);
+            m_isSynced.store(false);
+            const int relay = TransmitDevice::getTransmitDevice()->getConnection();
+            {
+                std::lock_guard lock(m_linkMutex);
+                storeFd(*m_dev, relay);
+                ++m_linkGeneration;
+            }
+            QueryStatus();
+        }
+        return;
+    }
+    m_isOnlineOnServer.store(false);
+    if (isLocalMachine())
+        return;
+    m_isOnline.store(false);
+    m_isLocalMachine.store(false);
+    m_canBeConnect.store(false);
+    m_isSynced.store(false);
+    setWiFiIP(std::nullopt);
+    {
+        std::lock_guard lock(m_linkMutex);
+        storeFd(*m_dev, -1);
+        ++m_linkGeneration;
+    }
+    post(kNoAirconOnLine, notification.userInfo);
+}
+
+void Aircon::ReceivedTroubleReport(const Notification&)
+{
+    if (alarmNum() <= 0)
+        issueCommand(produceCommand(kAlarmStatusCode, nullptr, 0));
+}
+
+void Aircon::disconnectWithAircon()
+{
+    if (isLocalMachine()) {
+        const int relay = relayConnection();
+        {
+            std::lock_guard lock(m_linkMutex);
+            const int fd = loadFd(*m_dev);
+            if (fd != relay) {
+                if (fd > 0) {
+                    ::shutdown(fd, SHUT_RDWR);
+                    ::close(fd);
+                }
+                storeFd(*m_dev, -1);
+                ++m_linkGeneration;
+            }
+        }
+        wakeReportThread();
+    }
+    m_bDisconnect.store(true);
+}
+
+void Aircon::reconnectWithAircon()
+{
+    m_bDisconnect.store(false);
+}
+
+// ---- Queries.
+
+void Aircon::issueQuery(const char* code)
+{
+    issueCommand(produceCommand(code, nullptr, 0));
+}
+
+bool Aircon::QueryStatus()
+{
+    if (linkFd() < 1) {
+        Log::info("aircon did not connected ");
+        return false;
+    }
+    if (isVirtualDevice())
+        return true;
+    issueQuery(isAirPurifier() ? "0000ZZ" : "60e0ZZ");
+    return true;
+}
+
+bool Aircon::QueryAlarmAndStatus()
+{
+    if (linkFd() < 1) {
+        Log::info("aircon did not connected ");
+        return false;
+    }
+    if (isVirtualDevice())
+        return true;
+    if (isSynced())
+        return QueryStatus();
+    issueCommand(produceCommand(kAlarmStatusCode, nullptr, 0));
+    return true;
+}
+
+void Aircon::NotifyNoStsChangeMsg()
+{
+    post(kStatusNoChanged, {{"devmac", WiFiMac()}});
+}
+
+// ---- Reports.
+
+bool Aircon::belongsToCurrentGroup() const
+{
+    AirconMng* manager = AppState::shared().pAirconMng();
+    const auto current = manager ? manager->getCurrentGroupID() : std::nullopt;
+    const auto mine = GroupID();
+    return current && mine && *current == *mine;
+}
+
+bool Aircon::isFocusedUnit() const
+{
+    AirconMng* manager = AppState::shared().pAirconMng();
+    const auto focused = manager ? manager->getSelectedDevice() : nullptr;
+    return focused && commandtext::equalsIgnoringCase(focused->WiFiMac(), WiFiMac());
+}
+
+void Aircon::parseReport(const Notification& notification)
+{
+    if (isVirtualDevice())
+        return;
+    const std::string mac = WiFiMac();
+    if (!commandtext::equalsIgnoringCase(notification.text("MAC"), mac))
+        return;
+    const int32_t sn = static_cast<int32_t>(notification.integer("commandsn"));
+    _report_st report{};
+    unitproto::setTextField(report.mac, notification.text("MAC"));
+    report.fd = linkFd();
+    if (const auto it = notification.userInfo.find("STSDATA"); it != notification.userInfo.end()) {
+        if (const auto* bytes = std::get_if<std::vector<unsigned char>>(&it->second)) {
+            report.body.assign(bytes->begin(), bytes->end());
+            report.len = static_cast<int32_t>(bytes->size());
+        }
+    }
+    report.body.push_back(0);
+    report.sn = sn;
+    Log::debug("Report attr data, SN = %d:", sn);
+
+    int rc = 0;
+    int reportKind = 0;
+    std::vector<_attr_st> attrs;
+    std::vector<std::string> alarms;
+    int alarmCount = 0;
+    {
+        std::lock_guard lock(m_recordMutex);
+        rc = parse_report_dev(m_dev.get(), &report);
+        reportKind = m_dev->report_kind;
+        const int attrCount = std::clamp<int>(m_dev->attr_num, 0, unitproto::kRecordAttrCapacity);
+        attrs.assign(m_dev->attrs, m_dev->attrs + attrCount);
+        alarmCount = std::clamp<int>(m_dev->alarm_num, 0, unitproto::kRecordAlarmCapacity);
+        for (int i = 0; i < alarmCount; ++i)
+            alarms.push_back(unitproto::fieldText(m_dev->alarms[i].code));
+    }
+    if (linkFd() < 0 || stopReport()) {
+        Log::info("parseReport: %s fd invalid... ", mac.c_str());
+        return;
+    }
+    if (rc != 0) {
+        Log::info("failed to parse report or invalid cmd,ret[%d]", rc);
+        if (belongsToCurrentGroup()) {
+            UserInfo info{{"devmac", mac}, {"commandsn", static_cast<long long>(sn)}};
+            if (rc == kRefusedCommand)
+                info["commandContent"] = static_cast<long long>(kRefusedCommand);
+            post(kStatusChanged, std::move(info));
+        }
+        return;
+    }
+    if (reportKind == 1) {
+        parseAlarmReport(alarmCount, alarms);
+        return;
+    }
+    if (reportKind != 0 || attrs.empty()) {
+        Log::info("to server:what has changed on earth??");
+        return;
+    }
+    Log::info("!!! [%s] received report status  !!!", mac.c_str());
+    UserInfo changes = parseStatusReport(sn, attrs);
+    m_isSynced.store(true);
+    m_isOnline.store(true);
+    m_canBeConnect.store(true);
+    if (belongsToCurrentGroup() && changes.size() > 2) {
+        Log::info("[%s] post notify:Status changed!", mac.c_str());
+        post(kStatusChanged, std::move(changes));
+    } else {
+        Log::info("[%s] post notify:Status not changed!", mac.c_str());
+        post(kStatusNoChanged, std::move(changes));
+    }
+}
+
+void Aircon::parseAlarmReport(int alarmCount, const std::vector<std::string>& codes)
+{
+    const std::string mac = WiFiMac();
+    if (alarmCount >= 1) {
+        Log::info("!!! received report alarm  !!!");
+        sendStopAlarmCommand();
+        bool stored = false;
+        const std::string name = nickname();
+        for (const auto& code : codes)
+            stored = AlarmTbl::addAlarmInfo(code, mac, name);
+        if (stored) {
+            int unresolved = 0;
+            if (const auto summary = AlarmTbl::getAlarmSummer({mac}))
+                for (const auto& [storedMac, count] : *summary)
+                    if (commandtext::equalsIgnoringCase(storedMac, mac))
+                        unresolved = std::atoi(count.c_str());
+            m_alarmNum.store(unresolved);
+            post(kReportTrouble, {{"devmac", mac}});
+        }
+        return;
+    }
+    Log::info("[%s] error clear...", mac.c_str());
+    sendStopAlarmCommand();
+    AlarmTbl::delAllAlarmInfoOfDevice(mac);
+    if (m_alarmNum.load() > 0) {
+        m_alarmNum.store(0);
+        post(kTroubleClean, {{"devmac", mac}});
+    }
+}
+
+UserInfo Aircon::parseStatusReport(int32_t sn, const std::vector<_attr_st>& attrs)
+{
+    const std::string mac = WiFiMac();
+    const int count = static_cast<int>(attrs.size());
+    UserInfo changes;
+    if (isAirPurifier()) {
+        std::shared_ptr<AirPurifierStatus> fresh = PacketBuilder::purifierStatusFromAttrList(attrs.data(), count);
+        if (!fresh)
+            fresh = std::make_shared<AirPurifierStatus>();
+        const auto old = purifierStatus();
+        changes = fresh->statusCompare(old ? static_cast<const Status&>(*old) : AirPurifierStatus());
+        changes["commandsn"] = static_cast<long long>(sn);
+        changes["devmac"] = mac;
+        setPurifierStatus(fresh);
+        return changes;
+    }
+
+    std::shared_ptr<Status> fresh = PacketBuilder::getStatusInfoFromData(attrs.data(), count);
+    if (!fresh)
+        fresh = std::make_shared<Status>();
+    const auto old = AirconStat();
+    changes = fresh->statusCompare(*old);
+    // A set temperature outside 16..30 is not believed.
+    if (fresh->stemp() > 30 || fresh->stemp() <= 15)
+        fresh->setStemp(old->stemp());
+    Log::info("[%s] received status report, SN:%d", mac.c_str(), sn);
+    changes["commandsn"] = static_cast<long long>(sn);
+    changes["devmac"] = mac;
+    if (changes.size() <= 2)
+        return changes;
+
+    Log::info("changed status:%zu keys", changes.size());
+    if (sn == unitproto::serial::kKeepAlive)
+        m_bExecCurve.store(true);
+    else if (changes.count("runMode") || changes.count("windSpeed") || changes.count("stemp"))
+        m_bExecCurve.store(false);
+    if (!isDesktopAC()) {
+        constexpr int kCloudMode = 254;
+        auto enterCloudMode = [&] {
+            fresh->setRunMode(kCloudMode);
+            m_bExecCurve.store(false);
+            changes.erase("runMode");
+        };
+        if (sn == unitproto::serial::kResent) {
+            enterCloudMode();
+            Log::info("parseReport:set [%s] to cloud mode", mac.c_str());
+        } else if (sn == unitproto::serial::kCloudModeEnd) {
+            if (m_cmdSender)
+                m_cmdSender->setWaitSN(unitproto::serial::kCloudModeEnd);
+            if (fresh->runMode() == kCloudMode)
+                fresh->setRunMode(0);
+        } else if (old->runMode() == kCloudMode && fresh->runMode() == 0 && fresh->windSpeed() == 6 &&
+                   fresh->powerMode() == 1 && !changes.count("stemp")) {
+            enterCloudMode();
+        }
+    }
+    setAirconStat(fresh);
+    if (!AirconMng::isFinishedInit() || !m_bModeInited.load()) {
+        m_bModeInited.store(true);
+        AirconMng::reflectAircon(this);
+    }
+    fresh->OutputStatus(mac);
+    return changes;
+}

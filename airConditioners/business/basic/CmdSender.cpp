@@ -1,0 +1,251 @@
+#include "CmdSender.h"
+
+#include "CommandText.h"
+#include "GroupCommandIssueDelegate.h"
+#include "protocol/ProtocolTypes.h"
+#include "protocol/SerialNumbers.h"
+#include "protocol/WireBytes.h"
+#include "util/Log.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// Codes a command takes over from the unit's current state, in this order.
+constexpr const char* kSettableCodes[] = {"20e002", "20e007", "20e004", "20e001", "20e005", "20e006", "20e00a",
+                                          "20e00d", "20e00c", "20e00b", "20e00o", "20e00q", "20e00e"};
+constexpr const char* kAccessCodes[] = {"20e001", "20e002", "20e004", "20e007"};
+constexpr auto kBetweenSends = std::chrono::milliseconds(1);
+
+constexpr const char* kModeCode = "20e007";
+constexpr const char* kWindCode = "20e004";
+constexpr const char* kSetTempCode = "20e002";
+constexpr const char* kSmartMode = "30e0M1";
+constexpr const char* kFanMode = "30e0M4";
+constexpr const char* kAutoWind = "30e0W6";
+constexpr const char* kLowWind = "30e0W4";
+constexpr const char* kCompanionTemp = "24";
+
+void applyFanCompanions(std::string& text)
+{
+    const auto wind = commandtext::valueOf(text, kWindCode);
+    if (!wind || commandtext::equalsIgnoringCase(*wind, kAutoWind))
+        commandtext::setEntry(text, kWindCode, kLowWind);
+    commandtext::setEntry(text, kSetTempCode, kCompanionTemp);
+}
+
+}  // namespace
+
+struct CmdSender::State {
+    mutable std::mutex mutex;
+    std::condition_variable_any wake;
+    std::optional<Instructor> current;
+    std::weak_ptr<GroupCommandIssueDelegate> delegate;
+    std::atomic<int32_t> waitSN{0};
+    std::atomic<bool> running{false};
+};
+
+CmdSender::CmdSender() : m_state(std::make_shared<State>()) {}
+
+CmdSender::~CmdSender()
+{
+    StopAndRelease();
+}
+
+void CmdSender::setDelegate(std::weak_ptr<GroupCommandIssueDelegate> delegate)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->delegate = std::move(delegate);
+}
+
+void CmdSender::StartCommandProcess()
+{
+    if (m_thread.joinable())
+        return;
+    m_state->running.store(true);
+    m_thread = std::jthread(&CmdSender::CommandProcess, m_state);
+}
+
+void CmdSender::CommandProcess(std::stop_token stop, std::shared_ptr<State> state)
+{
+    Log::info("CommandProcess Start");
+    while (!stop.stop_requested()) {
+        std::unique_lock lock(state->mutex);
+        if (!state->wake.wait(lock, stop, [&] { return state->current && state->current->cnt() >= 1; }))
+            break;
+        state->current->setCnt(static_cast<uint8_t>(state->current->cnt() - 1));
+        const Instructor copy(*state->current);
+        std::shared_ptr<GroupCommandIssueDelegate> delegate = state->delegate.lock();
+        lock.unlock();
+
+        if (stop.stop_requested())
+            break;
+        const int result = delegate ? delegate->execGroupOper(copy) : unitproto::result::failed;
+        // Dropping the reference may end the unit itself; from here on only the state is used.
+        delegate.reset();
+        if (stop.stop_requested())
+            break;
+        if (result != 0) {
+            Log::info("CmdSender: failed to send cmd.");
+        } else {
+            std::lock_guard relock(state->mutex);
+            if (state->current && state->current->cmdSN() == copy.cmdSN())
+                state->current->setCnt(0);
+        }
+        if (stop.stop_requested())
+            break;
+        std::this_thread::sleep_for(kBetweenSends);
+    }
+    state->running.store(false);
+}
+
+void CmdSender::issueCommand(const Instructor& command)
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->current.emplace(command);
+        if (command.cmdSN() != unitproto::serial::kKeepWaiting)
+            m_state->waitSN.store(command.cmdSN());
+    }
+    m_state->wake.notify_all();
+}
+
+bool CmdSender::isWaitingFor(int32_t sn) const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->current.has_value() && m_state->waitSN.load() == sn;
+}
+
+void CmdSender::StopAndRelease()
+{
+    if (!m_thread.joinable())
+        return;
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_thread.request_stop();
+    }
+    m_state->wake.notify_all();
+    // The last owner of the unit may be its own command thread; it ends by itself then.
+    if (m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach();
+    else
+        m_thread.join();
+}
+
+std::optional<Instructor> CmdSender::m_cmd() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->current;
+}
+
+int32_t CmdSender::waitSN() const
+{
+    return m_state->waitSN.load();
+}
+
+void CmdSender::setWaitSN(int32_t sn)
+{
+    m_state->waitSN.store(sn);
+}
+
+bool CmdSender::thread() const
+{
+    return m_state->running.load();
+}
+
+bool CmdSender::canSet(const _attr_st& entry)
+{
+    const std::string code = unitproto::fieldText(entry.code);
+    bool settable = false;
+    for (const char* c : kSettableCodes)
+        settable = settable || code == c;
+    Log::debug("canSet %s? %s", code.c_str(), settable ? "YES" : "NO");
+    return settable;
+}
+
+bool CmdSender::isAccessCommand(const std::string& code)
+{
+    for (const char* c : kAccessCodes)
+        if (code == c)
+            return true;
+    return false;
+}
+
+std::string CmdSender::getOrigAttrString(const _dev_st* dev)
+{
+    std::string text;
+    if (!dev)
+        return text;
+    const int count = dev->attr_num < 0 ? 0 : std::min<int>(dev->attr_num, unitproto::kRecordAttrCapacity);
+    for (int i = 0; i < count; ++i) {
+        const _attr_st& entry = dev->attrs[i];
+        if (!canSet(entry))
+            continue;
+        const std::string item =
+            unitproto::fieldText(entry.code) + ":" + unitproto::fieldText(entry.value) + ",";
+        if (text.size() + item.size() > commandtext::kMaxTextLength)
+            break;
+        text += item;
+    }
+    return text;
+}
+
+std::optional<Instructor> CmdSender::getNewCommand(const _dev_st* dev, const std::optional<std::string>& code,
+                                                   const std::optional<std::string>& value, int32_t sn)
+{
+    if (!code || code->empty() || *code == "(null)") {
+        Log::info("getNewCommand: invalid parameter");
+        return std::nullopt;
+    }
+    const int32_t serial = sn > 0 ? sn : Instructor::snForCommand(*code);
+    std::string text = getOrigAttrString(dev);
+    const bool hasValue = value && *value != "(null)";
+    const size_t at = commandtext::findEntry(text, *code);
+    if (at == std::string::npos)
+        text += hasValue ? *code + ":" + *value + "," : *code + ",";
+    else
+        commandtext::replaceValue(text, at, *code, hasValue ? *value : std::string());
+
+    if (*code == kModeCode && hasValue && *value == kSmartMode) {
+        commandtext::setEntry(text, kWindCode, kAutoWind);
+        commandtext::setEntry(text, kSetTempCode, kCompanionTemp);
+    } else if (*code == kModeCode && hasValue && *value == kFanMode) {
+        applyFanCompanions(text);
+    }
+    text += commandtext::kEnd;
+    Instructor command(std::move(text), serial);
+    command.setBAcceCmd(isAccessCommand(*code));
+    return command;
+}
+
+Instructor CmdSender::getNewCommand(const _dev_st* dev, const AttributeValues& commands, int32_t sn)
+{
+    std::string text = getOrigAttrString(dev);
+    for (const auto& [code, value] : commands) {
+        if (code == kModeCode && value == kFanMode)
+            applyFanCompanions(text);
+        setCommandIntoAttr(text, code, value);
+    }
+    text += commandtext::kEnd;
+    return Instructor(std::move(text), sn > 0 ? sn : unitproto::serial::random());
+}
+
+bool CmdSender::setCommandIntoAttr(std::string& text, const std::string& code, const std::string& value)
+{
+    const size_t at = commandtext::findEntry(text, code);
+    if (at == std::string::npos) {
+        text += code + ":" + value + ",";
+        Log::debug("setCommandIntoAttr: appended %s", code.c_str());
+        return true;
+    }
+    if (text.find(',', at) == std::string::npos) {
+        Log::info("setCommandIntoAttr: entry %s has no end", code.c_str());
+        return false;
+    }
+    commandtext::replaceValue(text, at, code, value);
+    Log::debug("setCommandIntoAttr: replaced %s", code.c_str());
+    return true;
+}

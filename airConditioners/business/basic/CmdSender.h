@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Instructor.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+class GroupCommandIssueDelegate;
+struct _attr_st;
+struct _dev_st;
+
+// A unit's command thread: it keeps only the newest command and hands it to its delegate
+// (the unit object) at most twice, once when the first send succeeds. The class operations
+// build command texts that state the unit's whole current setting.
+class CmdSender {
+public:
+    CmdSender();
+    ~CmdSender();
+    CmdSender(const CmdSender&) = delete;
+    CmdSender& operator=(const CmdSender&) = delete;
+
+    void setDelegate(std::weak_ptr<GroupCommandIssueDelegate> delegate);
+    void StartCommandProcess();
+    // Makes a copy of the command the current one (an unsent older one is dropped) and wakes
+    // the thread. Any thread.
+    void issueCommand(const Instructor& command);
+    bool isWaitingFor(int32_t sn) const;
+    // Stops the thread; joins it unless called on the thread itself.
+    void StopAndRelease();
+
+    std::optional<Instructor> m_cmd() const;
+    int32_t waitSN() const;
+    void setWaitSN(int32_t sn);
+    // Whether the thread runs.
+    bool thread() const;
+
+    // ---- Command texts.
+    static bool canSet(const _attr_st& entry);
+    static bool isAccessCommand(const std::string& code);
+    // "code:value," for every settable attribute of the record, at most 511 characters.
+    static std::string getOrigAttrString(const _dev_st* dev);
+    // One attribute set on top of the record's settable attributes (record may be null):
+    // nothing for a missing code or "(null)". A serial number of 0 or less picks one.
+    static std::optional<Instructor> getNewCommand(const _dev_st* dev, const std::optional<std::string>& code,
+                                                   const std::optional<std::string>& value, int32_t sn);
+    static Instructor getNewCommand(const _dev_st* dev, const AttributeValues& commands, int32_t sn);
+    static bool setCommandIntoAttr(std::string& text, const std::string& code, const std::string& value);
+
+private:
+    struct State;
+    static void CommandProcess(std::stop_token stop, std::shared_ptr<State> state);
+
+    std::shared_ptr<State> m_state;
+    std::jthread m_thread;
+};

@@ -1,0 +1,125 @@
+#include "AccountUi.h"
+
+#include "kit/Button.h"
+#include "kit/Fonts.h"
+#include "kit/Image.h"
+#include "kit/ImageView.h"
+#include "kit/Label.h"
+#include "kit/NavigationController.h"
+#include "kit/TableViewCell.h"
+#include "kit/TextField.h"
+#include "kit/ViewController.h"
+#include "shell/XUIAlertView.h"
+
+#include "util/GlobalQueue.h"
+#include "util/LocalizedStrings.h"
+#include "util/MainQueue.h"
+
+#include <QFontMetricsF>
+
+#include <algorithm>
+
+QString AccountUi::text(const char* key)
+{
+    return QString::fromStdString(LocalizedStrings::text(key));
+}
+
+QString AccountUi::text(const std::string& key)
+{
+    return QString::fromStdString(LocalizedStrings::text(key));
+}
+
+void AccountUi::styleRowText(Label* label, double pointSize)
+{
+    label->setTextColor(grey(200));
+    label->setFont(Fonts::systemFont(pointSize));
+    label->setShadowColor(grey(30));
+    label->setShadowOffset(QPointF(0, 2));
+    label->setBackgroundColor(Qt::transparent);
+}
+
+XUIAlertView* AccountUi::showAlert(const QString& title, const QString& message, AlertViewDelegate* delegate,
+                                   const QString& cancelButton, const QStringList& otherButtons, int tag)
+{
+    auto* alert = new XUIAlertView(title, message, delegate, cancelButton, otherButtons);
+    alert->setTag(tag);
+    alert->show();
+    return alert;
+}
+
+void AccountUi::releaseAlertSlot(AlertView* alert, int buttonIndex)
+{
+    if (buttonIndex == XUIAlertView::kNoneClickedIndex)
+        return;
+    if (auto* one = qobject_cast<XUIAlertView*>(alert))
+        one->dismissWithNoneClicked();
+}
+
+void AccountUi::inBackground(QObject* owner, std::function<void()> work, std::function<void()> done)
+{
+    QPointer<QObject> guard(owner);
+    GlobalQueue::async([guard, work = std::move(work), done = std::move(done)] {
+        work();
+        MainQueue::async([guard, done] {
+            if (guard && done)
+                done();
+        });
+    });
+}
+
+TextField* AccountUi::makeEntry(const QRectF& frame, double pointSize, const QString& objectName)
+{
+    auto* field = new TextField(frame);
+    field->setObjectName(objectName);
+    field->setBorderStyle(TextField::BorderStyle::None);
+    field->setFont(Fonts::systemFont(pointSize));
+    field->setStyleSheet("QLineEdit { background: transparent; color: black; border: none; }");
+    field->setClearButtonEnabled(true);
+    // Editing starts with a tap only, never because the window came to the front.
+    field->setFocusPolicy(Qt::ClickFocus);
+    return field;
+}
+
+void AccountUi::setRowPictures(TableViewCell* cell, const QString& normal, const QString& selected)
+{
+    cell->setBackgroundView(new ImageView(Image::named(normal)));
+    cell->setSelectedBackgroundView(new ImageView(Image::named(selected)));
+}
+
+QWidget* AccountUi::keyboardAccessoryBar(std::function<void()> onCancel)
+{
+    auto* bar = new View(QRectF(0, 0, 320, 40));
+    bar->setObjectName("keyboardAccessoryBar");
+    bar->setBackgroundColor(Qt::black);
+    bar->setAlpha(0.75);
+    const QString title = text("cancel");
+    const double width = std::max(40.0, QFontMetricsF(Fonts::systemFont(13)).horizontalAdvance(title)) + 6;
+    auto* button = new Button(QRectF(310 - width, 10, width, 25), bar);
+    button->setObjectName("keyboardCancelButton");
+    button->setTitle(title);
+    button->titleLabel()->setFont(Fonts::systemFont(13));
+    button->setBackgroundImage(Image::named("button_login_bg2_down").stretchable(88, 45));
+    button->setTitleEdgeInsets(QMarginsF(4, 0, 2, 0));
+    button->addTarget(Control::TouchUpInside, [onCancel](Control*) { onCancel(); });
+    return bar;
+}
+
+bool AccountUi::push(ViewController* from, ViewController* controller)
+{
+    NavigationController* navigation = from ? from->navigationController() : nullptr;
+    if (!navigation) {
+        delete controller;
+        return false;
+    }
+    navigation->pushViewController(controller, true);
+    return true;
+}
+
+bool AccountUi::pop(ViewController* from)
+{
+    NavigationController* navigation = from ? from->navigationController() : nullptr;
+    if (!navigation)
+        return false;
+    navigation->popViewController(true);
+    return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class AlertView;
+class AlertViewDelegate;
+class Button;
+class Label;
+class QObject;
+class QWidget;
+class TableViewCell;
+class TextField;
+class ViewController;
+class XUIAlertView;
+
+// What the account and family screens share: texts by key, the row and caption looks, the
+// alerts and the hand-off of blocking work to a worker thread.
+class AccountUi {
+public:
+    AccountUi() = delete;
+
+    // The text of a string-table key in the interface language.
+    static QString text(const char* key);
+    static QString text(const std::string& key);
+
+    // The grey row text with its shadow (200/255, shadow 30/255 offset (0, 2)).
+    static void styleRowText(Label* label, double pointSize = 15.8);
+    static QColor valueColor() { return QColor(80, 207, 239); }
+    static QColor grey(int level) { return QColor(level, level, level); }
+
+    // An XUIAlertView with the screen as delegate, shown at once (dropped when another is on show).
+    static XUIAlertView* showAlert(const QString& title, const QString& message, AlertViewDelegate* delegate,
+                                   const QString& cancelButton, const QStringList& otherButtons = {}, int tag = 0);
+    // The dismissal rule of every delegate of an XUIAlertView: the slot is freed unless the
+    // dismissal came from dismissWithNoneClicked itself.
+    static void releaseAlertSlot(AlertView* alert, int buttonIndex);
+
+    // Runs the blocking work on a worker thread and then done on the main thread, unless
+    // the owner is gone by then.
+    static void inBackground(QObject* owner, std::function<void()> work, std::function<void()> done);
+
+    // The entry fields of the forms: borderless, clear background, no autocorrection, a clear
+    // button while editing.
+    static TextField* makeEntry(const QRectF& frame, double pointSize, const QString& objectName);
+    // A row background picture for a cell (normal and selected).
+    static void setRowPictures(TableViewCell* cell, const QString& normal, const QString& selected);
+    // The black bar above the keyboard with its one cancel button.
+    static QWidget* keyboardAccessoryBar(std::function<void()> onCancel);
+    // Pushes the controller on the controller's navigation stack; false when there is none.
+    static bool push(ViewController* from, ViewController* controller);
+    static bool pop(ViewController* from);
+};

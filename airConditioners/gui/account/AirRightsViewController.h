@@ -1,0 +1,69 @@
+#pragma once
+
+#include "kit/AlertViewDelegate.h"
+#include "kit/TableView.h"
+#include "kit/ViewController.h"
+#include "shell/appShowIndicatorDelegate.h"
+
+#include "storage/Device.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class Button;
+class DevInfo;
+class Member;
+class WaitOverlay;
+
+// The units of one member: every unit bound to the master, ticked when the member holds it.
+// A tap gives or takes back the unit; a unit's detail button opens its function rights.
+class AirRightsViewController : public ViewController,
+                                public TableViewDataSource,
+                                public TableViewDelegate,
+                                public AlertViewDelegate,
+                                public appShowIndicatorDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kTickTagBase = 100;
+    static constexpr int kKindTagBase = 1100;
+    static constexpr int kDetailTagBase = 500;
+
+    explicit AirRightsViewController(WaitOverlay* appOverlay, QObject* parent = nullptr);
+
+    void setUserInfo(std::shared_ptr<Member> member) { m_userInfo = std::move(member); }
+    std::shared_ptr<Member> userInfo() const { return m_userInfo; }
+    void setPopSum(int levels) { m_popSum = levels; }
+    int popSum() const { return m_popSum; }
+
+    void backview();
+    std::shared_ptr<DevInfo> getDeviceAtIndex(int index) const;
+    void clickDetail(Button* sender);
+    const std::vector<Device>& airInfo() const { return m_airInfo; }
+    TableView* tableview() const { return m_tableview; }
+
+    unsigned answeredOperations() const override { return OnCancelClicked; }
+    void onCancelClicked() override;
+    int numberOfSectionsInTableView(TableView*) override { return int(m_airInfo.size()); }
+    int numberOfRowsInSection(TableView*, int) override { return 1; }
+    TableViewCell* cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
+    double heightForRowAtIndexPath(TableView*, const IndexPath&) override { return 45; }
+    void didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
+    void alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex) override;
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+private:
+    void changeDevice(const std::shared_ptr<DevInfo>& device, bool give);
+    QWidget* overlayView();
+
+    QPointer<WaitOverlay> m_appOverlay;
+    std::shared_ptr<Member> m_userInfo;
+    int m_popSum = 1;
+    bool m_busy = false;
+    std::vector<Device> m_airInfo;
+    TableView* m_tableview = nullptr;
+};

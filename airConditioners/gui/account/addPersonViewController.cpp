@@ -1,0 +1,92 @@
+#include "addPersonViewController.h"
+
+#include "AccountUi.h"
+
+#include "kit/Button.h"
+#include "kit/ImageView.h"
+#include "kit/Label.h"
+#include "kit/NavigationController.h"
+#include "kit/NavigationItem.h"
+#include "shell/WaitOverlay.h"
+
+namespace {
+constexpr const char* kTitle = "添加子用户";
+}  // namespace
+
+addPersonViewController::addPersonViewController(WaitOverlay* appOverlay, QObject* parent)
+    : ViewController(parent), m_appOverlay(appOverlay)
+{
+    setObjectName("addPersonViewController");
+}
+
+void addPersonViewController::viewDidLoad()
+{
+    View* root = view();
+    auto* background = new ImageView(Image::named("main_2_bg.png"), root);
+    background->setFrame(root->bounds());
+    auto* row = new ImageView(Image::named("btn_lower_nor.png"), root);
+    row->setFrame(QRectF(10, 20, 300, 45));
+    m_lab = new Label(QRectF(20, 20, 90, 45), root);
+    m_lab->setObjectName("lab");
+    m_lab->setText(AccountUi::text("user"));
+    AccountUi::styleRowText(m_lab);
+    m_textfeild = AccountUi::makeEntry(QRectF(110, 30, 150, 25), 15.8, "textfeild");
+    m_textfeild->setParent(root);
+    m_textfeild->setClearButtonEnabled(false);
+    m_textfeild->setStyleSheet(QString("QLineEdit { background: transparent; border: none; color: %1; }")
+                                   .arg(AccountUi::valueColor().name()));
+    m_textfeild->setDelegate(this);
+    m_img = new ImageView(Image::named("icon_delete"), root);
+    m_img->setObjectName("img");
+    m_img->setFrame(QRectF(275, 32, 20, 20));
+    m_img->setHidden(true);
+    m_imgControl = new Control(root);
+    m_imgControl->setObjectName("img_control");
+    View::setFrameOf(m_imgControl, QRectF(265, 20, 45, 45));
+    m_imgControl->setHidden(true);
+    m_imgControl->addTarget(Control::TouchUpInside, [this](Control*) { deleteText(); });
+}
+
+void addPersonViewController::viewWillAppear(bool)
+{
+    Button* cancelButton = Button::createButtonOfRectType(AccountUi::text("Cancel_Btn_Nav"), 13);
+    cancelButton->setObjectName("cancelButton");
+    cancelButton->addTarget(Control::TouchUpInside, [this](Control*) { cancel(); });
+    Button* okButton = Button::createButtonOfRectType(AccountUi::text("OK_Btn_Nav"), 13);
+    okButton->setObjectName("okButton");
+    okButton->addTarget(Control::TouchUpInside, [this](Control*) { OK(); });
+    navigationItem()->setLeftBarButtonItem(cancelButton);
+    navigationItem()->setRightBarButtonItem(okButton);
+    if (m_appOverlay)
+        m_appOverlay->setNavtionTitle(QString::fromUtf8(kTitle));
+}
+
+void addPersonViewController::OK() { m_textfeild->resignFirstResponder(); }
+void addPersonViewController::cancel() { AccountUi::pop(this); }
+void addPersonViewController::deleteText() { m_textfeild->clear(); }
+
+bool addPersonViewController::textFieldShouldBeginEditing(TextField*)
+{
+    m_img->setHidden(false);
+    m_imgControl->setHidden(false);
+    return true;
+}
+
+bool addPersonViewController::textFieldShouldEndEditing(TextField*)
+{
+    m_img->setHidden(true);
+    m_imgControl->setHidden(true);
+    return true;
+}
+
+bool addPersonViewController::textFieldShouldReturn(TextField* field)
+{
+    field->resignFirstResponder();
+    return true;
+}
+
+void addPersonViewController::alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex)
+{
+    AccountUi::releaseAlertSlot(alert, buttonIndex);
+    AccountUi::pop(this);
+}

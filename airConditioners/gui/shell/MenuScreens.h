@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+class ViewController;
+
+// Makers of the screens that the main menu and the settings screen show but that other
+// features build. A maker left empty gives the placeholder screen, so the menu works while
+// those features are still missing; the app fills in each maker as its screen arrives.
+struct MenuScreens {
+    using Maker = std::function<ViewController*()>;
+
+    Maker control;              // tab 0
+    Maker weekTimers;           // tab 1
+    Maker energy;               // tab 2, Chinese interface
+    Maker information;          // message centre: tab 2 elsewhere (non-Chinese form), settings row
+    Maker feedback;             // pushed by the Chinese tab 3
+    Maker airReport;            // settings row, pushed-message alert 2014
+    Maker userManage;           // settings: account page
+    Maker airConditionerManage; // settings: unit management
+    // The web page screen: (address, navigation title, show the newest help document).
+    std::function<ViewController*(const std::string& url, const std::string& title, bool isUsingHelp)> aboutPage;
+};

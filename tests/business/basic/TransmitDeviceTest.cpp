@@ -1,0 +1,492 @@
+// The relay link end to end: a real login against the cloud stand-in gives the session, the
+// link talks to the relay stand-in on 127.0.0.1, which routes commands to a unit stand-in.
+#include "AccountOperations.h"
+#include "CloudStandin.h"
+#include "RelayStandIn.h"
+#include "TestEnvironment.h"
+#include "UnitStandIn.h"
+
+#include "basic/LinkTimings.h"
+#include "basic/TransmitDevice.h"
+#include "network/MessageLog.h"
+#include "network/User.h"
+#include "network/userLoginDelegate.h"
+#include "protocol/UnitProtocol.h"
+#include "storage/CredentialStore.h"
+#include "storage/InMemoryCredentialStore.h"
+#include "storage/StorageContext.h"
+#include "util/AppPaths.h"
+#include "util/AppState.h"
+#include "util/Base64.h"
+#include "util/NotificationCenter.h"
+#include "util/PumpedMainQueue.h"
+#include "util/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kWait = 15s;
+constexpr const char* kUnitMac = "a0b1c2d3e4f5";
+
+class LoginWaiter : public userLoginDelegate {
+public:
+    void requestDataDidFinish(int result) override { results.push_back(result); }
+    void requestDataError(int code, const std::string&) override { results.push_back(-code); }
+    std::vector<int> results;
+};
+
+// Notifications of the link as the main thread receives them.
+class Recorder {
+public:
+    explicit Recorder(std::vector<std::string> names)
+    {
+        for (const auto& name : names)
+            NotificationCenter::defaultCenter().addObserver(name, this, [this](const Notification& n) {
+                std::lock_guard lock(m_mutex);
+                m_seen.push_back(n);
+            });
+    }
+    ~Recorder() { NotificationCenter::defaultCenter().removeObserversOf(this); }
+
+    std::vector<Notification> named(const std::string& name) const
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<Notification> out;
+        for (const auto& n : m_seen)
+            if (n.name == name)
+                out.push_back(n);
+        return out;
+    }
+    std::vector<long long> newFds() const
+    {
+        std::vector<long long> out;
+        for (const auto& n : named(TransmitDevice::kRemoteConnectChanged))
+            out.push_back(n.integer("NewFD", 0));
+        return out;
+    }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_seen.clear();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Notification> m_seen;
+};
+
+class TransmitDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestEnvironment::reset();
+        resetUsers();
+        StorageContext::reset();
+        User::installStorageContext();
+        CredentialStore::install(std::make_shared<InMemoryCredentialStore>());
+        ASSERT_TRUE(cloud.start());
+        Settings::shared().set("cloud", "host", "127.0.0.1");
+        Settings::shared().set("cloud", "port", std::to_string(cloud.port()));
+        ASSERT_TRUE(relay.start());
+        AppState::shared().reset();
+        AppState::shared().setBusinessHost("127.0.0.1:" + std::to_string(relay.port()));
+        LinkTimings::setScaleForTests(0.01);
+        TransmitDevice::getTransmitDevice();  // leaves any background state of an earlier test
+        TransmitDevice::getTransmitDevice()->ReactiveSystem();
+        TransmitDevice::CloseTransmitConnection();
+        relay.clearReceived();
+    }
+
+    void TearDown() override
+    {
+        TransmitDevice::CloseTransmitConnection();
+        LinkTimings::setScaleForTests(1.0);
+        pumpFor(50ms);
+        resetUsers();
+        relay.stop();
+        cloud.stop();
+        CredentialStore::install(nullptr);
+        StorageContext::reset();
+    }
+
+    static void resetUsers()
+    {
+        User::clearbackupLoginUser();
+        User::releaseLoginUser();
+        User::restoreFromBackupLoginUser();
+        User::restoreFromBackupLoginUser();
+    }
+
+    void login()
+    {
+        const std::string name = "relayuser";
+        const std::string password = "secret-relay";
+        accounts.addAccount(name, {Base64::base64Encode(password), "1", "", ""});
+        auto waiter = std::make_shared<LoginWaiter>();
+        User::UsrLogin(name, password, true, false, false, waiter);
+        ASSERT_TRUE(pump([&] { return !waiter->results.empty(); }));
+        ASSERT_EQ(waiter->results.front(), 1);
+        ASSERT_FALSE(session().empty());
+        // The login reply names the cloud's relay; the tests use the stand-in.
+        AppState::shared().setBusinessHost("127.0.0.1:" + std::to_string(relay.port()));
+        cloud.clearRequests();
+    }
+
+    static std::string session() { return User::getLoginUser() ? User::getLoginUser()->session() : ""; }
+    static bool pump(const std::function<bool()>& done) { return TestEnvironment::mainQueue().pumpUntil(done, kWait); }
+    static void pumpFor(std::chrono::milliseconds d) { TestEnvironment::mainQueue().pumpFor(d); }
+
+    // A started link with both threads, logged in once.
+    std::shared_ptr<TransmitDevice> startLink()
+    {
+        auto link = TransmitDevice::getTransmitDevice();
+        link->HeartCheckStart();
+        link->ReceiveReportMsg();
+        EXPECT_TRUE(relay.waitForLogins(1, kWait));
+        return link;
+    }
+
+    std::vector<uint8_t> expectedLogin() const
+    {
+        std::vector<uint8_t> m(80, 0);
+        m[2] = 0x27;
+        m[3] = 0x19;
+        const std::string s = session();
+        std::copy(s.begin(), s.end(), m.begin() + 8);
+        return m;
+    }
+
+    bool requested(const std::string& operation) const
+    {
+        for (const auto& r : cloud.requests())
+            if (r.operation == operation)
+                return true;
+        return false;
+    }
+
+    cloudstandin::CloudStandin cloud;
+    cloudstandin::AccountOperations accounts{cloud};
+    RelayStandIn relay;
+};
+
+TEST_F(TransmitDeviceTest, FirstUseLogsInWithTheSessionAndAnnouncesTheSocket)
+{
+    login();
+    Recorder recorder({TransmitDevice::kRemoteConnectChanged});
+    auto link = TransmitDevice::getTransmitDevice();
+    ASSERT_TRUE(relay.waitForLogins(1, kWait));
+    const auto logins = relay.receivedWithId(RelayStandIn::kLogin);
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].bytes, expectedLogin());
+    EXPECT_GT(link->getConnection(), 0);
+    ASSERT_TRUE(pump([&] { return !recorder.newFds().empty(); }));
+    EXPECT_EQ(recorder.newFds(), std::vector<long long>{link->getConnection()});
+    EXPECT_EQ(TransmitDevice::getTransmitDevice(), link);
+    // On the open socket a second attempt sends only the login message again.
+    EXPECT_TRUE(link->connect2Server());
+    ASSERT_TRUE(relay.waitForLogins(2, kWait));
+    EXPECT_EQ(relay.acceptedCount(), 1);
+}
+
+TEST_F(TransmitDeviceTest, WithoutASessionNothingConnectsAndNoThreadStarts)
+{
+    auto link = TransmitDevice::getTransmitDevice();
+    EXPECT_FALSE(link->connect2Server());
+    link->HeartCheckStart();
+    link->ReceiveReportMsg();
+    EXPECT_FALSE(link->heartThreadRunning());
+    EXPECT_FALSE(link->readerThreadRunning());
+    EXPECT_EQ(link->getConnection(), -1);
+    pumpFor(50ms);
+    EXPECT_EQ(relay.acceptedCount(), 0);
+}
+
+TEST_F(TransmitDeviceTest, HostPortWinsAndPortZeroMeansTheDefault)
+{
+    login();
+    struct Case {
+        std::string host;
+        int businessPort;
+        bool defaultIsRelay;
+    };
+    const std::vector<Case> cases = {
+        {"127.0.0.1:" + std::to_string(relay.port()), 1, false},
+        {"127.0.0.1", 0, true},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        TransmitDevice::CloseTransmitConnection();
+        relay.clearReceived();
+        AppState::shared().setBusinessHost(cases[i].host);
+        AppState::shared().setBusinessPort(cases[i].businessPort);
+        Settings::shared().set("relay", "default_port", cases[i].defaultIsRelay ? std::to_string(relay.port()) : "1");
+        auto link = TransmitDevice::getTransmitDevice();
+        EXPECT_GT(link->getConnection(), 0) << i;
+        EXPECT_TRUE(relay.waitForLogins(1, kWait)) << i;
+    }
+}
+
+TEST_F(TransmitDeviceTest, AUnitReportReachesTheMainQueueAsStatusReport)
+{
+    login();
+    Recorder recorder({TransmitDevice::kStatusReport});
+    auto link = startLink();
+    const std::vector<uint8_t> frame = {0xFF, 0xFF, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x03, 0x00, 0x00, 0x0E};
+    ASSERT_TRUE(relay.sendReport(kUnitMac, 0xFFFFFFFEu, frame));
+    ASSERT_TRUE(pump([&] { return !recorder.named(TransmitDevice::kStatusReport).empty(); }));
+    const auto report = recorder.named(TransmitDevice::kStatusReport).front();
+    EXPECT_EQ(report.object, link.get());
+    EXPECT_EQ(report.text("MAC"), kUnitMac);
+    EXPECT_EQ(report.integer("commandsn"), -2);  // signed 32-bit
+    EXPECT_EQ(std::get<std::vector<unsigned char>>(report.userInfo.at("STSDATA")), frame);
+}
+
+TEST_F(TransmitDeviceTest, CommandsTravelThroughTheRelayToTheUnitAndItsReportComesBack)
+{
+    UnitStandIn::Config config;
+    config.address = "127.0.0.2";
+    config.discoveryPort = 17083;
+    config.mac = kUnitMac;
+    UnitStandIn unit(config);
+    ASSERT_TRUE(unit.start());
+    relay.addUnit(kUnitMac, "127.0.0.2", 56800);
+    login();
+    Recorder recorder({TransmitDevice::kStatusReport});
+    auto link = startLink();
+
+    _dev_st dev{};
+    unitproto::setTextField(dev.mac, kUnitMac);
+    unitproto::setTextField(dev.session, session());
+    unitproto::setTextField(dev.type_id, "0000000000000000C040000000041410");
+    unitproto::storeFd(dev, link->getConnection());
+    const char* power = "20e001:30e002,END";
+    dev.cmd = power;
+    ASSERT_EQ(exe_oper(&dev, 12345, nullptr), 0);
+
+    ASSERT_TRUE(relay.waitForCommands(1, kWait));
+    ASSERT_TRUE(unit.waitForMessages(1, kWait));
+    const auto command = relay.receivedWithId(RelayStandIn::kCommand).front();
+    EXPECT_EQ(command.bytes.size(), 93u);
+    EXPECT_EQ(command.mac, kUnitMac);
+    EXPECT_EQ(command.session, session());
+    EXPECT_EQ(command.sn, 12345u);
+    EXPECT_EQ(unit.receivedMessages().front(), command.bytes);  // routed unchanged
+
+    ASSERT_TRUE(pump([&] { return !recorder.named(TransmitDevice::kStatusReport).empty(); }));
+    const auto report = recorder.named(TransmitDevice::kStatusReport).front();
+    EXPECT_EQ(report.text("MAC"), kUnitMac);
+    EXPECT_EQ(report.integer("commandsn"), 12345);
+    EXPECT_FALSE(std::get<std::vector<unsigned char>>(report.userInfo.at("STSDATA")).empty());
+    unit.stop();
+}
+
+struct PushCase {
+    std::string text;
+    std::string notification;  // empty: none of the link's own
+    std::string onlineSts;
+    bool messageFetch;
+};
+
+class TransmitDevicePushTest : public TransmitDeviceTest, public ::testing::WithParamInterface<PushCase> {};
+
+TEST_P(TransmitDevicePushTest, PushTextsFollowTheGrammar)
+{
+    const auto& c = GetParam();
+    login();
+    Recorder recorder({TransmitDevice::kOnlineStsChanged, TransmitDevice::kTimerEvent});
+    startLink();
+    ASSERT_TRUE(relay.pushText(c.text));
+    // A marker text after it: once its fetch was asked for, the case's text was handled.
+    ASSERT_TRUE(relay.pushText("M9999"));
+    ASSERT_TRUE(pump([&] {
+        size_t fetches = 0;
+        for (const auto& r : cloud.requests())
+            fetches += r.operation == "message/get_message/";
+        return fetches >= (c.messageFetch ? 2u : 1u);
+    }));
+    pumpFor(20ms);
+    if (c.notification.empty()) {
+        EXPECT_TRUE(recorder.named(TransmitDevice::kOnlineStsChanged).empty());
+        EXPECT_TRUE(recorder.named(TransmitDevice::kTimerEvent).empty());
+    } else {
+        const auto seen = recorder.named(c.notification);
+        ASSERT_EQ(seen.size(), 1u);
+        if (!c.onlineSts.empty()) {
+            EXPECT_EQ(seen[0].text("OnlineSts"), c.onlineSts);
+            EXPECT_EQ(seen[0].text("devmac"), c.text.substr(c.onlineSts == "0" ? 7 : 6));
+        }
+    }
+    MessageLog::shared().waitUntilWritten();
+    std::ifstream file(AppPaths::documentPath(MessageLog::kFileName));
+    std::stringstream content;
+    content << file.rdbuf();
+    EXPECT_NE(content.str().find("Socket: " + c.text + "\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, TransmitDevicePushTest,
+    ::testing::Values(PushCase{"offlinea0b1c2d3e4f5", TransmitDevice::kOnlineStsChanged, "0", false},
+                      PushCase{"onlinea0b1c2d3e4f5", TransmitDevice::kOnlineStsChanged, "1", false},
+                      PushCase{"onlinea0b1c2d3e4f", "", "", false},            // 11 characters
+                      PushCase{"onlinea0b1c2d3e4f5a0b1c", "", "", false},      // 17 characters
+                      PushCase{"online", "", "", true},                         // a message reference
+                      PushCase{"Timer:changed", TransmitDevice::kTimerEvent, "", false},
+                      PushCase{"Timer:", "", "", true},
+                      PushCase{"Around_Temp:25|Mac:a0b1c2d3e4f5", "", "", false},
+                      PushCase{"M0002,a0b1c2d3e4f5", "", "", true}));
+
+TEST_F(TransmitDeviceTest, HeartCyclesKeepAnAnsweredLinkAndCloseASilentOne)
+{
+    login();
+    Recorder recorder({TransmitDevice::kRemoteConnectChanged});
+    auto link = startLink();
+    // Answered: two more heart cycles re-send the login on the same socket.
+    ASSERT_TRUE(relay.waitForLogins(3, kWait));
+    pumpFor(20ms);
+    EXPECT_EQ(relay.acceptedCount(), 1);
+    for (long long fd : recorder.newFds())
+        EXPECT_GT(fd, 0);
+
+    // Silent (never, and later than the answer wait): each cycle closes and announces -1.
+    for (auto answer : {RelayStandIn::LoginAnswer::Never, RelayStandIn::LoginAnswer::Late}) {
+        relay.setLoginAnswer(answer, LinkTimings::relayAnswerWait() * 20);
+        recorder.clear();
+        const int accepted = relay.acceptedCount();
+        ASSERT_TRUE(pump([&] {
+            const auto fds = recorder.newFds();
+            return std::count(fds.begin(), fds.end(), -1) >= 2 && relay.acceptedCount() >= accepted + 2;
+        }));
+        relay.setLoginAnswer(RelayStandIn::LoginAnswer::Immediate);
+    }
+    EXPECT_TRUE(link->heartThreadRunning());
+}
+
+TEST_F(TransmitDeviceTest, ADroppedLinkIsAnnouncedAndLogsInAgain)
+{
+    login();
+    Recorder recorder({TransmitDevice::kRemoteConnectChanged});
+    auto link = startLink();
+    ASSERT_TRUE(pump([&] { return !recorder.newFds().empty(); }));
+    recorder.clear();
+    relay.dropConnections();
+    ASSERT_TRUE(pump([&] { return recorder.newFds().size() >= 2; }));
+    const auto fds = recorder.newFds();
+    EXPECT_EQ(fds[0], -1);
+    EXPECT_GT(fds[1], 0);
+    ASSERT_TRUE(relay.waitForLogins(2, kWait));
+    EXPECT_EQ(relay.receivedWithId(RelayStandIn::kLogin).back().connection, 2);
+    // The end of the stream is a lost link, not a message to skip: one reconnect, no spinning.
+    pumpFor(100ms);
+    EXPECT_EQ(relay.acceptedCount(), 2);
+    EXPECT_EQ(relay.openClientCount(), 1);
+}
+
+TEST_F(TransmitDeviceTest, BackgroundClosesAndForegroundReconnects)
+{
+    login();
+    Recorder recorder({TransmitDevice::kRemoteConnectChanged});
+    auto link = startLink();
+    ASSERT_TRUE(pump([&] { return !recorder.newFds().empty(); }));
+    recorder.clear();
+    NotificationCenter::defaultCenter().post(TransmitDevice::kEnterBackground);
+    EXPECT_TRUE(TransmitDevice::isStayDisconnected());
+    EXPECT_EQ(link->getConnection(), -1);
+    ASSERT_TRUE(relay.waitForOpenClients(0, kWait));
+    EXPECT_FALSE(link->connect2Server());
+    // Several reader passes and heart cycles later nothing has connected.
+    pumpFor(LinkTimings::relayHeartSleep() * 3);
+    EXPECT_EQ(relay.acceptedCount(), 1);
+    ASSERT_FALSE(recorder.newFds().empty());
+    for (long long fd : recorder.newFds())
+        EXPECT_EQ(fd, -1);  // the heart check announces "no socket" again, and no new one
+
+    NotificationCenter::defaultCenter().post(TransmitDevice::kEnterForeground);
+    EXPECT_FALSE(TransmitDevice::isStayDisconnected());
+    ASSERT_TRUE(relay.waitForLogins(2, kWait));
+    EXPECT_EQ(relay.receivedWithId(RelayStandIn::kLogin).back().bytes, expectedLogin());
+    ASSERT_TRUE(pump([&] { return recorder.newFds().size() >= 2 && recorder.newFds().back() > 0; }));
+}
+
+TEST_F(TransmitDeviceTest, CloseFdClosesTheRelaySocketOnlyWhenItIsTheUnits)
+{
+    login();
+    Recorder recorder({TransmitDevice::kRemoteConnectChanged});
+    auto link = startLink();
+    link->HeartCheckStart();  // a second start is refused while one runs
+
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    int32_t own = pair[0];
+    const int relayFd = link->getConnection();
+    EXPECT_TRUE(link->closeFD(own));
+    EXPECT_EQ(own, -1);
+    EXPECT_EQ(::fcntl(pair[0], F_GETFD), -1);  // closed
+    EXPECT_EQ(link->getConnection(), relayFd);
+    ::close(pair[1]);
+
+    ASSERT_TRUE(pump([&] { return !recorder.newFds().empty(); }));
+    recorder.clear();
+    int32_t shared = link->getConnection();
+    EXPECT_TRUE(link->closeFD(shared));
+    EXPECT_EQ(shared, 0);
+    ASSERT_TRUE(pump([&] { return !recorder.newFds().empty(); }));
+    EXPECT_EQ(recorder.newFds().front(), -1);
+    // The reader makes a new connection on its next pass.
+    ASSERT_TRUE(relay.waitForLogins(2, kWait));
+    EXPECT_EQ(relay.acceptedCount(), 2);
+}
+
+TEST_F(TransmitDeviceTest, SocketNumbersAbove200AreLinks)
+{
+    std::vector<int> filler;
+    while (filler.empty() || filler.back() <= 210)
+        filler.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    login();
+    Recorder recorder({TransmitDevice::kStatusReport});
+    auto link = startLink();
+    EXPECT_GT(link->getConnection(), 200);
+    ASSERT_TRUE(relay.sendReport(kUnitMac, 7, {0xFF, 0xFF}));
+    EXPECT_TRUE(pump([&] { return !recorder.named(TransmitDevice::kStatusReport).empty(); }));
+    pumpFor(30ms);
+    EXPECT_EQ(relay.acceptedCount(), 1);  // the link was never taken for "no link"
+    TransmitDevice::CloseTransmitConnection();
+    for (int fd : filler)
+        ::close(fd);
+}
+
+TEST_F(TransmitDeviceTest, CloseStopsBothThreadsWithRealIntervals)
+{
+    LinkTimings::setScaleForTests(1.0);
+    login();
+    Recorder recorder({TransmitDevice::kStatusReport});
+    auto link = startLink();
+    ASSERT_TRUE(relay.sendReport(kUnitMac, 1, {0x01}));
+    ASSERT_TRUE(pump([&] { return !recorder.named(TransmitDevice::kStatusReport).empty(); }));
+    EXPECT_TRUE(link->heartThreadRunning());
+    EXPECT_TRUE(link->readerThreadRunning());
+    // The heart thread sleeps 60 s; closing interrupts it.
+    TransmitDevice::CloseTransmitConnection();
+    EXPECT_FALSE(link->heartThreadRunning());
+    EXPECT_FALSE(link->readerThreadRunning());
+    EXPECT_EQ(link->getConnection(), -1);
+    EXPECT_EQ(TransmitDevice::existingDevice(), nullptr);
+    ASSERT_TRUE(relay.waitForOpenClients(0, kWait));
+    EXPECT_EQ(relay.loginCount(), 1);
+}
+
+TEST(TransmitDeviceText, Gb18030BytesDecode)
+{
+    const uint8_t hello[] = {0xC4, 0xE3, 0xBA, 0xC3};
+    EXPECT_EQ(TransmitDevice::GB2312toNSString(hello, sizeof hello), "\xE4\xBD\xA0\xE5\xA5\xBD");
+    EXPECT_EQ(TransmitDevice::GB2312toNSString(hello, 0), "");
+}
+
+}  // namespace

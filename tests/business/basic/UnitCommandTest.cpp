@@ -1,0 +1,310 @@
+// The command queue and the command texts: what the command thread hands its unit, and the
+// exact texts the class operations build.
+#include "basic/AirPurifier.h"
+#include "basic/Aircon.h"
+#include "basic/CmdSender.h"
+#include "basic/GroupCommandIssueDelegate.h"
+#include "basic/Instructor.h"
+#include "protocol/ProtocolTypes.h"
+#include "protocol/ReportParser.h"
+#include "protocol/SerialNumbers.h"
+#include "protocol/WireBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The status data of a unit that is on, cooling at 26 degrees with medium wind.
+const uint8_t kStatusData[24] = {0x00, 0x1B, 0x01, 0x3A, 0x00, 0x05, 0x00, 0x23, 0x00, 0x00, 0x00, 0x01,
+                                 0x00, 0x01, 0x00, 0x01, 0x80, 0x01, 0x00, 0x00, 0x37, 0x2D, 0x00, 0x0A};
+
+std::shared_ptr<_dev_st> reportedUnit()
+{
+    auto dev = std::make_shared<_dev_st>();
+    dev->attr_num = 25;
+    EXPECT_EQ(parse_ac_data_status(kStatusData, sizeof kStatusData, unitproto::kRecordAttrCapacity, dev->attrs), 0);
+    return dev;
+}
+
+// A unit that answers each send with the next scripted result (0 once the script is used up).
+class ScriptedUnit : public GroupCommandIssueDelegate {
+public:
+    explicit ScriptedUnit(std::deque<int> results = {}) : m_results(std::move(results)) {}
+
+    int execGroupOper(const Instructor& command) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_sent.push_back(command);
+        int result = 0;
+        if (!m_results.empty()) {
+            result = m_results.front();
+            m_results.pop_front();
+        }
+        m_changed.notify_all();
+        return result;
+    }
+
+    std::vector<Instructor> sent() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_sent;
+    }
+    bool waitForSends(size_t n) const
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 10s, [&] { return m_sent.size() >= n; });
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::deque<int> m_results;
+    std::vector<Instructor> m_sent;
+};
+
+// Waits until the sender has dropped its command's sends (nothing left to send).
+bool settled(const CmdSender& sender)
+{
+    for (int i = 0; i < 2000; ++i) {
+        const auto current = sender.m_cmd();
+        if (current && current->cnt() == 0)
+            return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(CmdSenderTest, OnlyTheNewestOfThreeCommandsIssuedBeforeTheThreadRunsIsSent)
+{
+    auto unit = std::make_shared<ScriptedUnit>();
+    CmdSender sender;
+    sender.setDelegate(unit);
+    sender.issueCommand(Instructor("20e001:30e002,END", 11));
+    sender.issueCommand(Instructor("20e001:30e001,END", 12));
+    sender.issueCommand(Instructor("20e002:25,END", 13));
+    sender.StartCommandProcess();
+    ASSERT_TRUE(unit->waitForSends(1));
+    ASSERT_TRUE(settled(sender));
+    const auto sent = unit->sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].m_Cmd(), "20e002:25,END");
+    EXPECT_EQ(sent[0].cmdSN(), 13);
+    EXPECT_TRUE(sender.isWaitingFor(13));
+    EXPECT_FALSE(sender.isWaitingFor(12));
+    sender.StopAndRelease();
+    EXPECT_FALSE(sender.thread());
+}
+
+TEST(CmdSenderTest, ACommandIsSentAtMostTwice)
+{
+    struct Case {
+        std::deque<int> results;
+        size_t sends;
+    };
+    const Case cases[] = {
+        {{}, 1},                  // sent at once
+        {{40001}, 2},             // fails once, then goes through
+        {{40001, 40001}, 2},      // fails twice: given up
+    };
+    for (const auto& c : cases) {
+        auto unit = std::make_shared<ScriptedUnit>(c.results);
+        CmdSender sender;
+        sender.setDelegate(unit);
+        sender.StartCommandProcess();
+        sender.issueCommand(Instructor("20e001:30e002,END", 21));
+        ASSERT_TRUE(unit->waitForSends(c.sends));
+        // Once the command has no sends left the thread waits for the next command.
+        for (int i = 0; i < 2000 && sender.m_cmd()->cnt() != 0; ++i)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(sender.m_cmd()->cnt(), 0);
+        EXPECT_EQ(unit->sent().size(), c.sends);
+        sender.issueCommand(Instructor("20e001:30e001,END", 22));
+        ASSERT_TRUE(unit->waitForSends(c.sends + 1));
+        EXPECT_EQ(unit->sent().back().cmdSN(), 22);
+    }
+}
+
+TEST(CmdSenderTest, TheKeepWaitingSerialLeavesTheAwaitedNumber)
+{
+    CmdSender sender;
+    sender.issueCommand(Instructor("20e001:30e002,END", 31));
+    sender.issueCommand(Instructor("20e0ZW,END", unitproto::serial::kKeepWaiting));
+    EXPECT_TRUE(sender.isWaitingFor(31));
+    EXPECT_EQ(sender.waitSN(), 31);
+    EXPECT_EQ(sender.m_cmd()->m_Cmd(), "20e0ZW,END");
+}
+
+TEST(CmdSenderTest, ASenderWhoseUnitIsGoneStopsCleanly)
+{
+    CmdSender sender;
+    {
+        auto unit = std::make_shared<ScriptedUnit>();
+        sender.setDelegate(unit);
+    }
+    sender.StartCommandProcess();
+    sender.issueCommand(Instructor("20e001:30e002,END", 41));
+    sender.StopAndRelease();
+    EXPECT_FALSE(sender.thread());
+}
+
+TEST(InstructorTest, SerialNumbersForQueriesAreReservedOthersRandom)
+{
+    for (const char* code : {"20e0ZW", "0000ZW", "60e0ZZ", "0000ZZ"})
+        EXPECT_EQ(Instructor::snForCommand(code), unitproto::serial::kKeepAlive) << code;
+    for (int i = 0; i < 200; ++i) {
+        const int32_t sn = Instructor::snForCommand("20e001");
+        EXPECT_GE(sn, 1);
+        EXPECT_LE(sn, unitproto::serial::kRandomMax);
+    }
+}
+
+TEST(InstructorTest, ModifyValueReplacesOrInsertsBeforeEnd)
+{
+    struct Case {
+        const char* text;
+        AttributeValues values;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"20e001:30e002,20e002:9,20e004:30e0W3,END", {{"20e002", "20"}}, "20e001:30e002,20e002:20,20e004:30e0W3,END"},
+        {"20e001:30e002,END", {{"20e007", "30e0M2"}}, "20e001:30e002,20e007:30e0M2,END"},
+        {"20e001:30e002,END", {{"20e001", "30e001"}, {"20e002", "18"}}, "20e001:30e001,20e002:18,END"},
+        {"", {{"20e001", "30e001"}}, ""},
+        {"20e001:30e002,END", {}, "20e001:30e002,END"},
+    };
+    for (const auto& c : cases) {
+        Instructor command(c.text, 5);
+        command.ModifyValue(c.values);
+        EXPECT_EQ(command.m_Cmd(), c.expected) << c.text;
+    }
+}
+
+TEST(CommandTextTest, OriginalAttributesAreTheThirteenSettableOnesInRecordOrder)
+{
+    const auto dev = reportedUnit();
+    EXPECT_EQ(CmdSender::getOrigAttrString(dev.get()),
+              "20e001:30e002,20e002:26,20e004:30e0W3,20e007:30e0M2,20e005:30e002,20e006:30e001,20e00b:30e001,"
+              "20e00c:30e001,20e00e:30e001,20e00o:30e002,20e00d:30e001,20e00q:30e001,20e00a:30e001,");
+    _dev_st empty{};
+    EXPECT_EQ(CmdSender::getOrigAttrString(&empty), "");
+}
+
+TEST(CommandTextTest, NewCommandsSetOneAttributeWithTheModeCompanions)
+{
+    const auto dev = reportedUnit();
+    struct Case {
+        const _dev_st* dev;
+        const char* code;
+        const char* value;
+        const char* expected;
+    };
+    _dev_st empty{};
+    const Case cases[] = {
+        {dev.get(), "20e007", "30e0M1",
+         "20e001:30e002,20e002:24,20e004:30e0W6,20e007:30e0M1,20e005:30e002,20e006:30e001,20e00b:30e001,"
+         "20e00c:30e001,20e00e:30e001,20e00o:30e002,20e00d:30e001,20e00q:30e001,20e00a:30e001,END"},
+        // Fan mode keeps a wind that is not automatic.
+        {dev.get(), "20e007", "30e0M4",
+         "20e001:30e002,20e002:24,20e004:30e0W3,20e007:30e0M4,20e005:30e002,20e006:30e001,20e00b:30e001,"
+         "20e00c:30e001,20e00e:30e001,20e00o:30e002,20e00d:30e001,20e00q:30e001,20e00a:30e001,END"},
+        {&empty, "20e007", "30e0M1", "20e007:30e0M1,20e004:30e0W6,20e002:24,END"},
+        {&empty, "20e007", "30e0M4", "20e007:30e0M4,20e004:30e0W4,20e002:24,END"},
+        {nullptr, "20e001", "30e002", "20e001:30e002,END"},
+        {nullptr, "Alarm_Status", nullptr, "Alarm_Status,END"},
+        {dev.get(), "20e002", "28",
+         "20e001:30e002,20e002:28,20e004:30e0W3,20e007:30e0M2,20e005:30e002,20e006:30e001,20e00b:30e001,"
+         "20e00c:30e001,20e00e:30e001,20e00o:30e002,20e00d:30e001,20e00q:30e001,20e00a:30e001,END"},
+    };
+    for (const auto& c : cases) {
+        const auto command = CmdSender::getNewCommand(
+            c.dev, std::string(c.code), c.value ? std::optional<std::string>(c.value) : std::nullopt, 7);
+        ASSERT_TRUE(command) << c.code;
+        EXPECT_EQ(command->m_Cmd(), c.expected) << c.code << " " << (c.value ? c.value : "");
+        EXPECT_EQ(command->cmdSN(), 7);
+    }
+    EXPECT_FALSE(CmdSender::getNewCommand(dev.get(), std::nullopt, std::string("30e002"), 0));
+    EXPECT_FALSE(CmdSender::getNewCommand(dev.get(), std::string("(null)"), std::string("30e002"), 0));
+    EXPECT_TRUE(CmdSender::getNewCommand(nullptr, std::string("20e001"), std::string("30e002"), 0)->bAcceCmd());
+    EXPECT_EQ(CmdSender::getNewCommand(nullptr, std::string("60e0ZZ"), std::nullopt, 0)->cmdSN(),
+              unitproto::serial::kKeepAlive);
+}
+
+TEST(CommandTextTest, MultiAttributeCommandsApplyOnlyTheFanCompanions)
+{
+    const auto dev = reportedUnit();
+    const auto command = CmdSender::getNewCommand(dev.get(), AttributeValues{{"20e007", "30e0M4"}, {"20e002", "27"}}, 0);
+    EXPECT_EQ(command.m_Cmd(),
+              "20e001:30e002,20e002:27,20e004:30e0W3,20e007:30e0M4,20e005:30e002,20e006:30e001,20e00b:30e001,"
+              "20e00c:30e001,20e00e:30e001,20e00o:30e002,20e00d:30e001,20e00q:30e001,20e00a:30e001,END");
+    EXPECT_GE(command.cmdSN(), 1);
+    const auto smart = CmdSender::getNewCommand(nullptr, AttributeValues{{"20e007", "30e0M1"}}, 9);
+    EXPECT_EQ(smart.m_Cmd(), "20e007:30e0M1,END");
+    EXPECT_EQ(smart.cmdSN(), 9);
+}
+
+TEST(CommandTextTest, SetCommandIntoAttrNeedsTheEntrysComma)
+{
+    std::string text = "20e001:30e002,20e002:26,";
+    EXPECT_TRUE(CmdSender::setCommandIntoAttr(text, "20e002", "20"));
+    EXPECT_EQ(text, "20e001:30e002,20e002:20,");
+    EXPECT_TRUE(CmdSender::setCommandIntoAttr(text, "20e004", "30e0W2"));
+    EXPECT_EQ(text, "20e001:30e002,20e002:20,20e004:30e0W2,");
+    std::string open = "20e001:30e002";
+    EXPECT_FALSE(CmdSender::setCommandIntoAttr(open, "20e001", "30e001"));
+    EXPECT_EQ(open, "20e001:30e002");
+}
+
+TEST(CommandTextTest, PurifierTexts)
+{
+    auto dev = std::make_shared<_dev_st>();
+    unitproto::setTextField(dev->mac, "a0b1c2d3e4f9");
+    unitproto::setTextField(dev->type_id, AirPurifier::kTypeId);
+    auto purifier = AirPurifier::initWithDevInfo(dev);
+    struct Case {
+        const char* code;
+        const char* value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"20e001", "30E002", "221001:221001,END"},
+        {"20e001", "30e001", "221002:221002,END"},
+        {"22100b", "321003", "22100b:321003,22100a:321004,END"},
+        {"22100b", "321001", "22100b:321001,END"},
+        {"0000ZZ", nullptr, "0000ZZ,END"},
+    };
+    for (const auto& c : cases) {
+        const auto command = purifier->produceCommand(c.code, c.value, 3);
+        ASSERT_TRUE(command) << c.code;
+        EXPECT_EQ(command->m_Cmd(), c.expected) << c.code;
+    }
+    EXPECT_FALSE(purifier->produceCommand("(null)", "321001", 3));
+}
+
+TEST(UnitKindTest, KindsOfTypeIds)
+{
+    struct Case {
+        const char* typeId;
+        std::optional<std::string> kind;
+    };
+    const Case cases[] = {
+        {"0000000000000000C040000000041410", "2"},
+        {"00000000000000008080000000041410", "1"},
+        {"01c12002400081084040000000000000", "0"},
+        {"01c1200240008100c100000000000000", "3"},
+        {"01c120024000810340A0000000100000", "A"},
+        {"0000", "0"},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Aircon::getAirconKind(c.typeId), c.kind) << c.typeId;
+}

@@ -1,0 +1,405 @@
+// Unit objects end to end against unit and relay stand-ins on loopback (run inside a network
+// namespace): the LAN link, reports, keep-alive and fall-back, the relay, and the link
+// notifications.
+#include "UnitTestSupport.h"
+
+#include "basic/CmdSender.h"
+#include "basic/Instructor.h"
+#include "protocol/SerialNumbers.h"
+#include "util/Log.h"
+
+#include <cstring>
+#include <fcntl.h>
+
+using namespace unittest;
+
+namespace {
+
+constexpr const char* kMacA = "a0b1c2d3e4f5";
+constexpr const char* kMacB = "b0b1c2d3e4f6";
+
+uint32_t be32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+std::string text(const std::vector<uint8_t>& bytes, size_t at, size_t size)
+{
+    if (bytes.size() < at + size)
+        return {};
+    const char* start = reinterpret_cast<const char*>(bytes.data() + at);
+    return std::string(start, strnlen(start, size));
+}
+
+// Counts log lines that contain a phrase.
+class LogCounter {
+public:
+    explicit LogCounter(std::string phrase) : m_phrase(std::move(phrase))
+    {
+        Log::setCapture([this](Log::Level, const std::string& line) {
+            if (line.find(m_phrase) != std::string::npos)
+                m_count.fetch_add(1);
+        });
+    }
+    ~LogCounter() { Log::setCapture(nullptr); }
+    int count() const { return m_count.load(); }
+
+private:
+    std::string m_phrase;
+    std::atomic<int> m_count{0};
+};
+
+}  // namespace
+
+class UnitRuntimeTest : public UnitFixture {
+protected:
+    // A LAN unit logged in, with the answer to its first status query seen.
+    std::shared_ptr<Aircon> connectedLanUnit(UnitStandIn& sim, Recorder& recorder)
+    {
+        auto unit = lanUnit(sim);
+        EXPECT_TRUE(unit->Login());
+        EXPECT_TRUE(pump([&] { return unit->didSync(); }));
+        EXPECT_TRUE(unit->reportThread());
+        recorder.clear();
+        return unit;
+    }
+
+    static bool changedWithSn(const Recorder& recorder, int32_t sn)
+    {
+        return recorder.find(Aircon::kStatusChanged, "commandsn", std::to_string(sn)).has_value();
+    }
+};
+
+TEST_F(UnitRuntimeTest, LanPowerOnPutsOneCommandOnTheUnitsSocketAndItsReportPostsTheChange)
+{
+    auto& sim = startUnit("127.0.0.2", kMacA);
+    auto off = sim.statusData();
+    off[17] = static_cast<uint8_t>(off[17] & ~1);
+    sim.setStatusData(off);
+    Recorder recorder({Aircon::kStatusChanged, Aircon::kStatusNoChanged});
+    auto unit = connectedLanUnit(sim, recorder);
+    EXPECT_EQ(unit->getPowerSts(), 2);
+
+    const size_t before = sim.receivedMessages().size();
+    const auto command = unit->produceCommand("20e001", "30e002", 0);
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->m_Cmd(), "20e001:30e002,END");
+    unit->setPower(1, command);
+    ASSERT_TRUE(sim.waitForMessages(before + 1, kWait));
+    const auto message = sim.receivedMessages()[before];
+    ASSERT_EQ(message.size(), 93u);
+    EXPECT_EQ(be32(message.data()), 10004u);
+    EXPECT_EQ(text(message, 8, 32), session());
+    EXPECT_EQ(text(message, 40, 32), kMacA);
+    EXPECT_EQ(be32(message.data() + 72), static_cast<uint32_t>(command->cmdSN()));
+    EXPECT_EQ(be32(message.data() + 76), 13u);
+    EXPECT_EQ(message[80], 0xFF);
+    EXPECT_EQ(message[81], 0xFF);
+
+    ASSERT_TRUE(pump([&] { return changedWithSn(recorder, command->cmdSN()); }));
+    const auto changed = *recorder.find(Aircon::kStatusChanged, "commandsn", std::to_string(command->cmdSN()));
+    EXPECT_TRUE(changed.has("powerMode"));
+    EXPECT_EQ(changed.text("devmac"), kMacA);
+    EXPECT_FALSE(changed.has("commandContent"));
+    EXPECT_EQ(unit->getPowerSts(), 1);
+    EXPECT_EQ(sim.frameErrors(), 0);
+    EXPECT_TRUE(unit->isWaitingFor(command->cmdSN()));
+}
+
+TEST_F(UnitRuntimeTest, ARefusedSettingIsAnsweredWith40017)
+{
+    auto& sim = startUnit("127.0.0.2", kMacA);
+    Recorder recorder({Aircon::kStatusChanged});
+    auto unit = connectedLanUnit(sim, recorder);
+    sim.setRefuseCommands(true);
+    const auto command = unit->produceCommand("20e002", "21", 0);
+    unit->setTemp(21, command);
+    ASSERT_TRUE(pump([&] { return changedWithSn(recorder, command->cmdSN()); }));
+    const auto refused = *recorder.find(Aircon::kStatusChanged, "commandsn", std::to_string(command->cmdSN()));
+    EXPECT_EQ(refused.integer("commandContent"), 40017);
+    EXPECT_EQ(refused.text("devmac"), kMacA);
+    EXPECT_EQ(unit->getSTemp(), 26);
+}
+
+TEST_F(UnitRuntimeTest, AReportOfAUnitOutsideTheCurrentGroupPostsNoChange)
+{
+    auto& sim = startUnit("127.0.0.2", kMacA);
+    Recorder recorder({Aircon::kStatusChanged, Aircon::kStatusNoChanged});
+    auto unit = Aircon::initWithDevInfo(foundRecord(sim));
+    manager->addAircon2GroupArr(unit, std::string("OTHER"), "Other");
+    ASSERT_TRUE(unit->Login());
+    ASSERT_TRUE(pump([&] { return !recorder.named(Aircon::kStatusNoChanged).empty(); }));
+    EXPECT_TRUE(recorder.named(Aircon::kStatusChanged).empty());
+    EXPECT_GT(recorder.named(Aircon::kStatusNoChanged).front().userInfo.size(), 2u);
+}
+
+TEST_F(UnitRuntimeTest, ASilentUnitFallsBackToTheRelayAtTheSecondRoundAndIsCommandedThroughIt)
+{
+    auto link = startRelay();
+    auto& sim = startUnit("127.0.0.2", kMacA);
+    relay.addUnit(kMacA, "127.0.0.2", unitPort);
+    Recorder recorder({Aircon::kStatusChanged, Aircon::kStatusNoChanged});
+    auto unit = lanUnit(sim);
+    unit->setIsOnlineOnServer(true);
+    ASSERT_TRUE(unit->Login());
+    ASSERT_TRUE(pump([&] { return unit->didSync(); }));
+    const int ownFd = unit->linkFd();
+
+    sim.setSilent(true);
+    ASSERT_TRUE(unit->bSkipHeatCheck());
+    unit->HeartCheck();  // the status query was just sent: this round is skipped
+    const size_t before = sim.receivedMessages().size();
+    unit->HeartCheck();  // sends the keep-alive
+    ASSERT_TRUE(sim.waitForMessages(before + 1, kWait));
+    EXPECT_EQ(be32(sim.receivedMessages()[before].data()), 24050u);
+    ASSERT_TRUE(pump([&] { return unit->bSkipHeatCheck(); }));
+    unit->HeartCheck();  // the round after a send is skipped
+    EXPECT_TRUE(unit->isLocalMachine());
+    EXPECT_EQ(unit->linkFd(), ownFd);
+    unit->HeartCheck();  // still no answer: off the LAN
+    EXPECT_FALSE(unit->isLocalMachine());
+    EXPECT_EQ(unit->linkFd(), link->getConnection());
+    EXPECT_TRUE(unit->isOnline());
+    EXPECT_FALSE(unit->WiFiIP());
+    ASSERT_TRUE(pump([&] { return sim.connectionCount() == 0; }));
+
+    sim.setSilent(false);
+    recorder.clear();
+    const auto command = unit->produceCommand("20e001", "30e001", 0);
+    unit->setPower(2, command);
+    ASSERT_TRUE(relay.waitForCommands(1, kWait));
+    const auto routed = relay.receivedWithId(RelayStandIn::kCommand);
+    ASSERT_EQ(routed.size(), 1u);
+    EXPECT_EQ(routed[0].mac, kMacA);
+    EXPECT_EQ(routed[0].sn, static_cast<uint32_t>(command->cmdSN()));
+    EXPECT_EQ(routed[0].session, session());
+    EXPECT_EQ(routed[0].bytes.size(), 93u);
+    ASSERT_TRUE(pump([&] { return changedWithSn(recorder, command->cmdSN()); }));
+    EXPECT_EQ(unit->getPowerSts(), 2);
+}
+
+TEST_F(UnitRuntimeTest, AnAnsweredKeepAliveKeepsTheUnitOnTheLan)
+{
+    auto& sim = startUnit("127.0.0.2", kMacA);
+    Recorder recorder({Aircon::kNoAirconOnLine});
+    auto unit = connectedLanUnit(sim, recorder);
+    unit->HeartCheck();  // skipped after the status query's send
+    for (int round = 0; round < 6; ++round) {
+        const size_t before = sim.receivedMessages().size();
+        unit->HeartCheck();
+        if (round % 2 == 0) {
+            ASSERT_TRUE(sim.waitForMessages(before + 1, kWait));
+            ASSERT_TRUE(pump([&] { return !unit->waitKeepAliveRes(); }));
+        }
+    }
+    EXPECT_TRUE(unit->isLocalMachine());
+    EXPECT_TRUE(unit->isOnline());
+    EXPECT_TRUE(recorder.all().empty());
+}
+
+TEST_F(UnitRuntimeTest, TheEndOfTheUnitsStreamIsLinkLossNotABadReport)
+{
+    auto& sim = startUnit("127.0.0.2", kMacA);
+    Recorder recorder({Aircon::kNoAirconOnLine});
+    auto unit = connectedLanUnit(sim, recorder);
+    LogCounter badReports("failed to parse report data from aircon");
+    sim.dropConnections();
+    ASSERT_TRUE(pump([&] { return !recorder.named(Aircon::kNoAirconOnLine).empty(); }));
+    EXPECT_EQ(recorder.named(Aircon::kNoAirconOnLine).front().text("devmac"), kMacA);
+    EXPECT_FALSE(unit->isLocalMachine());
+    EXPECT_FALSE(unit->isOnline());
+    EXPECT_LT(unit->linkFd(), 1);
+    ASSERT_TRUE(pump([&] { return !unit->reportThread(); }));
+    EXPECT_EQ(badReports.count(), 0);
+
+    // The monitor sees it again: it logs in at the seen address.
+    NotificationCenter::defaultCenter().post(Aircon::kMonitorDevice, nullptr, {{kMacA, std::string("127.0.0.2")}});
+    ASSERT_TRUE(pump([&] { return unit->isLocalMachine() && unit->linkFd() > 0 && unit->reportThread(); }));
+    ASSERT_TRUE(sim.waitForConnections(1, kWait));
+}
+
+TEST_F(UnitRuntimeTest, SocketNumbersAbove200AreLinks)
+{
+    std::vector<int> filler;
+    while (filler.empty() || filler.back() <= 210)
+        filler.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    auto& sim = startUnit("127.0.0.2", kMacA);
+    Recorder recorder({Aircon::kStatusChanged});
+    auto unit = lanUnit(sim);
+    ASSERT_TRUE(unit->Login());
+    EXPECT_GT(unit->linkFd(), 200);
+    ASSERT_TRUE(pump([&] { return !recorder.named(Aircon::kStatusChanged).empty(); }));
+    const auto command = unit->produceCommand("20e002", "22", 0);
+    unit->setTemp(22, command);
+    ASSERT_TRUE(pump([&] { return changedWithSn(recorder, command->cmdSN()); }));
+    EXPECT_EQ(unit->getSTemp(), 22);
+    for (int fd : filler)
+        ::close(fd);
+}
+
+TEST_F(UnitRuntimeTest, AReportOnAUnitsLinkNamingAnotherUnitIsNotBelieved)
+{
+    auto& sim = startUnit("127.0.0.2", kMacA);
+    Recorder recorder({Aircon::kStatusChanged, Aircon::kStatusNoChanged, Aircon::kStatusReport});
+    auto unitA = connectedLanUnit(sim, recorder);
+    auto unitB = serverUnit(kMacB, false);
+    auto forged = sim.statusData();
+    forged[23] = 0x0C;  // set temperature 28
+    ASSERT_TRUE(sim.sendRaw(RelayStandIn::linkMessage(RelayStandIn::kReport, kMacB, 77, statusFrame(forged))));
+    ASSERT_TRUE(sim.sendStatusReport(78));
+    ASSERT_TRUE(pump([&] { return recorder.find(Aircon::kStatusNoChanged, "commandsn", "78").has_value(); }));
+    for (const auto& n : recorder.all())
+        EXPECT_NE(n.text("devmac"), kMacB) << n.name;
+    EXPECT_FALSE(recorder.find(Aircon::kStatusReport, "MAC", kMacB));
+    EXPECT_FALSE(unitB->didSync());
+    EXPECT_EQ(unitB->getSTemp(), 16);
+}
+
+TEST_F(UnitRuntimeTest, ATextWithoutAFrameIsNotSentAndLeavesTheLinkAlone)
+{
+    auto& sim = startUnit("127.0.0.2", kMacA);
+    Recorder recorder({Aircon::kNoAirconOnLine});
+    auto unit = connectedLanUnit(sim, recorder);
+    const int fd = unit->linkFd();
+    LogCounter notSent("has no frame");
+    EXPECT_NE(unit->execGroupOper(Instructor("20e0XX:30e0YY,END", 91)), 0);
+    EXPECT_EQ(notSent.count(), 1);
+    EXPECT_EQ(unit->linkFd(), fd);
+    EXPECT_TRUE(unit->isLocalMachine());
+    EXPECT_TRUE(unit->isOnline());
+    // Through the command thread: tried twice, never written, link kept.
+    const size_t before = sim.receivedMessages().size();
+    unit->issueCommand(Instructor("20e0XX:30e0YY,END", 92));
+    ASSERT_TRUE(pump([&] { return notSent.count() == 3; }));
+    pumpFor(30ms);
+    EXPECT_EQ(sim.receivedMessages().size(), before);
+    EXPECT_EQ(unit->linkFd(), fd);
+    EXPECT_EQ(sim.connectionCount(), 1);
+    EXPECT_TRUE(recorder.all().empty());
+}
+
+TEST_F(UnitRuntimeTest, OnTheRelayATextWithoutAFrameKeepsTheSharedSocket)
+{
+    auto link = startRelay();
+    Recorder recorder({Aircon::kNoAirconOnLine, TransmitDevice::kRemoteConnectChanged});
+    auto unit = serverUnit(kMacB);
+    const int relayFd = link->getConnection();
+    ASSERT_EQ(unit->linkFd(), relayFd);
+    LogCounter notSent("has no frame");
+    unit->issueCommand(Instructor("20e0XX:30e0YY,END", 93));
+    ASSERT_TRUE(pump([&] { return notSent.count() == 2; }));
+    pumpFor(30ms);
+    EXPECT_EQ(link->getConnection(), relayFd);
+    EXPECT_EQ(unit->linkFd(), relayFd);
+    EXPECT_TRUE(recorder.all().empty());
+    EXPECT_TRUE(relay.receivedWithId(RelayStandIn::kCommand).empty());
+}
+
+TEST_F(UnitRuntimeTest, ARelayDropTakesRelayUnitsOfflineAndTheNewSocketBringsThemBack)
+{
+    auto link = startRelay();
+    Recorder recorder({Aircon::kNoAirconOnLine, TransmitDevice::kRemoteConnectChanged});
+    auto unit = serverUnit(kMacB);
+    ASSERT_GT(unit->linkFd(), 0);
+    relay.dropConnections();
+    ASSERT_TRUE(pump([&] { return recorder.find(TransmitDevice::kRemoteConnectChanged, "NewFD", "-1").has_value(); }));
+    ASSERT_TRUE(pump([&] { return !recorder.named(Aircon::kNoAirconOnLine).empty(); }));
+    EXPECT_EQ(recorder.named(Aircon::kNoAirconOnLine).front().text("devmac"), kMacB);
+    ASSERT_TRUE(relay.waitForLogins(2, kWait));
+    ASSERT_TRUE(pump([&] { return unit->linkFd() > 0 && unit->linkFd() == link->getConnection(); }));
+    EXPECT_TRUE(unit->isOnlineOnServer());
+}
+
+TEST_F(UnitRuntimeTest, PushTextsReachTheUnits)
+{
+    auto link = startRelay();
+    auto& sim = startUnit("127.0.0.3", kMacB);
+    relay.addUnit(kMacB, "127.0.0.3", unitPort);
+    Recorder recorder({Aircon::kNoAirconOnLine, Aircon::kStatusChanged, TransmitDevice::kTimerEvent});
+    auto unit = serverUnit(kMacB);
+
+    ASSERT_TRUE(relay.pushText(std::string("offline") + kMacB));
+    ASSERT_TRUE(pump([&] { return recorder.find(Aircon::kNoAirconOnLine, "OnlineSts", "0").has_value(); }));
+    EXPECT_FALSE(unit->isOnline());
+    EXPECT_FALSE(unit->isOnlineOnServer());
+    EXPECT_EQ(unit->linkFd(), -1);
+
+    ASSERT_TRUE(relay.pushText(std::string("online") + kMacB));
+    ASSERT_TRUE(pump([&] { return unit->isOnline() && unit->linkFd() == link->getConnection(); }));
+    EXPECT_TRUE(unit->isOnlineOnServer());
+    // The status query goes through the relay and its answer syncs the unit.
+    ASSERT_TRUE(pump([&] { return unit->didSync(); }));
+    EXPECT_FALSE(recorder.named(Aircon::kStatusChanged).empty());
+    EXPECT_GE(sim.receivedMessages().size(), 1u);
+
+    ASSERT_TRUE(relay.pushText("Timer:1"));
+    ASSERT_TRUE(pump([&] { return !recorder.named(TransmitDevice::kTimerEvent).empty(); }));
+}
+
+TEST_F(UnitRuntimeTest, BackgroundClosesTheLanLinkAndTheMonitorReopensItAfterForeground)
+{
+    auto& sim = startUnit("127.0.0.2", kMacA);
+    Recorder recorder({Aircon::kNoAirconOnLine});
+    auto unit = connectedLanUnit(sim, recorder);
+    ASSERT_TRUE(sim.waitForConnections(1, kWait));
+
+    NotificationCenter::defaultCenter().post(Aircon::kEnterBackground);
+    EXPECT_TRUE(unit->bDisconnect());
+    EXPECT_LT(unit->linkFd(), 1);
+    ASSERT_TRUE(pump([&] { return sim.connectionCount() == 0; }));
+    ASSERT_TRUE(pump([&] { return !unit->isLocalMachine() && !unit->reportThread(); }));
+    EXPECT_FALSE(recorder.named(Aircon::kNoAirconOnLine).empty());
+
+    // While in the background the monitor's pass changes nothing... in the foreground it does.
+    NotificationCenter::defaultCenter().post(Aircon::kEnterForeground);
+    EXPECT_FALSE(unit->bDisconnect());
+    EXPECT_FALSE(unit->isLocalMachine());
+    NotificationCenter::defaultCenter().post(Aircon::kMonitorDevice, nullptr, {{kMacA, std::string("127.0.0.2")}});
+    ASSERT_TRUE(pump([&] { return unit->isLocalMachine() && unit->isOnline() && unit->reportThread(); }));
+    ASSERT_TRUE(sim.waitForConnections(1, kWait));
+}
+
+TEST_F(UnitRuntimeTest, WiFiLossMovesLanUnitsOffTheirLinks)
+{
+    auto link = startRelay();
+    auto& sim = startUnit("127.0.0.2", kMacA);
+    Recorder recorder({Aircon::kNoAirconOnLine});
+    auto lan = connectedLanUnit(sim, recorder);
+    lan->setIsOnlineOnServer(true);
+    auto remote = serverUnit(kMacB);
+    NotificationCenter::defaultCenter().post(Aircon::kWiFiDisconnected);
+    EXPECT_FALSE(lan->isLocalMachine());
+    EXPECT_EQ(lan->linkFd(), link->getConnection());
+    EXPECT_EQ(remote->linkFd(), link->getConnection());
+    EXPECT_TRUE(remote->isOnline());
+    ASSERT_TRUE(pump([&] { return sim.connectionCount() == 0; }));
+}
+
+TEST_F(UnitRuntimeTest, AlarmReportsAreStoredAndCleared)
+{
+    auto& sim = startUnit("127.0.0.2", kMacA);
+    Recorder recorder({Aircon::kReportTrouble, Aircon::kTroubleClean, Aircon::kStatusNoChanged});
+    auto unit = connectedLanUnit(sim, recorder);
+    ASSERT_TRUE(sim.sendAlarmReport({0x02}, 5));
+    ASSERT_TRUE(pump([&] { return !recorder.named(Aircon::kReportTrouble).empty(); }));
+    EXPECT_EQ(recorder.named(Aircon::kReportTrouble).front().text("devmac"), kMacA);
+    EXPECT_EQ(unit->alarmNum(), 1);
+    // The stop-alarm command went out before the alarm was counted.
+    ASSERT_TRUE(pump([&] {
+        for (const auto& m : sim.receivedMessages())
+            if (be32(m.data()) == 24038u)
+                return true;
+        return false;
+    }));
+
+    // With an alarm pending only the power texts pass.
+    EXPECT_TRUE(unit->canSendCommand2Aircon("20e001:30e001,END"));
+    EXPECT_FALSE(unit->canSendCommand2Aircon("20e001:30e001,20e002:25,END"));
+    unit->setTemp(25, unit->produceCommand("20e002", "25", 0));
+    ASSERT_TRUE(pump([&] { return recorder.find(Aircon::kStatusNoChanged, "devmac", kMacA).has_value(); }));
+    EXPECT_EQ(recorder.find(Aircon::kStatusNoChanged, "devmac", kMacA)->userInfo.size(), 1u);
+
+    ASSERT_TRUE(sim.sendAlarmReport({0x00}, 6));
+    ASSERT_TRUE(pump([&] { return !recorder.named(Aircon::kTroubleClean).empty(); }));
+    EXPECT_EQ(unit->alarmNum(), 0);
+}

@@ -1,0 +1,280 @@
+#pragma once
+
+// Shared pieces of the unit-object tests: a thread-safe notification recorder, a logged-in
+// user against the cloud stand-in, a manager with one current group, and unit records as
+// the LAN search makes them.
+#include "AccountOperations.h"
+#include "CloudStandin.h"
+#include "RelayStandIn.h"
+#include "TestEnvironment.h"
+#include "UnitStandIn.h"
+
+#include "basic/Aircon.h"
+#include "basic/AirconMng.h"
+#include "basic/LinkTimings.h"
+#include "basic/TransmitDevice.h"
+#include "network/User.h"
+#include "network/userLoginDelegate.h"
+#include "protocol/ProtocolTypes.h"
+#include "protocol/WireBytes.h"
+#include "storage/CredentialStore.h"
+#include "storage/Device.h"
+#include "storage/InMemoryCredentialStore.h"
+#include "storage/StorageContext.h"
+#include "util/AppState.h"
+#include "util/Base64.h"
+#include "util/GlobalQueue.h"
+#include "util/NotificationCenter.h"
+#include "util/PumpedMainQueue.h"
+#include "util/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace unittest {
+
+using namespace std::chrono_literals;
+constexpr auto kWait = std::chrono::seconds(15);
+
+// A port free on the wildcard address right now.
+inline int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    socklen_t length = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// Every notification of the given names, from whatever thread posted it.
+class Recorder {
+public:
+    explicit Recorder(const std::vector<std::string>& names)
+    {
+        for (const auto& name : names)
+            NotificationCenter::defaultCenter().addObserver(name, this, [this](const Notification& n) {
+                std::lock_guard lock(m_mutex);
+                m_seen.push_back(n);
+            });
+    }
+    ~Recorder() { NotificationCenter::defaultCenter().removeObserversOf(this); }
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    std::vector<Notification> named(const std::string& name) const
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<Notification> out;
+        for (const auto& n : m_seen)
+            if (n.name == name)
+                out.push_back(n);
+        return out;
+    }
+    // The first notification of that name whose text at key equals value.
+    std::optional<Notification> find(const std::string& name, const std::string& key, const std::string& value) const
+    {
+        for (const auto& n : named(name))
+            if (n.has(key) && n.text(key) == value)
+                return n;
+        return std::nullopt;
+    }
+    std::vector<Notification> all() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_seen;
+    }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_seen.clear();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Notification> m_seen;
+};
+
+class LoginWaiter : public userLoginDelegate {
+public:
+    void requestDataDidFinish(int result) override { results.push_back(result); }
+    void requestDataError(int code, const std::string&) override { results.push_back(-code); }
+    std::vector<int> results;
+};
+
+inline bool pump(const std::function<bool()>& done, std::chrono::milliseconds wait = kWait)
+{
+    return TestEnvironment::mainQueue().pumpUntil(done, wait);
+}
+
+inline void pumpFor(std::chrono::milliseconds d)
+{
+    TestEnvironment::mainQueue().pumpFor(d);
+}
+
+// A status frame as a unit sends it, carrying the given 24 data bytes (none of them FF).
+inline std::vector<uint8_t> statusFrame(const UnitStandIn::StatusData& data)
+{
+    const uint8_t head[] = {0xFF, 0xFF, 34, 0, 0, 0, 0, 0x00, 0x01, 0x02, 0x6D, 0x01};
+    std::vector<uint8_t> f;
+    f.reserve(sizeof head + data.size() + 1);
+    for (uint8_t b : head)
+        f.push_back(b);
+    for (uint8_t b : data)
+        f.push_back(b);
+    uint8_t sum = 0;
+    for (size_t i = 2; i < f.size(); ++i)
+        sum = static_cast<uint8_t>(sum + f[i]);
+    f.push_back(sum);
+    return f;
+}
+
+// Logged-in user, relay and cloud stand-ins, and a manager whose current group is "G1".
+class UnitFixture : public ::testing::Test {
+protected:
+    static constexpr const char* kGroupId = "G1";
+    static constexpr const char* kGroupName = "Room";
+
+    void SetUp() override
+    {
+        TestEnvironment::reset();
+        resetUsers();
+        StorageContext::reset();
+        User::installStorageContext();
+        CredentialStore::install(std::make_shared<InMemoryCredentialStore>());
+        ASSERT_TRUE(cloud.start());
+        Settings::shared().set("cloud", "host", "127.0.0.1");
+        Settings::shared().set("cloud", "port", std::to_string(cloud.port()));
+        unitPort = freePort();
+        ASSERT_GT(unitPort, 0);
+        Settings::shared().set("unit", "port", std::to_string(unitPort));
+        ASSERT_TRUE(relay.start());
+        AppState::shared().reset();
+        LinkTimings::setScaleForTests(0.01);
+        manager = std::make_unique<AirconMng>();
+        AppState::shared().setAirconMng(manager.get());
+        login();
+    }
+
+    void TearDown() override
+    {
+        manager->clearData();
+        pumpFor(20ms);
+        GlobalQueue::shutdown();
+        AppState::shared().setAirconMng(nullptr);
+        manager.reset();
+        TransmitDevice::CloseTransmitConnection();
+        LinkTimings::setScaleForTests(1.0);
+        pumpFor(20ms);
+        resetUsers();
+        for (auto& unit : simulated)
+            unit->stop();
+        relay.stop();
+        cloud.stop();
+        CredentialStore::install(nullptr);
+        StorageContext::reset();
+    }
+
+    static void resetUsers()
+    {
+        User::clearbackupLoginUser();
+        User::releaseLoginUser();
+        User::restoreFromBackupLoginUser();
+        User::restoreFromBackupLoginUser();
+    }
+
+    void login()
+    {
+        accounts.addAccount("unituser", {Base64::base64Encode("secret-unit"), "1", "", ""});
+        auto waiter = std::make_shared<LoginWaiter>();
+        User::UsrLogin("unituser", "secret-unit", true, false, false, waiter);
+        ASSERT_TRUE(pump([&] { return !waiter->results.empty(); }));
+        ASSERT_EQ(waiter->results.front(), 1);
+        ASSERT_FALSE(session().empty());
+        AppState::shared().setBusinessHost("127.0.0.1:" + std::to_string(relay.port()));
+        cloud.clearRequests();
+    }
+
+    static std::string session() { return User::getLoginUser() ? User::getLoginUser()->session() : ""; }
+
+    UnitStandIn& startUnit(const std::string& address, const std::string& mac,
+                           const std::string& typeId = "0000000000000000C040000000041410")
+    {
+        UnitStandIn::Config config;
+        config.address = address;
+        config.unitPort = unitPort;
+        config.discoveryPort = 0;
+        config.mac = mac;
+        config.typeId = typeId;
+        simulated.push_back(std::make_unique<UnitStandIn>(config));
+        EXPECT_TRUE(simulated.back()->start());
+        return *simulated.back();
+    }
+
+    // The record the LAN search makes for a unit it found.
+    static std::shared_ptr<_dev_st> foundRecord(const UnitStandIn& unit)
+    {
+        auto dev = std::make_shared<_dev_st>();
+        dev->lan = 1;
+        unitproto::setTextField(dev->mac, unit.config().mac);
+        unitproto::setTextField(dev->ip, unit.config().address);
+        unitproto::setTextField(dev->type_id, unit.config().typeId);
+        return dev;
+    }
+
+    // A unit of the current group built from the LAN search's record (not yet logged in).
+    std::shared_ptr<Aircon> lanUnit(const UnitStandIn& sim)
+    {
+        auto unit = Aircon::initWithDevInfo(foundRecord(sim));
+        manager->addAircon2GroupArr(unit, std::string(kGroupId), kGroupName);
+        manager->SwitchAirconGroupTo(0);
+        return unit;
+    }
+
+    // A unit of the current group known only from the server list.
+    std::shared_ptr<Aircon> serverUnit(const std::string& mac, bool online = true)
+    {
+        Device device;
+        device.setMac(mac);
+        device.setName("Server unit");
+        device.setType("0000000000000000C040000000041410");
+        device.setIsOnline(online);
+        auto unit = Aircon::initWithDeviceInfo(device);
+        unit->setIsOnlineOnServer(online);
+        manager->addAircon2GroupArr(unit, std::string(kGroupId), kGroupName);
+        manager->SwitchAirconGroupTo(0);
+        return unit;
+    }
+
+    // The relay link with its reader running, logged in once.
+    std::shared_ptr<TransmitDevice> startRelay()
+    {
+        auto link = TransmitDevice::getTransmitDevice();
+        link->ReceiveReportMsg();
+        EXPECT_TRUE(relay.waitForLogins(1, kWait));
+        EXPECT_GT(link->getConnection(), 0);
+        pumpFor(20ms);  // the first announcement reaches the main thread
+        return link;
+    }
+
+    cloudstandin::CloudStandin cloud;
+    cloudstandin::AccountOperations accounts{cloud};
+    RelayStandIn relay;
+    std::vector<std::unique_ptr<UnitStandIn>> simulated;
+    std::unique_ptr<AirconMng> manager;
+    int unitPort = 0;
+};
+
+}  // namespace unittest

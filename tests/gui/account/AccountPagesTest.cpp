@@ -1,0 +1,230 @@
+// The account page, the account editor and the verification-code page, constructed directly
+// (no screen of the app opens the editor or the code page) and driven against the stand-in.
+#include "AccountScreensTest.h"
+
+#include "UserInfoEditorViewController.h"
+#include "UserManageViewController.h"
+#include "messageCheck.h"
+
+#include "kit/TableView.h"
+#include "kit/TableViewCell.h"
+#include "kit/TextField.h"
+
+#include "util/LocalizedStrings.h"
+
+namespace {
+
+class AccountPagesTest : public AccountScreensTest {
+protected:
+    static QString text(const char* key) { return QString::fromStdString(LocalizedStrings::text(key)); }
+    template <typename T>
+    T* pushOnStack(T* screen)
+    {
+        showAsRoot(new ViewController);
+        navigation->pushViewController(screen, false);
+        settle();
+        return screen;
+    }
+};
+
+TEST_F(AccountPagesTest, AccountPageShowsTheNameAndItsButtonOnlyClearsThePage)
+{
+    ASSERT_TRUE(loginAs(FamilyStandin::kMaster));
+    env.standin.clearRequests();
+    QPointer<UserManageViewController> page = pushOnStack(new UserManageViewController(&overlay));
+    EXPECT_TRUE(overlayShown());
+    ASSERT_TRUE(waitFor([&] { return !overlayShown(); }));
+    EXPECT_EQ(env.requestsTo("userauth/get_info").size(), 1u);
+    EXPECT_EQ(page->nameStr(), "mother");
+    auto* value = page->view()->findChild<TextField*>("nameValue");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->text(), "mother");
+    EXPECT_EQ(page->cancelBtn()->currentTitle(), text("cl"));
+    settle(600);
+    saveScreenshot(Window::mainWindow(), "account_user_manage_en");
+
+    // The confirmation says what happens: the page is cleared, nothing is deleted.
+    tap(page->cancelBtn());
+    const QString question = alertMessage();
+    EXPECT_EQ(question, text("clearAccountPageConfirm"));
+    EXPECT_FALSE(question.contains("delete this user", Qt::CaseInsensitive));
+    EXPECT_FALSE(page->cancelBtn()->currentTitle().contains("delete", Qt::CaseInsensitive));
+    pressAlertButton(1);
+    EXPECT_EQ(page->userManageTableView()->numberOfRowsInSection(0), 0);
+    EXPECT_FALSE(UserManageViewController::deleteOffered());
+    EXPECT_EQ(page->cancelBtn()->currentTitle(), text("Back"));
+    EXPECT_EQ(env.standin.requestCount(), 1u);  // nothing was sent for the clearing
+    EXPECT_TRUE(env.accounts.account("mother"));
+    tap(page->cancelBtn());
+    settle();
+    EXPECT_NE(navigation->topViewController(), page.data());
+}
+
+TEST_F(AccountPagesTest, AccountPageAfterAnOfflineLoginStillShowsTheName)
+{
+    ASSERT_TRUE(loginAs(FamilyStandin::kMaster));
+    User::getLoginUser()->setSession("");
+    env.standin.clearRequests();
+    auto* page = pushOnStack(new UserManageViewController(&overlay));
+    ASSERT_TRUE(waitFor([&] { return !overlayShown(); }));
+    EXPECT_EQ(page->nameStr(), "mother");
+    EXPECT_EQ(env.standin.requestCount(), 0u);
+}
+
+TEST_F(AccountPagesTest, EditorModesFollowTheTitle)
+{
+    struct Case {
+        const char* key;
+        UserInfoEditorViewController::Mode mode;
+        bool newPasswordRows;
+        bool codeRow;
+    };
+    for (const Case& c : {Case{"oldPass", UserInfoEditorViewController::Mode::Password, true, false},
+                          Case{"phone", UserInfoEditorViewController::Mode::Phone, false, true},
+                          Case{"email", UserInfoEditorViewController::Mode::Email, false, false}}) {
+        SCOPED_TRACE(c.key);
+        UserInfoEditorViewController editor(&overlay);
+        editor.setInfoTitleStr(text(c.key));
+        editor.setInfoChangeStr("start");
+        editor.view();
+        EXPECT_EQ(editor.mode(), c.mode);
+        EXPECT_EQ(editor.infoChange()->text(), "start");
+        EXPECT_EQ(!editor.view()->findChild<View*>("infoNewPwdView")->isHidden(), c.newPasswordRows);
+        EXPECT_EQ(!editor.view()->findChild<View*>("infoVerityView")->isHidden(), c.codeRow);
+        EXPECT_EQ(editor.infoChange()->echoMode() == QLineEdit::Password, c.mode == UserInfoEditorViewController::Mode::Password);
+    }
+}
+
+TEST_F(AccountPagesTest, EditorChecksPhoneNumbersAndMailAddresses)
+{
+    struct Case {
+        const char* text;
+        bool valid;
+    };
+    for (const Case& c : {Case{"13812345678", true}, Case{"11111111111", true}, Case{"1381234567", false},
+                          Case{"23812345678", false}, Case{"1381234567a", false}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(UserInfoEditorViewController::CheckPhone(c.text), c.valid);
+    }
+    for (const Case& c : {Case{"a.b_c%d+e-f@host-1.example.com", true}, Case{"me@host.info", true},
+                          Case{"me@host.c", false}, Case{"me@host.abcde", false}, Case{"me@host", false},
+                          Case{"me host@x.com", false}, Case{"@x.com", false}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(UserInfoEditorViewController::isMailAddress(c.text), c.valid);
+    }
+}
+
+TEST_F(AccountPagesTest, PasswordEditorRefusesLocallyThenChangesThePassword)
+{
+    ASSERT_TRUE(loginAs(FamilyStandin::kMaster));
+    env.standin.clearRequests();
+    auto* editor = new UserInfoEditorViewController(&overlay);
+    editor->setInfoTitleStr(text("oldPass"));
+    pushOnStack(editor);
+    QPointer<UserInfoEditorViewController> guard(editor);
+    saveScreenshot(Window::mainWindow(), "account_editor_password");
+    struct Case {
+        const char* old;
+        const char* fresh;
+        const char* repeated;
+        const char* message;
+    };
+    const std::string right = FamilyStandin::password("mother");
+    for (const Case& c : {Case{right.c_str(), "newpass1", "", "mustEnterText"},
+                          Case{"wrong-old", "newpass1", "newpass1", "oldPasswordWrong"},
+                          Case{right.c_str(), "newpass1", "newpass2", "passwordNotSame"}}) {
+        SCOPED_TRACE(c.message);
+        editor->infoChange()->setText(c.old);
+        editor->infoNewPwd()->setText(c.fresh);
+        editor->infoNewRepwd()->setText(c.repeated);
+        editor->okSet();
+        EXPECT_EQ(alertMessage(), text(c.message));
+        pressAlertButton(0);
+    }
+    EXPECT_EQ(env.standin.requestCount(), 0u);
+
+    std::vector<std::string> announced;
+    NotificationCenter::defaultCenter().addObserver("changeInfo", this, [&](const Notification& n) {
+        announced.push_back(n.text(UserInfoEditorViewController::kChangeInfoText));
+    });
+    editor->infoChange()->setText(QString::fromStdString(right));
+    editor->infoNewPwd()->setText("newpass1");
+    editor->infoNewRepwd()->setText("newpass1");
+    editor->okSet();
+    ASSERT_TRUE(waitFor([&] { return !announced.empty(); }));
+    NotificationCenter::defaultCenter().removeObserversOf(this);
+    const auto changes = env.requestsTo("userauth/change_info");
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].field("new_pass"), Base64::base64Encode("newpass1"));
+    EXPECT_EQ(changes[0].field("ori_pass"), Base64::base64Encode(right));
+    EXPECT_EQ(announced, std::vector<std::string>{"newpass1"});
+    settle();
+    EXPECT_FALSE(guard && navigation->topViewController() == guard.data());
+}
+
+TEST_F(AccountPagesTest, MailEditorSendsTheAddressAndRefusesABadOne)
+{
+    ASSERT_TRUE(loginAs(FamilyStandin::kMaster));
+    env.standin.clearRequests();
+    auto* editor = new UserInfoEditorViewController(&overlay);
+    editor->setInfoTitleStr(text("email"));
+    editor->setInfoChangeStr("me@host");
+    pushOnStack(editor);
+    editor->okSet();
+    EXPECT_EQ(alertMessage(), text("mailStyleNoRight"));
+    pressAlertButton(0);
+    EXPECT_EQ(env.standin.requestCount(), 0u);
+    editor->infoChange()->setText("me@host.org");
+    editor->okSet();
+    ASSERT_TRUE(waitFor([&] { return env.requestsTo("userauth/change_info").size() == 1; }));
+    EXPECT_EQ(env.requestsTo("userauth/change_info")[0].field("email"), "me@host.org");
+    ASSERT_TRUE(waitFor([&] { return User::getLoginUser()->email() == "me@host.org"; }));
+}
+
+TEST_F(AccountPagesTest, PhoneEditorAsksForTheCodeOfAValidNumberOnly)
+{
+    ASSERT_TRUE(loginAs(FamilyStandin::kMaster));
+    env.standin.clearRequests();
+    auto* editor = new UserInfoEditorViewController(&overlay);
+    editor->setInfoTitleStr(text("phone"));
+    editor->setInfoChangeStr("2381234567");
+    pushOnStack(editor);
+    editor->GetVerifyCodeBtnClicked();
+    EXPECT_EQ(alertMessage(), text("phoneStyleCannot"));
+    pressAlertButton(0);
+    editor->okSet();  // no code typed
+    EXPECT_EQ(alertMessage(), text("phoneAndYanZheng"));
+    pressAlertButton(0);
+    EXPECT_EQ(env.standin.requestCount(), 0u);
+    editor->infoChange()->setText("13812345678");
+    editor->GetVerifyCodeBtnClicked();
+    ASSERT_TRUE(waitFor([] { return !AlertView::visibleAlerts().isEmpty(); }));
+    EXPECT_EQ(env.requestsTo("tel/tel_bind").at(0).field("tel"), "13812345678");
+}
+
+TEST_F(AccountPagesTest, CodePageRefusesAnEmptyCodeAndRegistersWithOne)
+{
+    auto user = User::create();
+    user->setName("coded");
+    user->setCryptPwd("secret1", false);
+    user->setUserType(User::kMasterType);
+    auto* page = new messageCheck;
+    page->setPhoneS("13812345678");
+    page->setUsrInfo(user);
+    pushOnStack(page);
+    EXPECT_EQ(page->phoneTextF()->text(), "13812345678");
+    saveScreenshot(Window::mainWindow(), "account_message_check");
+    tap(page->view()->findChild<Button*>("registerButton"));
+    EXPECT_EQ(alertMessage(), text("phoneInfoIsEmpty"));
+    pressAlertButton(0);
+    EXPECT_EQ(env.standin.requestCount(), 0u);
+    page->messageText()->setText("246810");
+    tap(page->view()->findChild<Button*>("registerButton"));
+    ASSERT_TRUE(waitFor([] { return !AlertView::visibleAlerts().isEmpty(); }));
+    EXPECT_EQ(alertMessage(), text("registeredCanLogin"));
+    EXPECT_EQ(env.requestsTo("userauth/register").at(0).field("user"), "coded");
+    pressAlertButton(0);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);  // back to the root
+}
+
+}  // namespace

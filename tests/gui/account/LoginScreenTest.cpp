@@ -1,0 +1,359 @@
+// The login screen and the login road, end to end against the cloud stand-in, with a
+// recording hand-over where the unit manager and the main menu will stand.
+#include "AccountScreensTest.h"
+#include "NetworkTestSupport.h"
+
+#include "loginViewController.h"
+#include "registViewController.h"
+
+#include "kit/GestureRecognizer.h"
+#include "kit/SwipeGestureRecognizer.h"
+#include "kit/TableView.h"
+#include "kit/TableViewCell.h"
+#include "kit/TextField.h"
+#include "shell/fristUseViewController.h"
+
+#include "storage/UserTable.h"
+#include "util/AppPaths.h"
+#include "util/AppState.h"
+#include "util/LocalizedStrings.h"
+
+#include <fstream>
+
+namespace {
+
+class LoginScreenTest : public AccountScreensTest {
+protected:
+    loginViewController* showLogin()
+    {
+        login = new loginViewController(&overlay);
+        showAsRoot(login);
+        return login;
+    }
+    static void writeHistory(const std::string& contents)
+    {
+        std::ofstream(AppPaths::documentPath(loginViewController::kNameHistoryFile), std::ios::binary) << contents;
+    }
+    Button* button(const char* name) const { return login->view()->findChild<Button*>(name); }
+    void typeAndLogIn(const QString& name, const QString& password)
+    {
+        login->userName()->setText(name);
+        login->userPwd()->setText(password);
+        tap(button("loginButton"));
+    }
+    // The login screen comes back on top, as after a logout.
+    void reappear()
+    {
+        navigation->pushViewController(new ViewController, false);
+        navigation->popToRootViewController(false);
+        settle();
+    }
+    bool onMainMenu() const
+    {
+        return navigation && navigation->topViewController() &&
+               navigation->topViewController()->objectName() == "mainMenuViewController";
+    }
+    static QString text(const char* key) { return QString::fromStdString(LocalizedStrings::text(key)); }
+
+    QPointer<loginViewController> login;
+};
+
+TEST_F(LoginScreenTest, FirstStartShowsTheGuideThenTheLoginForm)
+{
+    auto* guide = new fristUseViewController(Window::mainWindow());
+    guide->setGuideFlagWriter([] { return true; });
+    guide->setEnterLoginView([this, guide] {
+        View::removeFromSuperview(guide->view());
+        showLogin();
+    });
+    Window::mainWindow()->addSubview(guide->view());
+    settle();
+    saveScreenshot(Window::mainWindow(), "account_first_start_guide");
+    guide->fristUseOver();
+    settle();
+    ASSERT_TRUE(login);
+    EXPECT_TRUE(login->view()->isVisible());
+    EXPECT_TRUE(button("loginButton")->isVisible());
+    EXPECT_EQ(button("loginButton")->currentTitle(), text("LOGON"));
+    EXPECT_TRUE(login->userName()->isVisible());
+    EXPECT_TRUE(login->userPwd()->isVisible());
+    EXPECT_TRUE(login->userPwd()->echoMode() == QLineEdit::Password);
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    saveScreenshot(Window::mainWindow(), "account_login_form_en");
+}
+
+TEST_F(LoginScreenTest, TheLoginFormInChineseShowsGlyphs)
+{
+    setLanguage("zh-Hans");
+    writeHistory("alice,bob,");
+    showLogin();
+    tap(login->dropDownBtn());
+    saveScreenshot(Window::mainWindow(), "account_login_form_zh");
+    EXPECT_EQ(button("registBtn")->currentTitle(), QString::fromUtf8("注册"));
+}
+
+TEST_F(LoginScreenTest, DropDownAndSuggestionsFollowTheNameFile)
+{
+    struct Case {
+        const char* file;  // nullptr: no file
+        QStringList dropDown;
+        QStringList suggestions;
+    };
+    const Case cases[] = {
+        {"a,b,c,d,e,", {"c", "d", "e"}, {"e", "d", "c"}},
+        {"a,b,", {"a", "b"}, {"b", "a"}},
+        {"", {}, {}},
+        {nullptr, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "no file");
+        std::remove(AppPaths::documentPath(loginViewController::kNameHistoryFile).c_str());
+        if (c.file)
+            writeHistory(c.file);
+        loginViewController screen(&overlay);
+        EXPECT_EQ(screen.popupTableViewDataSource(), c.dropDown);
+        EXPECT_EQ(screen.possibleAutoCompleteSuggestionsForString("x"), c.suggestions);
+    }
+}
+
+TEST_F(LoginScreenTest, DropDownMarksTheShownNameAndPicksOne)
+{
+    writeHistory("bob,Carol,dave,");
+    UserTable::UpdateUserInfo("Carol", FamilyStandin::form("Carol"), "1", true, true, false);
+    showLogin();
+    ASSERT_EQ(login->userName()->text(), "Carol");
+    EXPECT_EQ(login->userPwd()->text(), QString::fromStdString(FamilyStandin::password("Carol")));
+    EXPECT_TRUE(login->isRemember());
+    EXPECT_EQ(login->didSelectIndexInPopupTable(), 1);
+    EXPECT_FALSE(login->dropDownBtn()->isHidden());
+    ASSERT_TRUE(login->popUpTableView());
+    EXPECT_EQ(View::tagOf(login->popUpTableView()), loginViewController::kPopUpTableTag);
+    EXPECT_TRUE(View::isHiddenView(login->popUpTableView()));
+
+    tap(login->dropDownBtn());
+    EXPECT_FALSE(View::isHiddenView(login->popUpTableView()));
+    EXPECT_FALSE(login->isArrowDown());
+    saveScreenshot(Window::mainWindow(), "account_login_dropdown");
+    login->popUpTableView()->tapRowAtIndexPath({0, 2});
+    settle();
+    EXPECT_EQ(login->userName()->text(), "dave");
+    EXPECT_TRUE(View::isHiddenView(login->popUpTableView()));
+    EXPECT_EQ(login->didSelectIndexInPopupTable(), 2);
+
+    // A stored name is marked when it equals the shown name or its lower case.
+    struct Case {
+        const char* lastUser;
+        const char* history;
+        int marked;
+    };
+    for (const Case& c : {Case{"Bob", "bob,x,", 0}, Case{"Bob", "bob,Bob,x,", 1}, Case{"bob", "Bob,x,", -1}}) {
+        SCOPED_TRACE(std::string(c.lastUser) + " / " + c.history);
+        UserTable::UpdateUserInfo(c.lastUser, FamilyStandin::form(c.lastUser), "1", false, true, false);
+        writeHistory(c.history);
+        reappear();
+        EXPECT_EQ(login->userName()->text(), c.lastUser);
+        EXPECT_EQ(login->didSelectIndexInPopupTable(), c.marked);
+    }
+}
+
+TEST_F(LoginScreenTest, LastUserSkipsTheDemoAccountAndCheckBoxesFollowTheirRules)
+{
+    UserTable::UpdateUserInfo("NorvoVirtual", FamilyStandin::form("x"), "1", true, true, false);
+    showLogin();
+    EXPECT_TRUE(login->userName()->text().isEmpty());
+    EXPECT_FALSE(login->isRemember());
+    EXPECT_FALSE(login->bAutoLogin());
+
+    login->autoLoginClicked();  // auto-login ticks remember as well
+    EXPECT_TRUE(login->bAutoLogin());
+    EXPECT_TRUE(login->isRemember());
+    login->autoLoginClicked();  // unticking auto-login leaves remember
+    EXPECT_TRUE(login->isRemember());
+    login->autoLoginClicked();
+    tap(login->view()->findChild<QWidget*>("remeberBtn"));  // unticking remember unticks auto-login
+    EXPECT_FALSE(login->isRemember());
+    EXPECT_FALSE(login->bAutoLogin());
+    EXPECT_EQ(button("autoBtn")->imageForState(Control::Normal).name(), "ti_bg.png");
+}
+
+TEST_F(LoginScreenTest, EditingRaisesTheFormAndHideKeyboardLowersIt)
+{
+    showLogin();
+    const QRectF loginButton = button("loginButton")->frame();
+    login->textFieldShouldBeginEditing(login->userName());
+    EXPECT_TRUE(login->isFormRaised());
+    EXPECT_EQ(button("loginButton")->frame(), loginButton.translated(0, -50));
+    EXPECT_TRUE(View::isHiddenView(button("useForHelpButton")));
+    login->hideKeyboard();
+    EXPECT_FALSE(login->isFormRaised());
+    EXPECT_EQ(button("loginButton")->frame(), loginButton);
+    EXPECT_FALSE(View::isHiddenView(button("useForHelpButton")));
+}
+
+TEST_F(LoginScreenTest, ServerLoginSearchesBesideItAndLandsOnTheMainMenu)
+{
+    handOver->units.resize(2);
+    showLogin();
+    typeAndLogIn("daughter", QString::fromStdString(FamilyStandin::password("daughter")));
+    EXPECT_EQ(handOver->searches, 1);  // the home-network search starts with the request
+    EXPECT_TRUE(overlayShown());
+    ASSERT_TRUE(waitFor([&] { return onMainMenu(); }));
+    const auto logins = env.requestsTo("userauth/login");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].field("user"), "daughter");
+    EXPECT_EQ(logins[0].field("pass"), FamilyStandin::form("daughter"));
+    ASSERT_EQ(handOver->sessions().size(), 1u);
+    EXPECT_EQ(handOver->sessions()[0], env.accounts.sessionOf("daughter").value_or("?"));
+    EXPECT_EQ(handOver->switchedTo, std::vector<int>{0});
+    EXPECT_EQ(handOver->mainMenus, std::vector<bool>{false});
+    EXPECT_FALSE(AppState::shared().isVirtualAiron());
+    EXPECT_FALSE(overlayShown());
+    // The name joins the history for the next start.
+    EXPECT_EQ(login->possibleAutoCompleteSuggestionsForString(""), QStringList{"daughter"});
+}
+
+TEST_F(LoginScreenTest, WithTheServiceStoppedTheSameAccountLogsInLocally)
+{
+    showLogin();
+    typeAndLogIn("mother", QString::fromStdString(FamilyStandin::password("mother")));
+    ASSERT_TRUE(waitFor([&] { return onMainMenu(); }));
+    reappear();
+
+    Settings::shared().set("cloud", "port", std::to_string(unusedLoopbackPort()));
+    typeAndLogIn("mother", QString::fromStdString(FamilyStandin::password("mother")));
+    ASSERT_TRUE(waitFor([&] { return handOver->mainMenus.size() == 2; }));
+    EXPECT_EQ(handOver->sessions().back(), "");  // a local login has no session
+    EXPECT_TRUE(onMainMenu());
+
+    // A name the phone has never seen cannot log in offline.
+    reappear();
+    typeAndLogIn("stranger", "whatever1");
+    ASSERT_TRUE(waitFor([] { return !AlertView::visibleAlerts().isEmpty(); }));
+    EXPECT_EQ(alertMessage(), text("loginFailedCheckNetWORK"));
+    EXPECT_FALSE(overlayShown());
+    EXPECT_EQ(handOver->mainMenus.size(), 2u);
+}
+
+TEST_F(LoginScreenTest, WrongPasswordShowsTheServicesRefusalAndStoresTheRememberMark)
+{
+    UserTable::UpdateUserInfo("mother", FamilyStandin::form("mother"), "1", true, true, false);
+    showLogin();
+    ASSERT_TRUE(login->isRemember());
+    login->remeberBtnClick();
+    NetworkErrorRecorder errors;
+    typeAndLogIn("mother", "not-the-password");
+    ASSERT_TRUE(waitFor([&] { return !errors.posts().empty(); }));
+    const auto payload = errors.onlyPayload();
+    EXPECT_EQ(payload.at("ErrorType"), "PASSWORD_ERROR");
+    EXPECT_EQ(payload.at(LocalizedStrings::text("loginFailedTitle")), "user name or password is wrong");
+    settle(100);
+    EXPECT_TRUE(handOver->sessions().empty());
+    EXPECT_TRUE(handOver->mainMenus.empty());
+    EXPECT_EQ(UserTable::getUserInfobyName("mother").at(2), "0");
+}
+
+TEST_F(LoginScreenTest, EmptyFieldsAreRefusedWithoutARequest)
+{
+    showLogin();
+    typeAndLogIn("mother", "");
+    EXPECT_EQ(alertMessage(), text("nameAndPwdCannotNull"));
+    pressAlertButton(0);
+    EXPECT_EQ(env.standin.requestCount(), 0u);
+    EXPECT_EQ(handOver->searches, 0);
+}
+
+TEST_F(LoginScreenTest, UpwardSwipeGivesTheDemoUnitsWithOrWithoutTheService)
+{
+    for (bool serviceUp : {true, false}) {
+        SCOPED_TRACE(serviceUp ? "service up" : "service down");
+        if (!serviceUp)
+            Settings::shared().set("cloud", "port", std::to_string(unusedLoopbackPort()));
+        if (!login)
+            showLogin();
+        else
+            reappear();
+        EXPECT_FALSE(AppState::shared().isVirtualAiron());  // every appearance leaves demo mode
+        GestureRecognizer* swipe = login->view()->findChild<SwipeGestureRecognizer*>("demoSwipe");
+        ASSERT_TRUE(swipe);
+        swipe->fire();
+        EXPECT_TRUE(overlayShown());
+        ASSERT_TRUE(waitFor([&] { return onMainMenu(); }));
+        EXPECT_TRUE(AppState::shared().isVirtualAiron());
+        EXPECT_TRUE(handOver->mainMenus.back());  // slides in from the top
+        EXPECT_EQ(handOver->searches, 0);         // no home-network search for the demo
+    }
+    EXPECT_EQ(handOver->demoStarts, 2);
+    const auto logins = env.requestsTo("userauth/login");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].field("user"), "NorvoVirtual");
+}
+
+TEST_F(LoginScreenTest, CancelStopsTheServerLoginOrTheUnitSearch)
+{
+    showLogin();
+    env.standin.scriptOnce("userauth/login", cloudstandin::StandinReply::silence());
+    typeAndLogIn("mother", QString::fromStdString(FamilyStandin::password("mother")));
+    ASSERT_TRUE(env.standin.waitForRequests(1, std::chrono::seconds(5)));
+    ASSERT_EQ(login->loginStatusMachine(), 0);
+    login->onCancelClicked();
+    ASSERT_TRUE(waitFor([&] { return !overlayShown(); }));
+    settle(100);
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    EXPECT_TRUE(handOver->sessions().empty());
+
+    // During the unit search: the start-up stops before "InitFinished"; the form comes back.
+    handOver->holdInitData = true;
+    typeAndLogIn("mother", QString::fromStdString(FamilyStandin::password("mother")));
+    ASSERT_TRUE(waitFor([&] { return handOver->sessions().size() == 1; }));
+    EXPECT_EQ(login->loginStatusMachine(), 1);
+    login->onCancelClicked();
+    ASSERT_TRUE(waitFor([&] { return handOver->initDataDone == 1 && !overlayShown(); }));
+    settle(100);
+    EXPECT_TRUE(handOver->mainMenus.empty());
+
+    // A demo swipe after the cancelled search still reaches the main menu.
+    handOver->holdInitData = false;
+    login->view()->findChild<SwipeGestureRecognizer*>("demoSwipe")->fire();
+    ASSERT_TRUE(waitFor([&] { return onMainMenu(); }));
+}
+
+TEST_F(LoginScreenTest, AutoLoginStartsOnAppearanceForTheLastUserOnly)
+{
+    env.accounts.addAccount("bob", {FamilyStandin::form("bob"), "1", "", ""});
+    // alice is marked for auto-login but bob is the last user: nothing starts.
+    UserTable::UpdateUserInfo("alice", FamilyStandin::form("alice"), "1", true, false, true);
+    UserTable::UpdateAutoLogin(true, "alice");
+    UserTable::UpdateUserInfo("bob", FamilyStandin::form("bob"), "1", true, true, false);
+    UserTable::UpdateAutoLogin(true, "alice");
+    showLogin();
+    settle(100);
+    EXPECT_EQ(login->userName()->text(), "bob");
+    EXPECT_EQ(env.standin.requestCount(), 0u);
+
+    UserTable::UpdateUserInfo("bob", FamilyStandin::form("bob"), "1", true, true, true);
+    reappear();
+    EXPECT_TRUE(login->bAutoLogin());
+    EXPECT_TRUE(login->isRemember());
+    ASSERT_TRUE(waitFor([&] { return onMainMenu(); }));
+    EXPECT_EQ(env.requestsTo("userauth/login").at(0).field("pass"), FamilyStandin::form("bob"));
+}
+
+TEST_F(LoginScreenTest, RegisterAndHelpButtonsOpenTheirScreens)
+{
+    showLogin();
+    login->userName()->setText("newcomer");
+    tap(button("registBtn"));
+    settle();
+    auto* regist = qobject_cast<registViewController*>(navigation->topViewController());
+    ASSERT_TRUE(regist);
+    EXPECT_EQ(regist->userName()->text(), "newcomer");
+    navigation->popViewController(false);
+    settle();
+    tap(button("useForHelpButton"));
+    settle();
+    ASSERT_EQ(handOver->helpUrls.size(), 1u);
+    EXPECT_EQ(handOver->helpUrls[0], Settings::shared().cloudBaseAddress() + "/public/air/help_en.pdf");
+    EXPECT_EQ(navigation->topViewController()->objectName(), "helpPage");
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// The registration screen and its clause page, end to end against the cloud stand-in.
+#include "AccountScreensTest.h"
+
+#include "ClauseViewController.h"
+#include "registViewController.h"
+
+#include "kit/Screen.h"
+#include "kit/TextField.h"
+
+#include "storage/UserTable.h"
+#include "util/AppPaths.h"
+#include "util/LocalizedStrings.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+
+namespace {
+
+class RegistrationTest : public AccountScreensTest {
+protected:
+    registViewController* showRegistration()
+    {
+        showAsRoot(new ViewController);
+        regist = new registViewController(&overlay);
+        navigation->pushViewController(regist, false);
+        settle();
+        return regist;
+    }
+    void fill(const QString& name, const QString& password, const QString& repeated)
+    {
+        regist->userName()->setText(name);
+        regist->userPwd()->setText(password);
+        regist->userRePwd()->setText(repeated);
+    }
+    void tapRegister() { tap(regist->view()->findChild<Button*>("registBtn")); }
+    static QString text(const char* key) { return QString::fromStdString(LocalizedStrings::text(key)); }
+
+    QPointer<registViewController> regist;
+};
+
+TEST_F(RegistrationTest, ChecksRunInTheirOrder)
+{
+    showRegistration();
+    saveScreenshot(Window::mainWindow(), "account_register_form_en");
+    struct Case {
+        bool acceptTerms;
+        const char* name;
+        const char* password;
+        const char* repeated;
+        const char* message;
+    };
+    const Case cases[] = {
+        {false, "", "", "", "agreeAfterResigter"},
+        {false, "valid", "secret1", "secret1", "agreeAfterResigter"},
+        {true, "", "x", "y", "mustInputUserName"},
+        {true, "12345", "x", "y", "ueerNameCannotUseNum"},
+        {true, "ab", "x", "y", "userNameOutOfRange"},
+        {true, "a@b", "x", "y", "userNameExistInvalidChar"},
+        {true, "mr.x", "x", "y", "userNameExistInvalidChar"},
+        {true, "九个汉字九个汉字九", "x", "y", "userNameOutOfRange"},
+        {true, "八个汉字八个汉字", "secret1", "secret2", "passWordRightAfterResigter"},
+        {true, "valid", "", "", "passWordRightAfterResigter"},
+        {true, "valid", "12345", "12345", "passwordLength"},
+        {true, "valid", "secret!1", "secret!1", "passwordillegal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message + std::string(" / ") + c.name);
+        if (regist->selectLook() != c.acceptTerms)
+            regist->checkBook();
+        fill(QString::fromUtf8(c.name), c.password, c.repeated);
+        tapRegister();
+        EXPECT_EQ(alertMessage(), text(c.message));
+        pressAlertButton(0);
+    }
+    settle(1200);
+    EXPECT_EQ(env.standin.requestCount(), 0u);
+}
+
+TEST_F(RegistrationTest, AValidFormRegistersStoresTheUserAndLogsIn)
+{
+    showRegistration();
+    regist->checkBook();
+    fill("newcomer", "secret1", "secret1");
+    tapRegister();
+    tapRegister();  // a second tap while one is pending starts nothing
+    EXPECT_TRUE(regist->waitView()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return navigation->topViewController()->objectName() == "mainMenuViewController"; }));
+    const auto registrations = env.requestsTo("userauth/register");
+    ASSERT_EQ(registrations.size(), 1u);
+    EXPECT_EQ(registrations[0].field("user"), "newcomer");
+    EXPECT_EQ(registrations[0].field("pass"), Base64::base64Encode("secret1"));
+    EXPECT_EQ(registrations[0].field("usertype"), "1");
+    ASSERT_TRUE(env.accounts.account("newcomer"));
+    // The login follows the registration, then the unit manager starts with the session.
+    const auto logins = env.requestsTo("userauth/login");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].field("pass"), Base64::base64Encode("secret1"));
+    ASSERT_EQ(handOver->sessions().size(), 1u);
+    EXPECT_EQ(handOver->sessions()[0], env.accounts.sessionOf("newcomer").value_or("?"));
+    EXPECT_EQ(handOver->mainMenus, std::vector<bool>{false});
+    // The new account is the last user, remembered for an automatic login.
+    const auto last = UserTable::getLastLoginUser();
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].at(0), "newcomer");
+    const auto autoLogin = UserTable::getAutoLogonUserInfo();
+    ASSERT_TRUE(autoLogin);
+    EXPECT_EQ(autoLogin->usrName(), "newcomer");
+}
+
+TEST_F(RegistrationTest, CancelDuringThePauseSendsNothing)
+{
+    showRegistration();
+    regist->checkBook();
+    fill("newcomer", "secret1", "secret1");
+    tapRegister();
+    EXPECT_TRUE(regist->registStatus());
+    regist->cancel();
+    EXPECT_TRUE(regist->cancelStatus());
+    settle(1500);
+    EXPECT_EQ(env.standin.requestCount(), 0u);
+    EXPECT_FALSE(regist->waitView()->isVisible());
+    EXPECT_EQ(regist->userName()->text(), "newcomer");
+}
+
+TEST_F(RegistrationTest, ARefusedRegistrationKeepsTheForm)
+{
+    env.accounts.addAccount("taken", {FamilyStandin::form("taken"), "1", "", ""});
+    showRegistration();
+    regist->checkBook();
+    fill("taken", "secret1", "secret1");
+    tapRegister();
+    ASSERT_TRUE(waitFor([&] { return env.requestsTo("userauth/register").size() == 1 && regist->cancelStatus(); }));
+    settle(100);
+    EXPECT_TRUE(handOver->sessions().empty());
+    EXPECT_TRUE(UserTable::getLastLoginUser().empty());
+    EXPECT_EQ(navigation->topViewController(), regist.data());
+}
+
+TEST_F(RegistrationTest, ClauseScreenShowsTheTermsAsStored)
+{
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        for (double height : {Screen::kTallHeight, Screen::kShortHeight}) {
+            Screen::setHeight(height);
+            ClauseViewController clause;
+            clause.view();
+            const QString file = QString::fromStdString(AppPaths::resourcePath(
+                std::string("clause/Clause_") + language + ".txt"));
+            QFile stored(file);
+            ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+            const QString terms = QString::fromUtf8(stored.readAll());
+            EXPECT_GT(terms.size(), 200);
+            EXPECT_EQ(clause.textView()->toPlainText(), terms);
+            EXPECT_EQ(View::frameOf(clause.textView()).height(), height == Screen::kTallHeight ? 524 : 436);
+            EXPECT_EQ(View::frameOf(clause.textView()).top(), 44);
+        }
+    }
+    Screen::setHeight(Screen::kTallHeight);
+    showRegistration();
+    tap(regist->view()->findChild<Button*>("showBook"));
+    settle();
+    auto* clause = qobject_cast<ClauseViewController*>(navigation->topViewController());
+    ASSERT_TRUE(clause);
+    saveScreenshot(Window::mainWindow(), "account_clause_zh");
+    clause->btnClick();
+    settle();
+    EXPECT_EQ(navigation->topViewController(), regist.data());
+}
+
+}  // namespace

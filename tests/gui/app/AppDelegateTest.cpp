@@ -1,0 +1,257 @@
+#include "AppTestSupport.h"
+
+#include "shell/NetworkWatch.h"
+#include "shell/XUIAlertView.h"
+#include "shell/fristUseViewController.h"
+#include "shell/mainMenuViewController.h"
+
+#include "kit/Button.h"
+#include "kit/NavigationController.h"
+#include "kit/Window.h"
+
+#include "network/MessageLog.h"
+#include "storage/AlarmTbl.h"
+#include "util/AppPaths.h"
+#include "util/UserDefaults.h"
+
+#include <QFile>
+
+#include <csignal>
+
+namespace {
+
+std::string readMessageLog()
+{
+    QFile file(QString::fromStdString(AppPaths::documentPath(MessageLog::kFileName)));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll().toStdString();
+}
+
+}  // namespace
+
+TEST_F(AppTest, FirstStartShowsTheGuideThenTheLoginScreen)
+{
+    launch(true);
+    ASSERT_NE(app->fristUse(), nullptr);
+    EXPECT_EQ(app->navigationController(), nullptr);  // no navigation controller behind the guide
+    EXPECT_EQ(app->fristUse()->view()->parentWidget(), app->window());
+    saveScreenshot(app->window(), "app_first_start_guide");
+
+    QTest::mouseClick(app->fristUse()->startBtn(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(app->fristUse(), nullptr);
+    ASSERT_NE(app->navigationController(), nullptr);
+    EXPECT_EQ(app->navigationController()->viewControllers().front(), login.data());
+    EXPECT_TRUE(app->navigationController()->isNavigationBarHidden());
+    EXPECT_FALSE(GuideMngTable::isFirstUse(GuideMngTable::kLauncher));
+    EXPECT_EQ(app->airFucSelect(), -1);
+}
+
+TEST_F(AppTest, LaterStartGoesStraightToTheLoginScreen)
+{
+    launch(false);
+    EXPECT_EQ(app->fristUse(), nullptr);
+    ASSERT_NE(app->navigationController(), nullptr);
+    EXPECT_EQ(app->window()->rootViewController(), app->navigationController());
+    EXPECT_EQ(AppState::shared().pAirconMng(), app->pAirconMng());
+    EXPECT_EQ(app->mRunsts(), AppState::Idle);
+}
+
+TEST_F(AppTest, SigpipeIsIgnoredButSigabrtKeepsItsDefault)
+{
+    std::signal(SIGABRT, SIG_DFL);
+    launch();
+    EXPECT_EQ(std::signal(SIGPIPE, SIG_IGN), SIG_IGN);
+    const auto abortHandler = std::signal(SIGABRT, SIG_DFL);
+    EXPECT_EQ(abortHandler, SIG_DFL);
+}
+
+TEST_F(AppTest, PushRegistrationOnlyInTheChineseInterfaceAndTheTokenIsCleaned)
+{
+    struct Case {
+        const char* language;
+        bool registers;
+    };
+    for (const Case c : {Case{"en", false}, Case{"fr", false}, Case{"zh-Hans", true}}) {
+        SCOPED_TRACE(c.language);
+        setLanguage(c.language);
+        Util::saveDeviceToken("0011");
+        Settings::shared().set("push", "token", "a1b2c3d4e5f60718293a4b5c");
+        launch();
+        settle(10);
+        const bool registered = PushNotificationService::shared().registeredTypes() != 0;
+        EXPECT_EQ(registered, c.registers);
+        EXPECT_EQ(app->devToken(), std::optional<std::string>(c.registers ? "a1b2c3d4e5f60718293a4b5c" : "0011"));
+        EXPECT_EQ(Util::getDeviceToken(), app->devToken());
+        delete app;
+        app = nullptr;
+        PushNotificationService::shared().reset();
+    }
+}
+
+TEST_F(AppTest, TokenDescriptionWithBracketsAndBlanksBecomesOneHexText)
+{
+    launch();
+    const std::vector<unsigned char> token{0xde, 0xad, 0xbe, 0xef, 0x01, 0x02, 0x03, 0x04, 0xff};
+    EXPECT_EQ(PushNotificationService::descriptionOfToken(token), "<deadbeef 01020304 ff>");
+    app->didRegisterForRemoteNotificationsWithDeviceToken(token);
+    EXPECT_EQ(app->devToken(), std::optional<std::string>("deadbeef01020304ff"));
+    EXPECT_EQ(Util::getDeviceToken(), std::optional<std::string>("deadbeef01020304ff"));
+}
+
+TEST_F(AppTest, FailedRegistrationKeepsTheSavedToken)
+{
+    setLanguage("zh-Hans");
+    Util::saveDeviceToken("beef");
+    launch();  // no token configured: the stand-in push service refuses
+    settle(10);
+    EXPECT_EQ(app->devToken(), std::optional<std::string>("beef"));
+}
+
+TEST_F(AppTest, LaunchFromAFaultNotificationStoresTheAlarmAndPostsNothing)
+{
+    NotificationRecorder recorder({"PushTrouble"});
+    PushNotificationService::shared().setApplicationIconBadgeNumber(3);
+    AppDelegate::LaunchOptions options;
+    options.remoteNotification = PushNotificationService::Payload{{"mac", "a0b1c2d3e401"}, {"code", "50e001"}};
+    launch(false, options);
+    EXPECT_EQ(recorder.count("PushTrouble"), 0);
+    EXPECT_EQ(PushNotificationService::shared().applicationIconBadgeNumber(), 0);
+    const auto alarms = AlarmTbl::getAllAlarmInfos({"a0b1c2d3e401"});
+    ASSERT_TRUE(alarms.has_value());
+    ASSERT_EQ(alarms->size(), 1u);
+    EXPECT_EQ(alarms->front().errCode(), "50e001");
+    EXPECT_EQ(alarms->front().DevName(), "a0b1c2d3e401");
+}
+
+TEST_F(AppTest, DeliveredPushWhileRunningPostsPushTroubleOnlyWithMacAndCode)
+{
+    launch();
+    NotificationRecorder recorder({"PushTrouble"});
+    struct Case {
+        PushNotificationService::Payload payload;
+        bool posts;
+    };
+    const Case cases[] = {
+        {{{"mac", "a0b1c2d3e402"}, {"code", "50e002"}, {"aps", "{alert = fault;}"}}, true},
+        {{{"code", "50e002"}}, false},                // no unit to tell
+        {{{"mac", "a0b1c2d3e402"}}, false},           // no fault
+    };
+    int expected = 0;
+    for (const Case& c : cases) {
+        PushNotificationService::shared().setApplicationIconBadgeNumber(2);
+        PushNotificationService::shared().deliverRemoteNotification(c.payload);
+        settle(10);
+        expected += c.posts;
+        EXPECT_EQ(recorder.count("PushTrouble"), expected);
+        EXPECT_EQ(PushNotificationService::shared().applicationIconBadgeNumber(), 0);
+    }
+    const auto seen = recorder.seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text("devmac"), "a0b1c2d3e402");
+    EXPECT_EQ(seen[0].text("code"), "50e002");
+    EXPECT_EQ(seen[0].object, app);
+    // Running, the shell stores nothing itself: the unit objects handle the fault.
+    EXPECT_FALSE(AlarmTbl::getAllAlarmInfos({"a0b1c2d3e402"}).has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(readMessageLog().find("Remote: {") != std::string::npos, 5000);
+    EXPECT_NE(readMessageLog().find("code = 50e002;"), std::string::npos);
+}
+
+TEST_F(AppTest, MinimisingAndRestoringTheWindowPostsBackgroundAndForeground)
+{
+    launch();
+    NotificationRecorder recorder({"APP_ENTER_BACKROUND", "APP_ENTER_FOREGROUND"});
+    PushNotificationService::shared().setApplicationIconBadgeNumber(4);
+    app->window()->hide();
+    settle();
+    EXPECT_TRUE(app->isInBackground());
+    app->window()->show();
+    settle();
+    EXPECT_FALSE(app->isInBackground());
+    const auto seen = recorder.seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].name, "APP_ENTER_BACKROUND");
+    EXPECT_EQ(seen[1].name, "APP_ENTER_FOREGROUND");
+    EXPECT_EQ(seen[0].object, app);
+    EXPECT_EQ(PushNotificationService::shared().applicationIconBadgeNumber(), 0);
+}
+
+TEST_F(AppTest, WifiStateIsPostedOnEveryCheckEvenUnchanged)
+{
+    NotificationRecorder recorder({"WiFiConnected", "WiFiDisconnected"});
+    launch();
+    EXPECT_EQ(source->cloudHost, "127.0.0.1");
+    EXPECT_TRUE(app->bWiFiConnected());
+    app->CheckNetWork();
+    source->wifiReachable = false;
+    app->CheckNetWork();
+    EXPECT_FALSE(app->bWiFiConnected());
+    const auto seen = recorder.seen();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].name, "WiFiConnected");
+    EXPECT_EQ(seen[1].name, "WiFiConnected");
+    EXPECT_EQ(seen[2].name, "WiFiDisconnected");
+}
+
+TEST_F(AppTest, SessionVoidOnTheLoginScreenShowsNothing)
+{
+    launch();
+    NotificationCenter::defaultCenter().post("netWorkError", nullptr, {{"ErrorType", std::string("ERROR_SESSION_VOID")}});
+    settle(10);
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+}
+
+TEST_F(AppTest, SessionVoidElsewhereShowsTheSessionAlertAndReturnsToLoginWithTheName)
+{
+    launch();
+    loginToStandin();
+    app->showMainMenu(false);
+    settle();
+    ASSERT_EQ(app->navigationController()->viewControllers().size(), 2u);
+
+    // Posted from a worker thread, as a reply parser does.
+    std::thread([] {
+        NotificationCenter::defaultCenter().post("netWorkError", nullptr,
+                                                 {{"ErrorType", std::string("ERROR_SESSION_VOID")}});
+    }).join();
+    QTRY_VERIFY_WITH_TIMEOUT(onlyAlert() != nullptr, 5000);
+    AlertView* alert = onlyAlert();
+    EXPECT_EQ(alert->tag(), 13213);
+    saveScreenshot(app->window(), "app_session_alert");
+    press(alert, 0);
+    settle(10);
+    EXPECT_EQ(units->cleared.load(), 1);
+    EXPECT_EQ(login->name, QString(kAccount));
+    EXPECT_EQ(User::getLoginUser(), nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(app->navigationController()->viewControllers().size(), size_t(1), 5000);
+    EXPECT_EQ(app->navigationController()->topViewController(), login.data());
+    EXPECT_TRUE(XUIAlertView::getAlertOnshow() == nullptr);
+    // The logout reached the stand-in.
+    QTRY_VERIFY_WITH_TIMEOUT(standin.requestCount() >= 2, 5000);
+    EXPECT_EQ(standin.requests().back().operation, "userauth/logout");
+}
+
+TEST_F(AppTest, FailurePayloadShowsTitleFollowedByMessageAndHidesTheOverlay)
+{
+    launch();
+    app->showMainMenu(false);
+    settle();
+    QWidget* navigationView = app->navigationController()->view();
+    app->showIndicator(navigationView, "waiting", false);
+    NotificationCenter::defaultCenter().post("netWorkError", nullptr, {{"Login failed", std::string("Wrong name")}});
+    QTRY_VERIFY_WITH_TIMEOUT(onlyAlert() != nullptr, 5000);
+    EXPECT_EQ(onlyAlert()->tag(), 13303);
+    EXPECT_EQ(onlyAlert()->message(), "Login failedWrong name");
+    QTRY_VERIFY_WITH_TIMEOUT(app->isHiddenIndicator(navigationView), 5000);
+}
+
+TEST_F(AppTest, PasswordRefusalIsShownFromTheTitleEntry)
+{
+    launch();
+    app->showMainMenu(false);
+    settle();
+    NotificationCenter::defaultCenter().post(
+        "netWorkError", nullptr, {{"ErrorType", std::string("PASSWORD_ERROR")}, {"Refused", std::string("Check it")}});
+    QTRY_VERIFY_WITH_TIMEOUT(onlyAlert() != nullptr, 5000);
+    EXPECT_EQ(onlyAlert()->message(), "RefusedCheck it");
+}
