@@ -93,4 +93,15 @@ echo "Log in with the account \"$ACCOUNT\" and the password \"$PASSWORD\"."
 echo
 
 export XDG_CONFIG_HOME="$RUN_DIR/config" XDG_DATA_HOME="$RUN_DIR/data" XDG_CACHE_HOME="$RUN_DIR/cache"
-"$BUILD_DIR/airConditioners/norvo-air"
+APP="$BUILD_DIR/airConditioners/norvo-air"
+if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  # A desktop session: remembered passwords go to the user's own keyring.
+  "$APP"
+else
+  # No session bus (a bare machine): a private one with a throwaway, unlocked keyring, so
+  # remembering a password does not stop at a keyring prompt.
+  export APP
+  dbus-run-session -- bash -c '
+    printf "%s" "run-keyring" | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null 2>&1 || true
+    exec "$APP"'
+fi
