@@ -1,5 +1,6 @@
 // air-cloud-standin: runs the cloud web-service stand-in until SIGINT or SIGTERM.
 #include "AccountOperations.h"
+#include "DeviceOperations.h"
 #include "CloudStandin.h"
 #include "FamilyOperations.h"
 #include "MessageOperations.h"
@@ -92,35 +93,6 @@ std::string base64(const std::string& text)
     return out;
 }
 
-// "device/get_info": the seeded units of a valid session, in their groups.
-void serveSeededUnits(cloudstandin::CloudStandin& standin, cloudstandin::AccountOperations& accounts,
-                      std::shared_ptr<const Seed> seed)
-{
-    using cloudstandin::StandinField;
-    using cloudstandin::StandinReply;
-    standin.addOperation("device/get_info", [&accounts, seed](const cloudstandin::RecordedRequest& request) {
-        if (!accounts.userForSession(request.field("session")))
-            return StandinReply::sessionVoid().inElement("get_dev_result");
-        std::vector<std::string> order;
-        std::map<std::string, StandinField> classes;
-        for (const auto& unit : seed->units) {
-            if (!classes.count(unit.groupId)) {
-                order.push_back(unit.groupId);
-                classes[unit.groupId] = StandinField("class", std::vector<StandinField>{
-                                                                  {"id", unit.groupId}, {"name", unit.groupName}});
-            }
-            classes[unit.groupId].children.push_back(StandinField(
-                "dev", std::vector<StandinField>{{"tname", unit.catalogue}, {"mname", unit.typeId},
-                                                 {"name", unit.name}, {"id", unit.mac}, {"city", "101010100"},
-                                                 {"online", "1"}}));
-        }
-        std::vector<StandinField> list;
-        for (const auto& id : order)
-            list.push_back(classes[id]);
-        return StandinReply::ok({{"funid", ""}, StandinField("dev_list", list)}).inElement("get_dev_result");
-    });
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -171,8 +143,19 @@ int main(int argc, char** argv)
         accounts.addAccount(name, {base64(password), "1", "", ""});
     if (!seed->relayHost.empty())
         accounts.setRelayServer(seed->relayHost, seed->relayPort);
-    if (!seed->units.empty())
-        serveSeededUnits(standin, accounts, seed);
+    // Every seeded account starts with the seeded units bound.
+    cloudstandin::DeviceOperations devices(standin, accounts);
+    for (const auto& [name, password] : seed->accounts)
+        for (const auto& unit : seed->units) {
+            cloudstandin::DeviceOperations::Unit bound;
+            bound.mac = unit.mac;
+            bound.catalogue = unit.catalogue;
+            bound.typeId = unit.typeId;
+            bound.groupId = unit.groupId;
+            bound.groupName = unit.groupName;
+            bound.name = unit.name;
+            devices.addUnit(name, bound);
+        }
     cloudstandin::FamilyOperations family(standin, accounts);
     if (!standin.start(host, static_cast<std::uint16_t>(port))) {
         std::fprintf(stderr, "air-cloud-standin: cannot listen on %s:%ld: %s\n", host.c_str(), port, std::strerror(errno));

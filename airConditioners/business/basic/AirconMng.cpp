@@ -1,24 +1,26 @@
 #include "AirconMng.h"
+#include "AirconMngDetail.h"
 
 #include "Aircon.h"
 #include "CommandText.h"
+#include "ManagerWebExchange.h"
 #include "TransmitDevice.h"
+#include "network/FieldMap.h"
+#include "network/HttpClass.h"
+#include "network/OperationAddress.h"
+#include "network/PacketBuilder.h"
+#include "network/User.h"
 #include "protocol/ProtocolTypes.h"
+#include "protocol/WireBytes.h"
+#include "storage/Device.h"
+#include "storage/StorageContext.h"
 #include "util/AppState.h"
 #include "util/Log.h"
+#include "util/MainQueue.h"
+#include "util/NotificationCenter.h"
 #include "util/Util.h"
 
-#include <atomic>
-
-AirconMng::AirconMng()
-    : m_localMac(Util::getLocalMACAddress())
-{
-}
-
-AirconMng::~AirconMng()
-{
-    clearData();
-}
+#include <cstring>
 
 namespace {
 
@@ -26,27 +28,105 @@ std::atomic<bool> g_finishedInit{false};
 // MACs of the units in cloud mode as the server listed them; none before its first answer.
 std::mutex g_cloudMacMutex;
 std::optional<std::string> g_cloudMacList;
+std::optional<std::string> g_sleepMacList;
+
+constexpr const char* kFatal = "\n!!! fatal error !!!!!!!\n";
+constexpr const char* kOffline = "\n\n!!!!! aircon not online, can't get status!!!\n\n";
 
 }  // namespace
 
-void AirconMng::clearData()
+
+std::optional<std::string> airconmng_detail::sleepMacList()
 {
-    Log::info("%s start.", __func__);
-    std::vector<std::vector<std::shared_ptr<Aircon>>> units;
+    std::lock_guard lock(g_cloudMacMutex);
+    return g_sleepMacList;
+}
+
+void airconmng_detail::setSleepMacList(std::optional<std::string> list)
+{
+    std::lock_guard lock(g_cloudMacMutex);
+    g_sleepMacList = std::move(list);
+}
+
+std::optional<std::string> airconmng_detail::cloudMacList()
+{
+    std::lock_guard lock(g_cloudMacMutex);
+    return g_cloudMacList;
+}
+
+void airconmng_detail::setCloudMacList(std::optional<std::string> list)
+{
+    std::lock_guard lock(g_cloudMacMutex);
+    g_cloudMacList = std::move(list);
+}
+
+void airconmng_detail::setFinishedInit(bool finished)
+{
+    g_finishedInit.store(finished);
+}
+
+AirconMng::AirconMng()
+    : m_localMac(Util::getLocalMACAddress()), m_exchange(std::make_shared<ManagerWebExchange>())
+{
+    auto& center = NotificationCenter::defaultCenter();
+    center.addObserver(kQueryStatus, this, [this](const Notification&) { QueryStatus(); });
+    center.addObserver(Aircon::kEnterForeground, this, [this](const Notification&) { RecheckDevOnlineStsOnServer(); });
+    StorageContext::setUnitMacsProvider([this] {
+        std::vector<std::string> macs;
+        for (const auto& group : airconArr())
+            for (const auto& unit : group)
+                macs.push_back(unit->WiFiMac());
+        return macs;
+    });
+}
+
+AirconMng::~AirconMng()
+{
+    NotificationCenter::defaultCenter().removeObserversOf(this);
+    StorageContext::setUnitMacsProvider(nullptr);
     {
-        std::lock_guard lock(m_groupMutex);
-        units = m_airconArr;
+        std::lock_guard lock(m_threadMutex);
+        m_monitorThread.request_stop();
+        m_monitorWake.notify_all();
     }
-    // Units are stopped outside the group lock: stopping closes sockets.
-    for (const auto& group : units)
+    {
+        std::lock_guard lock(m_threadMutex);
+        if (m_monitorThread.joinable())
+            m_monitorThread.join();
+        if (m_searchThread.joinable())
+            m_searchThread.join();
+        if (m_recheckThread.joinable())
+            m_recheckThread.join();
+    }
+    clearData();
+    replaceDiscoveryList({});
+}
+
+void AirconMng::stopUnits(const std::vector<UnitArray>& groups)
+{
+    // Outside the group lock: stopping closes sockets.
+    for (const auto& group : groups)
         for (const auto& unit : group) {
             unit->setStopReport(true);
             unit->stopReceiveMsg();
         }
+}
+
+void AirconMng::clearData()
+{
+    Log::info("%s start.", __func__);
+    std::vector<UnitArray> units;
+    {
+        std::lock_guard lock(m_groupMutex);
+        units = m_airconArr;
+    }
+    stopUnits(units);
+    m_exchange->abandon();
     {
         std::lock_guard lock(m_groupMutex);
         m_airconArr.clear();
         m_groups.clear();
+        m_rmtDev.clear();
         m_currentGroupID.reset();
         m_currentGroupIndex = -1;
     }
@@ -55,17 +135,22 @@ void AirconMng::clearData()
     if (state.mRunsts() != AppState::Idle)
         state.setMRunsts(AppState::Idle);
     TransmitDevice::CloseTransmitConnection();
-    {
-        std::lock_guard lock(g_cloudMacMutex);
-        g_cloudMacList.reset();
-    }
+    airconmng_detail::setCloudMacList(std::nullopt);
+    airconmng_detail::setSleepMacList(std::nullopt);
     g_finishedInit.store(false);
+    Log::info("%s end.", __func__);
 }
 
 std::optional<std::string> AirconMng::getCurrentGroupID() const
 {
     std::lock_guard lock(m_groupMutex);
     return m_currentGroupID;
+}
+
+int AirconMng::currentGroupIndex() const
+{
+    std::lock_guard lock(m_groupMutex);
+    return m_currentGroupIndex;
 }
 
 std::shared_ptr<Aircon> AirconMng::getSelectedDevice() const
@@ -109,6 +194,106 @@ std::vector<GroupInfo> AirconMng::AirconGroups() const
     return m_groups;
 }
 
+std::vector<AirconMng::UnitArray> AirconMng::airconArr() const
+{
+    std::lock_guard lock(m_groupMutex);
+    return m_airconArr;
+}
+
+std::vector<Device> AirconMng::rmtDev() const
+{
+    std::lock_guard lock(m_groupMutex);
+    return m_rmtDev;
+}
+
+std::optional<AirconMng::UnitArray> AirconMng::getAirconByIndex(int index) const
+{
+    std::lock_guard lock(m_groupMutex);
+    if (index < 0 || index >= static_cast<int>(m_airconArr.size())) {
+        Log::info("index overflow the count ");
+        return std::nullopt;
+    }
+    return m_airconArr[static_cast<size_t>(index)];
+}
+
+bool AirconMng::isExistInList(const char* mac) const
+{
+    if (!mac) {
+        Log::info("I can't check null mac address");
+        return true;
+    }
+    std::lock_guard lock(m_groupMutex);
+    for (const auto& group : m_airconArr)
+        for (const auto& unit : group) {
+            const std::string own = unit->WiFiMac();
+            if (std::strncmp(own.c_str(), mac, own.size()) == 0)
+                return true;
+        }
+    return false;
+}
+
+bool AirconMng::isExist(const std::vector<Device>& devices, const std::string& mac)
+{
+    for (const auto& device : devices)
+        if (device.mac() == mac)
+            return true;
+    return false;
+}
+
+AirconMng::Record AirconMng::SearchDevFromLocal(const std::string& mac) const
+{
+    std::lock_guard lock(m_searchMutex);
+    for (const auto& record : m_devList)
+        if (unitproto::fieldText(record->mac) == mac)
+            return record;
+    return nullptr;
+}
+
+int AirconMng::getIndexOfFocusedItem() const
+{
+    std::lock_guard lock(m_groupMutex);
+    if (m_currentGroupIndex < 0 || m_currentGroupIndex >= static_cast<int>(m_groups.size())) {
+        Log::info("%s", kFatal);
+        return 0;
+    }
+    const int focus = m_groups[static_cast<size_t>(m_currentGroupIndex)].nSelected();
+    Log::info("[%d] is the focus in group [%d]", focus, m_currentGroupIndex);
+    return focus;
+}
+
+void AirconMng::setFocusedItemWith(int index, bool needQueryStatus)
+{
+    {
+        std::lock_guard lock(m_groupMutex);
+        if (m_currentGroupIndex < 0 || m_currentGroupIndex >= static_cast<int>(m_groups.size())) {
+            Log::info("%s", kFatal);
+            return;
+        }
+        const auto count = m_airconArr[static_cast<size_t>(m_currentGroupIndex)].size();
+        if (static_cast<unsigned>(index) >= count) {
+            Log::info("%d aircon in current group,you specified %d !!", static_cast<int>(count), index);
+            return;
+        }
+        Log::info("set [%d] as focus in group [%d]", index, m_currentGroupIndex);
+        m_groups[static_cast<size_t>(m_currentGroupIndex)].setNSelected(index);
+    }
+    if (needQueryStatus) {
+        QueryStatus();
+        getExtraInfoOfDevices(2);
+    }
+}
+
+std::string AirconMng::getAlarmSummerOfCurrentGroup() const
+{
+    std::lock_guard lock(m_groupMutex);
+    if (m_currentGroupIndex < 0 || m_currentGroupIndex >= static_cast<int>(m_airconArr.size()))
+        return "0";
+    long long sum = 0;
+    for (const auto& unit : m_airconArr[static_cast<size_t>(m_currentGroupIndex)])
+        sum += unit->alarmNum();
+    return std::to_string(sum);
+}
+
 void AirconMng::addAircon2GroupArr(const std::shared_ptr<Aircon>& unit, const std::optional<std::string>& groupId,
                                    const std::string& groupName)
 {
@@ -118,6 +303,7 @@ void AirconMng::addAircon2GroupArr(const std::shared_ptr<Aircon>& unit, const st
     const bool named = groupId && !groupId->empty();
     int target = named ? getIndexOfGroupID(*groupId) : getIndexOfGroupID(Aircon::kDefaultGroupId);
     if (target < 0) {
+        // A group the built groups lack (device table and bound list disagree): make it.
         m_airconArr.emplace_back();
         m_groups.emplace_back(named ? *groupId : Aircon::kDefaultGroupId,
                               named ? groupName : Aircon::kDefaultGroupName);
@@ -137,6 +323,7 @@ void AirconMng::addAircon2GroupArr(const std::shared_ptr<Aircon>& unit, const st
     unit->setGroupName(named ? groupName : std::string(Aircon::kDefaultGroupName));
     unit->setGroupID(named ? *groupId : std::string(Aircon::kDefaultGroupId));
     m_airconArr[static_cast<size_t>(target)].push_back(unit);
+    Log::info("rrrrrr     %d groups", static_cast<int>(m_airconArr.size()));
 }
 
 bool AirconMng::SwitchAirconGroupTo(int index)
@@ -151,6 +338,113 @@ bool AirconMng::SwitchAirconGroupTo(int index)
     return true;
 }
 
+void AirconMng::NotifyUpdateStatus()
+{
+    NotificationCenter::defaultCenter().post(kQueryStatus, this);
+}
+
+bool AirconMng::hasUnits() const
+{
+    std::lock_guard lock(m_groupMutex);
+    for (const auto& group : m_airconArr)
+        if (!group.empty())
+            return true;
+    return false;
+}
+
+template <class Getter>
+int AirconMng::focusedStatus(Getter getter, int fallback, const char* offlineLog) const
+{
+    const auto unit = getSelectedDevice();
+    if (!unit || !unit->isOnline()) {
+        Log::info("%s", offlineLog);
+        return fallback;
+    }
+    return getter(*unit);
+}
+
+int AirconMng::getPowerSts() const { return focusedStatus([](const Aircon& u) { return u.getPowerSts(); }, 2, kOffline); }
+int AirconMng::getSTemp() const { return focusedStatus([](const Aircon& u) { return u.getSTemp(); }, 0, kOffline); }
+int AirconMng::getTemp() const { return focusedStatus([](const Aircon& u) { return u.getTemp(); }, 0, kOffline); }
+int AirconMng::getWindSpeed() const { return focusedStatus([](const Aircon& u) { return u.getWindSpeed(); }, 6, kOffline); }
+int AirconMng::getRunMode() const { return focusedStatus([](const Aircon& u) { return u.getRunMode(); }, 0, kOffline); }
+int AirconMng::getSolidBlow() const { return focusedStatus([](const Aircon& u) { return u.getWindSlidMode(); }, 0, kOffline); }
+int AirconMng::getDelJiaquan() const { return focusedStatus([](const Aircon& u) { return u.getDelJiaquan(); }, 0, kOffline); }
+int AirconMng::getHealthStatus() const { return focusedStatus([](const Aircon& u) { return u.getHealth(); }, 0, kOffline); }
+int AirconMng::getNewWindStatus() const { return focusedStatus([](const Aircon& u) { return u.getNewWindStat(); }, 0, kOffline); }
+int AirconMng::getElecHotStatus() const { return focusedStatus([](const Aircon& u) { return u.getElcHotStat(); }, 0, kOffline); }
+int AirconMng::getElecLockStatus() const { return focusedStatus([](const Aircon& u) { return u.getLockStatus(); }, 0, kOffline); }
+int AirconMng::getAutoCleanStatus() const { return focusedStatus([](const Aircon& u) { return u.getAutoCleanSts(); }, 0, kOffline); }
+int AirconMng::getWetAdditionSts() const { return focusedStatus([](const Aircon& u) { return u.getWetAdditionStat(); }, 0, kOffline); }
+int AirconMng::getRealActStats() const { return focusedStatus([](const Aircon& u) { return u.getRealActStatus(); }, 0, kOffline); }
+
+int AirconMng::getAirQuality() const
+{
+    return focusedStatus([](const Aircon& u) { return u.isVirtualDevice() ? 0 : u.getAirStat(); }, 0,
+                         "\n\n!!!!! aircon not online, can't get AirQuality status!!!\n\n");
+}
+
+int AirconMng::getHumidity() const
+{
+    return focusedStatus([](const Aircon& u) { return u.isVirtualDevice() ? 50 : u.getWet(); }, 0,
+                         "\n\n!!!!! aircon not online, can't get humidity status!!!\n\n");
+}
+
+int AirconMng::getPMIndex() const
+{
+    return focusedStatus([](const Aircon& u) { return u.isVirtualDevice() ? 50 : u.getPmIndex(); }, 0,
+                         "\n\n!!!!! aircon not online, can't get PMIndex status!!!\n\n");
+}
+
+bool AirconMng::didSync() const
+{
+    const auto unit = getSelectedDevice();
+    return unit && unit->didSync();
+}
+
+// ---- Reply bookkeeping.
+
+bool AirconMng::isWaitingForResponseOf(const std::string& mac, long long sn) const
+{
+    std::shared_ptr<Aircon> focused;
+    {
+        std::lock_guard lock(m_groupMutex);
+        if (m_airconArr.empty())
+            return false;
+        focused = getSelectedDevice();
+    }
+    if (!focused)
+        return false;
+    if (focused->isVirtualDevice())
+        return true;
+    return commandtext::equalsIgnoringCase(focused->WiFiMac(), mac) && focused->isWaitingFor(static_cast<int32_t>(sn));
+}
+
+bool AirconMng::isWaitingForResponseOf(const std::string& mac, const std::string& sn) const
+{
+    long long value = 0;
+    try {
+        value = std::stoll(sn);
+    } catch (const std::exception&) {
+        value = 0;
+    }
+    return isWaitingForResponseOf(mac, value);
+}
+
+bool AirconMng::canOperServer()
+{
+    const auto user = User::getLoginUser();
+    return user && !user->session().empty();
+}
+
+std::optional<std::string> AirconMng::currentSession() const
+{
+    const auto user = User::getLoginUser();
+    if (!user || user->session().empty())
+        return std::nullopt;
+    return user->session();
+}
+
 bool AirconMng::isFinishedInit()
 {
     return g_finishedInit.load();
@@ -158,11 +452,7 @@ bool AirconMng::isFinishedInit()
 
 void AirconMng::reflectAircon(Aircon* unit)
 {
-    std::optional<std::string> list;
-    {
-        std::lock_guard lock(g_cloudMacMutex);
-        list = g_cloudMacList;
-    }
+    const auto list = airconmng_detail::cloudMacList();
     if (!list || !unit) {
         Log::info("didn't get cloud info from server,can't set [%s]", unit ? unit->WiFiMac().c_str() : "");
         return;
@@ -172,17 +462,60 @@ void AirconMng::reflectAircon(Aircon* unit)
         unit->setAircon2CloudMode();
 }
 
+bool AirconMng::cancelCloudMode()
+{
+    const auto group = getCurrentGroupID();
+    if (!group)
+        return false;
+    FieldMap fields;
+    fields.set("classid", *group);
+    fields.set("session", currentSession().value_or(""));
+    const std::string address = operationAddress("air/auto_cancel/");
+    const auto reply =
+        HttpClass::RequestWithAddrAndGetResponse(address, PacketBuilder::getSOAPRequestPack("air_auto_cancel", fields, address));
+    return reply && !reply->empty();
+}
+
 void AirconMng::AppendDeviceInfo(std::shared_ptr<_dev_st> record)
 {
     Log::info("append [%p]", static_cast<void*>(record.get()));
     if (!record)
         return;
-    std::lock_guard lock(m_recordMutex);
-    m_appendedRecords.push_back(std::move(record));
+    std::lock_guard lock(m_searchMutex);
+    m_devList.push_back(std::move(record));
 }
 
-std::size_t AirconMng::appendedRecordCount() const
+std::size_t AirconMng::discoveryCount() const
 {
-    std::lock_guard lock(m_recordMutex);
-    return m_appendedRecords.size();
+    std::lock_guard lock(m_searchMutex);
+    return m_devList.size();
+}
+
+void AirconMng::replaceDiscoveryList(std::vector<Record> records)
+{
+    // Records that live units still share stay alive until those units are gone.
+    std::vector<Record> old;
+    {
+        std::lock_guard lock(m_searchMutex);
+        old.swap(m_devList);
+        m_devList = std::move(records);
+    }
+}
+
+std::map<std::string, std::string> AirconMng::aroundTempDict() const
+{
+    std::lock_guard lock(m_groupMutex);
+    return m_aroundTempDict;
+}
+
+void AirconMng::setAroundTemp(const std::string& mac, const std::string& temp)
+{
+    std::lock_guard lock(m_groupMutex);
+    m_aroundTempDict[mac] = temp;
+}
+
+void AirconMng::setCurveAssignmentsProvider(CurveAssignments provider)
+{
+    std::lock_guard lock(m_providerMutex);
+    m_curveAssignments = std::move(provider);
 }

@@ -2,69 +2,223 @@
 
 #include "GroupInfo.h"
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 class Aircon;
+class Device;
+class ManagerWebExchange;
 struct _dev_st;
 
 // The one manager of the logged-in user's units, created by the shell at launch and kept for
-// the life of the process (AppState::pAirconMng). Its groups, units, relay link, searches and
-// the rest of its operations join this class with the features that build them.
+// the life of the process (AppState::pAirconMng). It starts no thread and calls no server
+// until a user logs in; then it holds the units sorted into groups, the current group and
+// each group's focused unit, the discovery list whose records the units use, the bound list,
+// the LAN search and the monitor thread.
+//
+// Locks, outermost first: m_searchMutex (mutex_x: the discovery list and the search state,
+// held by the search thread for its whole run), m_groupMutex (group_mutex: groups, units,
+// focus, bound list; never held while waiting, sleeping, doing I/O, posting or commanding
+// units). The web exchange's own mutex is never held together with another lock.
 class AirconMng {
 public:
+    using UnitArray = std::vector<std::shared_ptr<Aircon>>;
+    using Record = std::shared_ptr<_dev_st>;
+
+    static constexpr const char* kInitFinished = "InitFinished";
+    static constexpr const char* kMonitorDevice = "MonitorDevice";
+    static constexpr const char* kQueryStatus = "QUERYSTATUS";
+    static constexpr const char* kOnlineStsChanged = "AirconOnlineStsChanged";
+    static constexpr const char* kDemoUser = "NorvoVirtual";
+    static constexpr int kMaxUnits = 16;
+
     AirconMng();
     ~AirconMng();
     AirconMng(const AirconMng&) = delete;
     AirconMng& operator=(const AirconMng&) = delete;
 
-    // Empties the manager (logout, expired session, re-login). Safe to call at any time and
-    // from any thread.
+    // Empties the manager (logout, expired session, re-login). Keeps the monitor thread, a
+    // running search, the discovery list and the flags the login screen owns.
     void clearData();
 
     // The phone's Wi-Fi MAC text, taken once at creation; sent with every login.
     std::optional<std::string> localMac() const { return m_localMac; }
 
-    // ---- Groups and focus, as far as the units use them. Every access is under the
-    // recursive group lock; none of these posts, waits or calls a unit's link.
+    // ---- Groups and focus. Every access is under the recursive group lock.
     std::optional<std::string> getCurrentGroupID() const;
+    int currentGroupIndex() const;
     // The focused unit of the current group, or nothing.
     std::shared_ptr<Aircon> getSelectedDevice() const;
     // Index of the first group of that name, -1 when none.
     int getGroupIndexByGroupName(const std::string& name) const;
     // Index of the last group of that id, -1 when none.
     int getIndexOfGroupID(const std::string& id) const;
-    // A copy of the group records, in group order.
+    // Copies taken under the group lock.
     std::vector<GroupInfo> AirconGroups() const;
+    std::vector<UnitArray> airconArr() const;
+    std::vector<Device> rmtDev() const;
+    // The unit array of a group index, or nothing.
+    std::optional<UnitArray> getAirconByIndex(int index) const;
+    // Whether some placed unit's MAC begins the given text; YES for a null text.
+    bool isExistInList(const char* mac) const;
+    static bool isExist(const std::vector<Device>& devices, const std::string& mac);
+    // The first record of the discovery list with exactly that MAC.
+    Record SearchDevFromLocal(const std::string& mac) const;
+    int getIndexOfFocusedItem() const;
+    void setFocusedItemWith(int index, bool needQueryStatus);
+    std::string getAlarmSummerOfCurrentGroup() const;
     // Places the unit into the group of that id (the default group for none or empty),
     // taking it out of its previous group. A non-empty id that names no group makes that
     // group at the end.
     void addAircon2GroupArr(const std::shared_ptr<Aircon>& unit, const std::optional<std::string>& groupId,
                             const std::string& groupName);
-    // Makes the group at that index current; false for an index out of range. The status
-    // refresh of the newly focused unit is left to the caller here.
+    // Makes the group at that index current; false for an index out of range.
     bool SwitchAirconGroupTo(int index);
+    bool reConnect() { return true; }
+    void disConnect() {}
+    void NotifyUpdateStatus();
+    // Whether any group holds a unit.
+    bool hasUnits() const;
 
-    // ---- Start-up bookkeeping the units ask for.
+    // ---- Status of the focused unit (defaults when there is none or it is offline).
+    int getPowerSts() const;
+    int getSTemp() const;
+    int getTemp() const;
+    int getWindSpeed() const;
+    int getRunMode() const;
+    int getSolidBlow() const;
+    int getDelJiaquan() const;
+    int getHealthStatus() const;
+    int getNewWindStatus() const;
+    int getElecHotStatus() const;
+    int getElecLockStatus() const;
+    int getAutoCleanStatus() const;
+    int getWetAdditionSts() const;
+    int getRealActStats() const;
+    int getAirQuality() const;
+    int getHumidity() const;
+    int getPMIndex() const;
+    bool didSync() const;
+
+    // ---- LAN search and monitoring.
+    void startLocalSearch();
+    bool CheckLocalSearchStat();
+    bool isSearching() const { return m_searchRunning.load(); }
+    void PauseMonitor(bool pause);
+    bool pauseMonitor() const { return m_pauseMonitor.load(); }
+    bool monitorRunning() const { return m_monitorRunning.load(); }
+    void RecheckDevOnlineStsOnServer();
+    void RecheckStsThread();
+    bool QueryStatus();
+    // The count of records the discovery list holds.
+    std::size_t discoveryCount() const;
+
+    // ---- Start-up after login.
+    void initData();
+    bool syncWithServer();
+    std::optional<std::vector<Device>> getDeviceListOfBinded();
+    static std::optional<std::vector<Device>> ParseAirconListXML(const std::optional<std::string>& reply);
+    static std::optional<std::string> parseResult(const std::optional<std::string>& reply, const std::string& nodeName);
+    void searchAircon();
+    void initForVirtualAircon();
+    void searchVirtualAC();
+    bool cancelSearchAir() const { return m_cancelSearchAir.load(); }
+    void setCancelSearchAir(bool cancel) { m_cancelSearchAir.store(cancel); }
+
+    // ---- Binding.
+    bool BindDev(const Device& device);
+    static std::optional<std::string> ParseBindRetXML(const std::optional<std::string>& reply);
+    bool DebindDev(const std::string& mac);
+    static bool ParseDebindRetXML(const std::optional<std::string>& reply);
+
+    // ---- Extra information and server messages.
+    bool getExtraInfoOfDevices(int type);
+    bool ParseCloudStatusRetXML(const std::optional<std::string>& reply);
+    bool isExecSleepCurve() const;
+    bool getPushMsgFromServer();
+    static bool ParsePushMsgRetXML(const std::optional<std::string>& reply);
+    // The units a sleep-curve request addresses, read under the group lock (same fields as
+    // the sleep feature's addressed units).
+    struct CurveUnits {
+        bool hasGroups = false;
+        bool hasCurrentGroup = false;
+        std::optional<std::string> focusedMac;
+        std::vector<std::string> groupMacs;
+    };
+    CurveUnits curveUnits() const;
+    bool bHaveSelectedCurve() const { return m_bHaveSelectedCurve.load(); }
+    void setBHaveSelectedCurve(bool value) { m_bHaveSelectedCurve.store(value); }
+    int afterCancelSleepCount() const { return m_afterCancelSleepCount.load(); }
+    // The sleep curves' "devmac" lists assigned to the relevant units, or nothing when that
+    // cannot be told. Installed by the sleep-curve feature, which lives above this layer.
+    using CurveAssignments = std::function<std::optional<std::vector<std::vector<std::string>>>(AirconMng&)>;
+    void setCurveAssignmentsProvider(CurveAssignments provider);
+
+    // ---- Reply bookkeeping and the rest.
+    bool isWaitingForResponseOf(const std::string& mac, long long sn) const;
+    bool isWaitingForResponseOf(const std::string& mac, const std::string& sn) const;
+    static bool canOperServer();
     static bool isFinishedInit();
-    // Puts the unit into cloud mode when the server's list of cloud-mode units names it.
     static void reflectAircon(Aircon* unit);
+    bool cancelCloudMode();
     // Takes a share of a server-only unit's record, so that it lives as long as the list.
     void AppendDeviceInfo(std::shared_ptr<_dev_st> record);
-    std::size_t appendedRecordCount() const;
+    std::size_t appendedRecordCount() const { return discoveryCount(); }
+    std::map<std::string, std::string> aroundTempDict() const;
+    void setAroundTemp(const std::string& mac, const std::string& temp);
+    ManagerWebExchange& webExchange() { return *m_exchange; }
 
 private:
+    template <class Getter>
+    int focusedStatus(Getter getter, int fallback, const char* offlineLog) const;
+    void searchLocalDevice();
+    void MonitorDevices(std::stop_token stop);
+    bool monitorSleep(const std::stop_token& stop, std::chrono::milliseconds duration);
+    void stopUnits(const std::vector<UnitArray>& groups);
+    // Replaces the discovery list (under m_searchMutex).
+    void replaceDiscoveryList(std::vector<Record> records);
+    std::optional<std::string> currentSession() const;
+
     const std::optional<std::string> m_localMac;
+    std::shared_ptr<ManagerWebExchange> m_exchange;
 
     mutable std::recursive_mutex m_groupMutex;  // group_mutex
-    std::vector<std::vector<std::shared_ptr<Aircon>>> m_airconArr;
+    std::vector<UnitArray> m_airconArr;
     std::vector<GroupInfo> m_groups;
+    std::vector<Device> m_rmtDev;
     std::optional<std::string> m_currentGroupID;
     int m_currentGroupIndex = -1;
+    std::map<std::string, std::string> m_aroundTempDict;
 
-    mutable std::mutex m_recordMutex;  // the records of server-only units
-    std::vector<std::shared_ptr<_dev_st>> m_appendedRecords;
+    mutable std::mutex m_searchMutex;  // mutex_x
+    std::condition_variable m_searchCond;
+    bool m_searchOver = true;
+    std::vector<Record> m_devList;
+
+    std::atomic<bool> m_bHaveSelectedCurve{false};
+    std::atomic<bool> m_cancelSearchAir{false};
+    std::atomic<bool> m_pauseMonitor{false};
+    std::atomic<int> m_afterCancelSleepCount{0};
+    std::atomic<bool> m_searchRunning{false};
+    std::atomic<bool> m_monitorRunning{false};
+
+    std::mutex m_threadMutex;  // starting and joining the threads below
+    std::jthread m_searchThread;
+    std::jthread m_monitorThread;
+    std::mutex m_monitorSleepMutex;
+    std::condition_variable_any m_monitorWake;
+    std::jthread m_recheckThread;
+
+    mutable std::mutex m_providerMutex;
+    CurveAssignments m_curveAssignments;
 };

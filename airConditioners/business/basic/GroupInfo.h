@@ -9,6 +9,10 @@ class GroupInfo {
 public:
     GroupInfo(std::string groupID, std::string groupName);
 
+    // The two groups of the demo start.
+    static GroupInfo virtualAirPurifierGroup();
+    static GroupInfo virtualDACGroup();
+
     const std::string& groupID() const { return m_groupID; }
     void setGroupID(const std::string& id) { m_groupID = id; }
     const std::string& groupName() const { return m_groupName; }

@@ -9,9 +9,12 @@
 
 std::string languageHeaderValue()
 {
-    static constexpr std::array<std::pair<const char*, const char*>, 7> kTable{{
-        {"zh-Hans", "zhcn"},
-        {"en", "enus"},
+    return serviceLanguage("zhcn", "enus");
+}
+
+std::string serviceLanguage(const char* chinese, const char* english)
+{
+    static constexpr std::array<std::pair<const char*, const char*>, 5> kSharedSpellings{{
         {"it", "italy"},
         {"ru", "RU"},
         {"es", "SP"},
@@ -19,8 +22,10 @@ std::string languageHeaderValue()
         {"fr", "FR"},
     }};
     const std::string language = StringAdditions::currentLanguage();
-    for (const auto& [code, value] : kTable)
+    if (::strcasecmp(language.c_str(), StringAdditions::kChineseLanguage) == 0)
+        return chinese;
+    for (const auto& [code, value] : kSharedSpellings)
         if (::strcasecmp(language.c_str(), code) == 0)
             return value;
-    return "enus";
+    return english;
 }

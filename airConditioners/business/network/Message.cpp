@@ -2,6 +2,7 @@
 
 #include "FieldMap.h"
 #include "HttpClass.h"
+#include "LanguageHeader.h"
 #include "MessageLog.h"
 #include "OperationAddress.h"
 #include "PacketBuilder.h"
@@ -15,8 +16,6 @@
 #include "util/NotificationCenter.h"
 #include "util/StringAdditions.h"
 
-#include <strings.h>
-
 #include <array>
 #include <utility>
 
@@ -28,22 +27,10 @@ constexpr const char* kCodeOk = "ERROR_OK";
 // Messages the service sends for air quality; honoured only in the Simplified Chinese interface.
 constexpr std::array<const char*, 6> kChineseOnlyIds = {"M0001", "M0002", "M0003", "M0004", "M0005", "M0006"};
 
+// The "language" field of the message request.
 std::string messageLanguage()
 {
-    static constexpr std::array<std::pair<const char*, const char*>, 7> kTable{{
-        {"zh-Hans", "ZH"},
-        {"en", "EN"},
-        {"it", "italy"},
-        {"ru", "RU"},
-        {"es", "SP"},
-        {"es-MX", "SP"},
-        {"fr", "FR"},
-    }};
-    const std::string language = StringAdditions::currentLanguage();
-    for (const auto& [code, value] : kTable)
-        if (::strcasecmp(language.c_str(), code) == 0)
-            return value;
-    return "EN";
+    return serviceLanguage("ZH", "EN");
 }
 
 void postOnMainQueue(const char* name, UserInfo payload)

@@ -49,13 +49,7 @@ std::optional<std::string> loginName()
 }  // namespace
 
 HelpMsg::HelpMsg(const HelpMsgTble& row)
-    : m_msgCode(row.msgCode()),
-      m_msgTitle(row.msgTitle()),
-      m_msgContent(row.msgContent()),
-      m_userid(row.userid()),
-      m_reporttime(row.reporttime()),
-      m_readSts(row.readSts()),
-      m_icon(row.icon())
+    : HelpMsgFields(row)
 {
 }
 

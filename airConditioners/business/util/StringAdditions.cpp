@@ -6,12 +6,19 @@
 
 #include <glib.h>
 
+#include <climits>
+
 namespace {
 constexpr const char* kAppleLanguagesKey = "AppleLanguages";
 
 bool isDefaultGroupName(const std::string& text)
 {
     return text == StringAdditions::kDefaultGroupName || text == StringAdditions::kDefaultGroupNameChinese;
+}
+
+bool isCSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 }  // namespace
 
@@ -52,4 +59,26 @@ void StringAdditions::adaptSystemGroupNameToData()
 {
     // Group names are already stored in their data form ("My Home"), so there is nothing
     // to adapt; kept for callers that ask for it after loading groups.
+}
+
+long long StringAdditions::leadingInteger(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && isCSpace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const int digit = text[i] - '0';
+        if (value > (LLONG_MAX - digit) / 10) {
+            value = LLONG_MAX;
+            break;
+        }
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-// Interface language and the two forms of the default group's name.
+// Interface language, the two forms of the default group's name and reading numbers out of texts.
 class StringAdditions {
 public:
     // The interface language code: the first entry of the user default "AppleLanguages",
@@ -18,6 +19,9 @@ public:
     // "My Home" or "我的家" -> "My Home" (the stored form); anything else unchanged.
     static std::string changeLabelIntoDataGroupName(const std::string& text);
     static void adaptSystemGroupNameToData();
+    // The leading decimal integer as the C library reads it (white space, a sign, digits; 0 when
+    // there are none); saturates at the range of a long long.
+    static long long leadingInteger(std::string_view text);
 
     static constexpr const char* kChineseLanguage = "zh-Hans";
     static constexpr const char* kDefaultGroupName = "My Home";          // stored form and string key

@@ -30,13 +30,8 @@ void AirconMngUnitAccess::clearData()
 
 void AirconMngUnitAccess::initData()
 {
-    // Stands in for the unit manager's start-up (relay link, bound list, search, groups),
-    // which is not there yet: it ends as a start-up with an empty bound list ends.
-    Log::info("%s: the unit manager's start-up is not available yet; the home stays empty.", __func__);
-    const auto user = User::getLoginUser();
-    const bool fromServer = user && !user->session().empty();
-    MainQueue::async([] { NotificationCenter::defaultCenter().post("InitFinished", nullptr); });
-    AppState::shared().setMRunsts(fromServer ? AppState::Started : AppState::StartedFromLocal);
+    if (m_manager)
+        m_manager->initData();
 }
 
 bool AirconMngUnitAccess::powerOnForAirQuality(const std::string&)

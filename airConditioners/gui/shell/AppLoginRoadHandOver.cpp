@@ -3,20 +3,29 @@
 #include "AppDelegate.h"
 #include "MenuUnitAccess.h"
 
+#include "basic/AirconMng.h"
 #include "storage/Device.h"
+#include "util/AppState.h"
 #include "util/Log.h"
 #include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
 
 void AppLoginRoadHandOver::startLocalSearch()
 {
-    // The home-network search comes with the unit manager's start-up.
-    Log::info("%s: the unit search is not available yet.", __func__);
+    if (AirconMng* manager = AppState::shared().pAirconMng())
+        manager->startLocalSearch();
+}
+
+void AppLoginRoadHandOver::setCancelSearchAir(bool cancel)
+{
+    m_cancelSearchAir = cancel;
+    if (AirconMng* manager = AppState::shared().pAirconMng())
+        manager->setCancelSearchAir(cancel);
 }
 
 void AppLoginRoadHandOver::initData()
 {
-    if (m_cancelSearchAir)
+    if (cancelSearchAir())
         return;
     if (m_app && m_app->unitAccess())
         m_app->unitAccess()->initData();
@@ -24,14 +33,16 @@ void AppLoginRoadHandOver::initData()
 
 void AppLoginRoadHandOver::initForVirtualAircon()
 {
-    // The demo units come with the unit objects; the road goes on to an empty menu.
-    Log::info("%s: the demo units are not available yet.", __func__);
-    MainQueue::async([] { NotificationCenter::defaultCenter().post("InitFinished", nullptr); });
+    if (AirconMng* manager = AppState::shared().pAirconMng())
+        manager->initForVirtualAircon();
+    else
+        MainQueue::async([] { NotificationCenter::defaultCenter().post("InitFinished", nullptr); });
 }
 
 bool AppLoginRoadHandOver::hasUnits() const
 {
-    return m_app && m_app->unitAccess() && m_app->unitAccess()->home().groupCount > 0;
+    AirconMng* manager = AppState::shared().pAirconMng();
+    return manager && manager->hasUnits();
 }
 
 void AppLoginRoadHandOver::SwitchAirconGroupTo(int index)
@@ -42,7 +53,8 @@ void AppLoginRoadHandOver::SwitchAirconGroupTo(int index)
 
 std::vector<Device> AppLoginRoadHandOver::rmtDev() const
 {
-    return {};  // the bound list arrives with the unit manager's start-up
+    AirconMng* manager = AppState::shared().pAirconMng();
+    return manager ? manager->rmtDev() : std::vector<Device>{};
 }
 
 void AppLoginRoadHandOver::showMainMenu(bool)

@@ -13,7 +13,7 @@ public:
     explicit AppLoginRoadHandOver(AppDelegate* app) : m_app(app) {}
 
     void startLocalSearch() override;
-    void setCancelSearchAir(bool cancel) override { m_cancelSearchAir = cancel; }
+    void setCancelSearchAir(bool cancel) override;
     bool cancelSearchAir() const override { return m_cancelSearchAir; }
     void initData() override;
     void initForVirtualAircon() override;

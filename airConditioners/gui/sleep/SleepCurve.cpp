@@ -4,8 +4,8 @@
 #include "network/User.h"
 #include "storage/SleepCurveTable.h"
 #include "util/Log.h"
+#include "util/StringAdditions.h"
 
-#include <climits>
 #include <cstdio>
 
 namespace {
@@ -16,11 +16,6 @@ constexpr int kHalfHour = 30;
 bool isBlankOrTab(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-bool isCSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 std::string_view trimBlanks(std::string_view text)
@@ -103,35 +98,13 @@ std::string SleepCurve::titleForNameAndTime() const
 
 // ---- Text forms.
 
-long long SleepCurve::leadingInteger(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && isCSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        const int digit = text[i] - '0';
-        if (value > (LLONG_MAX - digit) / 10) {
-            value = LLONG_MAX;
-            break;
-        }
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
-}
-
 std::optional<std::string> SleepCurve::ValidateTime(std::string_view text)
 {
     const auto colon = text.find(':');
     if (colon == std::string_view::npos || text.find(':', colon + 1) != std::string_view::npos)
         return std::nullopt;
-    const long long hour = leadingInteger(text.substr(0, colon));
-    const long long minute = leadingInteger(text.substr(colon + 1));
+    const long long hour = StringAdditions::leadingInteger(text.substr(0, colon));
+    const long long minute = StringAdditions::leadingInteger(text.substr(colon + 1));
     if (hour < 0 || hour > kLastHour || (minute != 0 && minute != kHalfHour))
         return std::nullopt;
     char buffer[8];

@@ -84,9 +84,6 @@ public:
     // ---- Text forms.
     // The time check: "H:M" with 0 <= H <= 23 and M 0 or 30 gives "HH:MM"; anything else nothing.
     static std::optional<std::string> ValidateTime(std::string_view text);
-    // The leading decimal integer of a text as a C library reads it: leading white space, an
-    // optional sign, the digits up to the first other character; no digits give 0. Saturates.
-    static long long leadingInteger(std::string_view text);
     // "time,temp,time,temp" for the service and the rows of own curves.
     static std::string curveDataString(const Points& points);
     // "time, temp,time, temp": the form of the download marks in the local table.

@@ -2,6 +2,8 @@
 
 #include "SleepCurve.h"
 
+#include "util/StringAdditions.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -141,7 +143,7 @@ sleepData::Records sleepData::sleepAllDatachange(const std::vector<CurvePoint>& 
 float sleepData::changeAllPointToHeight(float height, const std::string& temperature)
 {
     const double h = height;
-    const double t = static_cast<double>(SleepCurve::leadingInteger(temperature));
+    const double t = static_cast<double>(StringAdditions::leadingInteger(temperature));
     const double span = kTopTemperature - kBottomTemperature;
     return static_cast<float>(h + (h / -span) * (t - kBottomTemperature));
 }

@@ -1,6 +1,7 @@
 #include "WeektimingInfo.h"
 
 #include "util/LocalizedStrings.h"
+#include "util/StringAdditions.h"
 
 #include <array>
 #include <climits>
@@ -33,29 +34,6 @@ constexpr int kDaysInWeek = 7;
 constexpr std::array<const char*, kDaysInWeek> kDayNameKeys{
     "MondayEN", "TuesdayEN", "WednesdayEN", "ThursdayEN", "FridayEN", "StaturdayEN", "SundayEN",
 };
-
-// The leading decimal integer as a C library reads it; saturates at the range of a long long.
-long long leadingInteger(const std::string& text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        const int digit = text[i] - '0';
-        if (value > (LLONG_MAX - digit) / 10) {
-            value = LLONG_MAX;
-            break;
-        }
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
-}
 
 int clampToInt(long long value)
 {
@@ -156,7 +134,7 @@ void WeektimingInfo::parseCommandArray()
         const auto colon = entry.find(':');
         if (colon == std::string::npos || entry.compare(0, colon, kTemperatureAttribute) != 0)
             continue;
-        const long long value = leadingInteger(entry.substr(colon + 1));
+        const long long value = StringAdditions::leadingInteger(entry.substr(colon + 1));
         m_temperature = clampToInt(value % 100 + 10 * (value / 100) - kTemperatureOffset);
     }
     m_isCommandParsed = true;
@@ -228,7 +206,7 @@ std::string WeektimingInfo::repeatDescription() const
     std::string names;
     bool first = true;
     for (const auto& day : days) {
-        const long long number = leadingInteger(day);
+        const long long number = StringAdditions::leadingInteger(day);
         if (number < 1 || number > kDaysInWeek)
             continue;
         if (!first)

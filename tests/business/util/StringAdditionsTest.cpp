@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 TEST(StringAdditions, CurrentLanguageIsTheFirstAppleLanguageElseTheSetting)
 {
     EXPECT_EQ(StringAdditions::currentLanguage(), "en");  // the test setting
@@ -66,4 +68,26 @@ TEST(StringAdditions, ErrorKeyTextFallsBackToTheKey)
     UserDefaults::standard().setStringArray("AppleLanguages", {"ru"});
     EXPECT_EQ(StringAdditions::getInfomationWithErrorKey("cancel"), "Отмена");
     EXPECT_EQ(StringAdditions::getInfomationWithErrorKey("ERROR_NO_SUCH_KEY"), "ERROR_NO_SUCH_KEY");
+}
+
+TEST(StringAdditions, LeadingIntegerReadsAsTheCLibraryAndSaturates)
+{
+    struct Case {
+        const char* text;
+        long long expected;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"abc", 0},
+        {"42", 42},
+        {" \t\n\v\f\r7x", 7},
+        {"+5", 5},
+        {"-12:30", -12},
+        {"- 3", 0},
+        {"0900", 900},
+        {"99999999999999999999", LLONG_MAX},
+        {"-99999999999999999999", -LLONG_MAX},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StringAdditions::leadingInteger(c.text), c.expected) << '"' << c.text << '"';
 }

@@ -1,0 +1,177 @@
+// Start-up after a login with 16 bound units: the time from the login's search and start-up
+// to "InitFinished", less the LAN search's fixed listening time, with all units answering in
+// the LAN and with all of them reached through the relay. Baseline of the same run: one
+// device-list request to the cloud stand-in plus 16 plain TCP connects to the units.
+// Run inside a network namespace (loopback only).
+#include "AccountOperations.h"
+#include "CloudStandin.h"
+#include "DeviceOperations.h"
+#include "RelayStandIn.h"
+#include "UnitStandIn.h"
+
+#include "basic/AirconMng.h"
+#include "basic/TransmitDevice.h"
+#include "network/HttpClass.h"
+#include "network/OperationAddress.h"
+#include "network/User.h"
+#include "network/userLoginDelegate.h"
+#include "storage/CredentialStore.h"
+#include "storage/InMemoryCredentialStore.h"
+#include "storage/StorageContext.h"
+#include "util/AppState.h"
+#include "util/Base64.h"
+#include "util/Log.h"
+#include "util/MainQueue.h"
+#include "util/NotificationCenter.h"
+#include "util/PumpedMainQueue.h"
+#include "util/Settings.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kUnits = 16;
+constexpr int kUnitPort = 56830;
+constexpr int kDiscoveryPort = 57083;
+constexpr auto kWait = std::chrono::seconds(60);
+// What the search listens before it can end: the first pass when units answer, all three
+// passes when none does.
+constexpr double kLanSearchWait = 3.0;
+constexpr double kSilentSearchWait = 3.0 + 4.0 + 5.0;
+
+std::string address(int i, int subnet) { return "127.0." + std::to_string(subnet) + "." + std::to_string(2 + i); }
+std::string mac(int i) { return std::string("a0b1c2d3e4") + (i < 10 ? "0" : "") + std::to_string(i); }
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+class LoginWaiter : public userLoginDelegate {
+public:
+    void requestDataDidFinish(int result) override { results.push_back(result); }
+    void requestDataError(int code, const std::string&) override { results.push_back(-code); }
+    std::vector<int> results;
+};
+
+double baseline(int subnet)
+{
+    const auto start = Clock::now();
+    HttpClass::RequestWithAddrAndGetResponse(operationAddress("device/get_info"), "<?xml version=\"1.0\"?><get_dev/>");
+    for (int i = 0; i < kUnits; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(kUnitPort);
+        ::inet_pton(AF_INET, address(i, subnet).c_str(), &a.sin_addr);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::close(fd);
+    }
+    return seconds(Clock::now() - start);
+}
+
+// Login road: search and start-up together, until "InitFinished" reached the main thread.
+double startUp(PumpedMainQueue& queue, AirconMng& manager)
+{
+    std::atomic<bool> finished{false};
+    int token = 0;
+    NotificationCenter::defaultCenter().addObserver(AirconMng::kInitFinished, &token,
+                                                    [&](const Notification&) { finished.store(true); });
+    const auto start = Clock::now();
+    manager.startLocalSearch();
+    std::jthread worker([&] { manager.initData(); });
+    queue.pumpUntil([&] { return finished.load(); }, kWait);
+    const double took = seconds(Clock::now() - start);
+    NotificationCenter::defaultCenter().removeObserversOf(&token);
+    return finished.load() ? took : -1;
+}
+
+}  // namespace
+
+int main()
+{
+    Log::setLevel(Log::Level::Error);
+    PumpedMainQueue queue;
+    MainQueue::install(&queue);
+    StorageContext::reset();
+    User::installStorageContext();
+    CredentialStore::install(std::make_shared<InMemoryCredentialStore>());
+
+    cloudstandin::CloudStandin cloud;
+    cloudstandin::AccountOperations accounts{cloud};
+    cloudstandin::DeviceOperations devices{cloud, accounts};
+    if (!cloud.start())
+        return 1;
+    Settings::shared().set("cloud", "host", "127.0.0.1");
+    Settings::shared().set("cloud", "port", std::to_string(cloud.port()));
+    Settings::shared().set("unit", "port", std::to_string(kUnitPort));
+    Settings::shared().set("discovery", "port", std::to_string(kDiscoveryPort));
+    Settings::shared().set("discovery", "broadcast_address", "127.255.255.255");
+    accounts.addAccount("benchuser", {Base64::base64Encode("secret-bench"), "1", "", ""});
+    for (int i = 0; i < kUnits; ++i) {
+        cloudstandin::DeviceOperations::Unit unit;
+        unit.mac = mac(i);
+        unit.groupId = i % 2 ? "G1" : "G2";
+        unit.groupName = i % 2 ? "Room" : "Hall";
+        unit.name = "Unit " + std::to_string(i);
+        devices.addUnit("benchuser", unit);
+    }
+    RelayStandIn relay;
+    if (!relay.start())
+        return 1;
+    AppState::shared().setWiFiConnected(true);
+    auto manager = std::make_unique<AirconMng>();
+    AppState::shared().setAirconMng(manager.get());
+
+    std::printf("login -> InitFinished with %d bound units, less the search's fixed listening time\n", kUnits);
+    for (const bool lan : {true, false}) {
+        const int subnet = lan ? 0 : 1;
+        std::vector<std::unique_ptr<UnitStandIn>> sims;
+        for (int i = 0; i < kUnits; ++i) {
+            UnitStandIn::Config config;
+            config.address = address(i, subnet);
+            config.unitPort = kUnitPort;
+            config.discoveryPort = kDiscoveryPort;
+            config.mac = mac(i);
+            config.answerDiscovery = lan;
+            sims.push_back(std::make_unique<UnitStandIn>(config));
+            if (!sims.back()->start()) {
+                std::fprintf(stderr, "unit stand-in did not start (run inside a network namespace)\n");
+                return 1;
+            }
+            relay.addUnit(mac(i), address(i, subnet), kUnitPort);
+        }
+        auto waiter = std::make_shared<LoginWaiter>();
+        User::UsrLogin("benchuser", "secret-bench", true, false, false, waiter);
+        if (!queue.pumpUntil([&] { return !waiter->results.empty(); }, kWait) || waiter->results.front() != 1) {
+            std::fprintf(stderr, "login failed\n");
+            return 1;
+        }
+        AppState::shared().setBusinessHost("127.0.0.1:" + std::to_string(relay.port()));
+        const double base = baseline(subnet);
+        const double took = startUp(queue, *manager);
+        if (took < 0) {
+            std::fprintf(stderr, "no InitFinished\n");
+            return 1;
+        }
+        const double net = took - (lan ? kLanSearchWait : kSilentSearchWait);
+        std::printf("%-28s total %7.3f s  less search %7.3f s  baseline %7.4f s  ratio %7.1f\n",
+                    lan ? "all units in the LAN" : "all units through the relay", took, net, base, net / base);
+        manager->clearData();
+        queue.pumpFor(std::chrono::milliseconds(50));
+        for (auto& sim : sims)
+            sim->stop();
+    }
+    AppState::shared().setAirconMng(nullptr);
+    manager.reset();
+    TransmitDevice::CloseTransmitConnection();
+    relay.stop();
+    cloud.stop();
+    CredentialStore::install(nullptr);
+    return 0;
+}

@@ -1,0 +1,215 @@
+#include "DeviceOperations.h"
+
+#include "AccountOperations.h"
+#include "CloudStandin.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+namespace cloudstandin {
+
+namespace {
+
+constexpr const char* kFullRights =
+    "20e001,20e002,20e004,20e005,20e006,20e007,20e00a,20e00b,20e00c,20e00d,20e00e,20e00o,20e00q,spc001,vim001";
+
+bool sameMac(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+const StandinField* fieldNamed(const RecordedRequest& request, const std::string& name)
+{
+    for (const auto& field : request.fields)
+        if (field.name == name)
+            return &field;
+    return nullptr;
+}
+
+}  // namespace
+
+struct DeviceOperations::State {
+    struct Account {
+        std::vector<Unit> units;
+        std::optional<std::string> rights;
+        std::optional<std::string> cloudMacs;
+        std::optional<std::string> sleepMacs;
+        std::vector<Message> messages;
+    };
+    explicit State(AccountOperations& accountOperations) : accounts(accountOperations) {}
+
+    AccountOperations& accounts;
+    mutable std::mutex mutex;
+    std::map<std::string, Account> byName;
+    std::optional<std::string> bindTemperature;
+    int nextGroup = 1;
+};
+
+DeviceOperations::DeviceOperations(CloudStandin& standin, AccountOperations& accounts)
+    : m_standin(standin), m_state(std::make_shared<State>(accounts))
+{
+    auto state = m_state;
+    standin.addOperation(kListPath, [state](const RecordedRequest& request) {
+        const auto user = state->accounts.userForSession(request.field("session"));
+        if (!user)
+            return StandinReply::sessionVoid().inElement("get_dev_result");
+        std::lock_guard lock(state->mutex);
+        const auto& account = state->byName[*user];
+        std::vector<std::string> order;
+        std::map<std::string, StandinField> classes;
+        for (const auto& unit : account.units) {
+            if (!classes.count(unit.groupId)) {
+                order.push_back(unit.groupId);
+                classes[unit.groupId] =
+                    StandinField("class", std::vector<StandinField>{{"id", unit.groupId}, {"name", unit.groupName}});
+            }
+            classes[unit.groupId].children.push_back(StandinField(
+                "dev", std::vector<StandinField>{{"tname", unit.catalogue}, {"mname", unit.typeId}, {"name", unit.name},
+                                                 {"id", unit.mac}, {"city", unit.city}, {"online", unit.online ? "1" : "0"}}));
+        }
+        std::vector<StandinField> list;
+        for (const auto& id : order)
+            list.push_back(classes[id]);
+        return StandinReply::ok({{"funid", account.rights.value_or(kFullRights)}, StandinField("dev_list", list)})
+            .inElement("get_dev_result");
+    });
+    standin.addOperation(kBindPath, [state](const RecordedRequest& request) {
+        const auto user = state->accounts.userForSession(request.field("session"));
+        if (!user)
+            return StandinReply::sessionVoid().inElement("dev_bind_result");
+        const StandinField* cls = fieldNamed(request, "class");
+        const StandinField* dev = fieldNamed(request, "dev");
+        if (!dev || dev->child("id").empty())
+            return StandinReply::code("ERROR_PARAM", std::string("no unit")).inElement("dev_bind_result");
+        std::lock_guard lock(state->mutex);
+        auto& account = state->byName[*user];
+        Unit unit;
+        unit.mac = dev->child("id");
+        unit.name = dev->child("name");
+        unit.typeId = dev->child("mname");
+        unit.catalogue = dev->child("type");
+        unit.city = dev->child("city");
+        const std::string groupId = cls ? cls->child("id") : std::string();
+        const std::string groupName = cls ? cls->child("name") : std::string();
+        if (!groupId.empty()) {
+            unit.groupId = groupId;
+            for (const auto& other : account.units)
+                if (other.groupId == groupId)
+                    unit.groupName = other.groupName;
+            if (unit.groupName.empty())
+                unit.groupName = groupName;
+        } else if (!groupName.empty()) {
+            for (const auto& other : account.units)
+                if (other.groupName == groupName)
+                    unit.groupId = other.groupId;
+            if (unit.groupId.empty())
+                unit.groupId = "SG" + std::to_string(state->nextGroup++);
+            unit.groupName = groupName;
+        }
+        auto existing = std::find_if(account.units.begin(), account.units.end(),
+                                     [&](const Unit& u) { return sameMac(u.mac, unit.mac); });
+        if (existing != account.units.end()) {
+            *existing = unit;
+        } else {
+            if (account.units.size() >= kMaxUnits)
+                return StandinReply::code(kTooManyCode, std::string("too many units")).inElement("dev_bind_result");
+            account.units.push_back(unit);
+        }
+        std::vector<StandinField> extra;
+        if (state->bindTemperature)
+            extra.emplace_back("temp", *state->bindTemperature);
+        return StandinReply::ok(extra).inElement("dev_bind_result");
+    });
+    standin.addOperation(kUnbindPath, [state](const RecordedRequest& request) {
+        const auto user = state->accounts.userForSession(request.field("session"));
+        if (!user)
+            return StandinReply::sessionVoid().inElement("dev_unbind_result");
+        std::lock_guard lock(state->mutex);
+        auto& units = state->byName[*user].units;
+        const std::string mac = request.field("mac");
+        const auto it = std::find_if(units.begin(), units.end(), [&](const Unit& u) { return sameMac(u.mac, mac); });
+        if (it == units.end())
+            return StandinReply::code("ERROR_NO_DEV", std::string("not bound")).inElement("dev_unbind_result");
+        units.erase(it);
+        return StandinReply::ok().inElement("dev_unbind_result");
+    });
+    standin.addOperation(kExtraPath, [state](const RecordedRequest& request) {
+        const auto user = state->accounts.userForSession(request.field("session"));
+        if (!user)
+            return StandinReply::sessionVoid().inElement("get_extra_result");
+        std::lock_guard lock(state->mutex);
+        const auto& account = state->byName[*user];
+        std::vector<StandinField> fields;
+        if (account.cloudMacs)
+            fields.emplace_back("cloud_mac", *account.cloudMacs);
+        if (account.sleepMacs)
+            fields.emplace_back("sleep_mac", *account.sleepMacs);
+        return StandinReply::ok(fields).inElement("get_extra_result");
+    });
+    standin.addOperation(kMessagePath, [state](const RecordedRequest& request) {
+        const auto user = state->accounts.userForSession(request.field("session"));
+        if (!user)
+            return StandinReply::sessionVoid().inElement("message_not_receiven_result");
+        std::lock_guard lock(state->mutex);
+        auto& messages = state->byName[*user].messages;
+        std::vector<StandinField> list;
+        for (const auto& message : messages)
+            list.push_back(StandinField(
+                "msg", std::vector<StandinField>{{"messagcontent", message.content}, {"messagtime", message.time}}));
+        const std::string count = std::to_string(messages.size());
+        messages.clear();  // handed out once
+        return StandinReply::ok({{"message_number", count}, StandinField("messagelist", list)})
+            .inElement("message_not_receiven_result");
+    });
+}
+
+DeviceOperations::~DeviceOperations()
+{
+    for (const char* path : {kListPath, kBindPath, kUnbindPath, kExtraPath, kMessagePath})
+        m_standin.removeOperation(path);
+}
+
+void DeviceOperations::addUnit(const std::string& account, Unit unit)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->byName[account].units.push_back(std::move(unit));
+}
+
+std::vector<DeviceOperations::Unit> DeviceOperations::unitsOf(const std::string& account) const
+{
+    std::lock_guard lock(m_state->mutex);
+    const auto it = m_state->byName.find(account);
+    return it == m_state->byName.end() ? std::vector<Unit>{} : it->second.units;
+}
+
+void DeviceOperations::setRights(const std::string& account, const std::string& rights)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->byName[account].rights = rights;
+}
+
+void DeviceOperations::setExtra(const std::string& account, std::optional<std::string> cloudMacs,
+                                std::optional<std::string> sleepMacs)
+{
+    std::lock_guard lock(m_state->mutex);
+    auto& entry = m_state->byName[account];
+    entry.cloudMacs = std::move(cloudMacs);
+    entry.sleepMacs = std::move(sleepMacs);
+}
+
+void DeviceOperations::addMessage(const std::string& account, Message message)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->byName[account].messages.push_back(std::move(message));
+}
+
+void DeviceOperations::setBindTemperature(std::optional<std::string> temp)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->bindTemperature = std::move(temp);
+}
+
+}  // namespace cloudstandin

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cloudstandin {
+
+class AccountOperations;
+class CloudStandin;
+
+// The unit operations of the stand-in, stateful per account: "device/get_info" lists the
+// account's bound units in their groups, "device/dev_bind" and "device/dev_unbind" change
+// that list (at most 16 units per account), "air/get_extra" answers the account's cloud-mode
+// and sleep lists, "message_receive/message_not_receive" hands out the unread messages once.
+class DeviceOperations {
+public:
+    struct Unit {
+        std::string mac;
+        std::string catalogue = "00000002";
+        std::string typeId = "0000000000000000C040000000041410";
+        std::string groupId;     // empty: no group on the server
+        std::string groupName;
+        std::string name;
+        std::string city = "101010100";
+        bool online = true;
+    };
+    struct Message {
+        std::string content;
+        std::string time;
+    };
+
+    static constexpr const char* kListPath = "device/get_info";
+    static constexpr const char* kBindPath = "device/dev_bind";
+    static constexpr const char* kUnbindPath = "device/dev_unbind";
+    static constexpr const char* kExtraPath = "air/get_extra";
+    static constexpr const char* kMessagePath = "message_receive/message_not_receive";
+    static constexpr std::size_t kMaxUnits = 16;
+    static constexpr const char* kTooManyCode = "ERROR_DEV_FULL";
+
+    DeviceOperations(CloudStandin& standin, AccountOperations& accounts);
+    ~DeviceOperations();
+    DeviceOperations(const DeviceOperations&) = delete;
+    DeviceOperations& operator=(const DeviceOperations&) = delete;
+
+    void addUnit(const std::string& account, Unit unit);
+    std::vector<Unit> unitsOf(const std::string& account) const;
+    // The rights list sent as "funid" (default: the master's full list).
+    void setRights(const std::string& account, const std::string& rights);
+    void setExtra(const std::string& account, std::optional<std::string> cloudMacs, std::optional<std::string> sleepMacs);
+    void addMessage(const std::string& account, Message message);
+    // "temp" in a successful binding reply; none: no "temp".
+    void setBindTemperature(std::optional<std::string> temp);
+
+private:
+    struct State;
+    CloudStandin& m_standin;
+    std::shared_ptr<State> m_state;  // shared with the handlers, which may still be running
+};
+
+}  // namespace cloudstandin

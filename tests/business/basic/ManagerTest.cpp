@@ -1,0 +1,500 @@
+// The unit manager end to end against the cloud, relay and unit stand-ins on loopback (run
+// inside a network namespace): start-up after a login, LAN search and monitor, binding and
+// unbinding, extra information, reply matching and the demo start.
+#include "UnitTestSupport.h"
+
+#include "DeviceOperations.h"
+
+#include "basic/AirPurifier.h"
+#include "basic/GroupInfo.h"
+#include "basic/ManagerWebExchange.h"
+#include "network/OperationAddress.h"
+#include "storage/DeviceTable.h"
+#include "storage/HelpMsgTble.h"
+#include "util/LocalizedStrings.h"
+#include "util/MainQueue.h"
+#include "util/UserDefaults.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace unittest;
+using cloudstandin::DeviceOperations;
+using cloudstandin::StandinReply;
+
+namespace {
+
+constexpr const char* kTypeId = "0000000000000000C040000000041410";
+
+std::string macFor(int i)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "a0b1c2d3e4%02x", i);
+    return text;
+}
+
+DeviceOperations::Unit boundUnit(const std::string& mac, const std::string& groupId = "",
+                                 const std::string& groupName = "", bool online = true)
+{
+    DeviceOperations::Unit unit;
+    unit.mac = mac;
+    unit.groupId = groupId;
+    unit.groupName = groupName;
+    unit.name = "Unit " + mac.substr(10);
+    unit.online = online;
+    return unit;
+}
+
+}  // namespace
+
+class ManagerTest : public UnitFixture {
+protected:
+    void SetUp() override
+    {
+        UnitFixture::SetUp();
+        discoveryPort = freePort();
+        Settings::shared().set("discovery", "port", std::to_string(discoveryPort));
+        Settings::shared().set("discovery", "broadcast_address", "127.255.255.255");
+        AppState::shared().setWiFiConnected(true);
+    }
+
+    UnitStandIn& startLanUnit(const std::string& address, const std::string& mac)
+    {
+        UnitStandIn::Config config;
+        config.address = address;
+        config.unitPort = unitPort;
+        config.discoveryPort = discoveryPort;
+        config.mac = mac;
+        config.typeId = kTypeId;
+        simulated.push_back(std::make_unique<UnitStandIn>(config));
+        EXPECT_TRUE(simulated.back()->start());
+        return *simulated.back();
+    }
+
+    // What the login screen does after an accepted login: the search, then the start-up
+    // on a worker while the main thread runs.
+    void loginStartUp(Recorder& recorder)
+    {
+        manager->startLocalSearch();
+        std::atomic<bool> done{false};
+        std::jthread worker([&] {
+            manager->initData();
+            done.store(true);
+        });
+        ASSERT_TRUE(pump([&] { return done.load() && !recorder.named(AirconMng::kInitFinished).empty(); },
+                         std::chrono::seconds(40)));
+    }
+
+    std::shared_ptr<Aircon> unitWithMac(const std::string& mac) const
+    {
+        for (const auto& group : manager->airconArr())
+            for (const auto& unit : group)
+                if (unit->WiFiMac() == mac)
+                    return unit;
+        return nullptr;
+    }
+
+    DeviceOperations devices{cloud, accounts};
+    int discoveryPort = 0;
+};
+
+TEST_F(ManagerTest, LoginBuildsLanAndRelayUnitsInGroupsAndFinishesWithRunState4)
+{
+    const std::string a = macFor(1), b = macFor(2), c = macFor(3);
+    devices.addUnit("unituser", boundUnit(a, "G1", "Room"));
+    devices.addUnit("unituser", boundUnit(b, "G1", "Room"));
+    devices.addUnit("unituser", boundUnit(c));
+    startLanUnit("127.0.0.2", a);
+    startLanUnit("127.0.0.3", b);
+    Recorder recorder({AirconMng::kInitFinished});
+    std::atomic<bool> onMain{false};
+    NotificationCenter::defaultCenter().addObserver(AirconMng::kInitFinished, &onMain,
+                                                    [&](const Notification&) { onMain.store(MainQueue::isMainThread()); });
+    loginStartUp(recorder);
+    NotificationCenter::defaultCenter().removeObserversOf(&onMain);
+
+    EXPECT_TRUE(onMain.load());
+    EXPECT_EQ(AppState::shared().mRunsts(), AppState::Started);
+    EXPECT_TRUE(AirconMng::isFinishedInit());
+    EXPECT_TRUE(manager->monitorRunning());
+    const auto listRequests = [&] {
+        size_t n = 0;
+        for (const auto& r : cloud.requests())
+            if (r.operation == DeviceOperations::kListPath) {
+                ++n;
+                EXPECT_EQ(r.element, "get_dev");
+                EXPECT_EQ(r.field("session"), session());
+                EXPECT_EQ(r.field("type"), "00000002");
+            }
+        return n;
+    }();
+    EXPECT_EQ(listRequests, 1u);
+
+    // Groups from the device table, ascending by id; units of a group in reverse list order.
+    const auto groups = manager->AirconGroups();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].groupID(), "G1");
+    EXPECT_EQ(groups[0].groupName(), "Room");
+    EXPECT_EQ(groups[1].groupID(), "SYSGRPID");
+    EXPECT_EQ(groups[1].groupName(), "My Home");
+    const auto units = manager->airconArr();
+    ASSERT_EQ(units.size(), 2u);
+    ASSERT_EQ(units[0].size(), 2u);
+    EXPECT_EQ(units[0][0]->WiFiMac(), b);
+    EXPECT_EQ(units[0][1]->WiFiMac(), a);
+    ASSERT_EQ(units[1].size(), 1u);
+    EXPECT_EQ(units[1][0]->WiFiMac(), c);
+    EXPECT_EQ(units[1][0]->GroupID(), "SYSGRPID");
+
+    // LAN units on their own link, the silent one through the relay.
+    EXPECT_TRUE(units[0][0]->isLocalMachine());
+    EXPECT_TRUE(units[0][1]->isLocalMachine());
+    EXPECT_TRUE(pump([&] { return units[0][0]->didSync() && units[0][1]->didSync(); }));
+    EXPECT_FALSE(units[1][0]->isLocalMachine());
+    EXPECT_TRUE(relay.waitForLogins(1, kWait));
+    EXPECT_EQ(units[1][0]->linkFd(), TransmitDevice::getTransmitDevice()->getConnection());
+    EXPECT_EQ(manager->discoveryCount(), 3u);  // two found, one appended by the relay unit
+}
+
+TEST_F(ManagerTest, WithTheCloudDownTheDeviceTableGivesRunState5)
+{
+    const std::string a = macFor(1);
+    devices.addUnit("unituser", boundUnit(a, "G1", "Room"));
+    Recorder recorder({AirconMng::kInitFinished});
+    loginStartUp(recorder);
+    ASSERT_EQ(AppState::shared().mRunsts(), AppState::Started);
+
+    manager->clearData();
+    EXPECT_EQ(AppState::shared().mRunsts(), AppState::Idle);
+    EXPECT_FALSE(manager->hasUnits());
+    EXPECT_TRUE(manager->monitorRunning());
+    recorder.clear();
+    cloud.script(DeviceOperations::kListPath, StandinReply::drop());
+    loginStartUp(recorder);
+    EXPECT_EQ(AppState::shared().mRunsts(), AppState::StartedFromLocal);
+    const auto units = manager->airconArr();
+    ASSERT_EQ(units.size(), 1u);
+    ASSERT_EQ(units[0].size(), 1u);
+    EXPECT_EQ(units[0][0]->WiFiMac(), a);
+    EXPECT_EQ(manager->AirconGroups()[0].groupID(), "G1");
+}
+
+TEST_F(ManagerTest, ARefusedListAlsoFallsBackToTheDeviceTable)
+{
+    cloud.script(DeviceOperations::kListPath, StandinReply::sessionVoid().inElement("get_dev_result"));
+    Recorder recorder({AirconMng::kInitFinished, "netWorkError"});
+    loginStartUp(recorder);
+    EXPECT_EQ(AppState::shared().mRunsts(), AppState::StartedFromLocal);
+    EXPECT_TRUE(recorder.named("netWorkError").empty());
+    EXPECT_FALSE(manager->hasUnits());
+}
+
+TEST_F(ManagerTest, TheMonitorMovesAnAnsweringUnitToTheLanAndASilentOneToTheRelay)
+{
+    const std::string a = macFor(1), c = macFor(3);
+    devices.addUnit("unituser", boundUnit(a, "G1", "Room"));
+    devices.addUnit("unituser", boundUnit(c, "G1", "Room"));
+    auto& simA = startLanUnit("127.0.0.2", a);
+    Recorder recorder({AirconMng::kInitFinished, AirconMng::kMonitorDevice});
+    loginStartUp(recorder);
+    auto unitA = unitWithMac(a);
+    auto unitC = unitWithMac(c);
+    ASSERT_TRUE(unitA && unitC);
+    ASSERT_TRUE(unitA->isLocalMachine());
+    ASSERT_FALSE(unitC->isLocalMachine());
+
+    // C starts answering discovery: the next pass lists it and it takes its own link.
+    startLanUnit("127.0.0.4", c);
+    ASSERT_TRUE(pump([&] { return recorder.find(AirconMng::kMonitorDevice, c, "127.0.0.4").has_value(); },
+                     std::chrono::seconds(30)));
+    const auto seen = *recorder.find(AirconMng::kMonitorDevice, c, "127.0.0.4");
+    EXPECT_EQ(seen.text(a), "127.0.0.2");
+    EXPECT_TRUE(pump([&] { return unitC->isLocalMachine(); }, std::chrono::seconds(30)));
+
+    // A falls silent: its keep-alive goes unanswered and it moves to the relay.
+    simA.stop();
+    EXPECT_TRUE(pump([&] { return !unitA->isLocalMachine(); }, std::chrono::seconds(30)));
+}
+
+TEST_F(ManagerTest, APendingUnitIsBoundAndThenListedByTheServer)
+{
+    const std::string pending = macFor(9);
+    ASSERT_TRUE(DeviceTable::addNewDevice(pending, "New unit", kTypeId, "00000002", std::string("SYSGRPID"), "unituser",
+                                          std::string(""), std::string("101010100")));
+    Recorder recorder({AirconMng::kInitFinished});
+    loginStartUp(recorder);
+    const auto binds = [&] {
+        std::vector<cloudstandin::RecordedRequest> out;
+        for (const auto& r : cloud.requests())
+            if (r.operation == DeviceOperations::kBindPath)
+                out.push_back(r);
+        return out;
+    }();
+    ASSERT_EQ(binds.size(), 1u);
+    EXPECT_EQ(binds[0].element, "dev_bind");
+    EXPECT_EQ(binds[0].field("session"), session());
+    const auto* cls = [&]() -> const cloudstandin::StandinField* {
+        for (const auto& f : binds[0].fields)
+            if (f.name == "class")
+                return &f;
+        return nullptr;
+    }();
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->child("id"), "");
+    EXPECT_EQ(cls->child("name"), "");
+    ASSERT_EQ(devices.unitsOf("unituser").size(), 1u);
+    EXPECT_EQ(devices.unitsOf("unituser")[0].mac, pending);
+    ASSERT_EQ(manager->rmtDev().size(), 1u);
+    EXPECT_EQ(manager->rmtDev()[0].mac(), pending);
+    EXPECT_TRUE(DeviceTable::isBinded(pending));
+    EXPECT_TRUE(unitWithMac(pending) != nullptr);
+}
+
+TEST_F(ManagerTest, MoreThanSixteenUnitsDropThePendingOnesAndTheServerRefusesASeventeenth)
+{
+    for (int i = 0; i < 16; ++i)
+        devices.addUnit("unituser", boundUnit(macFor(i), "G1", "Room", false));
+    ASSERT_TRUE(DeviceTable::addNewDevice(macFor(40), "Extra", kTypeId, "00000002", std::string("SYSGRPID"), "unituser",
+                                          std::string(""), std::string("101010100")));
+    Recorder recorder({AirconMng::kInitFinished, "netWorkError"});
+    loginStartUp(recorder);
+    const auto errors = recorder.named("netWorkError");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text(LocalizedStrings::text("dindFailed")), LocalizedStrings::text("bindUpMost"));
+    EXPECT_FALSE(DeviceTable::getUnbindDevice().value_or(std::vector<Device>{}).size() > 0);
+    EXPECT_EQ(manager->rmtDev().size(), 16u);
+    for (const auto& r : cloud.requests())
+        EXPECT_NE(r.operation, DeviceOperations::kBindPath);
+
+    // Offered one by one, the server refuses the seventeenth.
+    recorder.clear();
+    Device extra;
+    extra.setMac(macFor(41));
+    extra.setName("");
+    extra.setType(kTypeId);
+    extra.setCatalog("00000002");
+    std::atomic<int> result{-1};
+    std::jthread worker([&] { result.store(manager->BindDev(extra) ? 1 : 0); });
+    ASSERT_TRUE(pump([&] { return result.load() >= 0; }));
+    EXPECT_EQ(result.load(), 0);
+    const auto refused = recorder.named("netWorkError");
+    ASSERT_EQ(refused.size(), 1u);
+    const std::string message = refused[0].text(LocalizedStrings::text("upBindInfo"));
+    EXPECT_NE(message.find(LocalizedStrings::text("macAddress") + macFor(41)), std::string::npos);
+    EXPECT_EQ(devices.unitsOf("unituser").size(), 16u);
+}
+
+TEST_F(ManagerTest, UnbindingTheLastUnitOfAGroupRemovesItAndFocusesGroupZero)
+{
+    const std::string a = macFor(1), b = macFor(2);
+    devices.addUnit("unituser", boundUnit(a, "G1", "Room", false));
+    devices.addUnit("unituser", boundUnit(b, "G2", "Hall", false));
+    Recorder recorder({AirconMng::kInitFinished});
+    loginStartUp(recorder);
+    ASSERT_EQ(manager->AirconGroups().size(), 2u);
+    ASSERT_TRUE(manager->SwitchAirconGroupTo(1));
+    ASSERT_EQ(manager->getCurrentGroupID(), "G2");
+
+    EXPECT_TRUE(manager->DebindDev(b));
+    const auto groups = manager->AirconGroups();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].groupID(), "G1");
+    EXPECT_EQ(manager->currentGroupIndex(), 0);
+    EXPECT_EQ(manager->getCurrentGroupID(), "G1");
+    EXPECT_EQ(manager->rmtDev().size(), 1u);
+    EXPECT_EQ(devices.unitsOf("unituser").size(), 1u);
+    for (const auto& d : DeviceTable::getAllBindDeviceOfUser("unituser").value_or(std::vector<Device>{}))
+        EXPECT_NE(d.mac(), b);
+
+    // The last unit of the last group: no groups, no current group.
+    EXPECT_TRUE(manager->DebindDev(a));
+    EXPECT_TRUE(manager->AirconGroups().empty());
+    EXPECT_EQ(manager->currentGroupIndex(), -1);
+    EXPECT_FALSE(manager->getCurrentGroupID());
+
+    // Unbinding what the server does not know changes nothing locally.
+    EXPECT_FALSE(manager->DebindDev(a));
+}
+
+TEST_F(ManagerTest, ExtraInformationMarksSleepingUnitsAndSendsTheBoundMacs)
+{
+    const std::string a = macFor(1), b = macFor(2);
+    devices.addUnit("unituser", boundUnit(a, "G1", "Room", false));
+    devices.addUnit("unituser", boundUnit(b, "G1", "Room", false));
+    devices.setExtra("unituser", a, b);
+    Recorder recorder({AirconMng::kInitFinished});
+    loginStartUp(recorder);
+    std::vector<cloudstandin::RecordedRequest> extras;
+    for (const auto& r : cloud.requests())
+        if (r.operation == DeviceOperations::kExtraPath)
+            extras.push_back(r);
+    ASSERT_EQ(extras.size(), 1u);
+    EXPECT_EQ(extras[0].element, "get_extra");
+    EXPECT_EQ(extras[0].field("type"), "CLOUD");
+    EXPECT_EQ(extras[0].field("mac"), a + "," + b);
+    EXPECT_FALSE(unitWithMac(a)->bExecCurve());
+    EXPECT_TRUE(unitWithMac(b)->bExecCurve());
+
+    // A reply without "sleep_mac" keeps the previous list; types map to their names.
+    devices.setExtra("unituser", std::nullopt, std::nullopt);
+    cloud.clearRequests();
+    for (const auto& [type, name] : std::vector<std::pair<int, std::string>>{{2, "SLEEP"}, {0, "ALL"}, {3, "ALL"}}) {
+        std::atomic<int> done{-1};
+        std::jthread worker([&] { done.store(manager->getExtraInfoOfDevices(type) ? 1 : 0); });
+        ASSERT_TRUE(pump([&] { return done.load() >= 0; }));
+        EXPECT_EQ(done.load(), 1);
+        EXPECT_EQ(cloud.requests().back().field("type"), name);
+    }
+    EXPECT_TRUE(unitWithMac(b)->bExecCurve());
+}
+
+TEST_F(ManagerTest, UnreadMessagesAreStoredOnce)
+{
+    devices.addMessage("unituser", {"Filter due", "2026-12-01 10:00"});
+    devices.addMessage("unituser", {"No time", ""});
+    EXPECT_TRUE(manager->getPushMsgFromServer());
+    const auto stored = HelpMsgTble::getAllMsgInfos("unituser").value_or(std::vector<HelpMsgTble>{});
+    EXPECT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(manager->getPushMsgFromServer());
+    EXPECT_EQ(HelpMsgTble::getAllMsgInfos("unituser").value_or(std::vector<HelpMsgTble>{}).size(), 1u);
+}
+
+TEST_F(ManagerTest, ReplyMatchingCountsOnlyTheFocusedUnitsAwaitedSerialNumber)
+{
+    EXPECT_FALSE(manager->isWaitingForResponseOf(macFor(1), 5));
+    auto& simA = startUnit("127.0.0.2", macFor(1));
+    auto& simB = startUnit("127.0.0.3", macFor(2));
+    auto unitA = lanUnit(simA);
+    auto unitB = lanUnit(simB);
+    ASSERT_TRUE(unitA->Login());
+    ASSERT_TRUE(unitB->Login());
+    ASSERT_TRUE(pump([&] { return unitA->didSync() && unitB->didSync(); }));
+    manager->setFocusedItemWith(0, false);
+    const auto command = unitA->produceCommand("20e001", "30e002", 0);
+    ASSERT_TRUE(command);
+    unitA->setPower(1, command);
+    unitB->setPower(1, command);
+    ASSERT_TRUE(pump([&] { return unitA->isWaitingFor(command->cmdSN()); }));
+    std::string upper = macFor(1);
+    for (auto& ch : upper)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_TRUE(manager->isWaitingForResponseOf(upper, std::to_string(command->cmdSN())));
+    EXPECT_FALSE(manager->isWaitingForResponseOf(macFor(2), command->cmdSN()));
+    EXPECT_FALSE(manager->isWaitingForResponseOf(macFor(1), command->cmdSN() + 1));
+}
+
+TEST_F(ManagerTest, TheSearchWaitIsKeptAndFindsTheAnsweringUnits)
+{
+    EXPECT_TRUE(manager->CheckLocalSearchStat());  // nothing started: at once
+    startLanUnit("127.0.0.2", macFor(1));
+    startLanUnit("127.0.0.3", macFor(2));
+    manager->startLocalSearch();
+    std::atomic<bool> waited{false};
+    std::jthread other([&] { waited.store(manager->CheckLocalSearchStat()); });
+    other.join();
+    EXPECT_TRUE(waited.load());
+    EXPECT_FALSE(manager->isSearching() && manager->discoveryCount() == 0);
+    EXPECT_EQ(manager->discoveryCount(), 2u);
+    EXPECT_TRUE(manager->SearchDevFromLocal(macFor(2)) != nullptr);
+    EXPECT_TRUE(manager->SearchDevFromLocal("A0B1C2D3E402") == nullptr);  // exact case
+}
+
+TEST_F(ManagerTest, AFreshManagerAnswersItsDefaults)
+{
+    EXPECT_EQ(manager->getIndexOfFocusedItem(), 0);
+    EXPECT_EQ(manager->getAlarmSummerOfCurrentGroup(), "0");
+    EXPECT_EQ(manager->getPowerSts(), 2);
+    EXPECT_EQ(manager->getWindSpeed(), 6);
+    EXPECT_EQ(manager->getSTemp(), 0);
+    EXPECT_EQ(manager->getHumidity(), 0);
+    EXPECT_FALSE(manager->didSync());
+    EXPECT_TRUE(manager->isExistInList(nullptr));
+    Recorder recorder({Aircon::kNoAirconOnLine});
+    EXPECT_FALSE(manager->QueryStatus());
+    EXPECT_TRUE(pump([&] { return !recorder.named(Aircon::kNoAirconOnLine).empty(); }));
+
+    auto unit = serverUnit(macFor(1));
+    EXPECT_TRUE(manager->isExistInList((macFor(1) + "ffff").c_str()));
+    EXPECT_FALSE(manager->isExistInList(macFor(2).c_str()));
+    for (int bad : {-1, 1}) {
+        manager->setFocusedItemWith(bad, false);
+        EXPECT_EQ(manager->getIndexOfFocusedItem(), 0);
+    }
+    const auto before = manager->discoveryCount();
+    manager->AppendDeviceInfo(std::make_shared<_dev_st>());
+    EXPECT_EQ(manager->discoveryCount(), before + 1);
+}
+
+TEST_F(ManagerTest, ATransportErrorWakesTheWaitingWorkerWithoutAnswer)
+{
+    cloud.script(DeviceOperations::kListPath, StandinReply::drop());
+    std::optional<std::string> answer = std::string("unset");
+    std::atomic<bool> done{false};
+    std::jthread worker([&] {
+        answer = manager->webExchange().exchange(operationAddress(DeviceOperations::kListPath), "<x/>");
+        done.store(true);
+    });
+    ASSERT_TRUE(pump([&] { return done.load(); }));
+    EXPECT_FALSE(answer);
+}
+
+TEST_F(ManagerTest, TheDemoStartBuildsThreeVirtualUnitsWithoutNetwork)
+{
+    UserDefaults::standard().setStringArray("AppleLanguages", {"zh-Hans"});
+    ASSERT_TRUE(DeviceTable::addNewDevice("FFFFFFFFFFFF", "Demo AC", kTypeId, "00000002", std::string("VG"), "NorvoVirtual",
+                                          std::string(""), std::string("101010100")));
+    ASSERT_TRUE(DeviceTable::setDevBind("NorvoVirtual", "FFFFFFFFFFFF"));
+    cloud.clearRequests();
+    const auto logins = relay.loginCount();
+    Recorder recorder({AirconMng::kInitFinished});
+    manager->initForVirtualAircon();
+    ASSERT_TRUE(pump([&] { return !recorder.named(AirconMng::kInitFinished).empty(); }));
+    UserDefaults::standard().setStringArray("AppleLanguages", {"en"});
+    const auto groups = manager->AirconGroups();
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[1].groupID(), GroupInfo::virtualAirPurifierGroup().groupID());
+    EXPECT_EQ(groups[2].groupID(), GroupInfo::virtualDACGroup().groupID());
+    int units = 0;
+    for (const auto& group : manager->airconArr())
+        for (const auto& unit : group) {
+            ++units;
+            EXPECT_TRUE(unit->isVirtualDevice());
+            EXPECT_TRUE(unit->isOnline());
+        }
+    EXPECT_EQ(units, 3);
+    EXPECT_EQ(cloud.requestCount(), 0u);
+    EXPECT_EQ(relay.loginCount(), logins);
+    EXPECT_FALSE(manager->monitorRunning());
+    EXPECT_FALSE(AirconMng::isFinishedInit());
+}
+
+TEST_F(ManagerTest, TheCurveCountsTakeTheAssignmentsLessTheRunningCurves)
+{
+    const std::string a = macFor(1), b = macFor(2);
+    devices.addUnit("unituser", boundUnit(a, "G1", "Room", false));
+    devices.addUnit("unituser", boundUnit(b, "G1", "Room", false));
+    devices.setExtra("unituser", std::nullopt, b);
+    std::atomic<int> asked{0};
+    manager->setCurveAssignmentsProvider([&](AirconMng& m) -> std::optional<std::vector<std::vector<std::string>>> {
+        const auto units = m.curveUnits();
+        if (units.hasCurrentGroup)
+            asked.fetch_add(1);
+        return std::vector<std::vector<std::string>>{{a, b, macFor(7)}, {a}};
+    });
+    Recorder recorder({AirconMng::kInitFinished});
+    loginStartUp(recorder);
+    ASSERT_TRUE(manager->SwitchAirconGroupTo(0));
+    const auto units = manager->curveUnits();
+    EXPECT_TRUE(units.hasGroups);
+    ASSERT_EQ(units.groupMacs.size(), 2u);
+    EXPECT_EQ(units.focusedMac, units.groupMacs[0]);
+
+    std::atomic<int> done{-1};
+    std::jthread worker([&] { done.store(manager->getExtraInfoOfDevices(2) ? 1 : 0); });
+    ASSERT_TRUE(pump([&] { return done.load() >= 0; }));
+    EXPECT_EQ(done.load(), 1);
+    EXPECT_GE(asked.load(), 1);
+    EXPECT_TRUE(manager->bHaveSelectedCurve());
+    EXPECT_EQ(manager->afterCancelSleepCount(), 3);  // four assignments, one running curve
+    manager->setCurveAssignmentsProvider(nullptr);
+}
