@@ -17,6 +17,7 @@
 #include "kit/Window.h"
 
 #include "basic/AirconMng.h"
+#include "SleepCurveManagerLink.h"
 #include "network/Message.h"
 #include "network/User.h"
 #include "storage/AlarmTbl.h"
@@ -169,6 +170,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
 
     m_airconMng = std::make_unique<AirconMng>();
     AppState::shared().setAirconMng(m_airconMng.get());
+    SleepCurveManagerLink::install(*m_airconMng);
     m_unitAccess = m_parts.makeUnitAccess ? m_parts.makeUnitAccess(m_airconMng.get())
                                           : std::make_unique<AirconMngUnitAccess>(m_airconMng.get());
 

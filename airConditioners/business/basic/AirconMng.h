@@ -16,6 +16,7 @@
 #include <vector>
 
 class Aircon;
+class airconCtrlThreadInformation;
 class Device;
 class ManagerWebExchange;
 struct _dev_st;
@@ -178,6 +179,24 @@ public:
     void setAroundTemp(const std::string& mac, const std::string& temp);
     ManagerWebExchange& webExchange() { return *m_exchange; }
 
+    // ---- User commands. Each setter checks the user's right, needs a current group, stops a
+    // running sleep curve where the command conflicts with it, and hands one command object to
+    // the focused unit (single control) or to every unit of the current group of the focused
+    // unit's type (group control). para is the command runner's record (its cancel flag), or
+    // nullptr. True: handed to the unit(s); false: nothing sent.
+    bool haveOperRightOf(const char* code);
+    void NotifyNoStsChangeMsg();
+    void cancelSleepCurveThreadStart();
+    void cancelSleepCurve();
+    bool setPower(int power, const airconCtrlThreadInformation* para);
+    bool setRunMode(int mode, const airconCtrlThreadInformation* para);
+    bool setSpeed(int speed, const airconCtrlThreadInformation* para);
+    bool setTemp(int temp, const airconCtrlThreadInformation* para);
+    // Stops the running sleep curves of the addressed units on the server; true when the
+    // server accepted. Installed by the sleep-curve feature, which lives above this layer.
+    using CurveCancel = std::function<bool(AirconMng&)>;
+    void setCurveCancelProvider(CurveCancel provider);
+
 private:
     template <class Getter>
     int focusedStatus(Getter getter, int fallback, const char* offlineLog) const;
@@ -221,4 +240,5 @@ private:
 
     mutable std::mutex m_providerMutex;
     CurveAssignments m_curveAssignments;
+    CurveCancel m_curveCancel;
 };

@@ -123,3 +123,54 @@ bool AccountUi::pop(ViewController* from)
     navigation->popViewController(true);
     return true;
 }
+
+QWidget* AccountUi::overlayView(ViewController* screen)
+{
+    NavigationController* navigation = screen->navigationController();
+    return navigation ? navigation->view() : screen->view();
+}
+
+void AccountUi::fillBackground(View* root, const QString& picture)
+{
+    auto* background = new ImageView(Image::named(picture), root);
+    background->setFrame(root->bounds());
+}
+
+Button* AccountUi::makeBackButton(std::function<void()> onBack)
+{
+    Button* back = Button::createButtonOfBackType(text("Back_Btn_Nav"), 13);
+    back->setObjectName("backButton");
+    back->addTarget(Control::TouchUpInside, [onBack = std::move(onBack)](Control*) { onBack(); });
+    return back;
+}
+
+TextField* AccountUi::makeValueEntry(View* root, const QRectF& frame)
+{
+    TextField* field = makeEntry(frame, 15.8, "textfeild");
+    field->setParent(root);
+    field->setClearButtonEnabled(false);
+    field->setStyleSheet(
+        QString("QLineEdit { background: transparent; border: none; color: %1; }").arg(valueColor().name()));
+    return field;
+}
+
+AccountUi::ClearPicture AccountUi::makeClearPicture(View* root, std::function<void()> onTap)
+{
+    ClearPicture clear;
+    clear.picture = new ImageView(Image::named("icon_delete"), root);
+    clear.picture->setObjectName("img");
+    clear.picture->setFrame(QRectF(275, 32, 20, 20));
+    clear.picture->setHidden(true);
+    clear.tapArea = new Control(root);
+    clear.tapArea->setObjectName("img_control");
+    View::setFrameOf(clear.tapArea, QRectF(265, 20, 45, 45));
+    clear.tapArea->setHidden(true);
+    clear.tapArea->addTarget(Control::TouchUpInside, [onTap = std::move(onTap)](Control*) { onTap(); });
+    return clear;
+}
+
+void AccountUi::ClearPicture::setShown(bool shown) const
+{
+    picture->setHidden(!shown);
+    tapArea->setHidden(!shown);
+}

@@ -11,11 +11,14 @@
 class AlertView;
 class AlertViewDelegate;
 class Button;
+class Control;
+class ImageView;
 class Label;
 class QObject;
 class QWidget;
 class TableViewCell;
 class TextField;
+class View;
 class ViewController;
 class XUIAlertView;
 
@@ -55,4 +58,22 @@ public:
     // Pushes the controller on the controller's navigation stack; false when there is none.
     static bool push(ViewController* from, ViewController* controller);
     static bool pop(ViewController* from);
+
+    // Where a screen's waiting overlay goes: over the whole navigation stack, else the screen.
+    static QWidget* overlayView(ViewController* screen);
+    // The screen's background picture, filling its root view.
+    static void fillBackground(View* root, const QString& picture);
+    // The bar's back button ("backButton") calling onBack.
+    static Button* makeBackButton(std::function<void()> onBack);
+
+    // An entry of the one-line forms: the value colour, no clear button of its own.
+    static TextField* makeValueEntry(View* root, const QRectF& frame);
+    // The delete picture at the end of a form's first row and its wider tap area; both are
+    // hidden until editing starts.
+    struct ClearPicture {
+        ImageView* picture = nullptr;
+        Control* tapArea = nullptr;
+        void setShown(bool shown) const;
+    };
+    static ClearPicture makeClearPicture(View* root, std::function<void()> onTap);
 };

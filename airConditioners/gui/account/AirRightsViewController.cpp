@@ -30,18 +30,11 @@ AirRightsViewController::AirRightsViewController(WaitOverlay* appOverlay, QObjec
     setObjectName("AirRightsViewController");
 }
 
-QWidget* AirRightsViewController::overlayView()
-{
-    NavigationController* navigation = navigationController();
-    return navigation ? navigation->view() : view();
-}
-
 void AirRightsViewController::viewDidLoad()
 {
     m_airInfo.clear();
     View* root = view();
-    auto* background = new ImageView(Image::named("main_2_bg"), root);
-    background->setFrame(root->bounds());
+    AccountUi::fillBackground(root, "main_2_bg");
     m_tableview = new TableView(QRectF(10, 10, 300, root->bounds().height() - 10), TableView::Style::Plain, root);
     m_tableview->setObjectName("tableview");
     m_tableview->setSeparatorStyle(TableView::SeparatorStyle::None);
@@ -52,10 +45,7 @@ void AirRightsViewController::viewDidLoad()
 
 void AirRightsViewController::viewWillAppear(bool)
 {
-    Button* back = Button::createButtonOfBackType(AccountUi::text("Back_Btn_Nav"), 13);
-    back->setObjectName("backButton");
-    back->addTarget(Control::TouchUpInside, [this](Control*) { backview(); });
-    navigationItem()->setLeftBarButtonItem(back);
+    navigationItem()->setLeftBarButtonItem(AccountUi::makeBackButton([this] { backview(); }));
     navigationItem()->setRightBarButtonItem(nullptr);
     if (m_appOverlay)
         m_appOverlay->setNavtionTitle(QString::fromUtf8(kTitle));
@@ -125,7 +115,7 @@ void AirRightsViewController::changeDevice(const std::shared_ptr<DevInfo>& devic
         return;
     m_busy = true;
     if (m_appOverlay)
-        m_appOverlay->showIndicator(overlayView(), QString::fromUtf8(give ? kAdding : kRemoving), false);
+        m_appOverlay->showIndicator(AccountUi::overlayView(this), QString::fromUtf8(give ? kAdding : kRemoving), false);
     auto member = m_userInfo;
     auto changed = std::make_shared<bool>(false);
     QPointer<AirRightsViewController> self(this);
@@ -136,7 +126,7 @@ void AirRightsViewController::changeDevice(const std::shared_ptr<DevInfo>& devic
             if (*changed)
                 self->m_tableview->reloadData();
             if (self->m_appOverlay)
-                self->m_appOverlay->hideIndicator(self->overlayView());
+                self->m_appOverlay->hideIndicator(AccountUi::overlayView(self));
         });
 }
 
@@ -169,7 +159,7 @@ void AirRightsViewController::backview()
 void AirRightsViewController::onCancelClicked()
 {
     if (m_appOverlay)
-        m_appOverlay->hideIndicator(overlayView());
+        m_appOverlay->hideIndicator(AccountUi::overlayView(this));
 }
 
 void AirRightsViewController::alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex)

@@ -58,7 +58,6 @@ protected:
 
 private:
     void changeDevice(const std::shared_ptr<DevInfo>& device, bool give);
-    QWidget* overlayView();
 
     QPointer<WaitOverlay> m_appOverlay;
     std::shared_ptr<Member> m_userInfo;

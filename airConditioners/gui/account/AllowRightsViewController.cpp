@@ -33,12 +33,6 @@ AllowRightsViewController::AllowRightsViewController(WaitOverlay* appOverlay, QO
     setObjectName("AllowRightsViewController");
 }
 
-QWidget* AllowRightsViewController::overlayView()
-{
-    NavigationController* navigation = navigationController();
-    return navigation ? navigation->view() : view();
-}
-
 void AllowRightsViewController::viewDidLoad()
 {
     for (const Row& row : kSectionOne) {
@@ -51,8 +45,7 @@ void AllowRightsViewController::viewDidLoad()
     }
     m_listThird << AccountUi::text("videoSet");
     View* root = view();
-    auto* background = new ImageView(Image::named("main_2_bg.png"), root);
-    background->setFrame(root->bounds());
+    AccountUi::fillBackground(root, "main_2_bg.png");
     m_allowRight = new TableView(QRectF(10, 0, 300, root->bounds().height()), TableView::Style::Grouped, root);
     m_allowRight->setObjectName("allowRight");
     m_allowRight->setSeparatorStyle(TableView::SeparatorStyle::None);
@@ -63,10 +56,7 @@ void AllowRightsViewController::viewDidLoad()
 
 void AllowRightsViewController::viewWillAppear(bool)
 {
-    Button* back = Button::createButtonOfBackType(AccountUi::text("Back_Btn_Nav"), 13);
-    back->setObjectName("backButton");
-    back->addTarget(Control::TouchUpInside, [this](Control*) { backview(); });
-    navigationItem()->setLeftBarButtonItem(back);
+    navigationItem()->setLeftBarButtonItem(AccountUi::makeBackButton([this] { backview(); }));
     navigationItem()->setRightBarButtonItem(nullptr);
     if (m_appOverlay)
         m_appOverlay->setNavtionTitle(QString::fromUtf8(kTitle));
@@ -75,7 +65,7 @@ void AllowRightsViewController::viewWillAppear(bool)
 void AllowRightsViewController::viewDidAppear(bool)
 {
     if (m_appOverlay)
-        m_appOverlay->showIndicatorEx(overlayView(), QString::fromUtf8(kFetching), true, this);
+        m_appOverlay->showIndicatorEx(AccountUi::overlayView(this), QString::fromUtf8(kFetching), true, this);
     getRightsInfo();
 }
 
@@ -93,7 +83,7 @@ void AllowRightsViewController::getRightsInfo()
         [self] {
             self->m_allowRight->reloadData();
             if (self->m_appOverlay)
-                self->m_appOverlay->hideIndicator(self->overlayView());
+                self->m_appOverlay->hideIndicator(AccountUi::overlayView(self));
         });
 }
 
@@ -153,7 +143,7 @@ void AllowRightsViewController::didSelectRowAtIndexPath(TableView* tableView, co
     auto changed = std::make_shared<bool>(false);
     m_busy = true;
     if (m_appOverlay)
-        m_appOverlay->showIndicator(overlayView(), QString::fromUtf8(kSetting), false);
+        m_appOverlay->showIndicator(AccountUi::overlayView(this), QString::fromUtf8(kSetting), false);
     QPointer<AllowRightsViewController> self(this);
     QPointer<ImageView> shown(tick);
     AccountUi::inBackground(
@@ -161,7 +151,7 @@ void AllowRightsViewController::didSelectRowAtIndexPath(TableView* tableView, co
         [self, shown, changed, wanted] {
             self->m_busy = false;
             if (self->m_appOverlay)
-                self->m_appOverlay->hideIndicatorForLessTime(self->overlayView());
+                self->m_appOverlay->hideIndicatorForLessTime(AccountUi::overlayView(self));
             if (*changed && shown)
                 shown->setImage(Image::named(wanted ? kTicked : kUnticked));
         });
@@ -172,7 +162,7 @@ void AllowRightsViewController::backview() { AccountUi::pop(this); }
 void AllowRightsViewController::onCancelClicked()
 {
     if (m_appOverlay)
-        m_appOverlay->hideIndicator(overlayView());
+        m_appOverlay->hideIndicator(AccountUi::overlayView(this));
 }
 
 void AllowRightsViewController::alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex)

@@ -53,7 +53,6 @@ protected:
 
 private:
     void getRightsInfo();
-    QWidget* overlayView();
 
     QPointer<WaitOverlay> m_appOverlay;
     std::shared_ptr<Member> m_userInfo;

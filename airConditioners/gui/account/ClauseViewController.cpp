@@ -38,8 +38,7 @@ QString ClauseViewController::clauseText()
 void ClauseViewController::viewDidLoad()
 {
     View* root = view();
-    auto* background = new ImageView(Image::named("main_2_bg.png"), root);
-    background->setFrame(root->bounds());
+    AccountUi::fillBackground(root, "main_2_bg.png");
     m_navBg = new ImageView(Image::named("NavBackground.png"), root);
     m_navBg->setObjectName("navBg");
     m_navBg->setFrame(QRectF(0, 0, 320, 44));

@@ -57,17 +57,10 @@ bool UserInfoEditorViewController::isMailAddress(const QString& address)
     return matchesWhole(address, kMailPattern);
 }
 
-QWidget* UserInfoEditorViewController::overlayView()
-{
-    NavigationController* navigation = navigationController();
-    return navigation ? navigation->view() : view();
-}
-
 void UserInfoEditorViewController::viewDidLoad()
 {
     View* root = view();
-    auto* background = new ImageView(Image::named("main_2_bg.png"), root);
-    background->setFrame(root->bounds());
+    AccountUi::fillBackground(root, "main_2_bg.png");
 
     auto row = [root](const char* name, double y) {
         auto* rowView = new View(QRectF(10, y, 300, 45), root);
@@ -209,14 +202,14 @@ void UserInfoEditorViewController::okSet()
         auto bound = std::make_shared<bool>(false);
         m_busy = true;
         if (m_appOverlay)
-            m_appOverlay->showIndicator(overlayView(), QString::fromLatin1(kLoadingText), false);
+            m_appOverlay->showIndicator(AccountUi::overlayView(this), QString::fromLatin1(kLoadingText), false);
         QPointer<UserInfoEditorViewController> self(this);
         AccountUi::inBackground(
             this, [number, code, bound] { *bound = User::bindPhone2User(number, code); },
             [self, bound] {
                 self->m_busy = false;
                 if (self->m_appOverlay)
-                    self->m_appOverlay->hideIndicatorForLessTime(self->overlayView());
+                    self->m_appOverlay->hideIndicatorForLessTime(AccountUi::overlayView(self));
                 if (*bound)
                     self->editUserInfo();
             });
@@ -248,14 +241,14 @@ void UserInfoEditorViewController::sendChange(FieldMap fields, const QString& an
     auto accepted = std::make_shared<bool>(false);
     m_busy = true;
     if (m_appOverlay)
-        m_appOverlay->showIndicator(overlayView(), QString::fromLatin1(kLoadingText), false);
+        m_appOverlay->showIndicator(AccountUi::overlayView(this), QString::fromLatin1(kLoadingText), false);
     QPointer<UserInfoEditorViewController> self(this);
     AccountUi::inBackground(
         this, [user, fields = std::move(fields), accepted] { *accepted = user->EditUserInfo(fields); },
         [self, accepted, announced] {
             self->m_busy = false;
             if (self->m_appOverlay)
-                self->m_appOverlay->hideIndicatorForLessTime(self->overlayView());
+                self->m_appOverlay->hideIndicatorForLessTime(AccountUi::overlayView(self));
             if (!*accepted)
                 return;  // the refusal reaches the user through "netWorkError"
             NotificationCenter::defaultCenter().post(kChangeInfo, self.data(),
@@ -270,7 +263,7 @@ void UserInfoEditorViewController::GetVerifyCodeBtnClicked()
     if (!CheckPhone(number))
         return alert(nullptr, "phoneStyleCannot");
     if (m_appOverlay)
-        m_appOverlay->showIndicator(overlayView(), QString::fromLatin1(kLoadingText), false);
+        m_appOverlay->showIndicator(AccountUi::overlayView(this), QString::fromLatin1(kLoadingText), false);
     m_infoChange->resignFirstResponder();
     auto sent = std::make_shared<bool>(false);
     const std::string phone = number.toStdString();
@@ -279,7 +272,7 @@ void UserInfoEditorViewController::GetVerifyCodeBtnClicked()
         this, [phone, sent] { *sent = User::getVerifyCodeByPhone(phone); },
         [self, sent] {
             if (self->m_appOverlay)
-                self->m_appOverlay->hideIndicatorForLessTime(self->overlayView());
+                self->m_appOverlay->hideIndicatorForLessTime(AccountUi::overlayView(self));
             self->alert(nullptr, *sent ? "getPhoneInfoSuccess" : "getPhoneInfoFailed");
         });
 }

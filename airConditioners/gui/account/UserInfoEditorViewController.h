@@ -62,7 +62,6 @@ private:
     // Sends the change on a worker thread; on success posts "changeInfo" and leaves.
     void sendChange(FieldMap fields, const QString& announced);
     void alert(const char* titleKey, const char* messageKey);
-    QWidget* overlayView();
 
     QPointer<WaitOverlay> m_appOverlay;
     QString m_infoTitleStr;

@@ -41,20 +41,13 @@ UserManageViewController::~UserManageViewController()
 QStringList UserManageViewController::rowTitles() { return g_rowTitles; }
 bool UserManageViewController::deleteOffered() { return g_deleteOffered; }
 
-QWidget* UserManageViewController::overlayView()
-{
-    NavigationController* navigation = navigationController();
-    return navigation ? navigation->view() : view();
-}
-
 void UserManageViewController::viewDidLoad()
 {
     if (m_appOverlay)
         m_appOverlay->setNavtionTitle(AccountUi::text("userManageBarTitle"));
     m_nameStr.clear();
     View* root = view();
-    auto* background = new ImageView(Image::named("main_2_bg.png"), root);
-    background->setFrame(root->bounds());
+    AccountUi::fillBackground(root, "main_2_bg.png");
     m_userManageTableView = new TableView(QRectF(0, 20, 320, 60), TableView::Style::Plain, root);
     m_userManageTableView->setObjectName("userManageTableView");
     m_userManageTableView->setSeparatorStyle(TableView::SeparatorStyle::None);
@@ -76,9 +69,7 @@ void UserManageViewController::viewWillAppear(bool)
 {
     m_userManageTableView->reloadData();
     g_deleteOffered = true;
-    Button* back = Button::createButtonOfBackType(AccountUi::text("Back_Btn_Nav"), 13);
-    back->setObjectName("backButton");
-    back->addTarget(Control::TouchUpInside, [this](Control*) { backview(); });
+    Button* back = AccountUi::makeBackButton([this] { backview(); });
     navigationItem()->setLeftBarButtonItems({BarButtonItem::fixedSpace(-10), BarButtonItem::withCustomView(back)});
     navigationItem()->setRightBarButtonItem(nullptr);
     m_userManageTableView->setFrame(QRectF(10, 40, 300, m_userManageTableView->frame().height()));
@@ -89,7 +80,7 @@ void UserManageViewController::viewWillAppear(bool)
 void UserManageViewController::viewDidAppear(bool)
 {
     if (m_appOverlay)
-        m_appOverlay->showIndicatorEx(overlayView(), AccountUi::text("gettingInfo"), true, this);
+        m_appOverlay->showIndicatorEx(AccountUi::overlayView(this), AccountUi::text("gettingInfo"), true, this);
     getUserInfo();
 }
 
@@ -139,7 +130,7 @@ void UserManageViewController::detailsLoaded(const QString& name, bool hasUser)
     m_tipLab->setText(AccountUi::text("PleaseGoToNorvoWebHost"));
     m_userManageTableView->reloadData();
     if (m_appOverlay)
-        m_appOverlay->hideIndicator(overlayView());
+        m_appOverlay->hideIndicator(AccountUi::overlayView(this));
 }
 
 int UserManageViewController::numberOfRowsInSection(TableView*, int)
@@ -198,7 +189,7 @@ void UserManageViewController::alertViewDidDismissWithButtonIndex(AlertView* ale
 void UserManageViewController::onCancelClicked()
 {
     if (m_appOverlay)
-        m_appOverlay->hideIndicator(overlayView());
+        m_appOverlay->hideIndicator(AccountUi::overlayView(this));
 }
 
 void UserManageViewController::backview()

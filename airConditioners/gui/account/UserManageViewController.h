@@ -56,7 +56,6 @@ protected:
 private:
     void getUserInfo();
     void detailsLoaded(const QString& name, bool hasUser);
-    QWidget* overlayView();
 
     QPointer<WaitOverlay> m_appOverlay;
     QString m_nameStr;

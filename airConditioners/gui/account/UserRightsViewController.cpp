@@ -27,18 +27,11 @@ UserRightsViewController::UserRightsViewController(WaitOverlay* appOverlay, QObj
     setObjectName("UserRightsViewController");
 }
 
-QWidget* UserRightsViewController::overlayView()
-{
-    NavigationController* navigation = navigationController();
-    return navigation ? navigation->view() : view();
-}
-
 void UserRightsViewController::viewDidLoad()
 {
     m_useInfo.clear();
     View* root = view();
-    auto* background = new ImageView(Image::named("main_2_bg.png"), root);
-    background->setFrame(root->bounds());
+    AccountUi::fillBackground(root, "main_2_bg.png");
     m_lab = new Label(QRectF(20, 10, 280, 24), root);
     m_lab->setObjectName("lab");
     m_lab->setText(AccountUi::text("familyMembers"));
@@ -55,9 +48,7 @@ void UserRightsViewController::viewDidLoad()
     m_tableview->setDataSource(this);
     m_tableview->setDelegate(this);
 
-    Button* back = Button::createButtonOfBackType(AccountUi::text("Back_Btn_Nav"), 13);
-    back->setObjectName("backButton");
-    back->addTarget(Control::TouchUpInside, [this](Control*) { backview(); });
+    Button* back = AccountUi::makeBackButton([this] { backview(); });
     Button* addButton = Button::createButtonOfRectType(AccountUi::text("Add_Btn_Nav"), 13);
     addButton->setObjectName("addButton");
     addButton->addTarget(Control::TouchUpInside, [this](Control*) { add(); });
@@ -74,7 +65,7 @@ void UserRightsViewController::viewWillAppear(bool)
 void UserRightsViewController::viewDidAppear(bool)
 {
     if (m_appOverlay)
-        m_appOverlay->showIndicatorEx(overlayView(), QString::fromUtf8(kFetching), true, this);
+        m_appOverlay->showIndicatorEx(AccountUi::overlayView(this), QString::fromUtf8(kFetching), true, this);
     getMembersInfo();
 }
 
@@ -90,7 +81,7 @@ void UserRightsViewController::getMembersInfo()
                 self->m_useInfo = **members;
             self->m_tableview->reloadData();
             if (self->m_appOverlay)
-                self->m_appOverlay->hideIndicator(self->overlayView());
+                self->m_appOverlay->hideIndicator(AccountUi::overlayView(self));
         });
 }
 
@@ -144,7 +135,7 @@ void UserRightsViewController::backview() { AccountUi::pop(this); }
 void UserRightsViewController::onCancelClicked()
 {
     if (m_appOverlay)
-        m_appOverlay->hideIndicator(overlayView());
+        m_appOverlay->hideIndicator(AccountUi::overlayView(this));
 }
 
 void UserRightsViewController::alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex)

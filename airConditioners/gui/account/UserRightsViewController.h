@@ -49,7 +49,6 @@ protected:
 
 private:
     void getMembersInfo();
-    QWidget* overlayView();
 
     QPointer<WaitOverlay> m_appOverlay;
     std::vector<std::shared_ptr<Member>> m_useInfo;

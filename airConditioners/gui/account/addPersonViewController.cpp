@@ -22,29 +22,16 @@ addPersonViewController::addPersonViewController(WaitOverlay* appOverlay, QObjec
 void addPersonViewController::viewDidLoad()
 {
     View* root = view();
-    auto* background = new ImageView(Image::named("main_2_bg.png"), root);
-    background->setFrame(root->bounds());
+    AccountUi::fillBackground(root, "main_2_bg.png");
     auto* row = new ImageView(Image::named("btn_lower_nor.png"), root);
     row->setFrame(QRectF(10, 20, 300, 45));
     m_lab = new Label(QRectF(20, 20, 90, 45), root);
     m_lab->setObjectName("lab");
     m_lab->setText(AccountUi::text("user"));
     AccountUi::styleRowText(m_lab);
-    m_textfeild = AccountUi::makeEntry(QRectF(110, 30, 150, 25), 15.8, "textfeild");
-    m_textfeild->setParent(root);
-    m_textfeild->setClearButtonEnabled(false);
-    m_textfeild->setStyleSheet(QString("QLineEdit { background: transparent; border: none; color: %1; }")
-                                   .arg(AccountUi::valueColor().name()));
+    m_textfeild = AccountUi::makeValueEntry(root, QRectF(110, 30, 150, 25));
     m_textfeild->setDelegate(this);
-    m_img = new ImageView(Image::named("icon_delete"), root);
-    m_img->setObjectName("img");
-    m_img->setFrame(QRectF(275, 32, 20, 20));
-    m_img->setHidden(true);
-    m_imgControl = new Control(root);
-    m_imgControl->setObjectName("img_control");
-    View::setFrameOf(m_imgControl, QRectF(265, 20, 45, 45));
-    m_imgControl->setHidden(true);
-    m_imgControl->addTarget(Control::TouchUpInside, [this](Control*) { deleteText(); });
+    m_clear = AccountUi::makeClearPicture(root, [this] { deleteText(); });
 }
 
 void addPersonViewController::viewWillAppear(bool)
@@ -67,15 +54,13 @@ void addPersonViewController::deleteText() { m_textfeild->clear(); }
 
 bool addPersonViewController::textFieldShouldBeginEditing(TextField*)
 {
-    m_img->setHidden(false);
-    m_imgControl->setHidden(false);
+    m_clear.setShown(true);
     return true;
 }
 
 bool addPersonViewController::textFieldShouldEndEditing(TextField*)
 {
-    m_img->setHidden(true);
-    m_imgControl->setHidden(true);
+    m_clear.setShown(false);
     return true;
 }
 

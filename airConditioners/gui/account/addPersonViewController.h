@@ -1,12 +1,13 @@
 #pragma once
 
+#include "AccountUi.h"
+
 #include "kit/AlertViewDelegate.h"
 #include "kit/TextField.h"
 #include "kit/ViewController.h"
 
 #include <QPointer>
 
-class Control;
 class ImageView;
 class Label;
 class WaitOverlay;
@@ -24,7 +25,7 @@ public:
     void cancel();
     void deleteText();
     TextField* textfeild() const { return m_textfeild; }
-    ImageView* img() const { return m_img; }
+    ImageView* img() const { return m_clear.picture; }
 
     bool textFieldShouldBeginEditing(TextField* field) override;
     bool textFieldShouldEndEditing(TextField* field) override;
@@ -40,6 +41,5 @@ private:
     QString m_username;
     Label* m_lab = nullptr;
     TextField* m_textfeild = nullptr;
-    ImageView* m_img = nullptr;
-    Control* m_imgControl = nullptr;
+    AccountUi::ClearPicture m_clear;
 };

@@ -602,12 +602,6 @@ void loginViewController::alertViewDidDismissWithButtonIndex(AlertView* alert, i
 
 // ---------------------------------------------------------------- the login road
 
-QWidget* loginViewController::overlayView()
-{
-    NavigationController* navigation = navigationController();
-    return navigation ? navigation->view() : view();
-}
-
 void loginViewController::commonStartOfRoad()
 {
     LoginRoadHandOver::shared()->startLocalSearch();
@@ -635,14 +629,14 @@ void loginViewController::loginNorvoAicon()
     updateRememberAndAutoLoginStatusForUser(name.toStdString());
     commonStartOfRoad();
     if (m_appOverlay)
-        m_appOverlay->showIndicatorEx(overlayView(), AccountUi::text("logintoserver"), true, this);
+        m_appOverlay->showIndicatorEx(AccountUi::overlayView(this), AccountUi::text("logintoserver"), true, this);
     User::UsrLogin(name.toStdString(), password.toStdString(), true, m_isRemember, m_bAutoLogin, m_loginDelegate);
 }
 
 void loginViewController::AutoLogin(const std::string& name, const std::string& passwordForm)
 {
     if (m_appOverlay)
-        m_appOverlay->showIndicatorEx(overlayView(), AccountUi::text("logintoserver"), true, this);
+        m_appOverlay->showIndicatorEx(AccountUi::overlayView(this), AccountUi::text("logintoserver"), true, this);
     commonStartOfRoad();
     User::UsrLogin(name, passwordForm, false, m_isRemember, m_bAutoLogin, m_loginDelegate);
 }
@@ -660,7 +654,7 @@ void loginViewController::oneFingerSwipeUp(SwipeGestureRecognizer* recognizer)
     Log::info("Swipe up - start location: %f,%f", at.x(), at.y());
     backgroundTap();
     if (m_appOverlay)
-        m_appOverlay->showIndicatorEx(overlayView(), AccountUi::text("logintoserver"), true, this);
+        m_appOverlay->showIndicatorEx(AccountUi::overlayView(this), AccountUi::text("logintoserver"), true, this);
     m_loginStatusMachine = 0;
     m_virtualAirFigure = true;
     AppState::shared().setVirtualAiron(true);
@@ -716,7 +710,7 @@ void loginViewController::startSearchAircon()
     m_loginStatusMachine = 1;
     LoginRoadHandOver::shared()->setCancelSearchAir(false);
     if (m_appOverlay)
-        m_appOverlay->setIndicatorText(overlayView(), AccountUi::text("searchingLocalAircons"));
+        m_appOverlay->setIndicatorText(AccountUi::overlayView(this), AccountUi::text("searchingLocalAircons"));
     loginSearchAirConThread();
 }
 
@@ -744,7 +738,7 @@ void loginViewController::onCancelClicked()
     if (m_loginMoveToMain)
         return;
     if (m_appOverlay)
-        m_appOverlay->setIndicatorText(overlayView(), AccountUi::text("login_cancelLogin"));
+        m_appOverlay->setIndicatorText(AccountUi::overlayView(this), AccountUi::text("login_cancelLogin"));
     if (m_loginStatusMachine == 1) {
         LoginRoadHandOver::shared()->setCancelSearchAir(true);
     } else if (m_loginStatusMachine == 0) {
@@ -756,7 +750,7 @@ void loginViewController::onCancelClicked()
 void loginViewController::resetLoginView()
 {
     if (m_appOverlay)
-        m_appOverlay->hideIndicator(overlayView());
+        m_appOverlay->hideIndicator(AccountUi::overlayView(this));
 }
 
 void loginViewController::loginInitData()
@@ -774,7 +768,7 @@ void loginViewController::loginInitData()
 void loginViewController::loginhideIndicator()
 {
     if (m_appOverlay)
-        m_appOverlay->hideIndicator(overlayView());
+        m_appOverlay->hideIndicator(AccountUi::overlayView(this));
     if (m_virtualAirFigure) {
         m_virtualAirFigure = false;
         AppState::shared().setVirtualAiron(true);

@@ -117,7 +117,6 @@ private:
     void resetLoginView();
     void loginhideIndicator();
     void startDemoUnits();
-    QWidget* overlayView();
     std::vector<std::string> historyNames() const;
 
     QPointer<WaitOverlay> m_appOverlay;

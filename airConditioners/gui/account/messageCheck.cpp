@@ -20,8 +20,7 @@ messageCheck::messageCheck(QObject* parent) : ViewController(parent)
 void messageCheck::viewDidLoad()
 {
     View* root = view();
-    auto* background = new ImageView(Image::named("main_2_bg.png"), root);
-    background->setFrame(root->bounds());
+    AccountUi::fillBackground(root, "main_2_bg.png");
     m_titleLB = new Label(QRectF(0, 10, 320, 30), root);
     m_titleLB->setObjectName("titleLB");
     m_titleLB->setText(AccountUi::text("phoneCheck"));

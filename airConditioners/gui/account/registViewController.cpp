@@ -76,8 +76,7 @@ void registViewController::viewDidLoad()
     m_selectLook = false;
 
     View* root = view();
-    auto* background = new ImageView(Image::named("main_2_bg.png"), root);
-    background->setFrame(root->bounds());
+    AccountUi::fillBackground(root, "main_2_bg.png");
 
     m_loginTableView = new TableView(QRectF(10, 20, 300, 121), TableView::Style::Plain, root);
     m_loginTableView->setObjectName("loginTableView");
@@ -292,12 +291,6 @@ void registViewController::regist()
     registUser();
 }
 
-QWidget* registViewController::overlayView()
-{
-    NavigationController* navigation = navigationController();
-    return navigation ? navigation->view() : view();
-}
-
 void registViewController::registUser()
 {
     auto user = User::create();
@@ -310,7 +303,7 @@ void registViewController::registUser()
     if (!m_cancelStatus)
         return;  // one registration at a time
     Log::info("%s start.", __func__);
-    View::addSubview(overlayView(), m_waitView);
+    View::addSubview(AccountUi::overlayView(this), m_waitView);
     m_waitView->raise();
     m_waitView->setHidden(false);
     if (m_appOverlay)
@@ -380,7 +373,7 @@ void registViewController::cancel()
 void registViewController::startLoginRoad()
 {
     if (m_appOverlay)
-        m_appOverlay->showIndicatorEx(overlayView(), AccountUi::text("searchingLocalAircons"), true, this);
+        m_appOverlay->showIndicatorEx(AccountUi::overlayView(this), AccountUi::text("searchingLocalAircons"), true, this);
     // The login comes first: an accepted login records the name, which empties the unit
     // manager, so the units are built only after its answer.
     User::UsrLogin(m_useNameString, m_PassWordString, false, false, true, m_loginDelegate);
@@ -409,7 +402,7 @@ void registViewController::loginInitData()
 void registViewController::loginhideIndicator()
 {
     if (m_appOverlay)
-        m_appOverlay->hideIndicator(overlayView());
+        m_appOverlay->hideIndicator(AccountUi::overlayView(this));
     LoginRoadHandOver::shared()->showMainMenu(false);
 }
 

@@ -80,7 +80,6 @@ private:
     void startLoginRoad();
     void startUnitManager();
     void loginhideIndicator();
-    QWidget* overlayView();
 
     QPointer<WaitOverlay> m_appOverlay;
     TextField* m_userName = nullptr;

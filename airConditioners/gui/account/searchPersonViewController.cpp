@@ -26,36 +26,17 @@ searchPersonViewController::searchPersonViewController(WaitOverlay* appOverlay, 
     setObjectName("searchPersonViewController");
 }
 
-QWidget* searchPersonViewController::overlayView()
-{
-    NavigationController* navigation = navigationController();
-    return navigation ? navigation->view() : view();
-}
-
 void searchPersonViewController::viewDidLoad()
 {
     View* root = view();
-    auto* background = new ImageView(Image::named("main_2_bg.png"), root);
-    background->setFrame(root->bounds());
+    AccountUi::fillBackground(root, "main_2_bg.png");
     auto* row = new ImageView(Image::named("btn_lower_nor.png"), root);
     row->setFrame(QRectF(10, 20, 300, 45));
-    m_textfeild = AccountUi::makeEntry(QRectF(20, 30, 240, 25), 15.8, "textfeild");
-    m_textfeild->setParent(root);
-    m_textfeild->setClearButtonEnabled(false);
-    m_textfeild->setStyleSheet(QString("QLineEdit { background: transparent; border: none; color: %1; }")
-                                   .arg(AccountUi::valueColor().name()));
+    m_textfeild = AccountUi::makeValueEntry(root, QRectF(20, 30, 240, 25));
     m_textfeild->setPlaceholder(AccountUi::text("inputuserPlaceholder"));
     m_textfeild->setText(m_subUserName);
     m_textfeild->setDelegate(this);
-    m_img = new ImageView(Image::named("icon_delete"), root);
-    m_img->setObjectName("img");
-    m_img->setFrame(QRectF(275, 32, 20, 20));
-    m_img->setHidden(true);
-    m_imgControl = new Control(root);
-    m_imgControl->setObjectName("img_control");
-    View::setFrameOf(m_imgControl, QRectF(265, 20, 45, 45));
-    m_imgControl->setHidden(true);
-    m_imgControl->addTarget(Control::TouchUpInside, [this](Control*) { deleteText(); });
+    m_clear = AccountUi::makeClearPicture(root, [this] { deleteText(); });
     auto* addButton = new Button(QRectF(30, 90, 260, 44), root);
     addButton->setObjectName("searchButton");
     addButton->setTitle(AccountUi::text("Add_Btn_Nav"));
@@ -66,10 +47,7 @@ void searchPersonViewController::viewDidLoad()
 
 void searchPersonViewController::viewWillAppear(bool)
 {
-    Button* back = Button::createButtonOfBackType(AccountUi::text("Back_Btn_Nav"), 13);
-    back->setObjectName("backButton");
-    back->addTarget(Control::TouchUpInside, [this](Control*) { backview(); });
-    navigationItem()->setLeftBarButtonItem(back);
+    navigationItem()->setLeftBarButtonItem(AccountUi::makeBackButton([this] { backview(); }));
     navigationItem()->setRightBarButtonItem(nullptr);
     if (m_appOverlay)
         m_appOverlay->setNavtionTitle(QString::fromUtf8(kTitle));
@@ -88,7 +66,7 @@ void searchPersonViewController::search()
     // The web call runs on a worker while the overlay keeps the screen waiting.
     m_busy = true;
     if (m_appOverlay)
-        m_appOverlay->showIndicator(overlayView(), QString::fromUtf8(kAdding), false);
+        m_appOverlay->showIndicator(AccountUi::overlayView(this), QString::fromUtf8(kAdding), false);
     auto added = std::make_shared<std::shared_ptr<Member>>();
     QPointer<searchPersonViewController> self(this);
     AccountUi::inBackground(
@@ -96,7 +74,7 @@ void searchPersonViewController::search()
         [self, added] {
             self->m_busy = false;
             if (self->m_appOverlay)
-                self->m_appOverlay->hideIndicatorForLessTime(self->overlayView());
+                self->m_appOverlay->hideIndicatorForLessTime(AccountUi::overlayView(self));
             if (!*added)
                 return;  // the refusal reaches the user through "netWorkError"
             std::shared_ptr<Member> member = *added;
@@ -111,15 +89,13 @@ void searchPersonViewController::search()
 
 bool searchPersonViewController::textFieldShouldBeginEditing(TextField*)
 {
-    m_img->setHidden(false);
-    m_imgControl->setHidden(false);
+    m_clear.setShown(true);
     return true;
 }
 
 bool searchPersonViewController::textFieldShouldEndEditing(TextField*)
 {
-    m_img->setHidden(true);
-    m_imgControl->setHidden(true);
+    m_clear.setShown(false);
     return true;
 }
 
@@ -131,7 +107,7 @@ bool searchPersonViewController::textFieldShouldReturn(TextField* field)
 
 void searchPersonViewController::deleteText()
 {
-    if (!m_img->isHidden())
+    if (!m_clear.picture->isHidden())
         m_textfeild->clear();
 }
 

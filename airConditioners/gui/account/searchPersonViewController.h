@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AccountUi.h"
+
 #include "kit/AlertViewDelegate.h"
 #include "kit/TextField.h"
 #include "kit/ViewController.h"
@@ -7,7 +9,6 @@
 
 #include <QPointer>
 
-class Control;
 class ImageView;
 class UserRightsViewController;
 class WaitOverlay;
@@ -30,7 +31,7 @@ public:
     void backgroundTap();
     void backview();
     TextField* textfeild() const { return m_textfeild; }
-    ImageView* img() const { return m_img; }
+    ImageView* img() const { return m_clear.picture; }
 
     bool textFieldShouldBeginEditing(TextField* field) override;
     bool textFieldShouldEndEditing(TextField* field) override;
@@ -42,13 +43,10 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
-    QWidget* overlayView();
-
     QPointer<WaitOverlay> m_appOverlay;
     QPointer<UserRightsViewController> m_memberOwner;
     QString m_subUserName;
     bool m_busy = false;
     TextField* m_textfeild = nullptr;
-    ImageView* m_img = nullptr;
-    Control* m_imgControl = nullptr;
+    AccountUi::ClearPicture m_clear;
 };

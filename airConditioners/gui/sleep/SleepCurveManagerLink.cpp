@@ -1,0 +1,33 @@
+#include "SleepCurveManagerLink.h"
+
+#include "SleepCurve.h"
+#include "basic/AirconMng.h"
+
+namespace {
+
+SleepCurve::AddressedUnits addressedUnits(const AirconMng::CurveUnits& units)
+{
+    SleepCurve::AddressedUnits addressed;
+    addressed.hasGroups = units.hasGroups;
+    addressed.hasCurrentGroup = units.hasCurrentGroup;
+    addressed.focusedMac = units.focusedMac;
+    addressed.groupMacs = units.groupMacs;
+    return addressed;
+}
+
+}  // namespace
+
+void SleepCurveManagerLink::install(AirconMng& manager)
+{
+    manager.setCurveAssignmentsProvider([](AirconMng& m) -> std::optional<std::vector<std::vector<std::string>>> {
+        const auto curves = SleepCurve::getCurrentCurveWithDevice(
+            addressedUnits(m.curveUnits()), [&m](bool selected) { m.setBHaveSelectedCurve(selected); });
+        if (!curves)
+            return std::nullopt;
+        std::vector<std::vector<std::string>> assignments;
+        assignments.reserve(curves->size());
+        for (const auto& curve : *curves)
+            assignments.push_back(curve && curve->devmac() ? *curve->devmac() : std::vector<std::string>{});
+        return assignments;
+    });
+}
