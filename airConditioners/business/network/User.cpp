@@ -3,6 +3,7 @@
 #include "FieldMap.h"
 #include "HttpClass.h"
 #include "HttpConnectClass.h"
+#include "LanguageHeader.h"
 #include "LoginNameHistory.h"
 #include "PacketBuilder.h"
 #include "RequestData.h"
@@ -20,12 +21,10 @@
 #include "util/Log.h"
 #include "util/RegularExpressions.h"
 #include "util/Settings.h"
-#include "util/StringAdditions.h"
 #include "util/Util.h"
 
 #include <strings.h>
 
-#include <array>
 #include <cstdlib>
 #include <sstream>
 #include <utility>
@@ -98,20 +97,7 @@ bool equalsIgnoringCase(const std::string& a, const std::string& b)
 // The "language" field of the login request.
 std::string loginLanguage()
 {
-    static constexpr std::array<std::pair<const char*, const char*>, 7> kTable{{
-        {"zh-Hans", "zh_CN"},
-        {"en", "en_US"},
-        {"it", "italy"},
-        {"ru", "RU"},
-        {"es", "SP"},
-        {"es-MX", "SP"},
-        {"fr", "FR"},
-    }};
-    const std::string language = StringAdditions::currentLanguage();
-    for (const auto& [code, value] : kTable)
-        if (equalsIgnoringCase(language, code))
-            return value;
-    return "en_US";
+    return serviceLanguage("zh_CN", "en_US");
 }
 
 std::string pushToken()

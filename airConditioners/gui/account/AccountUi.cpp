@@ -136,6 +136,18 @@ void AccountUi::fillBackground(View* root, const QString& picture)
     background->setFrame(root->bounds());
 }
 
+TableView* AccountUi::makeListTable(View* root, const QRectF& frame, TableView::Style style, const QString& objectName,
+                                    TableViewDataSource* source, TableViewDelegate* delegate)
+{
+    auto* table = new TableView(frame, style, root);
+    table->setObjectName(objectName);
+    table->setSeparatorStyle(TableView::SeparatorStyle::None);
+    table->setBackgroundView(new ImageView(Image::named("main_2_bg.png")));
+    table->setDataSource(source);
+    table->setDelegate(delegate);
+    return table;
+}
+
 Button* AccountUi::makeBackButton(std::function<void()> onBack)
 {
     Button* back = Button::createButtonOfBackType(text("Back_Btn_Nav"), 13);

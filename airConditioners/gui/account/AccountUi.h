@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/TableView.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QRectF>
@@ -63,6 +65,9 @@ public:
     static QWidget* overlayView(ViewController* screen);
     // The screen's background picture, filling its root view.
     static void fillBackground(View* root, const QString& picture);
+    // The list of the family screens: no separators, the background picture behind the rows.
+    static TableView* makeListTable(View* root, const QRectF& frame, TableView::Style style, const QString& objectName,
+                                    TableViewDataSource* source, TableViewDelegate* delegate);
     // The bar's back button ("backButton") calling onBack.
     static Button* makeBackButton(std::function<void()> onBack);
 

@@ -25,7 +25,7 @@ constexpr const char* kVerticalKind = "1";
 }  // namespace
 
 AirRightsViewController::AirRightsViewController(WaitOverlay* appOverlay, QObject* parent)
-    : ViewController(parent), m_appOverlay(appOverlay)
+    : FamilyListViewController(appOverlay, parent)
 {
     setObjectName("AirRightsViewController");
 }
@@ -35,12 +35,8 @@ void AirRightsViewController::viewDidLoad()
     m_airInfo.clear();
     View* root = view();
     AccountUi::fillBackground(root, "main_2_bg");
-    m_tableview = new TableView(QRectF(10, 10, 300, root->bounds().height() - 10), TableView::Style::Plain, root);
-    m_tableview->setObjectName("tableview");
-    m_tableview->setSeparatorStyle(TableView::SeparatorStyle::None);
-    m_tableview->setBackgroundView(new ImageView(Image::named("main_2_bg.png")));
-    m_tableview->setDataSource(this);
-    m_tableview->setDelegate(this);
+    const QRectF frame(10, 10, 300, root->bounds().height() - 10);
+    m_tableview = AccountUi::makeListTable(root, frame, TableView::Style::Plain, "tableview", this, this);
 }
 
 void AirRightsViewController::viewWillAppear(bool)
@@ -154,15 +150,4 @@ void AirRightsViewController::backview()
     const int index = int(stack.size()) - 1 - m_popSum;
     if (index >= 0)
         navigation->popToViewController(stack[index], true);
-}
-
-void AirRightsViewController::onCancelClicked()
-{
-    if (m_appOverlay)
-        m_appOverlay->hideIndicator(AccountUi::overlayView(this));
-}
-
-void AirRightsViewController::alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex)
-{
-    AccountUi::releaseAlertSlot(alert, buttonIndex);
 }

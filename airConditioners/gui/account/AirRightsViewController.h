@@ -1,13 +1,8 @@
 #pragma once
 
-#include "kit/AlertViewDelegate.h"
-#include "kit/TableView.h"
-#include "kit/ViewController.h"
-#include "shell/appShowIndicatorDelegate.h"
+#include "FamilyListViewController.h"
 
 #include "storage/Device.h"
-
-#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -19,11 +14,7 @@ class WaitOverlay;
 
 // The units of one member: every unit bound to the master, ticked when the member holds it.
 // A tap gives or takes back the unit; a unit's detail button opens its function rights.
-class AirRightsViewController : public ViewController,
-                                public TableViewDataSource,
-                                public TableViewDelegate,
-                                public AlertViewDelegate,
-                                public appShowIndicatorDelegate {
+class AirRightsViewController : public FamilyListViewController {
     Q_OBJECT
 public:
     static constexpr int kTickTagBase = 100;
@@ -43,14 +34,11 @@ public:
     const std::vector<Device>& airInfo() const { return m_airInfo; }
     TableView* tableview() const { return m_tableview; }
 
-    unsigned answeredOperations() const override { return OnCancelClicked; }
-    void onCancelClicked() override;
     int numberOfSectionsInTableView(TableView*) override { return int(m_airInfo.size()); }
     int numberOfRowsInSection(TableView*, int) override { return 1; }
     TableViewCell* cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
     double heightForRowAtIndexPath(TableView*, const IndexPath&) override { return 45; }
     void didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
-    void alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex) override;
 
 protected:
     void viewDidLoad() override;
@@ -59,7 +47,6 @@ protected:
 private:
     void changeDevice(const std::shared_ptr<DevInfo>& device, bool give);
 
-    QPointer<WaitOverlay> m_appOverlay;
     std::shared_ptr<Member> m_userInfo;
     int m_popSum = 1;
     bool m_busy = false;

@@ -28,7 +28,7 @@ constexpr Row kSectionTwo[] = {{"sleepCurve", "spc001"}, {"WindSet", "20e005,20e
 }  // namespace
 
 AllowRightsViewController::AllowRightsViewController(WaitOverlay* appOverlay, QObject* parent)
-    : ViewController(parent), m_appOverlay(appOverlay)
+    : FamilyListViewController(appOverlay, parent)
 {
     setObjectName("AllowRightsViewController");
 }
@@ -46,12 +46,8 @@ void AllowRightsViewController::viewDidLoad()
     m_listThird << AccountUi::text("videoSet");
     View* root = view();
     AccountUi::fillBackground(root, "main_2_bg.png");
-    m_allowRight = new TableView(QRectF(10, 0, 300, root->bounds().height()), TableView::Style::Grouped, root);
-    m_allowRight->setObjectName("allowRight");
-    m_allowRight->setSeparatorStyle(TableView::SeparatorStyle::None);
-    m_allowRight->setBackgroundView(new ImageView(Image::named("main_2_bg.png")));
-    m_allowRight->setDataSource(this);
-    m_allowRight->setDelegate(this);
+    const QRectF frame(10, 0, 300, root->bounds().height());
+    m_allowRight = AccountUi::makeListTable(root, frame, TableView::Style::Grouped, "allowRight", this, this);
 }
 
 void AllowRightsViewController::viewWillAppear(bool)
@@ -158,14 +154,3 @@ void AllowRightsViewController::didSelectRowAtIndexPath(TableView* tableView, co
 }
 
 void AllowRightsViewController::backview() { AccountUi::pop(this); }
-
-void AllowRightsViewController::onCancelClicked()
-{
-    if (m_appOverlay)
-        m_appOverlay->hideIndicator(AccountUi::overlayView(this));
-}
-
-void AllowRightsViewController::alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex)
-{
-    AccountUi::releaseAlertSlot(alert, buttonIndex);
-}

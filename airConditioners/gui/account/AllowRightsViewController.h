@@ -1,9 +1,6 @@
 #pragma once
 
-#include "kit/AlertViewDelegate.h"
-#include "kit/TableView.h"
-#include "kit/ViewController.h"
-#include "shell/appShowIndicatorDelegate.h"
+#include "FamilyListViewController.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -16,11 +13,7 @@ class WaitOverlay;
 
 // The function rights of one unit of one member: a tick per function, read from the service
 // on every appearance; a tap grants or revokes the row's function.
-class AllowRightsViewController : public ViewController,
-                                  public TableViewDataSource,
-                                  public TableViewDelegate,
-                                  public AlertViewDelegate,
-                                  public appShowIndicatorDelegate {
+class AllowRightsViewController : public FamilyListViewController {
     Q_OBJECT
 public:
     static constexpr const char* kTicked = "yes_sel.png";
@@ -37,14 +30,11 @@ public:
     // The function code of a row of section 0 or 1; empty for any other row.
     QString codeAt(const IndexPath& indexPath) const;
 
-    unsigned answeredOperations() const override { return OnCancelClicked; }
-    void onCancelClicked() override;
     int numberOfSectionsInTableView(TableView*) override { return 3; }
     int numberOfRowsInSection(TableView*, int section) override;
     TableViewCell* cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
     double heightForRowAtIndexPath(TableView*, const IndexPath&) override { return 45; }
     void didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
-    void alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex) override;
 
 protected:
     void viewDidLoad() override;
@@ -54,7 +44,6 @@ protected:
 private:
     void getRightsInfo();
 
-    QPointer<WaitOverlay> m_appOverlay;
     std::shared_ptr<Member> m_userInfo;
     std::shared_ptr<DevInfo> m_devInfo;
     bool m_busy = false;

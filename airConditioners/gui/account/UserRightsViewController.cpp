@@ -22,7 +22,7 @@ constexpr const char* kUnitCount = "%1台";
 }  // namespace
 
 UserRightsViewController::UserRightsViewController(WaitOverlay* appOverlay, QObject* parent)
-    : ViewController(parent), m_appOverlay(appOverlay)
+    : FamilyListViewController(appOverlay, parent)
 {
     setObjectName("UserRightsViewController");
 }
@@ -41,12 +41,8 @@ void UserRightsViewController::viewDidLoad()
     m_lab->setShadowColor(QColor(0, 0, 0, 191));
     m_lab->setShadowOffset(QPointF(0, 1));
     m_lab->setFont(Fonts::systemFont(15));
-    m_tableview = new TableView(QRectF(10, 40, 300, root->bounds().height() - 40), TableView::Style::Plain, root);
-    m_tableview->setObjectName("tableview");
-    m_tableview->setSeparatorStyle(TableView::SeparatorStyle::None);
-    m_tableview->setBackgroundView(new ImageView(Image::named("main_2_bg.png")));
-    m_tableview->setDataSource(this);
-    m_tableview->setDelegate(this);
+    const QRectF frame(10, 40, 300, root->bounds().height() - 40);
+    m_tableview = AccountUi::makeListTable(root, frame, TableView::Style::Plain, "tableview", this, this);
 
     Button* back = AccountUi::makeBackButton([this] { backview(); });
     Button* addButton = Button::createButtonOfRectType(AccountUi::text("Add_Btn_Nav"), 13);
@@ -131,14 +127,3 @@ void UserRightsViewController::add()
 }
 
 void UserRightsViewController::backview() { AccountUi::pop(this); }
-
-void UserRightsViewController::onCancelClicked()
-{
-    if (m_appOverlay)
-        m_appOverlay->hideIndicator(AccountUi::overlayView(this));
-}
-
-void UserRightsViewController::alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex)
-{
-    AccountUi::releaseAlertSlot(alert, buttonIndex);
-}

@@ -1,11 +1,6 @@
 #pragma once
 
-#include "kit/AlertViewDelegate.h"
-#include "kit/TableView.h"
-#include "kit/ViewController.h"
-#include "shell/appShowIndicatorDelegate.h"
-
-#include <QPointer>
+#include "FamilyListViewController.h"
 
 #include <memory>
 #include <vector>
@@ -17,11 +12,7 @@ class WaitOverlay;
 // The household's family members, each with the number of units given to them, fetched
 // anew on every appearance. It opens the add-member screen and, per member, the member's
 // units. No screen of the app opens it.
-class UserRightsViewController : public ViewController,
-                                 public TableViewDataSource,
-                                 public TableViewDelegate,
-                                 public AlertViewDelegate,
-                                 public appShowIndicatorDelegate {
+class UserRightsViewController : public FamilyListViewController {
     Q_OBJECT
 public:
     explicit UserRightsViewController(WaitOverlay* appOverlay, QObject* parent = nullptr);
@@ -33,14 +24,11 @@ public:
     const std::vector<std::shared_ptr<Member>>& useInfo() const { return m_useInfo; }
     TableView* tableview() const { return m_tableview; }
 
-    unsigned answeredOperations() const override { return OnCancelClicked; }
-    void onCancelClicked() override;
     int numberOfSectionsInTableView(TableView*) override { return int(m_useInfo.size()); }
     int numberOfRowsInSection(TableView*, int) override { return 1; }
     TableViewCell* cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
     double heightForRowAtIndexPath(TableView*, const IndexPath&) override { return 40; }
     void didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
-    void alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex) override;
 
 protected:
     void viewDidLoad() override;
@@ -50,7 +38,6 @@ protected:
 private:
     void getMembersInfo();
 
-    QPointer<WaitOverlay> m_appOverlay;
     std::vector<std::shared_ptr<Member>> m_useInfo;
     TableView* m_tableview = nullptr;
     Label* m_lab = nullptr;
