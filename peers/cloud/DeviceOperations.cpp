@@ -164,11 +164,93 @@ DeviceOperations::DeviceOperations(CloudStandin& standin, AccountOperations& acc
         return StandinReply::ok({{"message_number", count}, StandinField("messagelist", list)})
             .inElement("message_not_receiven_result");
     });
+    standin.addOperation(kDelClassPath, [state](const RecordedRequest& request) {
+        const auto user = state->accounts.userForSession(request.field("session"));
+        if (!user)
+            return StandinReply::sessionVoid().inElement("del_class_result");
+        const std::string id = request.field("classid");
+        std::lock_guard lock(state->mutex);
+        int moved = 0;
+        for (auto& unit : state->byName[*user].units)
+            if (!id.empty() && unit.groupId == id) {
+                unit.groupId.clear();
+                unit.groupName.clear();
+                ++moved;
+            }
+        if (moved == 0)
+            return StandinReply::code("ERROR_NO_CLASS", std::string("no such group")).inElement("del_class_result");
+        return StandinReply::ok().inElement("del_class_result");
+    });
+    standin.addOperation(kChangeClassPath, [state](const RecordedRequest& request) {
+        const auto user = state->accounts.userForSession(request.field("session"));
+        if (!user)
+            return StandinReply::sessionVoid().inElement("change_class_result");
+        std::lock_guard lock(state->mutex);
+        auto& units = state->byName[*user].units;
+        const std::string mac = request.field("mac");
+        const auto it = std::find_if(units.begin(), units.end(), [&](const Unit& u) { return sameMac(u.mac, mac); });
+        if (it == units.end())
+            return StandinReply::code("ERROR_NO_DEV", std::string("not bound")).inElement("change_class_result");
+        std::string id = request.field("after_id");
+        std::string name = request.field("after_name");
+        if (!id.empty()) {
+            for (const auto& u : units)
+                if (u.groupId == id && !u.groupName.empty())
+                    name = u.groupName;
+        } else if (!name.empty()) {
+            for (const auto& u : units)
+                if (u.groupName == name && !u.groupId.empty())
+                    id = u.groupId;
+            if (id.empty())
+                id = "C" + std::to_string(state->nextGroup++);
+        }
+        it->groupId = id;
+        it->groupName = name;
+        return StandinReply::ok({StandinField("classid", id)}).inElement("change_class_result");
+    });
+    standin.addOperation(kCloudModePath, [state](const RecordedRequest& request) {
+        const auto user = state->accounts.userForSession(request.field("session"));
+        if (!user)
+            return StandinReply::sessionVoid().inElement("weather_info");
+        std::lock_guard lock(state->mutex);
+        auto& account = state->byName[*user];
+        const std::string mac = request.field("mac");
+        const auto it = std::find_if(account.units.begin(), account.units.end(), [&](const Unit& u) { return sameMac(u.mac, mac); });
+        if (it == account.units.end())
+            return StandinReply::code("ERROR_NO_DEV", std::string("not bound")).inElement("weather_info");
+        const std::string list = account.cloudMacs.value_or("");
+        account.cloudMacs = list + (list.empty() || list.back() == ',' ? "" : ",") + it->mac + ",";
+        return StandinReply::ok({StandinField("city", "Beijing"), StandinField("cityid", it->city), StandinField("temp", "25"),
+                                 StandinField("weather", "Sunny")})
+            .inElement("weather_info");
+    });
+    standin.addOperation(kRenameClassPath, [state](const RecordedRequest& request) {
+        const auto user = state->accounts.userForSession(request.field("session"));
+        if (!user)
+            return StandinReply::sessionVoid().inElement("change_classname_result");
+        std::string id;
+        std::string name;
+        for (const auto& field : request.fields)
+            if (field.name == "class") {
+                id = field.child("id");
+                name = field.child("name");
+            }
+        if (name.empty())
+            return StandinReply::code("ERROR_PARAM", std::string("no name")).inElement("change_classname_result");
+        std::lock_guard lock(state->mutex);
+        const std::string newId = id.empty() ? "C" + std::to_string(state->nextGroup++) : id;
+        for (auto& unit : state->byName[*user].units)
+            if (unit.groupId == id) {
+                unit.groupId = newId;
+                unit.groupName = name;
+            }
+        return StandinReply::ok({StandinField("id", newId)}).inElement("change_classname_result");
+    });
 }
 
 DeviceOperations::~DeviceOperations()
 {
-    for (const char* path : {kListPath, kBindPath, kUnbindPath, kExtraPath, kMessagePath})
+    for (const char* path : {kListPath, kBindPath, kUnbindPath, kExtraPath, kMessagePath, kDelClassPath, kRenameClassPath, kChangeClassPath, kCloudModePath})
         m_standin.removeOperation(path);
 }
 

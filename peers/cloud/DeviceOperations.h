@@ -14,7 +14,12 @@ class CloudStandin;
 // The unit operations of the stand-in, stateful per account: "device/get_info" lists the
 // account's bound units in their groups, "device/dev_bind" and "device/dev_unbind" change
 // that list (at most 16 units per account), "air/get_extra" answers the account's cloud-mode
-// and sleep lists, "message_receive/message_not_receive" hands out the unread messages once.
+// and sleep lists, "message_receive/message_not_receive" hands out the unread messages once;
+// "device/del_class" moves a group's units out of any group, "device/change_classname"
+// renames a group (an empty id names the units without group, which get a new id),
+// "device/change_class" moves one unit into a group by id, into a new group by name, or out
+// of any group when both are empty; "air/auto_set/" puts the named unit into cloud mode and
+// answers the weather of its city.
 class DeviceOperations {
 public:
     struct Unit {
@@ -37,6 +42,10 @@ public:
     static constexpr const char* kUnbindPath = "device/dev_unbind";
     static constexpr const char* kExtraPath = "air/get_extra";
     static constexpr const char* kMessagePath = "message_receive/message_not_receive";
+    static constexpr const char* kDelClassPath = "device/del_class";
+    static constexpr const char* kChangeClassPath = "device/change_class";
+    static constexpr const char* kCloudModePath = "air/auto_set/";
+    static constexpr const char* kRenameClassPath = "device/change_classname";
     static constexpr std::size_t kMaxUnits = 16;
     static constexpr const char* kTooManyCode = "ERROR_DEV_FULL";
 

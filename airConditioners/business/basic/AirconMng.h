@@ -16,9 +16,11 @@
 #include <vector>
 
 class Aircon;
+class Instructor;
 class airconCtrlThreadInformation;
 class Device;
 class ManagerWebExchange;
+class Weather;
 struct _dev_st;
 
 // The one manager of the logged-in user's units, created by the shell at launch and kept for
@@ -179,6 +181,20 @@ public:
     void setAroundTemp(const std::string& mac, const std::string& temp);
     ManagerWebExchange& webExchange() { return *m_exchange; }
 
+    // ---- Group changes, made on the server first; true when done.
+    bool delCurrentAirconGroup();
+    bool editCurrentGroupName(const std::string& name);
+    // The group id of a rename reply, the empty text when it carries none, nothing on failure.
+    static std::optional<std::string> parseEditGropuName(const std::optional<std::string>& reply);
+    // Moves a unit of the current group (by index) into the default group; name is the name
+    // the group shall have.
+    bool removeAirconFromCurrentGroup(int groupIndex, int unitIndex, const std::string& name);
+    bool delAirconFromCurrentGroup(const std::shared_ptr<Aircon>& unit, const std::string& name);
+    // Adds the group record (before the default group) or renames it; the caller keeps the
+    // unit arrays parallel.
+    void updateGroupInfoOf(const std::string& groupId, const std::string& name);
+    bool addAircon2Group(const std::shared_ptr<Aircon>& unit, const std::string& name);
+
     // ---- User commands. Each setter checks the user's right, needs a current group, stops a
     // running sleep curve where the command conflicts with it, and hands one command object to
     // the focused unit (single control) or to every unit of the current group of the focused
@@ -192,12 +208,39 @@ public:
     bool setRunMode(int mode, const airconCtrlThreadInformation* para);
     bool setSpeed(int speed, const airconCtrlThreadInformation* para);
     bool setTemp(int temp, const airconCtrlThreadInformation* para);
+    // Several attributes at once (code -> value text); "UD_ATTEM" is a relative step of the
+    // set temperature.
+    bool setMultiCommand(const std::vector<std::pair<std::string, std::string>>& commands,
+                         const airconCtrlThreadInformation* para);
+    // Swings and the on/off functions of the air conditioner (value != 0: on).
+    bool setUDSolidWind(int on);
+    bool setLRSolidWind(int on);
+    bool setNewWind(int on);
+    bool setDelJiaquan(int on);
+    bool setHealth(int on);
+    bool setElecHot(int on);
+    bool setElecLock(int on);
+    bool setAutoClean(int on);
+    bool setRealAct(int on);
+    bool setWetAdditionSts(int on);
+    // The purifier's lock (function 0) or swing (function 1).
+    bool setPurifierFunction(int function, bool on);
+    // The purifier's mode (1 to 6) and wind (0 to 4); no rights check.
+    bool setPurifierMode(int mode, const airconCtrlThreadInformation* para);
+    bool setPurifierWind(int wind, const airconCtrlThreadInformation* para);
+    // Puts the focused unit or the group into the cloud's smart mode; the weather of the
+    // focused unit's city when the request was made, nothing when refused.
+    std::optional<Weather> setCloudMode();
     // Stops the running sleep curves of the addressed units on the server; true when the
     // server accepted. Installed by the sleep-curve feature, which lives above this layer.
     using CurveCancel = std::function<bool(AirconMng&)>;
     void setCurveCancelProvider(CurveCancel provider);
 
 private:
+    using SwitchOperation = void (Aircon::*)(int, const std::optional<Instructor>&);
+    // An on/off setter: rights check, current group, one command to the focused unit or the
+    // group's units of its type (last to first; only online ones when asked).
+    bool sendSwitch(const char* code, int on, bool onlineOnly, SwitchOperation operation);
     template <class Getter>
     int focusedStatus(Getter getter, int fallback, const char* offlineLog) const;
     void searchLocalDevice();

@@ -30,4 +30,7 @@ void SleepCurveManagerLink::install(AirconMng& manager)
             assignments.push_back(curve && curve->devmac() ? *curve->devmac() : std::vector<std::string>{});
         return assignments;
     });
+    // Before a conflicting command the manager stops the curves running on its units.
+    manager.setCurveCancelProvider(
+        [](AirconMng& m) { return SleepCurve::cancelExecSleepCurve(std::nullopt, addressedUnits(m.curveUnits())); });
 }

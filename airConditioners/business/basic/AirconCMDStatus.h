@@ -1,0 +1,17 @@
+#pragma once
+
+#include <atomic>
+
+// The wait state of the newest command: whether a screen waits for the unit's reply, and the
+// two expected messages still outstanding (the unit's reply; the cloud-mode or sleep-curve
+// notification). Written and read from several threads.
+class AirconCMDStatus {
+public:
+    AirconCMDStatus() = default;
+    AirconCMDStatus(const AirconCMDStatus&) = delete;
+    AirconCMDStatus& operator=(const AirconCMDStatus&) = delete;
+
+    std::atomic<bool> waitCMDResponse{false};
+    std::atomic<int> waitMessageNum{1};
+    std::atomic<int> wait2MessageNum{1};
+};

@@ -1,0 +1,313 @@
+// The command runner: one thread per command calling the unit manager, the callback to the
+// screen, the shared reply count and cancellation; end to end against the unit and cloud
+// stand-ins on loopback (run inside a network namespace).
+#include "UnitTestSupport.h"
+
+#include "DeviceOperations.h"
+
+#include "basic/AirconCMDDelegate.h"
+#include "basic/AirconCMDThreadFunction.h"
+#include "util/MainQueue.h"
+
+#include <atomic>
+
+using namespace unittest;
+
+namespace {
+
+constexpr const char* kAcType = "0000000000000000C040000000041410";
+constexpr size_t kSnOffset = 72;
+
+uint32_t be32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// A control screen: records its callbacks and where they ran.
+class Screen : public AirconCMDDelegate {
+public:
+    void AirconCMDDelegateMessage(int failed, const void* message) override
+    {
+        std::lock_guard lock(mutex);
+        results.push_back(failed);
+        onMain.push_back(MainQueue::isMainThread());
+        nullMessage = nullMessage && message == nullptr;
+        cloudSeenFirst = cloudSeenFirst || cloudModePosted.load();
+    }
+    void discardAudioCommand() override { discarded.fetch_add(1); }
+    void setCloudRunModeAlert(const std::optional<Weather>& weather) override
+    {
+        alertWeather.store(weather.has_value() ? 1 : 0);
+    }
+    std::vector<int> resultList()
+    {
+        std::lock_guard lock(mutex);
+        return results;
+    }
+
+    std::mutex mutex;
+    std::vector<int> results;
+    std::vector<bool> onMain;
+    bool nullMessage = true;
+    bool cloudSeenFirst = false;
+    std::atomic<bool> cloudModePosted{false};
+    std::atomic<int> discarded{0};
+    std::atomic<int> alertWeather{-1};
+};
+
+}  // namespace
+
+class ManagerRunnerTest : public UnitFixture {
+protected:
+    void SetUp() override
+    {
+        UnitFixture::SetUp();
+        AirconCMDThreadFunction::initAirconCMDThreadFunction();
+    }
+    void TearDown() override
+    {
+        AirconCMDThreadFunction::waitForCommandThreads();
+        AirconCMDThreadFunction::deallocAirconCMDThreadFunction();
+        AppState::shared().setVirtualAiron(false);
+        UnitFixture::TearDown();
+    }
+
+    std::vector<std::pair<UnitStandIn*, std::shared_ptr<Aircon>>> placeUnits(int n)
+    {
+        std::vector<std::pair<UnitStandIn*, std::shared_ptr<Aircon>>> placed;
+        for (int i = 0; i < n; ++i) {
+            char mac[32];
+            std::snprintf(mac, sizeof mac, "d0b1c2d3e4%02x", i);
+            auto& sim = startUnit("127.0.0." + std::to_string(2 + i), mac, kAcType);
+            auto unit = lanUnit(sim);
+            EXPECT_TRUE(unit->Login());
+            EXPECT_TRUE(pump([&] { return unit->didSync(); }));
+            placed.emplace_back(&sim, unit);
+        }
+        manager->setFocusedItemWith(0, false);
+        User::getLoginUser()->setOperRights(User::kFullRights);
+        pumpFor(30ms);
+        return placed;
+    }
+
+    static void member(const std::string& rights)
+    {
+        User::getLoginUser()->setUserType(User::kMemberType);
+        User::getLoginUser()->setOperRights(rights);
+    }
+};
+
+TEST_F(ManagerRunnerTest, TheWaitStateCountsOneOrTwoMessages)
+{
+    EXPECT_FALSE(AirconCMDThreadFunction::isWaitCMDResponse());
+    EXPECT_FALSE(AirconCMDThreadFunction::isAllMessageReceived());  // fresh: 1 and 1
+
+    AirconCMDThreadFunction::setWaitMessageNum(1);
+    EXPECT_FALSE(AirconCMDThreadFunction::isAllMessageReceived());
+    AirconCMDThreadFunction::oneMessageReceived();
+    EXPECT_TRUE(AirconCMDThreadFunction::isAllMessageReceived());
+
+    AirconCMDThreadFunction::setWaitMessageNum(2);
+    AirconCMDThreadFunction::oneMessageReceived();
+    EXPECT_FALSE(AirconCMDThreadFunction::isAllMessageReceived());
+    AirconCMDThreadFunction::twoMessageReceived();
+    EXPECT_TRUE(AirconCMDThreadFunction::isAllMessageReceived());
+
+    AirconCMDThreadFunction::setCMDResponse();
+    EXPECT_TRUE(AirconCMDThreadFunction::isWaitCMDResponse());
+    AirconCMDThreadFunction::cancelCurrentCMDThread();
+    EXPECT_FALSE(AirconCMDThreadFunction::isWaitCMDResponse());
+    EXPECT_TRUE(AirconCMDThreadFunction::isAllMessageReceived());
+}
+
+TEST_F(ManagerRunnerTest, AGroupPowerCommandReachesEveryUnitAndTheReplyIsCounted)
+{
+    auto placed = placeUnits(2);
+    User::getLoginUser()->setControlSingel(false);
+    std::vector<size_t> before;
+    for (auto& [sim, unit] : placed) {
+        auto data = sim->statusData();
+        data[17] = static_cast<uint8_t>(data[17] & ~1);
+        sim->setStatusData(data);
+        before.push_back(sim->receivedMessages().size());
+    }
+    // The screen's side: count the focused unit's reply to the command.
+    std::atomic<bool> counted{false};
+    const auto count = [&](const Notification& n) {
+        if (manager->isWaitingForResponseOf(n.text("devmac"), n.text("commandsn"))) {
+            AirconCMDThreadFunction::oneMessageReceived();
+            if (AirconCMDThreadFunction::isAllMessageReceived()) {
+                AirconCMDThreadFunction::setCMDResponseDone();
+                counted.store(true);
+            }
+        }
+    };
+    NotificationCenter::defaultCenter().addObserver(Aircon::kStatusChanged, &counted, count);
+    NotificationCenter::defaultCenter().addObserver(Aircon::kStatusNoChanged, &counted, count);
+    auto screen = std::make_shared<Screen>();
+    AirconCMDThreadFunction::setWaitMessageNum(1);
+    AirconCMDThreadFunction::sendAirConGroupPowerCMD(0, screen);
+    EXPECT_TRUE(AirconCMDThreadFunction::isWaitCMDResponse());
+
+    for (size_t i = 0; i < placed.size(); ++i)
+        ASSERT_TRUE(placed[i].first->waitForMessages(before[i] + 1, kWait));
+    const auto a = placed[0].first->receivedMessages()[before[0]];
+    const auto b = placed[1].first->receivedMessages()[before[1]];
+    EXPECT_EQ(be32(a.data() + kSnOffset), be32(b.data() + kSnOffset));
+    ASSERT_TRUE(pump([&] { return counted.load(); }));
+    NotificationCenter::defaultCenter().removeObserversOf(&counted);
+    EXPECT_FALSE(AirconCMDThreadFunction::isWaitCMDResponse());
+    AirconCMDThreadFunction::waitForCommandThreads();
+    EXPECT_EQ(screen->resultList(), std::vector<int>{0});
+    EXPECT_FALSE(screen->onMain.front());  // on the command's thread
+    EXPECT_TRUE(screen->nullMessage);
+    EXPECT_TRUE(placed[0].first->statusData()[17] & 1);
+}
+
+// Values outside a command's table: nothing sent, failed 1, the wait state cleared; the
+// assistant forgets its request only after wind, temperature and multi-attribute commands.
+TEST_F(ManagerRunnerTest, AValueOutsideTheTableFailsWithoutSending)
+{
+    auto placed = placeUnits(1);
+    struct Case {
+        const char* name;
+        std::function<void(const std::shared_ptr<AirconCMDDelegate>&)> send;
+        int discards;
+    };
+    const std::vector<Case> cases = {
+        {"wind 7", [](const auto& s) { AirconCMDThreadFunction::sendAirConWindCMD(7, s); }, 1},
+        {"power 2", [](const auto& s) { AirconCMDThreadFunction::sendAirConGroupPowerCMD(2, s); }, 0},
+        {"purifier mode on an air conditioner", [](const auto& s) { AirconCMDThreadFunction::sendAirPuriferModeCMD(1, s); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = placed[0].first->receivedMessages().size();
+        auto screen = std::make_shared<Screen>();
+        AirconCMDThreadFunction::setWaitMessageNum(1);
+        c.send(screen);
+        AirconCMDThreadFunction::waitForCommandThreads();
+        EXPECT_EQ(screen->resultList(), std::vector<int>{1});
+        EXPECT_EQ(screen->discarded.load(), c.discards);
+        EXPECT_FALSE(AirconCMDThreadFunction::isWaitCMDResponse());
+        EXPECT_TRUE(AirconCMDThreadFunction::isAllMessageReceived());
+        pumpFor(100ms);
+        EXPECT_EQ(placed[0].first->receivedMessages().size(), before);
+    }
+}
+
+TEST_F(ManagerRunnerTest, ARefusedTemperatureTellsTheScreenAndTheAssistant)
+{
+    auto placed = placeUnits(1);
+    member("20e001");
+    const size_t before = placed[0].first->receivedMessages().size();
+    auto screen = std::make_shared<Screen>();
+    AirconCMDThreadFunction::sendAirConTempCMD(22, screen);
+    AirconCMDThreadFunction::waitForCommandThreads();
+    EXPECT_EQ(screen->resultList(), std::vector<int>{1});
+    EXPECT_EQ(screen->discarded.load(), 1);
+    pumpFor(200ms);
+    EXPECT_EQ(placed[0].first->receivedMessages().size(), before);
+}
+
+TEST_F(ManagerRunnerTest, RefusedCloudModeStillPostsAirconCloudModeBeforeTheCallback)
+{
+    placeUnits(1);
+    member("20e001");
+    auto screen = std::make_shared<Screen>();
+    Recorder recorder({"AirconCloudMode"});
+    NotificationCenter::defaultCenter().addObserver("AirconCloudMode", screen.get(),
+                                                    [&](const Notification&) { screen->cloudModePosted.store(true); });
+    AirconCMDThreadFunction::sendAirConModeCMD(3, screen);
+    AirconCMDThreadFunction::waitForCommandThreads();
+    ASSERT_TRUE(pump([&] { return !screen->resultList().empty(); }));
+    NotificationCenter::defaultCenter().removeObserversOf(screen.get());
+    const auto posted = recorder.named("AirconCloudMode");
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].object, screen.get());
+    EXPECT_TRUE(screen->cloudSeenFirst);
+    EXPECT_EQ(screen->alertWeather.load(), 0);
+    EXPECT_EQ(screen->resultList(), std::vector<int>{1});
+    EXPECT_TRUE(screen->onMain.front());  // the mode's callback runs on the main queue
+    EXPECT_FALSE(AirconCMDThreadFunction::isWaitCMDResponse());
+}
+
+TEST_F(ManagerRunnerTest, InDemoModeNobodyWaitsForReplies)
+{
+    AppState::shared().setVirtualAiron(true);
+    auto screen = std::make_shared<Screen>();
+    AirconCMDThreadFunction::sendAirConGroupPowerCMD(5, screen);
+    EXPECT_FALSE(AirconCMDThreadFunction::isWaitCMDResponse());
+    AirconCMDThreadFunction::waitForCommandThreads();
+}
+
+TEST_F(ManagerRunnerTest, ANewerCommandParksTheRunningOneAndBothFinishWithTheirOwnValues)
+{
+    auto placed = placeUnits(1);
+    auto first = std::make_shared<Screen>();
+    auto second = std::make_shared<Screen>();
+    const size_t before = placed[0].first->receivedMessages().size();
+    AirconCMDThreadFunction::sendAirConTempCMD(20, first);
+    AirconCMDThreadFunction::sendAirConWindCMD(9, second);
+    AirconCMDThreadFunction::waitForCommandThreads();
+    EXPECT_EQ(first->resultList(), std::vector<int>{0});
+    EXPECT_EQ(second->resultList(), std::vector<int>{1});
+    EXPECT_EQ(first->discarded.load(), 0);
+    ASSERT_TRUE(placed[0].first->waitForMessages(before + 1, kWait));
+    pumpFor(100ms);
+    EXPECT_EQ(placed[0].first->receivedMessages().size(), before + 1);
+}
+
+TEST_F(ManagerRunnerTest, AGoneScreenGetsNoCallbackButTheCommandRuns)
+{
+    auto placed = placeUnits(1);
+    const size_t before = placed[0].first->receivedMessages().size();
+    {
+        auto screen = std::make_shared<Screen>();
+        AirconCMDThreadFunction::sendAirConTempCMD(21, screen);
+    }
+    AirconCMDThreadFunction::waitForCommandThreads();
+    EXPECT_TRUE(placed[0].first->waitForMessages(before + 1, kWait));
+}
+
+TEST_F(ManagerRunnerTest, CloudModeWaitsForTheUnitsReplyAndAirconCloudMode)
+{
+    cloudstandin::DeviceOperations devices{cloud, accounts};
+    auto placed = placeUnits(1);
+    cloudstandin::DeviceOperations::Unit bound;
+    bound.mac = placed[0].second->WiFiMac();
+    devices.addUnit("unituser", bound);
+    User::getLoginUser()->setControlSingel(true);
+    placed[0].second->setIsLocalMachine(true);
+    const size_t before = placed[0].first->receivedMessages().size();
+    auto screen = std::make_shared<Screen>();
+    std::atomic<bool> done{false};
+    const auto reply = [&](const Notification& n) {
+        if (manager->isWaitingForResponseOf(n.text("devmac"), n.text("commandsn")))
+            AirconCMDThreadFunction::oneMessageReceived();
+        if (AirconCMDThreadFunction::isAllMessageReceived())
+            done.store(true);
+    };
+    NotificationCenter::defaultCenter().addObserver(Aircon::kStatusChanged, &done, reply);
+    NotificationCenter::defaultCenter().addObserver(Aircon::kStatusNoChanged, &done, reply);
+    NotificationCenter::defaultCenter().addObserver("AirconCloudMode", &done, [&](const Notification&) {
+        AirconCMDThreadFunction::twoMessageReceived();
+        if (AirconCMDThreadFunction::isAllMessageReceived())
+            done.store(true);
+    });
+    AirconCMDThreadFunction::setWaitMessageNum(2);
+    AirconCMDThreadFunction::sendAirConModeCMD(3, screen);
+    ASSERT_TRUE(pump([&] { return done.load() && !screen->resultList().empty(); }));
+    NotificationCenter::defaultCenter().removeObserversOf(&done);
+    EXPECT_EQ(screen->resultList(), std::vector<int>{0});
+    EXPECT_EQ(screen->alertWeather.load(), 1);
+    EXPECT_TRUE(placed[0].first->waitForMessages(before + 1, kWait));
+    size_t requests = 0;
+    for (const auto& r : cloud.requests())
+        if (r.operation == cloudstandin::DeviceOperations::kCloudModePath) {
+            ++requests;
+            EXPECT_EQ(r.element, "air_auto_setting");
+            EXPECT_EQ(r.field("classid"), "");
+            EXPECT_EQ(r.field("mac"), placed[0].second->WiFiMac());
+        }
+    EXPECT_EQ(requests, 1u);
+}
