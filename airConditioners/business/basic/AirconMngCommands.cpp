@@ -182,23 +182,36 @@ bool sendToGroup(const Target& target, Order order, bool onlineOnly, bool watchC
 
 }  // namespace
 
-bool AirconMng::setPower(int power, const airconCtrlThreadInformation* para)
+namespace {
+
+// The checks every single-attribute setter makes before it touches a unit: not cancelled,
+// the user's right on the attribute, a current group; then a running sleep curve is stopped.
+bool mayCommand(AirconMng& manager, const char* code, const airconCtrlThreadInformation* para)
 {
-    static constexpr const char* kCode = "20e001";
     if (cancelled(para))
         return false;
-    if (!haveOperRightOf(kCode)) {
+    if (!manager.haveOperRightOf(code)) {
         Log::info("you have no right to do this");
         return false;
     }
-    if (currentGroupIndex() < 0) {
+    if (manager.currentGroupIndex() < 0) {
         Log::info("have no aircon can be operation");
         return false;
     }
     if (cancelled(para))
         return false;
-    if (isExecSleepCurve())
-        cancelSleepCurveThreadStart();
+    if (manager.isExecSleepCurve())
+        manager.cancelSleepCurveThreadStart();
+    return true;
+}
+
+}  // namespace
+
+bool AirconMng::setPower(int power, const airconCtrlThreadInformation* para)
+{
+    static constexpr const char* kCode = "20e001";
+    if (!mayCommand(*this, kCode, para))
+        return false;
     const Target target = takeTarget(*this, m_groupMutex, m_airconArr, m_currentGroupIndex);
     if (!target.focused)
         return false;
@@ -220,20 +233,8 @@ bool AirconMng::setRunMode(int mode, const airconCtrlThreadInformation* para)
     };
     // Index: the status run mode (0 smart, 1 cool, 2 heat, 3 dry, 4 fan).
     static constexpr ModeEntry kModes[] = {{"30e0M1", 0}, {"30e0M2", 1}, {"30e0M3", 2}, {"30e0M5", 4}, {"30e0M4", 3}};
-    if (cancelled(para))
+    if (!mayCommand(*this, kCode, para))
         return false;
-    if (!haveOperRightOf(kCode)) {
-        Log::info("you have no right to do this");
-        return false;
-    }
-    if (currentGroupIndex() < 0) {
-        Log::info("have no aircon can be operation");
-        return false;
-    }
-    if (cancelled(para))
-        return false;
-    if (isExecSleepCurve())
-        cancelSleepCurveThreadStart();
     const Target target = takeTarget(*this, m_groupMutex, m_airconArr, m_currentGroupIndex);
     if (!target.focused)
         return false;
@@ -275,20 +276,8 @@ bool AirconMng::setRunMode(int mode, const airconCtrlThreadInformation* para)
 bool AirconMng::setSpeed(int speed, const airconCtrlThreadInformation* para)
 {
     static constexpr const char* kCode = "20e004";
-    if (cancelled(para))
+    if (!mayCommand(*this, kCode, para))
         return false;
-    if (!haveOperRightOf(kCode)) {
-        Log::info("you have no right to do this");
-        return false;
-    }
-    if (currentGroupIndex() < 0) {
-        Log::info("have no aircon can be operation");
-        return false;
-    }
-    if (cancelled(para))
-        return false;
-    if (isExecSleepCurve())
-        cancelSleepCurveThreadStart();
     const Target target = takeTarget(*this, m_groupMutex, m_airconArr, m_currentGroupIndex);
     if (!target.focused)
         return false;
@@ -307,20 +296,8 @@ bool AirconMng::setSpeed(int speed, const airconCtrlThreadInformation* para)
 bool AirconMng::setTemp(int temp, const airconCtrlThreadInformation* para)
 {
     static constexpr const char* kCode = "20e002";
-    if (cancelled(para))
+    if (!mayCommand(*this, kCode, para))
         return false;
-    if (!haveOperRightOf(kCode)) {
-        Log::info("you have no right to do this");
-        return false;
-    }
-    if (currentGroupIndex() < 0) {
-        Log::info("have no aircon can be operation");
-        return false;
-    }
-    if (cancelled(para))
-        return false;
-    if (isExecSleepCurve())
-        cancelSleepCurveThreadStart();
     const Target target = takeTarget(*this, m_groupMutex, m_airconArr, m_currentGroupIndex);
     if (!target.focused)
         return false;
