@@ -39,19 +39,19 @@ void messageCheck::viewDidLoad()
     for (TextField* field : {m_phoneTextF, m_messageText})
         field->setStyleSheet("QLineEdit { background: white; color: black; border: 1px solid #b0b8c4; border-radius: 4px; }");
 
-    struct Spec {
+    struct ButtonLayout {
         const char* name;
         const char* key;
         ButtonTag tag;
         QRectF frame;
     };
-    for (const Spec& spec : {Spec{"sendAgainButton", "getVerifyCode", SendAgainTag, QRectF(30, 160, 260, 40)},
-                             Spec{"registerButton", "Resigter", RegisterTag, QRectF(30, 215, 260, 44)},
-                             Spec{"backButton", "Back", BackTag, QRectF(30, 270, 260, 40)}}) {
-        auto* button = new Button(spec.frame, root);
-        button->setObjectName(spec.name);
-        button->setTag(spec.tag);
-        button->setTitle(AccountUi::text(spec.key));
+    for (const ButtonLayout& layout : {ButtonLayout{"sendAgainButton", "getVerifyCode", SendAgainTag, QRectF(30, 160, 260, 40)},
+                             ButtonLayout{"registerButton", "Resigter", RegisterTag, QRectF(30, 215, 260, 44)},
+                             ButtonLayout{"backButton", "Back", BackTag, QRectF(30, 270, 260, 40)}}) {
+        auto* button = new Button(layout.frame, root);
+        button->setObjectName(layout.name);
+        button->setTag(layout.tag);
+        button->setTitle(AccountUi::text(layout.key));
         button->setTitleColor(Qt::white);
         button->setBackgroundImage(Image::named("button_login_bg2.png").stretchable(20, 20));
         button->addTarget(Control::TouchUpInside, [this](Control* c) { btnClick(static_cast<Button*>(c)); });

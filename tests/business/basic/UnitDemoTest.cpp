@@ -72,7 +72,7 @@ protected:
         m_socket = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         record = std::make_shared<_dev_st>();
         unitproto::setTextField(record->mac, "FFFFFFFFFFFF");
-        unitproto::setTextField(record->ip, "192.168.0.100");
+        unitproto::setTextField(record->ip, "127.0.0.100");
         unitproto::setTextField(record->type_id, "00000000000000008080000000041410");
         // The demo record carries a socket value so that the command paths reach the unit.
         unitproto::storeFd(*record, m_socket);
