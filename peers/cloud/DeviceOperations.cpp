@@ -2,6 +2,7 @@
 
 #include "AccountOperations.h"
 #include "CloudStandin.h"
+#include "StandinText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,13 +14,6 @@ namespace {
 
 constexpr const char* kFullRights =
     "20e001,20e002,20e004,20e005,20e006,20e007,20e00a,20e00b,20e00c,20e00d,20e00e,20e00o,20e00q,spc001,vim001";
-
-bool sameMac(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 const StandinField* fieldNamed(const RecordedRequest& request, const std::string& name)
 {
@@ -45,6 +39,7 @@ struct DeviceOperations::State {
     mutable std::mutex mutex;
     std::map<std::string, Account> byName;
     std::optional<std::string> bindTemperature;
+    MemberLookup memberLookup;
     int nextGroup = 1;
 };
 
@@ -56,11 +51,23 @@ DeviceOperations::DeviceOperations(CloudStandin& standin, AccountOperations& acc
         const auto user = state->accounts.userForSession(request.field("session"));
         if (!user)
             return StandinReply::sessionVoid().inElement("get_dev_result");
+        MemberLookup lookup;
+        {
+            std::lock_guard lock(state->mutex);
+            lookup = state->memberLookup;
+        }
+        const std::optional<MemberView> member = lookup ? lookup(*user) : std::nullopt;
         std::lock_guard lock(state->mutex);
-        const auto& account = state->byName[*user];
+        const auto& account = state->byName[member ? member->master : *user];
+        std::vector<Unit> visible;
+        for (const auto& unit : account.units)
+            if (!member || std::any_of(member->macs.begin(), member->macs.end(),
+                                       [&unit](const std::string& mac) { return sameMac(mac, unit.mac); }))
+                visible.push_back(unit);
+        const std::string rights = member ? member->rights : account.rights.value_or(kFullRights);
         std::vector<std::string> order;
         std::map<std::string, StandinField> classes;
-        for (const auto& unit : account.units) {
+        for (const auto& unit : visible) {
             if (!classes.count(unit.groupId)) {
                 order.push_back(unit.groupId);
                 classes[unit.groupId] =
@@ -73,7 +80,7 @@ DeviceOperations::DeviceOperations(CloudStandin& standin, AccountOperations& acc
         std::vector<StandinField> list;
         for (const auto& id : order)
             list.push_back(classes[id]);
-        return StandinReply::ok({{"funid", account.rights.value_or(kFullRights)}, StandinField("dev_list", list)})
+        return StandinReply::ok({{"funid", rights}, StandinField("dev_list", list)})
             .inElement("get_dev_result");
     });
     standin.addOperation(kBindPath, [state](const RecordedRequest& request) {
@@ -224,6 +231,24 @@ DeviceOperations::DeviceOperations(CloudStandin& standin, AccountOperations& acc
                                  StandinField("weather", "Sunny")})
             .inElement("weather_info");
     });
+    standin.addOperation(kCancelCloudModePath, [state](const RecordedRequest& request) {
+        const auto user = state->accounts.userForSession(request.field("session"));
+        if (!user)
+            return StandinReply::sessionVoid().inElement("auto_cancel_result");
+        const std::string groupId = request.field("classid");
+        std::lock_guard lock(state->mutex);
+        auto& account = state->byName[*user];
+        std::string kept;
+        for (const auto& mac : splitAtComma(account.cloudMacs.value_or(""))) {
+            const bool inGroup = std::any_of(account.units.begin(), account.units.end(), [&](const Unit& unit) {
+                return sameMac(unit.mac, mac) && unit.groupId == groupId;
+            });
+            if (!inGroup)
+                kept += mac + ",";
+        }
+        account.cloudMacs = kept;
+        return StandinReply::ok().inElement("auto_cancel_result");
+    });
     standin.addOperation(kRenameClassPath, [state](const RecordedRequest& request) {
         const auto user = state->accounts.userForSession(request.field("session"));
         if (!user)
@@ -250,7 +275,7 @@ DeviceOperations::DeviceOperations(CloudStandin& standin, AccountOperations& acc
 
 DeviceOperations::~DeviceOperations()
 {
-    for (const char* path : {kListPath, kBindPath, kUnbindPath, kExtraPath, kMessagePath, kDelClassPath, kRenameClassPath, kChangeClassPath, kCloudModePath})
+    for (const char* path : {kListPath, kBindPath, kUnbindPath, kExtraPath, kMessagePath, kDelClassPath, kRenameClassPath, kChangeClassPath, kCloudModePath, kCancelCloudModePath})
         m_standin.removeOperation(path);
 }
 
@@ -292,6 +317,19 @@ void DeviceOperations::setBindTemperature(std::optional<std::string> temp)
 {
     std::lock_guard lock(m_state->mutex);
     m_state->bindTemperature = std::move(temp);
+}
+
+void DeviceOperations::setMemberLookup(MemberLookup lookup)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->memberLookup = std::move(lookup);
+}
+
+std::optional<std::string> DeviceOperations::cloudMacsOf(const std::string& account) const
+{
+    std::lock_guard lock(m_state->mutex);
+    const auto it = m_state->byName.find(account);
+    return it == m_state->byName.end() ? std::nullopt : it->second.cloudMacs;
 }
 
 }  // namespace cloudstandin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,7 +20,9 @@ class CloudStandin;
 // renames a group (an empty id names the units without group, which get a new id),
 // "device/change_class" moves one unit into a group by id, into a new group by name, or out
 // of any group when both are empty; "air/auto_set/" puts the named unit into cloud mode and
-// answers the weather of its city.
+// answers the weather of its city, "air/auto_cancel/" takes a group's units out of cloud mode.
+// A family member's list holds the master's units given to the member, with the member's
+// rights, when a member lookup is set.
 class DeviceOperations {
 public:
     struct Unit {
@@ -36,6 +39,13 @@ public:
         std::string content;
         std::string time;
     };
+    // What a family member sees: the master's units of these MACs, with these rights.
+    struct MemberView {
+        std::string master;
+        std::vector<std::string> macs;
+        std::string rights;
+    };
+    using MemberLookup = std::function<std::optional<MemberView>(const std::string& user)>;
 
     static constexpr const char* kListPath = "device/get_info";
     static constexpr const char* kBindPath = "device/dev_bind";
@@ -46,6 +56,7 @@ public:
     static constexpr const char* kChangeClassPath = "device/change_class";
     static constexpr const char* kCloudModePath = "air/auto_set/";
     static constexpr const char* kRenameClassPath = "device/change_classname";
+    static constexpr const char* kCancelCloudModePath = "air/auto_cancel/";
     static constexpr std::size_t kMaxUnits = 16;
     static constexpr const char* kTooManyCode = "ERROR_DEV_FULL";
 
@@ -62,6 +73,10 @@ public:
     void addMessage(const std::string& account, Message message);
     // "temp" in a successful binding reply; none: no "temp".
     void setBindTemperature(std::optional<std::string> temp);
+    // Called outside the stand-in's lock for every unit list; none: every account sees its own.
+    void setMemberLookup(MemberLookup lookup);
+    // The MACs in cloud mode, as "air/get_extra" answers them.
+    std::optional<std::string> cloudMacsOf(const std::string& account) const;
 
 private:
     struct State;

@@ -2,6 +2,7 @@
 
 #include "AccountOperations.h"
 #include "CloudStandin.h"
+#include "StandinText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,28 +21,6 @@ const std::vector<const char*>& allPaths()
         FamilyOperations::kStartPath,    FamilyOperations::kStopPath,
     };
     return paths;
-}
-
-std::string upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return text;
-}
-
-std::vector<std::string> splitAtComma(const std::string& text)
-{
-    std::vector<std::string> parts;
-    std::string::size_type start = 0;
-    while (start <= text.size()) {
-        const auto comma = text.find(',', start);
-        const auto part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (!part.empty())
-            parts.push_back(part);
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
-    return parts;
 }
 
 }  // namespace
@@ -98,7 +77,7 @@ struct FamilyOperations::State {
     static Unit* unitOf(MemberRecord& record, const std::string& mac)
     {
         for (auto& unit : record.units)
-            if (unit.mac == upper(mac))
+            if (unit.mac == upperCase(mac))
                 return &unit;
         return nullptr;
     }
@@ -144,7 +123,7 @@ struct FamilyOperations::State {
             records[name] = MemberRecord{caller.master, {}};
             membersOf[caller.master].push_back(name);
         }
-        account->userType = "2";
+        account->userType = std::string(1, '2');  // the family-member type
         accounts.addAccount(name, *account);
         return in(StandinReply::ok(), kResult);
     }
@@ -167,7 +146,7 @@ struct FamilyOperations::State {
         const auto caller = master(request, result);
         if (caller.refusal)
             return *caller.refusal;
-        const std::string mac = upper(request.field("mac"));
+        const std::string mac = upperCase(request.field("mac"));
         std::lock_guard lock(mutex);
         MemberRecord* record = memberOf(caller.master, request.field("userid"));
         if (!record || mac.empty())
@@ -249,8 +228,8 @@ FamilyOperations::~FamilyOperations()
 void FamilyOperations::bindUnit(const std::string& master, const std::string& mac, const std::string& name)
 {
     std::lock_guard lock(m_state->mutex);
-    m_state->boundUnits[master].insert(upper(mac));
-    m_state->unitNames[upper(mac)] = name;
+    m_state->boundUnits[master].insert(upperCase(mac));
+    m_state->unitNames[upperCase(mac)] = name;
 }
 
 std::vector<std::string> FamilyOperations::members(const std::string& master) const
@@ -278,25 +257,45 @@ std::set<std::string> FamilyOperations::functionsOf(const std::string& member, c
     if (found == m_state->records.end())
         return {};
     for (const auto& unit : found->second.units)
-        if (unit.mac == upper(mac))
+        if (unit.mac == upperCase(mac))
             return unit.functions;
     return {};
 }
 
 std::string FamilyOperations::rightsListOf(const std::string& member) const
 {
-    std::set<std::string> codes;
-    {
-        std::lock_guard lock(m_state->mutex);
-        const auto found = m_state->records.find(member);
-        if (found != m_state->records.end())
-            for (const auto& unit : found->second.units)
-                codes.insert(unit.functions.begin(), unit.functions.end());
-    }
-    std::string list;
-    for (const auto& code : codes)
-        list += (list.empty() ? "" : ",") + code;
-    return list;
+    const auto view = memberLookup()(member);
+    return view ? view->rights : std::string();
+}
+
+std::optional<std::string> FamilyOperations::masterOf(const std::string& member) const
+{
+    std::lock_guard lock(m_state->mutex);
+    const auto found = m_state->records.find(member);
+    return found == m_state->records.end() ? std::nullopt : std::optional<std::string>(found->second.master);
+}
+
+DeviceOperations::MemberLookup FamilyOperations::memberLookup() const
+{
+    std::weak_ptr<State> weak = m_state;
+    return [weak](const std::string& user) -> std::optional<DeviceOperations::MemberView> {
+        const auto state = weak.lock();
+        if (!state)
+            return std::nullopt;
+        std::lock_guard lock(state->mutex);
+        const auto found = state->records.find(user);
+        if (found == state->records.end())
+            return std::nullopt;
+        DeviceOperations::MemberView view{found->second.master, {}, {}};
+        std::set<std::string> codes;
+        for (const auto& unit : found->second.units) {
+            view.macs.push_back(unit.mac);
+            codes.insert(unit.functions.begin(), unit.functions.end());
+        }
+        for (const auto& code : codes)
+            view.rights += (view.rights.empty() ? "" : ",") + code;
+        return view;
+    };
 }
 
 }  // namespace cloudstandin

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "DeviceOperations.h"
+
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,6 +46,11 @@ public:
     // Every code granted to the member on any unit, comma-separated and sorted: the rights
     // list that the member's unit list carries ("funid").
     std::string rightsListOf(const std::string& member) const;
+    // The master whose family the account belongs to; none for an account outside a family.
+    std::optional<std::string> masterOf(const std::string& member) const;
+    // For DeviceOperations::setMemberLookup: a member's unit list is the master's units given
+    // to the member, with the member's rights. Stays valid after this object is gone.
+    DeviceOperations::MemberLookup memberLookup() const;
 
 private:
     struct State;

@@ -157,6 +157,7 @@ int main(int argc, char** argv)
             devices.addUnit(name, bound);
         }
     cloudstandin::FamilyOperations family(standin, accounts);
+    devices.setMemberLookup(family.memberLookup());
     if (!standin.start(host, static_cast<std::uint16_t>(port))) {
         std::fprintf(stderr, "air-cloud-standin: cannot listen on %s:%ld: %s\n", host.c_str(), port, std::strerror(errno));
         return 1;
