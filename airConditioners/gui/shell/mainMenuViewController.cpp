@@ -32,6 +32,10 @@
 #include "util/NotificationCenter.h"
 #include "util/StringAdditions.h"
 
+#include <QEvent>
+
+#include <algorithm>
+
 #include <QMetaObject>
 
 namespace {
@@ -162,8 +166,25 @@ mainMenuViewController::mainMenuViewController(QObject* parent)
         app->navigationController()->setNavigationBarHidden(true);
     setTabBarHidden(true);
     m_tabBarView->setHidden(false);
-    View::setFrameOf(m_tabBarView, QRectF(0, Screen::isTall() ? kTallBarY : kShortBarY, kBarWidth, kBarHeight));
+    placeTabBar();
+    view()->installEventFilter(this);
+}
+
+void mainMenuViewController::placeTabBar()
+{
+    // Under the navigation bar the view is 504 points high, so the usual place would leave the
+    // bar's last two points off screen.
+    const double usual = Screen::isTall() ? kTallBarY : kShortBarY;
+    const double lowest = view()->height() - kBarHeight;
+    View::setFrameOf(m_tabBarView, QRectF(0, lowest > 0 ? std::min(usual, lowest) : usual, kBarWidth, kBarHeight));
     m_tabBarView->raise();
+}
+
+bool mainMenuViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize && m_tabBarView)
+        placeTabBar();
+    return TabBarController::eventFilter(watched, event);
 }
 
 mainMenuViewController::~mainMenuViewController()

@@ -66,8 +66,11 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The bar sits at its usual place, raised where the view is too short to show it whole.
+    void placeTabBar();
     class LoginAnswer;
 
     void setTabBar();

@@ -49,7 +49,10 @@ TEST_F(MainMenuTest, ChineseInterfaceHasFiveTabsOthersFour)
         EXPECT_EQ(menu->tabButtons()[1]->frame().width(), c.width);
         EXPECT_EQ(menu->tabButtons().back()->currentTitle(), QString::fromUtf8(c.lastTitle));
         EXPECT_TRUE(menu->tabButtons()[0]->isSelected());
-        EXPECT_EQ(menu->tabBarView()->frame(), QRectF(0, 454, 320, 52));
+        // The whole bar is on screen, its bottom edge on the window's bottom edge.
+        EXPECT_EQ(menu->tabBarView()->frame().size(), QSizeF(320, 52));
+        const QPoint bottom = menu->tabBarView()->mapTo(app->window(), QPoint(0, 52));
+        EXPECT_EQ(bottom.y(), app->window()->height());
         EXPECT_EQ(menu->viewControllers().back(), menu->settingsScreen());
         saveScreenshot(app->window(), QString("menu_%1").arg(c.language));
         delete app;
