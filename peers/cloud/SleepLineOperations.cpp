@@ -2,6 +2,7 @@
 
 #include "AccountOperations.h"
 #include "CloudStandin.h"
+#include "SessionUser.h"
 
 #include <algorithm>
 #include <mutex>
@@ -80,11 +81,7 @@ struct SleepLineOperations::State {
     template <typename Operation>
     StandinReply withUser(const RecordedRequest& request, Operation operation)
     {
-        const auto user = accounts.userForSession(request.field("session"));
-        if (!user)
-            return StandinReply::sessionVoid();
-        std::lock_guard lock(mutex);
-        return operation(*user);
+        return withSessionUser(accounts, mutex, request, operation);
     }
 
     StandinReply list(const RecordedRequest& request)

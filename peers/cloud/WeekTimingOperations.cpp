@@ -2,6 +2,7 @@
 
 #include "AccountOperations.h"
 #include "CloudStandin.h"
+#include "SessionUser.h"
 
 #include <algorithm>
 #include <map>
@@ -69,11 +70,7 @@ struct WeekTimingOperations::State {
     template <typename Operation>
     StandinReply withUser(const RecordedRequest& request, Operation operation)
     {
-        const auto user = accounts.userForSession(request.field("session"));
-        if (!user)
-            return StandinReply::sessionVoid();
-        std::lock_guard lock(mutex);
-        return operation(*user);
+        return withSessionUser(accounts, mutex, request, operation);
     }
 
     StandinReply get(const RecordedRequest& request)

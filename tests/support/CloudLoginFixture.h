@@ -45,7 +45,8 @@ public:
         resetUsers();
         StorageContext::reset();
         User::installStorageContext();
-        CredentialStore::install(std::make_shared<InMemoryCredentialStore>());
+        credentials = std::make_shared<InMemoryCredentialStore>();
+        CredentialStore::install(credentials);
         const bool started = standin.start();
         pointAtStandin();
         return started;
@@ -65,6 +66,7 @@ public:
         resetUsers();
         standin.stop();
         CredentialStore::install(nullptr);
+        credentials.reset();
         StorageContext::reset();
     }
 
@@ -111,8 +113,15 @@ public:
         return false;
     }
 
+    std::vector<std::string> logLines() const
+    {
+        std::lock_guard lock(m_logMutex);
+        return m_log;
+    }
+
     cloudstandin::CloudStandin standin;
     cloudstandin::AccountOperations accounts{standin};
+    std::shared_ptr<InMemoryCredentialStore> credentials;
 
 private:
     mutable std::mutex m_logMutex;

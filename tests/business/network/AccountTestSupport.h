@@ -4,6 +4,7 @@
 // operation these features call, the app's settings pointing at it, a fresh data folder and
 // account table, an in-memory credential store, fixed device facts and a unit manager.
 #include "AccountOperations.h"
+#include "CloudLoginFixture.h"
 #include "CloudStandin.h"
 #include "MessageOperations.h"
 #include "NetworkTestSupport.h"
@@ -77,53 +78,26 @@ public:
     std::function<void(int)> onError;
 };
 
-class AccountTest : public ::testing::Test {
+class AccountTest : public ::testing::Test, protected CloudLoginFixture {
 protected:
     static constexpr auto kWait = std::chrono::seconds(15);
 
     void SetUp() override
     {
         TestEnvironment::reset();
-        resetUsers();
-        StorageContext::reset();
-        User::installStorageContext();
-        m_credentials = std::make_shared<InMemoryCredentialStore>();
-        CredentialStore::install(m_credentials);
         Util::setDeviceInfoProvider(std::make_shared<FixedDeviceInfo>());
         m_manager = std::make_unique<AirconMng>();
         AppState::shared().setAirconMng(m_manager.get());
-        ASSERT_TRUE(standin.start());
-        pointAtStandin();
-        Log::setCapture([this](Log::Level, const std::string& line) {
-            std::lock_guard lock(m_logMutex);
-            m_log.push_back(line);
-        });
+        ASSERT_TRUE(startCloud());
+        m_credentials = credentials;
+        captureLog();
     }
 
     void TearDown() override
     {
-        Log::setCapture(nullptr);
-        resetUsers();
-        standin.stop();
+        stopCloud();
         AppState::shared().setAirconMng(nullptr);
         Util::setDeviceInfoProvider(nullptr);
-        CredentialStore::install(nullptr);
-        StorageContext::reset();
-    }
-
-    void pointAtStandin()
-    {
-        Settings::shared().set("cloud", "host", "127.0.0.1");
-        Settings::shared().set("cloud", "port", std::to_string(standin.port()));
-    }
-
-    // No current, backup or set-aside user, without telling the service.
-    static void resetUsers()
-    {
-        User::clearbackupLoginUser();
-        User::releaseLoginUser();
-        User::restoreFromBackupLoginUser();  // the set-aside user becomes the (empty) current one
-        User::restoreFromBackupLoginUser();
     }
 
     static std::string form(const std::string& password) { return Base64::base64Encode(password); }
@@ -140,31 +114,9 @@ protected:
 
     bool pump(const std::function<bool()>& done) { return TestEnvironment::mainQueue().pumpUntil(done, kWait); }
 
-    // The recorded requests to one operation path.
-    std::vector<cloudstandin::RecordedRequest> requestsTo(const std::string& path) const
-    {
-        std::vector<cloudstandin::RecordedRequest> out;
-        for (auto& request : standin.requests())
-            if (request.operation == path)
-                out.push_back(request);
-        return out;
-    }
-
-    std::vector<std::string> logLines() const
-    {
-        std::lock_guard lock(m_logMutex);
-        return m_log;
-    }
-
-    cloudstandin::CloudStandin standin;
-    cloudstandin::AccountOperations accounts{standin};
     cloudstandin::ProfileOperations profiles{standin, accounts};
     cloudstandin::WeatherOperation weather{standin, accounts};
     cloudstandin::MessageOperations messages{standin, accounts};
     std::shared_ptr<InMemoryCredentialStore> m_credentials;
     std::unique_ptr<AirconMng> m_manager;
-
-private:
-    mutable std::mutex m_logMutex;
-    std::vector<std::string> m_log;
 };
