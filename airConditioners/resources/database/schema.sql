@@ -38,6 +38,11 @@ CREATE TABLE device (
   bindsts    INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX device_userid ON device (userid);
+-- The demo account's air conditioner: the demo start builds its units from the rows stored for
+-- the demo account, so a fresh installation has one to show in every language.
+INSERT INTO device (mac, GroupID, GroupName, devname, devtype, devcatalog, provinceid, cityid, userid, bindsts)
+  VALUES ('FFFFFFFFFFFF', '20120701180VirtualAC', '虚拟空调', 'VirtualAirconditioner',
+          '00000000000000008080000000041410', '00000002', '', '101010100', 'NorvoVirtual', 1);
 
 -- First-use flags: 1 while a function's first-use guidance is still due.
 CREATE TABLE FuncGroupSts (

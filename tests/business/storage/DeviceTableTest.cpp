@@ -39,7 +39,15 @@ std::vector<std::string> macsOf(const std::optional<std::vector<Device>>& device
 
 }  // namespace
 
-using DeviceTableTest = StorageTest;
+// Every test starts from an empty device table: the demo account's shipped row is removed.
+class DeviceTableTest : public StorageTest {
+protected:
+    void SetUp() override
+    {
+        StorageTest::SetUp();
+        run("delete from device");
+    }
+};
 
 TEST_F(DeviceTableTest, DemoUnits)
 {

@@ -37,7 +37,7 @@ TEST_F(ShippedDatabaseTest, KeysAndTypesServeTheStatements)
 {
     // bindsts: the text '1' the server sync binds equals the integer 1 other statements use.
     run("insert into device (mac, userid, bindsts) values ('AABBCCDDEEFF', 'u', ?)", {std::string("1")});
-    EXPECT_EQ(rows("select count(*) from device where bindsts = 1"), (TableOperation::Rows{{"1"}}));
+    EXPECT_EQ(rows("select count(*) from device where userid = 'u' and bindsts = 1"), (TableOperation::Rows{{"1"}}));
     // One row per unit and code; codes differ by letter case.
     run("insert or replace into Alarm (errcode, devmac) values ('50e00a', 'M'), ('50e00A', 'M'), ('50e00a', 'M')");
     EXPECT_EQ(rows("select count(*) from Alarm"), (TableOperation::Rows{{"2"}}));
@@ -67,9 +67,12 @@ TEST_F(ShippedDatabaseTest, PlaceTreeHasTheCountriesAndIdForms)
               rows("select count(*) from CITYSTABLE"));
 }
 
-TEST_F(ShippedDatabaseTest, ShippedFileStartsWithoutAccountsUnitsAlarmsOrMessages)
+TEST_F(ShippedDatabaseTest, ShippedFileStartsWithOnlyTheDemoAccountsUnit)
 {
-    for (const std::string table : {"user", "device", "Alarm", "HelpMsgTbl"})
+    for (const std::string table : {"user", "Alarm", "HelpMsgTbl"})
         EXPECT_EQ(rows("select count(*) from " + table), (TableOperation::Rows{{"0"}})) << table;
+    // The demo start builds its air conditioner from this row.
+    EXPECT_EQ(rows("select mac, userid, bindsts, devtype from device"),
+              (TableOperation::Rows{{"FFFFFFFFFFFF", "NorvoVirtual", "1", "00000000000000008080000000041410"}}));
     EXPECT_FALSE(AppPaths::resourcePath("rozevuz.sqlite").empty());
 }
