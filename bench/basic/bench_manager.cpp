@@ -1,20 +1,29 @@
-// Start-up after a login with 16 bound units: the time from the login's search and start-up
-// to "InitFinished", less the LAN search's fixed listening time, with all units answering in
-// the LAN and with all of them reached through the relay. Baseline of the same run: one
-// device-list request to the cloud stand-in plus 16 plain TCP connects to the units.
-// Run inside a network namespace (loopback only).
+// The unit manager with 16 units on loopback (run inside a network namespace):
+//  - start-up after a login with 16 bound units: the time from the login's search and
+//    start-up to "InitFinished", less the LAN search's fixed listening time, with all units
+//    answering in the LAN and with all of them reached through the relay. Baseline of the same
+//    run: one device-list request to the cloud stand-in plus 16 plain TCP connects to the units;
+//  - a group power command through the command runner (group control): from the send to its
+//    bytes on all 16 units' sockets, median and p99, against the same bytes written straight
+//    to 16 raw TCP sockets on loopback in the same run.
 #include "AccountOperations.h"
 #include "CloudStandin.h"
 #include "DeviceOperations.h"
 #include "RelayStandIn.h"
 #include "UnitStandIn.h"
 
+#include "StandInWire.h"
+
+#include "basic/Aircon.h"
+#include "basic/AirconCMDThreadFunction.h"
 #include "basic/AirconMng.h"
 #include "basic/TransmitDevice.h"
 #include "network/HttpClass.h"
 #include "network/OperationAddress.h"
 #include "network/User.h"
 #include "network/userLoginDelegate.h"
+#include "protocol/ProtocolTypes.h"
+#include "protocol/WireBytes.h"
 #include "storage/CredentialStore.h"
 #include "storage/InMemoryCredentialStore.h"
 #include "storage/StorageContext.h"
@@ -26,15 +35,20 @@
 #include "util/PumpedMainQueue.h"
 #include "util/Settings.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -73,6 +87,143 @@ double baseline(int subnet)
         ::close(fd);
     }
     return seconds(Clock::now() - start);
+}
+
+constexpr int kCommands = 200;
+constexpr int kWarmUpCommands = 5;
+constexpr const char* kAcType = "0000000000000000C040000000041410";
+
+double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+struct Stats {
+    double median = 0;
+    double p99 = 0;
+};
+
+Stats stats(std::vector<double> v)
+{
+    if (v.empty())
+        return {};
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v[std::min(v.size() - 1, (v.size() * 99) / 100)]};
+}
+
+// The same message written straight to 16 loopback TCP sockets, each read whole by a thread
+// of its own on the far side: the least that putting one command on 16 units' links costs.
+Stats rawFanOut(const std::vector<uint8_t>& message, int samples)
+{
+    std::mutex mutex;
+    std::condition_variable arrived;
+    long long received = 0;
+    std::vector<int> clients;
+    std::vector<int> servers;
+    std::vector<std::thread> readers;
+    for (int i = 0; i < kUnits; ++i) {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t length = sizeof a;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length);
+        ::listen(listener, 1);
+        const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        const int one = 1;
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        const int server = ::accept(listener, nullptr, nullptr);
+        ::close(listener);
+        clients.push_back(client);
+        servers.push_back(server);
+        readers.emplace_back([&, server] {
+            std::vector<uint8_t> buffer(message.size());
+            while (standin::readFull(server, buffer.data(), buffer.size())) {
+                std::lock_guard lock(mutex);
+                ++received;
+                arrived.notify_all();
+            }
+        });
+    }
+    std::vector<double> times;
+    for (int s = 0; s < samples; ++s) {
+        const long long target = static_cast<long long>(s + 1) * kUnits;
+        const auto start = Clock::now();
+        for (const int client : clients)
+            standin::writeFull(client, message.data(), message.size());
+        std::unique_lock lock(mutex);
+        arrived.wait(lock, [&] { return received >= target; });
+        times.push_back(micros(Clock::now() - start));
+    }
+    for (const int client : clients)
+        ::shutdown(client, SHUT_RDWR);
+    for (auto& reader : readers)
+        reader.join();
+    for (const int fd : clients)
+        ::close(fd);
+    for (const int fd : servers)
+        ::close(fd);
+    return stats(times);
+}
+
+// Group power commands through the command runner to 16 LAN units of one group; each sample
+// lasts from the send until every unit's stand-in holds the command. Also hands back one of
+// the messages as the units received it.
+Stats runnerFanOut(PumpedMainQueue& queue, AirconMng& manager, std::vector<uint8_t>& message)
+{
+    std::vector<std::unique_ptr<UnitStandIn>> sims;
+    std::vector<std::shared_ptr<Aircon>> units;
+    for (int i = 0; i < kUnits; ++i) {
+        UnitStandIn::Config config;
+        config.address = address(i, 2);
+        config.unitPort = kUnitPort;
+        config.discoveryPort = 0;
+        config.mac = mac(i);
+        config.typeId = kAcType;
+        sims.push_back(std::make_unique<UnitStandIn>(config));
+        if (!sims.back()->start())
+            return {};
+        auto dev = std::make_shared<_dev_st>();
+        dev->lan = 1;
+        unitproto::setTextField(dev->mac, mac(i));
+        unitproto::setTextField(dev->ip, address(i, 2));
+        unitproto::setTextField(dev->type_id, kAcType);
+        auto unit = Aircon::initWithDevInfo(dev);
+        manager.addAircon2GroupArr(unit, std::string("GB"), "Bench");
+        unit->Login();
+        units.push_back(unit);
+    }
+    manager.SwitchAirconGroupTo(0);
+    queue.pumpUntil([&] { return std::all_of(units.begin(), units.end(), [](auto& u) { return u->didSync(); }); }, kWait);
+    User::getLoginUser()->setControlSingel(false);
+    AirconCMDThreadFunction::initAirconCMDThreadFunction();
+
+    std::vector<double> times;
+    for (int s = 0; s < kWarmUpCommands + kCommands; ++s) {
+        std::vector<size_t> before;
+        for (const auto& sim : sims)
+            before.push_back(sim->receivedMessages().size());
+        const auto start = Clock::now();
+        AirconCMDThreadFunction::sendAirConGroupPowerCMD(s % 2, nullptr);
+        bool all = true;
+        for (size_t i = 0; i < sims.size(); ++i)
+            all = sims[i]->waitForMessages(before[i] + 1, kWait) && all;
+        const double took = micros(Clock::now() - start);
+        if (all && s >= kWarmUpCommands)
+            times.push_back(took);
+        // Let the units' answers come in before the next command.
+        AirconCMDThreadFunction::waitForCommandThreads();
+        queue.pumpFor(std::chrono::milliseconds(3));
+    }
+    if (!sims.empty() && !sims[0]->receivedMessages().empty())
+        message = sims[0]->receivedMessages().back();
+    if (times.size() != static_cast<size_t>(kCommands))
+        std::fprintf(stderr, "%zu of %d commands reached all units\n", times.size(), kCommands);
+    AirconCMDThreadFunction::deallocAirconCMDThreadFunction();
+    manager.clearData();
+    queue.pumpFor(std::chrono::milliseconds(50));
+    for (auto& sim : sims)
+        sim->stop();
+    return stats(times);
 }
 
 // Login road: search and start-up together, until "InitFinished" reached the main thread.
@@ -167,6 +318,20 @@ int main()
         for (auto& sim : sims)
             sim->stop();
     }
+    // The logged-in master of the last run commands a group of 16 LAN units.
+    std::vector<uint8_t> message;
+    const Stats runner = runnerFanOut(queue, *manager, message);
+    if (message.empty()) {
+        std::fprintf(stderr, "no command reached the units\n");
+        return 1;
+    }
+    const Stats raw = rawFanOut(message, kCommands);
+    std::printf("group power (%zu bytes) through the command runner -> bytes on all %d units' sockets\n",
+                message.size(), kUnits);
+    std::printf("%-28s median %9.1f us  p99 %9.1f us\n", "raw write to 16 sockets", raw.median, raw.p99);
+    std::printf("%-28s median %9.1f us (%6.2f x raw)  p99 %9.1f us (%6.2f x raw)\n", "command runner", runner.median,
+                runner.median / raw.median, runner.p99, runner.p99 / raw.p99);
+
     AppState::shared().setAirconMng(nullptr);
     manager.reset();
     TransmitDevice::CloseTransmitConnection();

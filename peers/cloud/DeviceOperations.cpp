@@ -12,6 +12,7 @@ namespace cloudstandin {
 
 namespace {
 
+constexpr const char* kDefaultGroupId = "SYSGRPID";
 constexpr const char* kFullRights =
     "20e001,20e002,20e004,20e005,20e006,20e007,20e00a,20e00b,20e00c,20e00d,20e00e,20e00o,20e00q,spc001,vim001";
 
@@ -240,8 +241,10 @@ DeviceOperations::DeviceOperations(CloudStandin& standin, AccountOperations& acc
         auto& account = state->byName[*user];
         std::string kept;
         for (const auto& mac : splitAtComma(account.cloudMacs.value_or(""))) {
+            // The app names the units without a group on the server by the default group's id.
             const bool inGroup = std::any_of(account.units.begin(), account.units.end(), [&](const Unit& unit) {
-                return sameMac(unit.mac, mac) && unit.groupId == groupId;
+                return sameMac(unit.mac, mac)
+                       && (unit.groupId == groupId || (groupId == kDefaultGroupId && unit.groupId.empty()));
             });
             if (!inGroup)
                 kept += mac + ",";

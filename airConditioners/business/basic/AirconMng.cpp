@@ -10,11 +10,13 @@
 #include "network/OperationAddress.h"
 #include "network/PacketBuilder.h"
 #include "network/User.h"
+#include "network/Weather.h"
 #include "protocol/ProtocolTypes.h"
 #include "protocol/WireBytes.h"
 #include "storage/Device.h"
 #include "storage/StorageContext.h"
 #include "util/AppState.h"
+#include "util/GlobalQueue.h"
 #include "util/Log.h"
 #include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
@@ -82,6 +84,10 @@ AirconMng::AirconMng()
 
 AirconMng::~AirconMng()
 {
+    {
+        std::unique_lock lock(m_backgroundMutex);
+        m_backgroundDone.wait(lock, [this] { return m_backgroundCount == 0; });
+    }
     NotificationCenter::defaultCenter().removeObserversOf(this);
     StorageContext::setUnitMacsProvider(nullptr);
     {
@@ -138,6 +144,7 @@ void AirconMng::clearData()
     airconmng_detail::setCloudMacList(std::nullopt);
     airconmng_detail::setSleepMacList(std::nullopt);
     g_finishedInit.store(false);
+    m_pushMessagesFetched.store(false);
     Log::info("%s end.", __func__);
 }
 
@@ -151,6 +158,14 @@ int AirconMng::currentGroupIndex() const
 {
     std::lock_guard lock(m_groupMutex);
     return m_currentGroupIndex;
+}
+
+void AirconMng::setCurrentGroupIndex(int index)
+{
+    std::lock_guard lock(m_groupMutex);
+    const bool valid = index >= 0 && index < static_cast<int>(m_groups.size());
+    m_currentGroupIndex = valid ? index : -1;
+    m_currentGroupID = valid ? std::optional<std::string>(m_groups[static_cast<size_t>(index)].groupID()) : std::nullopt;
 }
 
 std::shared_ptr<Aircon> AirconMng::getSelectedDevice() const
@@ -328,14 +343,60 @@ void AirconMng::addAircon2GroupArr(const std::shared_ptr<Aircon>& unit, const st
 
 bool AirconMng::SwitchAirconGroupTo(int index)
 {
-    std::lock_guard lock(m_groupMutex);
+    std::unique_lock lock(m_groupMutex);
     if (index < 0 || index >= static_cast<int>(m_airconArr.size())) {
         Log::info("can't switch group.%d overflow group count of %d ", index, static_cast<int>(m_airconArr.size()));
         return false;
     }
+    m_currentGroupID.reset();
+    for (const auto& group : m_groups)
+        Log::info("%s:%s", group.groupID().c_str(), group.groupName().c_str());
+    // Keep the kind of unit in focus: an earlier unit of the old focused unit's kind takes the
+    // new group's focus when its focused unit is of another kind.
+    if (const auto old = getSelectedDevice()) {
+        auto& target = m_groups[static_cast<size_t>(index)];
+        const auto& units = m_airconArr[static_cast<size_t>(index)];
+        const int focus = target.nSelected();
+        const int kind = old->getDeviceType();
+        if (focus >= 0 && focus < static_cast<int>(units.size()) && units[static_cast<size_t>(focus)]->getDeviceType() != kind) {
+            for (int i = 0; i < focus; ++i)
+                if (units[static_cast<size_t>(i)]->getDeviceType() == kind) {
+                    target.setNSelected(i);
+                    break;
+                }
+        }
+    }
     m_currentGroupID = m_groups[static_cast<size_t>(index)].groupID();
     m_currentGroupIndex = index;
+    lock.unlock();
+    // The refresh asks the server and blocks; the screens switch on the main thread.
+    if (MainQueue::isMainThread())
+        runInBackground([this] { refreshAfterSwitch(); });
+    else
+        refreshAfterSwitch();
     return true;
+}
+
+void AirconMng::refreshAfterSwitch()
+{
+    const auto focused = getSelectedDevice();
+    if (focused && !focused->isVirtualDevice())
+        getExtraInfoOfDevices(2);
+    QueryStatus();
+}
+
+void AirconMng::runInBackground(std::function<void()> work)
+{
+    {
+        std::lock_guard lock(m_backgroundMutex);
+        ++m_backgroundCount;
+    }
+    GlobalQueue::async([this, work = std::move(work)] {
+        work();
+        std::lock_guard lock(m_backgroundMutex);
+        if (--m_backgroundCount == 0)
+            m_backgroundDone.notify_all();
+    });
 }
 
 void AirconMng::NotifyUpdateStatus()
@@ -474,6 +535,16 @@ bool AirconMng::cancelCloudMode()
     const auto reply =
         HttpClass::RequestWithAddrAndGetResponse(address, PacketBuilder::getSOAPRequestPack("air_auto_cancel", fields, address));
     return reply && !reply->empty();
+}
+
+void AirconMng::startCloudOnBackground()
+{
+    runInBackground([this] { setCloudMode(); });
+}
+
+void AirconMng::cancelCloudOnBackground()
+{
+    runInBackground([this] { cancelCloudMode(); });
 }
 
 void AirconMng::AppendDeviceInfo(std::shared_ptr<_dev_st> record)

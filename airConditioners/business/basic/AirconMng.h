@@ -60,6 +60,9 @@ public:
     // ---- Groups and focus. Every access is under the recursive group lock.
     std::optional<std::string> getCurrentGroupID() const;
     int currentGroupIndex() const;
+    // Makes the group current without the switch's focus carry-over and refresh; the group id
+    // follows the index (none when out of range).
+    void setCurrentGroupIndex(int index);
     // The focused unit of the current group, or nothing.
     std::shared_ptr<Aircon> getSelectedDevice() const;
     // Index of the first group of that name, -1 when none.
@@ -85,8 +88,29 @@ public:
     // group at the end.
     void addAircon2GroupArr(const std::shared_ptr<Aircon>& unit, const std::optional<std::string>& groupId,
                             const std::string& groupName);
-    // Makes the group at that index current; false for an index out of range.
+    // Makes the group at that index current; false for an index out of range. When the
+    // group's focused unit is of another kind than the old focused unit, the first unit of
+    // the old kind before the focus takes the focus.
     bool SwitchAirconGroupTo(int index);
+    // The current group's name; nothing without a valid current group.
+    std::optional<std::string> getCurrentGroupName() const;
+    std::vector<std::string> getAllGroupNames() const;
+    // Whether some group has exactly that name.
+    bool isExistGroupOfNamed(const std::string& name) const;
+    // The focused unit when it is a purifier.
+    bool isSeletedAirPurifier() const;
+    std::shared_ptr<Aircon> seletedAirPurifier() const;
+    // Index of the unit with that MAC (any letter case) in the current group, -1 when none.
+    int getDevIndexInCurrentGroup(const std::string& mac) const;
+    // Whether that MAC (any letter case) is the focused unit, or the first online unit, of the
+    // group with that id. An empty id or "(null)" names no group.
+    bool isSelectedDevice(const std::string& mac, const std::string& groupId) const;
+    bool isFirstOnlineDevice(const std::string& mac, const std::string& groupId) const;
+    // The first online unit of the group at that index, or nothing.
+    std::shared_ptr<Aircon> getFirstDeviceWhichOnLine(int groupIndex) const;
+    // Units of one kind over all groups, in group and unit order: 0 air conditioners,
+    // 1 purifiers, 2 desktop units; any other kind gives none.
+    UnitArray devicesWithType(int kind) const;
     bool reConnect() { return true; }
     void disConnect() {}
     void NotifyUpdateStatus();
@@ -174,6 +198,11 @@ public:
     static bool isFinishedInit();
     static void reflectAircon(Aircon* unit);
     bool cancelCloudMode();
+    // setCloudMode / cancelCloudMode on the global queue, their results dropped.
+    void startCloudOnBackground();
+    void cancelCloudOnBackground();
+    // Whether the account's unread messages were fetched since the last emptying.
+    bool isNeedGetPushMessage() const { return m_pushMessagesFetched.load(); }
     // Takes a share of a server-only unit's record, so that it lives as long as the list.
     void AppendDeviceInfo(std::shared_ptr<_dev_st> record);
     std::size_t appendedRecordCount() const { return discoveryCount(); }
@@ -250,6 +279,10 @@ private:
     // Replaces the discovery list (under m_searchMutex).
     void replaceDiscoveryList(std::vector<Record> records);
     std::optional<std::string> currentSession() const;
+    // Work on the global queue that the destructor waits for, so it never outlives the manager.
+    void runInBackground(std::function<void()> work);
+    // After a group switch: the units' cloud and sleep state, then the focused unit's status.
+    void refreshAfterSwitch();
 
     const std::optional<std::string> m_localMac;
     std::shared_ptr<ManagerWebExchange> m_exchange;
@@ -273,6 +306,7 @@ private:
     std::atomic<int> m_afterCancelSleepCount{0};
     std::atomic<bool> m_searchRunning{false};
     std::atomic<bool> m_monitorRunning{false};
+    std::atomic<bool> m_pushMessagesFetched{false};
 
     std::mutex m_threadMutex;  // starting and joining the threads below
     std::jthread m_searchThread;
@@ -284,4 +318,8 @@ private:
     mutable std::mutex m_providerMutex;
     CurveAssignments m_curveAssignments;
     CurveCancel m_curveCancel;
+
+    std::mutex m_backgroundMutex;
+    std::condition_variable m_backgroundDone;
+    int m_backgroundCount = 0;
 };

@@ -104,7 +104,7 @@ void AirconMng::setCurveCancelProvider(CurveCancel provider)
 
 void AirconMng::cancelSleepCurveThreadStart()
 {
-    GlobalQueue::async([this] { cancelSleepCurve(); });
+    runInBackground([this] { cancelSleepCurve(); });
 }
 
 void AirconMng::cancelSleepCurve()

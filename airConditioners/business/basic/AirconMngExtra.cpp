@@ -177,6 +177,7 @@ bool AirconMng::getPushMsgFromServer()
     if (!reply || reply->empty())
         return false;
     ParsePushMsgRetXML(reply);
+    m_pushMessagesFetched.store(true);
     return true;
 }
 

@@ -7,6 +7,8 @@
 
 #include "SleepCurveManagerLink.h"
 #include "basic/AirPurifier.h"
+#include "basic/AirPurifierStatus.h"
+#include "basic/VirtualAirPurifier.h"
 #include "basic/airconCtrlThreadInformation.h"
 #include "network/WebServiceReply.h"
 #include "util/LocalizedStrings.h"
@@ -346,4 +348,114 @@ TEST_F(ManagerCommandTest, PurifierSettersReachEachPurifierOnceAndRefuseOtherVal
     EXPECT_EQ(placed[0].sim->receivedMessages().size(), before[0] + 1);
     EXPECT_EQ(placed[1].sim->receivedMessages().size(), before[1] + 1);
     EXPECT_EQ(placed[2].sim->receivedMessages().size(), before[2]);
+}
+
+// The purifier's lock ("221005" / "221004", the value repeating the code) and swing ("221009"
+// with "321002" / "321001"): the frame that reaches the focused purifier under single
+// control, every purifier of the group under group control, and never the air conditioner.
+TEST_F(ManagerCommandTest, PurifierLockAndSwingReachThePurifiersAsTheirFrameBits)
+{
+    auto placed = placeUnits({kPurifierType, kPurifierType, kAcType});
+    struct Case {
+        const char* name;
+        int function;
+        bool on;
+        bool single;
+        size_t dataByte;  // where the setting sits in the status data (frame offset - 12)
+        uint8_t mask;
+        uint8_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"lock on, group", 0, true, false, 16, 0x80, 0x80},
+        {"lock off, single", 0, false, true, 16, 0x80, 0x00},
+        {"swing on, group", 1, true, false, 15, 0xFF, 0x01},
+        {"swing off, single", 1, false, true, 15, 0xFF, 0x00},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setSingle(c.single);
+        const auto before = counts(placed);
+        ASSERT_TRUE(manager->setPurifierFunction(c.function, c.on));
+        const size_t receivers = c.single ? 1 : 2;
+        std::set<uint32_t> serials;
+        for (size_t i = 0; i < receivers; ++i) {
+            ASSERT_TRUE(placed[i].sim->waitForMessages(before[i] + 1, kWait));
+            const auto message = placed[i].sim->receivedMessages()[before[i]];
+            ASSERT_EQ(message.size(), 80u + 37u);  // header and the all-settings frame
+            const uint8_t* frame = message.data() + 80;
+            EXPECT_EQ(be32(message.data()), 10004u);
+            EXPECT_EQ(frame[10], 0x4D);
+            EXPECT_EQ(frame[11], 0x5F);
+            EXPECT_EQ(frame[12 + c.dataByte] & c.mask, c.expected);
+            serials.insert(be32(message.data() + kSnOffset));
+            EXPECT_TRUE(pump([&] { return (placed[i].sim->statusData()[c.dataByte] & c.mask) == c.expected; }));
+        }
+        EXPECT_EQ(serials.size(), 1u);  // one command object for the group
+        pumpFor(100ms);
+        for (size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_EQ(placed[i].sim->receivedMessages().size(), before[i] + (i < receivers ? 1 : 0));
+            EXPECT_EQ(placed[i].sim->frameErrors(), 0);
+        }
+    }
+    const auto before = counts(placed);
+    EXPECT_FALSE(manager->setPurifierFunction(2, true));
+    pumpFor(100ms);
+    EXPECT_EQ(counts(placed), before);
+}
+
+TEST_F(ManagerCommandTest, TheDemoPurifierTakesLockAndSwingIntoItsStatus)
+{
+    auto record = std::make_shared<_dev_st>();
+    unitproto::setTextField(record->mac, "FFFFFFFFFFFF");
+    auto demo = VirtualAirPurifier::initWithDevInfo(record);
+    demo->initStatus();
+    demo->setIsOnline(true);
+    manager->addAircon2GroupArr(demo, std::string("GV"), "Demo");
+    ASSERT_TRUE(manager->SwitchAirconGroupTo(0));
+    struct Case {
+        int function;
+        bool on;
+        bool lock;
+        bool swing;
+    };
+    for (const auto& c : {Case{0, true, true, false}, Case{1, true, true, true}, Case{0, false, false, true},
+                          Case{1, false, false, false}}) {
+        SCOPED_TRACE(std::to_string(c.function) + (c.on ? " on" : " off"));
+        ASSERT_TRUE(manager->setPurifierFunction(c.function, c.on));
+        ASSERT_TRUE(demo->purifierStatus());
+        EXPECT_EQ(demo->purifierStatus()->purifyLock(), c.lock);
+        EXPECT_EQ(demo->purifierStatus()->purifyWindSwing(), c.swing);
+    }
+    EXPECT_FALSE(manager->setPurifierFunction(3, true));
+    pumpFor(400ms);  // the demo's delayed answers
+}
+
+// Formaldehyde removal ("20e009") has no serial frame: a household master's rights do not hold
+// it, and for a member granted it the units cannot build a frame, so nothing reaches their
+// sockets and their links stay up for the next command.
+TEST_F(ManagerCommandTest, FormaldehydeRemovalPutsNoBytesOnTheUnitLinksAndKeepsThem)
+{
+    auto placed = placeUnits({kAcType, kAcType});
+    setSingle(false);
+    User::getLoginUser()->setUserType(User::kMasterType);
+    User::getLoginUser()->setOperRights(std::string());
+    const auto before = counts(placed);
+    {
+        Recorder recorder({WebServiceReply::kNotificationName});
+        EXPECT_FALSE(manager->setDelJiaquan(1));
+        EXPECT_EQ(recorder.named(WebServiceReply::kNotificationName).size(), 1u);
+    }
+    setRights("20e009,20e001");
+    EXPECT_TRUE(manager->setDelJiaquan(1));
+    EXPECT_TRUE(manager->setDelJiaquan(0));
+    pumpFor(200ms);
+    EXPECT_EQ(counts(placed), before);
+    for (auto& p : placed) {
+        EXPECT_TRUE(p.unit->isLocalMachine());
+        EXPECT_GT(p.unit->linkFd(), 0);
+        EXPECT_EQ(p.sim->frameErrors(), 0);
+    }
+    ASSERT_TRUE(manager->setPower(2, nullptr));
+    for (size_t i = 0; i < placed.size(); ++i)
+        EXPECT_TRUE(placed[i].sim->waitForMessages(before[i] + 1, kWait));
 }

@@ -5,9 +5,11 @@
 #include "DeviceOperations.h"
 
 #include "network/WebServiceReply.h"
+#include "storage/DeviceTable.h"
 #include "util/LocalizedStrings.h"
 #include "util/MainQueue.h"
 
+#include <algorithm>
 #include <atomic>
 
 using namespace unittest;
@@ -266,4 +268,92 @@ TEST_F(ManagerGroupTest, MovingTheLastUnitIntoANewGroupMakesThatGroupCurrent)
     EXPECT_EQ(manager->currentGroupIndex(), 0);
     EXPECT_EQ(manager->getCurrentGroupID(), moving->GroupID());
     EXPECT_EQ(moving->GroupName(), std::optional<std::string>("Office"));
+}
+
+// After every group change the manager's groups, the units' own group fields, the stored
+// rows of the device table and the server's list name the same group for every unit.
+TEST_F(ManagerGroupTest, TheStoredRowsFollowEveryGroupChange)
+{
+    constexpr const char* kThird = "e0b1c2d3e403";
+    constexpr const char* kHomeUnit = "e0b1c2d3e409";
+    DeviceOperations::Unit third;
+    third.mac = kThird;
+    third.groupId = kGroupId;
+    third.groupName = kGroupName;
+    devices.addUnit("unituser", third);
+    DeviceOperations::Unit home;
+    home.mac = kHomeUnit;
+    devices.addUnit("unituser", home);
+    for (const auto& bound : devices.unitsOf("unituser")) {
+        Device row;
+        row.setMac(bound.mac);
+        row.setType(kAcType);
+        row.setGrpID(bound.groupId);
+        row.setGrpName(bound.groupName);
+        row.setBBinded(true);
+        ASSERT_TRUE(DeviceTable::updateDataWithServerData(row, "unituser"));
+    }
+    serverUnit(kMacOn, false);
+    auto leaving = serverUnit(kMacOff, false);
+    auto joining = serverUnit(kThird, false);
+    Device homeDevice;
+    homeDevice.setMac(kHomeUnit);
+    homeDevice.setType(kAcType);
+    manager->addAircon2GroupArr(Aircon::initWithDeviceInfo(homeDevice), std::nullopt, "My Home");
+
+    const auto inStep = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        const auto rows = DeviceTable::getAllBindDeviceOfUser("unituser");
+        ASSERT_TRUE(rows);
+        const auto server = devices.unitsOf("unituser");
+        const auto groups = manager->AirconGroups();
+        const auto arrays = manager->airconArr();
+        ASSERT_EQ(groups.size(), arrays.size());
+        size_t placed = 0;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            EXPECT_FALSE(arrays[g].empty()) << groups[g].groupName();
+            for (const auto& unit : arrays[g]) {
+                ++placed;
+                SCOPED_TRACE(unit->WiFiMac());
+                EXPECT_EQ(unit->GroupID(), std::optional<std::string>(groups[g].groupID()));
+                EXPECT_EQ(unit->GroupName(), std::optional<std::string>(groups[g].groupName()));
+                const auto row = std::find_if(rows->begin(), rows->end(), [&](const Device& d) { return d.mac() == unit->WiFiMac(); });
+                ASSERT_NE(row, rows->end());
+                EXPECT_EQ(row->grpID(), groups[g].groupID());
+                EXPECT_EQ(row->grpName(), groups[g].groupName());
+                const auto bound = std::find_if(server.begin(), server.end(),
+                                                [&](const DeviceOperations::Unit& u) { return u.mac == unit->WiFiMac(); });
+                ASSERT_NE(bound, server.end());
+                EXPECT_EQ(bound->groupId.empty() ? std::string("SYSGRPID") : bound->groupId, groups[g].groupID());
+            }
+        }
+        EXPECT_EQ(placed, 4u);
+        EXPECT_EQ(rows->size(), 4u);
+    };
+    inStep("start");
+
+    ASSERT_TRUE(manager->editCurrentGroupName("Bedroom"));
+    inStep("group renamed");
+
+    ASSERT_TRUE(manager->delAirconFromCurrentGroup(leaving, "Bedroom"));
+    inStep("unit moved out");
+
+    ASSERT_TRUE(manager->addAircon2Group(joining, "Office"));
+    EXPECT_EQ(manager->getCurrentGroupName(), std::optional<std::string>("Office"));
+    inStep("unit moved into a new group");
+
+    const int defaultGroup = manager->getIndexOfGroupID("SYSGRPID");
+    ASSERT_GE(defaultGroup, 0);
+    ASSERT_TRUE(manager->SwitchAirconGroupTo(defaultGroup));
+    ASSERT_TRUE(manager->editCurrentGroupName("Study"));
+    const auto studyId = manager->getCurrentGroupID();
+    ASSERT_TRUE(studyId);
+    EXPECT_NE(*studyId, "SYSGRPID");
+    EXPECT_FALSE(manager->isExistGroupOfNamed("My Home"));
+    inStep("default group renamed");
+
+    ASSERT_TRUE(manager->delCurrentAirconGroup());
+    EXPECT_EQ(manager->getIndexOfGroupID(*studyId), -1);
+    EXPECT_TRUE(manager->isExistGroupOfNamed("My Home"));
+    inStep("group deleted");
 }

@@ -6,6 +6,7 @@
 #include "DeviceOperations.h"
 
 #include "basic/AirPurifier.h"
+#include "basic/CommandText.h"
 #include "basic/GroupInfo.h"
 #include "basic/ManagerWebExchange.h"
 #include "network/OperationAddress.h"
@@ -316,6 +317,49 @@ TEST_F(ManagerTest, UnbindingTheLastUnitOfAGroupRemovesItAndFocusesGroupZero)
     EXPECT_FALSE(manager->DebindDev(a));
 }
 
+TEST_F(ManagerTest, SwitchingGroupsRefreshesTheCloudStateAndAsksTheFocusedUnitForItsStatus)
+{
+    // Both units are known only from the server, so their status queries go through the relay.
+    const std::string a = macFor(1), b = macFor(2);
+    devices.addUnit("unituser", boundUnit(a, "G1", "Room"));
+    devices.addUnit("unituser", boundUnit(b, "G2", "Hall"));
+    Recorder recorder({AirconMng::kInitFinished});
+    loginStartUp(recorder);
+    ASSERT_EQ(manager->AirconGroups().size(), 2u);
+    cloud.clearRequests();
+    const auto queriesTo = [&](const std::string& mac) {
+        size_t n = 0;
+        for (const auto& message : relay.receivedWithId(RelayStandIn::kCommand))
+            n += commandtext::equalsIgnoringCase(message.mac, mac) ? 1 : 0;
+        return n;
+    };
+    const size_t before = queriesTo(b);
+
+    // Off the main thread the switch refreshes before it returns.
+    std::atomic<int> switched{-1};
+    std::jthread worker([&] { switched.store(manager->SwitchAirconGroupTo(1) ? 1 : 0); });
+    ASSERT_TRUE(pump([&] { return switched.load() >= 0; }));
+    EXPECT_EQ(switched.load(), 1);
+    std::vector<cloudstandin::RecordedRequest> extras;
+    for (const auto& r : cloud.requests())
+        if (r.operation == DeviceOperations::kExtraPath)
+            extras.push_back(r);
+    ASSERT_EQ(extras.size(), 1u);
+    EXPECT_EQ(extras[0].field("type"), "SLEEP");
+    EXPECT_TRUE(pump([&] { return queriesTo(b) > before; }));
+
+    // On the main thread the switch returns at once and refreshes in the background.
+    cloud.clearRequests();
+    ASSERT_TRUE(manager->SwitchAirconGroupTo(0));
+    EXPECT_EQ(manager->getCurrentGroupID(), "G1");
+    EXPECT_TRUE(pump([&] {
+        for (const auto& r : cloud.requests())
+            if (r.operation == DeviceOperations::kExtraPath)
+                return true;
+        return false;
+    }));
+}
+
 TEST_F(ManagerTest, ExtraInformationMarksSleepingUnitsAndSendsTheBoundMacs)
 {
     const std::string a = macFor(1), b = macFor(2);
@@ -483,16 +527,23 @@ TEST_F(ManagerTest, TheCurveCountsTakeTheAssignmentsLessTheRunningCurves)
     });
     Recorder recorder({AirconMng::kInitFinished});
     loginStartUp(recorder);
-    ASSERT_TRUE(manager->SwitchAirconGroupTo(0));
+
+    std::atomic<int> done{-1};
+    std::jthread worker([&] {
+        // Off the main thread the switch runs its own refresh before it returns, so the
+        // refresh asked for below never meets it half-way.
+        if (!manager->SwitchAirconGroupTo(0)) {
+            done.store(2);
+            return;
+        }
+        done.store(manager->getExtraInfoOfDevices(2) ? 1 : 0);
+    });
+    ASSERT_TRUE(pump([&] { return done.load() >= 0; }));
+    EXPECT_EQ(done.load(), 1);
     const auto units = manager->curveUnits();
     EXPECT_TRUE(units.hasGroups);
     ASSERT_EQ(units.groupMacs.size(), 2u);
     EXPECT_EQ(units.focusedMac, units.groupMacs[0]);
-
-    std::atomic<int> done{-1};
-    std::jthread worker([&] { done.store(manager->getExtraInfoOfDevices(2) ? 1 : 0); });
-    ASSERT_TRUE(pump([&] { return done.load() >= 0; }));
-    EXPECT_EQ(done.load(), 1);
     EXPECT_GE(asked.load(), 1);
     EXPECT_TRUE(manager->bHaveSelectedCurve());
     EXPECT_EQ(manager->afterCancelSleepCount(), 3);  // four assignments, one running curve

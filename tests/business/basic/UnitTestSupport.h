@@ -239,7 +239,7 @@ protected:
     {
         auto unit = Aircon::initWithDevInfo(foundRecord(sim));
         manager->addAircon2GroupArr(unit, std::string(kGroupId), kGroupName);
-        manager->SwitchAirconGroupTo(0);
+        manager->setCurrentGroupIndex(0);  // no status query of its own to race the test's commands
         return unit;
     }
 
@@ -254,7 +254,7 @@ protected:
         auto unit = Aircon::initWithDeviceInfo(device);
         unit->setIsOnlineOnServer(online);
         manager->addAircon2GroupArr(unit, std::string(kGroupId), kGroupName);
-        manager->SwitchAirconGroupTo(0);
+        manager->setCurrentGroupIndex(0);  // no status query of its own to race the test's commands
         return unit;
     }
 
