@@ -1,5 +1,6 @@
 #include "AirconMngUnitAccess.h"
 
+#include "basic/Aircon.h"
 #include "basic/AirconMng.h"
 #include "network/User.h"
 #include "util/AppState.h"
@@ -10,9 +11,21 @@
 MenuUnitAccess::Home AirconMngUnitAccess::home() const
 {
     Home home;
-    if (m_manager)
-        home.groupCount = int(m_manager->AirconGroups().size());
-    // The kinds of units and their online state come with the unit objects.
+    if (!m_manager)
+        return home;
+    home.groupCount = int(m_manager->AirconGroups().size());
+    for (const auto& group : m_manager->airconArr()) {
+        for (const auto& unit : group) {
+            if (unit->isAirPurifier())
+                ++home.purifiers;
+            else if (unit->isDesktopAC())
+                ++home.desktopUnits;
+            else
+                ++home.airConditioners;
+        }
+    }
+    const auto focused = m_manager->getSelectedDevice();
+    home.focusedUnitOnline = focused && focused->isOnline();
     return home;
 }
 

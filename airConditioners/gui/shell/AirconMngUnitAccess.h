@@ -4,10 +4,9 @@
 
 class AirconMng;
 
-// The menu's view of the app's one unit manager. The manager empties itself and keeps its
-// groups already; the unit objects and its start-up are not there yet, so until they are
-// the kinds of units read as none and initData() stands in for the start-up: it posts
-// "InitFinished" and sets the run state as a start-up with an empty bound list does.
+// The menu's view of the app's one unit manager: the home's groups, the kinds of its units and
+// whether the focused unit is online, read from the manager's unit objects; the emptying and
+// the start-up are the manager's own.
 class AirconMngUnitAccess final : public MenuUnitAccess {
 public:
     explicit AirconMngUnitAccess(AirconMng* manager) : m_manager(manager) {}

@@ -155,7 +155,9 @@ mainMenuViewController::mainMenuViewController(QObject* parent)
         tabs.insert(tabs.end(), {m_tabEnergy.data(), feedback, m_settings.data()});
     } else {
         ViewController* information = makeOr(screens.information, overlay, this);
-        QMetaObject::invokeMethod(information, "setIsEnglishtVersion", Qt::DirectConnection, Q_ARG(bool, true));
+        // The placeholder that stands in until the information screen exists has no such switch.
+        if (information->metaObject()->indexOfMethod("setIsEnglishtVersion(bool)") >= 0)
+            QMetaObject::invokeMethod(information, "setIsEnglishtVersion", Qt::DirectConnection, Q_ARG(bool, true));
         tabs.insert(tabs.end(), {information, m_settings.data()});
     }
     setViewControllers(tabs);
