@@ -6,6 +6,8 @@
 //  - a group power command through the command runner (group control): from the send to its
 //    bytes on all 16 units' sockets, median and p99, against the same bytes written straight
 //    to 16 raw TCP sockets on loopback in the same run.
+#include "BenchStats.h"
+
 #include "AccountOperations.h"
 #include "CloudStandin.h"
 #include "DeviceOperations.h"
@@ -93,20 +95,9 @@ constexpr int kCommands = 200;
 constexpr int kWarmUpCommands = 5;
 constexpr const char* kAcType = "0000000000000000C040000000041410";
 
-double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-
-struct Stats {
-    double median = 0;
-    double p99 = 0;
-};
-
-Stats stats(std::vector<double> v)
-{
-    if (v.empty())
-        return {};
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v[std::min(v.size() - 1, (v.size() * 99) / 100)]};
-}
+using benchstats::micros;
+using benchstats::Stats;
+using benchstats::stats;
 
 // The same message written straight to 16 loopback TCP sockets, each read whole by a thread
 // of its own on the far side: the least that putting one command on 16 units' links costs.

@@ -4,6 +4,8 @@
 //    loopback measured in the same run;
 //  - CPU time, thread count and resident memory of the process over 60 idle seconds with 16
 //    connected units (the simulated units run in a child process, so only the app is counted).
+#include "BenchStats.h"
+
 #include "AccountOperations.h"
 #include "CloudStandin.h"
 #include "RelayStandIn.h"
@@ -70,20 +72,9 @@ constexpr int kIdleRelayPort = 56852;
 std::string address(int i, int subnet = 0) { return "127.0." + std::to_string(subnet) + "." + std::to_string(2 + i); }
 std::string mac(int i, char lead = 'a') { return std::string(1, lead) + "0b1c2d3e4" + (i < 10 ? "0" : "") + std::to_string(i); }
 
-double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-
-struct Stats {
-    double median = 0;
-    double p99 = 0;
-};
-
-Stats stats(std::vector<double> v)
-{
-    if (v.empty())
-        return {};
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v[std::min(v.size() - 1, (v.size() * 99) / 100)]};
-}
+using benchstats::micros;
+using benchstats::Stats;
+using benchstats::stats;
 
 void print(const char* what, const Stats& s, const Stats& base)
 {
