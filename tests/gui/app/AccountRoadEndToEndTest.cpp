@@ -157,13 +157,7 @@ protected:
     void launchApp()
     {
         GuideMngTable::setUsed(GuideMngTable::kLauncher, true);
-        AppDelegate::Parts parts;
-        parts.reachability = source;
-        parts.makeLoginScreen = [] { return new loginViewController(AppDelegate::appDelegate()->waitOverlay()); };
-        parts.modifyNameText = [](ViewController* screen, const std::string& name) {
-            if (auto* login = qobject_cast<loginViewController*>(screen))
-                login->modifyNameText(QString::fromStdString(name));
-        };
+        AppDelegate::Parts parts = realLoginScreenParts();
         app = new AppDelegate(parts);
         LoginRoadHandOver::install(std::make_shared<AppLoginRoadHandOver>(app));
         ASSERT_TRUE(app->didFinishLaunchingWithOptions());

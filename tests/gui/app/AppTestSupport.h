@@ -10,6 +10,7 @@
 #include "CloudStandin.h"
 
 #include "AppDelegate.h"
+#include "account/loginViewController.h"
 #include "shell/MenuUnitAccess.h"
 #include "shell/PushNotificationService.h"
 #include "shell/Reachability.h"
@@ -219,6 +220,19 @@ protected:
         app = new AppDelegate(parts);
         ASSERT_TRUE(app->didFinishLaunchingWithOptions(options));
         settle();
+    }
+
+    // The app's parts as a user gets them: the real login screen, which keeps the name on return.
+    AppDelegate::Parts realLoginScreenParts() const
+    {
+        AppDelegate::Parts parts;
+        parts.reachability = source;
+        parts.makeLoginScreen = [] { return new loginViewController(AppDelegate::appDelegate()->waitOverlay()); };
+        parts.modifyNameText = [](ViewController* screen, const std::string& name) {
+            if (auto* login = qobject_cast<loginViewController*>(screen))
+                login->modifyNameText(QString::fromStdString(name));
+        };
+        return parts;
     }
 
     // Logs the account in through the cloud stand-in and waits for the answer.

@@ -19,13 +19,7 @@ protected:
     void launchWithLoginScreen(bool firstUse)
     {
         GuideMngTable::setUsed(GuideMngTable::kLauncher, !firstUse);
-        AppDelegate::Parts parts;
-        parts.reachability = source;
-        parts.makeLoginScreen = [] { return new loginViewController(AppDelegate::appDelegate()->waitOverlay()); };
-        parts.modifyNameText = [](ViewController* screen, const std::string& name) {
-            if (auto* login = qobject_cast<loginViewController*>(screen))
-                login->modifyNameText(QString::fromStdString(name));
-        };
+        AppDelegate::Parts parts = realLoginScreenParts();
         parts.makeUnitAccess = [this](AirconMng* manager) {
             auto access = std::make_unique<RecordingUnitAccess>();
             units = access.get();
