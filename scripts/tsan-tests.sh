@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the unit-runtime and relay-link tests with ThreadSanitizer in build-tsan and runs
+# Builds the unit-runtime, relay-link and unit-manager tests with ThreadSanitizer in build-tsan and runs
 # them, each test in its own process, failing on any race report.
-#   tsan-tests.sh build   configure and build every test executable named relay_* or unit_*
+#   tsan-tests.sh build   configure and build every test executable named relay_*, unit_* or manager_*
 #   tsan-tests.sh run     run them (inside a network namespace with loopback up)
 #   tsan-tests.sh         both; the run happens in a fresh namespace of its own
 set -euo pipefail
@@ -10,7 +10,7 @@ TSAN_DIR=${TSAN_DIR:-build-tsan}
 mode=${1:-all}
 
 executables() {
-    find "$TSAN_DIR/tests" -type f -perm -u+x \( -name 'relay_*' -o -name 'unit_*' \) 2>/dev/null | sort
+    find "$TSAN_DIR/tests" -type f -perm -u+x \( -name 'relay_*' -o -name 'unit_*' -o -name 'manager_*' \) 2>/dev/null | sort
 }
 
 build() {
@@ -18,7 +18,7 @@ build() {
         -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" >/dev/null
     local targets
-    targets=$(ninja -C "$TSAN_DIR" -t targets all | sed -n 's/^\(\(relay\|unit\)_[A-Za-z0-9_]*\): .*/\1/p' | sort -u)
+    targets=$(ninja -C "$TSAN_DIR" -t targets all | sed -n 's/^\(\(relay\|unit\|manager\)_[A-Za-z0-9_]*\): .*/\1/p' | sort -u)
     if [ -z "$targets" ]; then
         echo "tsan-tests: no relay_* or unit_* test targets" >&2
         exit 1
