@@ -6,6 +6,7 @@
 //  - a group power command through the command runner (group control): from the send to its
 //    bytes on all 16 units' sockets, median and p99, against the same bytes written straight
 //    to 16 raw TCP sockets on loopback in the same run.
+#include "BenchSockets.h"
 #include "BenchStats.h"
 
 #include "AccountOperations.h"
@@ -110,18 +111,9 @@ Stats rawFanOut(const std::vector<uint8_t>& message, int samples)
     std::vector<int> servers;
     std::vector<std::thread> readers;
     for (int i = 0; i < kUnits; ++i) {
-        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t length = sizeof a;
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length);
-        ::listen(listener, 1);
-        const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-        ::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        const int one = 1;
-        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        const int listener = benchsockets::listenOnLoopback(a);
+        const int client = benchsockets::connectWithoutDelay(a);
         const int server = ::accept(listener, nullptr, nullptr);
         ::close(listener);
         clients.push_back(client);

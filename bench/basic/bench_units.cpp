@@ -4,6 +4,7 @@
 //    loopback measured in the same run;
 //  - CPU time, thread count and resident memory of the process over 60 idle seconds with 16
 //    connected units (the simulated units run in a child process, so only the app is counted).
+#include "BenchSockets.h"
 #include "BenchStats.h"
 
 #include "AccountOperations.h"
@@ -85,14 +86,8 @@ void print(const char* what, const Stats& s, const Stats& base)
 // Raw TCP ping-pong of one 93-byte message on loopback: the least a command and its answer cost.
 Stats pingPong(int samples)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t length = sizeof a;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length);
-    ::listen(listener, 1);
+    const int listener = benchsockets::listenOnLoopback(a);
     std::thread echo([listener] {
         const int fd = ::accept(listener, nullptr, nullptr);
         uint8_t buffer[93];
@@ -100,10 +95,7 @@ Stats pingPong(int samples)
             standin::writeFull(fd, buffer, sizeof buffer);
         ::close(fd);
     });
-    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-    ::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    const int one = 1;
-    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const int client = benchsockets::connectWithoutDelay(a);
     std::vector<double> times;
     uint8_t message[93] = {};
     for (int i = 0; i < samples; ++i) {
