@@ -43,6 +43,11 @@ constexpr double kFormLift = 60;
 constexpr double kFormLiftTall = 0;
 constexpr double kViewsLift = 135;
 constexpr double kViewsLiftTall = 50;
+// Rows of the form below the entry table. Raised for the keyboard (50 pt on a tall screen) the
+// boxes must still clear the password row, which ends at 258.
+constexpr double kCheckBoxY = 316;
+constexpr double kCheckLabelY = kCheckBoxY - 4;
+constexpr double kLoginButtonY = 364;
 constexpr int kDropDownShown = 3;  // names of the drop-down and of the suggestions
 constexpr const char* kTicked = "select.png";
 constexpr const char* kEmptyBox = "ti_bg.png";
@@ -143,14 +148,14 @@ void loginViewController::viewDidLoad()
     m_loginTableView->setDataSource(this);
     m_loginTableView->setDelegate(this);
 
-    m_remeberPasswordCheck = new Button(QRectF(30, 296, 24, 24), m_containerView);
+    m_remeberPasswordCheck = new Button(QRectF(30, kCheckBoxY, 24, 24), m_containerView);
     m_remeberPasswordCheck->setObjectName("remeberPasswordCheck");
     m_remeberPasswordCheck->addTarget(Control::TouchUpInside, [this](Control*) { remeberBtnClick(); });
-    m_autoBtn = new Button(QRectF(0, 296, 24, 24), m_containerView);
+    m_autoBtn = new Button(QRectF(0, kCheckBoxY, 24, 24), m_containerView);
     m_autoBtn->setObjectName("autoBtn");
     m_autoBtn->addTarget(Control::TouchUpInside, [this](Control*) { autoLoginClicked(); });
 
-    m_loginButton = new Button(QRectF(30, 340, 260, 44), m_containerView);
+    m_loginButton = new Button(QRectF(30, kLoginButtonY, 260, 44), m_containerView);
     m_loginButton->setObjectName("loginButton");
     m_loginButton->addTarget(Control::TouchUpInside, [this](Control*) { loginNorvoAicon(); });
 
@@ -205,23 +210,23 @@ void loginViewController::configLogonView()
 
     // The two box labels: bold titles of up to two lines.
     const bool french = QString::fromStdString(StringAdditions::currentLanguage()) == "fr";
-    m_remeberBtn = new TextButton(QRectF(56, 292, 110, 32), m_containerView);
+    m_remeberBtn = new TextButton(QRectF(56, kCheckLabelY, 110, 32), m_containerView);
     m_remeberBtn->setObjectName("remeberBtn");
     m_remeberBtn->setTitle(AccountUi::text("rempwd"), QSizeF(french ? 90 : 110, 32));
-    m_remeberBtn->setFrame(QRectF(56, 292, 110, 32));
+    m_remeberBtn->setFrame(QRectF(56, kCheckLabelY, 110, 32));
     m_remeberBtn->titleText()->setTextColor(AccountUi::grey(118));
     m_remeberBtn->addTarget(Control::TouchUpInside, [this](Control*) { remeberBtnClick(); });
     const double right = View::frameOf(m_loginButton).right();
     double width = right - m_remeberBtn->frame().right() - 20;
     if (french)
         width -= 50;
-    m_autoLoginBtn = new TextButton(QRectF(right - width, 292, width, 32), m_containerView);
+    m_autoLoginBtn = new TextButton(QRectF(right - width, kCheckLabelY, width, 32), m_containerView);
     m_autoLoginBtn->setObjectName("autoLoginBtn");
     m_autoLoginBtn->setTitle(AccountUi::text("autologon"), QSizeF(width, 32));
-    m_autoLoginBtn->setFrame(QRectF(right - width, 292, width, 32));
+    m_autoLoginBtn->setFrame(QRectF(right - width, kCheckLabelY, width, 32));
     m_autoLoginBtn->titleText()->setTextColor(AccountUi::grey(118));
     m_autoLoginBtn->addTarget(Control::TouchUpInside, [this](Control*) { autoLoginClicked(); });
-    m_autoBtn->setFrame(QRectF(right - width - 4 - 24, 296, 24, 24));
+    m_autoBtn->setFrame(QRectF(right - width - 4 - 24, kCheckBoxY, 24, 24));
 }
 
 void loginViewController::setCheckBox(Button* box, bool ticked)

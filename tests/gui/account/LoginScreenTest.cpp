@@ -184,6 +184,16 @@ TEST_F(LoginScreenTest, EditingRaisesTheFormAndHideKeyboardLowersIt)
     EXPECT_TRUE(login->isFormRaised());
     EXPECT_EQ(button("loginButton")->frame(), loginButton.translated(0, -50));
     EXPECT_TRUE(View::isHiddenView(button("useForHelpButton")));
+    // Raised, the boxes and their labels still sit below the password row (two 44-point rows
+    // with a 20-point gap).
+    auto* table = login->view()->findChild<QWidget*>("loginTableView");
+    ASSERT_TRUE(table);
+    const double passwordRowBottom = View::frameOf(table).top() + 44 + 20 + 44;
+    for (const char* name : {"remeberPasswordCheck", "autoBtn", "remeberBtn", "autoLoginBtn"}) {
+        auto* widget = login->view()->findChild<QWidget*>(name);
+        ASSERT_TRUE(widget) << name;
+        EXPECT_GE(View::frameOf(widget).top(), passwordRowBottom) << name;
+    }
     login->hideKeyboard();
     EXPECT_FALSE(login->isFormRaised());
     EXPECT_EQ(button("loginButton")->frame(), loginButton);
