@@ -14,7 +14,8 @@ class NavigationBar : public View {
     Q_OBJECT
 public:
     static constexpr double kHeight = 44;
-    static constexpr double kSideMargin = 10;
+    // The platform's margin for bar items: a -10 fixed space leaves a custom item 6 points in.
+    static constexpr double kSideMargin = 16;
 
     explicit NavigationBar(QWidget* parent = nullptr);
 

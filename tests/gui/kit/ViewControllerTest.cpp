@@ -106,7 +106,7 @@ TEST_F(ViewControllerTest, BarShowsTitleViewAndItemsOfTheTopScreen)
     auto* title = new View(QRectF(0, 0, 200, 44));
     root->navigationItem()->setTitleView(title);
     EXPECT_EQ(right->parentWidget(), navigation->navigationBar());
-    EXPECT_EQ(right->frame().right(), Screen::width() - NavigationBar::kSideMargin + 10);
+    EXPECT_EQ(right->frame().right(), Screen::width() - 6);  // the -10 space leaves it 6 points in
     EXPECT_EQ(title->frame(), QRectF(60, 0, 200, 44));
     saveScreenshot(Window::mainWindow(), "kit_navigation_bar");
     Window::mainWindow()->setRootViewController(nullptr);
