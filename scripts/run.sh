@@ -32,8 +32,10 @@ trap cleanup EXIT INT TERM
 # The simulated units answer as a0b1c2d3e400 (the purifier), a0b1c2d3e401 and a0b1c2d3e402.
 AIRCON_TYPE=0000000000000000C040000000041410
 PURIFIER_TYPE=01c12002400081084040000000000000
+# The demo account exists on the real service too: the demo mode logs in with it.
 cat > "$RUN_DIR/seed.txt" <<SEED
 account $ACCOUNT $PASSWORD
+account NorvoVirtual 780915
 relay 127.0.0.1 $RELAY_PORT
 unit a0b1c2d3e401 00000002 $AIRCON_TYPE g1 Living Living room unit
 unit a0b1c2d3e402 00000002 $AIRCON_TYPE g2 Bedroom Bedroom unit
