@@ -32,6 +32,8 @@ constexpr const char* kMasterInvalidText = "恭喜您成为诺沃注册用户。
 constexpr const char* kMasterInvalidButton = "确定";
 constexpr double kButtonsY = 186;
 constexpr double kButtonsYRaised = 136;
+constexpr double kRowWidth = 300;      // the form table's rows
+constexpr double kEntryRightInset = 8;
 
 }  // namespace
 
@@ -197,7 +199,9 @@ TableViewCell* registViewController::cellForRowAtIndexPath(TableView*, const Ind
     label->setTextColor(AccountUi::grey(150));
     TextField* field = indexPath.row == 0 ? m_userName : indexPath.row == 1 ? m_userPwd : m_userRePwd;
     field->setParent(cell->contentView());
-    field->setFrame(QRectF(10 + m_txtFieldX + 21, 8, 160, 25));
+    // The entry runs to the row's end, so the hints fit in every language.
+    const double left = 10 + m_txtFieldX + 21;
+    field->setFrame(QRectF(left, 8, kRowWidth - kEntryRightInset - left, 25));
     field->show();
     if (indexPath.row == 0)
         field->setPlaceholder(AccountUi::text("inputuserPlaceholder"));

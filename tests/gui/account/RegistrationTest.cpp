@@ -12,6 +12,7 @@
 #include "util/LocalizedStrings.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 
 namespace {
@@ -134,6 +135,24 @@ TEST_F(RegistrationTest, ARefusedRegistrationKeepsTheForm)
     EXPECT_TRUE(handOver->sessions().empty());
     EXPECT_TRUE(UserTable::getLastLoginUser().empty());
     EXPECT_EQ(navigation->topViewController(), regist.data());
+}
+
+TEST_F(RegistrationTest, TheEntryHintsFitTheirFieldsInEveryLanguage)
+{
+    for (const char* language : {"zh-Hans", "en", "it", "ru", "es", "fr"}) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        showRegistration();
+        for (TextField* field : {regist->userName(), regist->userPwd()}) {
+            ASSERT_FALSE(field->placeholderText().isEmpty());
+            const QFontMetrics metrics(field->font());
+            // The line edit keeps a few points of its width for its own margins.
+            EXPECT_LE(metrics.horizontalAdvance(field->placeholderText()), field->width() - 6)
+                << field->placeholderText().toStdString();
+        }
+        navigation->popViewController(false);
+        settle();
+    }
 }
 
 TEST_F(RegistrationTest, ClauseScreenShowsTheTermsAsStored)
