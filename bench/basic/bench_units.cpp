@@ -345,18 +345,7 @@ int main()
             if (units[static_cast<size_t>(i)]->isLocalMachine()) {
                 sent = sim.sendStatusReport(sn);
             } else {
-                const uint8_t head[] = {0xFF, 0xFF, 34, 0, 0, 0, 0, 0x00, 0x01, 0x02, 0x6D, 0x01};
-                std::vector<uint8_t> frame;
-                frame.reserve(sizeof head + data.size() + 1);
-                for (uint8_t b : head)
-                    frame.push_back(b);
-                for (uint8_t b : data)
-                    frame.push_back(b);
-                uint8_t sum = 0;
-                for (size_t k = 2; k < frame.size(); ++k)
-                    sum = static_cast<uint8_t>(sum + frame[k]);
-                frame.push_back(sum);
-                sent = relay.sendReport(mac(i), sn, frame);
+                sent = relay.sendReport(mac(i), sn, UnitStandIn::statusFrameOf(data));
             }
             if (!sent)
                 continue;

@@ -416,15 +416,19 @@ bool UnitStandIn::applyFrame(const std::vector<uint8_t>& raw)
     }
 }
 
-std::vector<uint8_t> UnitStandIn::statusFrame() const
+std::vector<uint8_t> UnitStandIn::statusFrameOf(const StatusData& data)
 {
-    std::vector<uint8_t> f = frameHead(0x02, 0x6D, 0x01, 24);
-    {
-        std::lock_guard lock(m_mutex);
-        f.insert(f.end(), m_status.begin(), m_status.end());
-    }
+    std::vector<uint8_t> f = frameHead(0x02, 0x6D, 0x01, data.size());
+    const size_t headLength = f.size();
+    f.resize(headLength + data.size());
+    std::copy(data.begin(), data.end(), f.begin() + static_cast<std::ptrdiff_t>(headLength));
     closeChecksum(f);
     return f;
+}
+
+std::vector<uint8_t> UnitStandIn::statusFrame() const
+{
+    return statusFrameOf(statusData());
 }
 
 std::vector<uint8_t> UnitStandIn::alarmFrame(const std::vector<uint8_t>& bits) const

@@ -57,6 +57,8 @@ public:
     void setAlarmBits(std::vector<uint8_t> bits);   // answered to alarm queries
     void setStatusData(const StatusData& data);
     StatusData statusData() const;
+    // The serial status frame a unit sends for these 24 data bytes (head, data, checksum).
+    static std::vector<uint8_t> statusFrameOf(const StatusData& data);
 
     // Unasked messages to every connected client.
     bool sendStatusReport(uint32_t sn);

@@ -202,7 +202,7 @@ TEST_F(ManagerCommandTest, WithoutALoggedInUserOnlyTheRefusalIsPosted)
 
 TEST_F(ManagerCommandTest, ACommandWhileACurveRunsStopsTheCurveOnTheServerFirst)
 {
-    SleepLineOperations sleep(cloud, accounts);
+    SleepLineOperations sleep(standin, accounts);
     SleepCurveManagerLink::install(*manager);
     auto placed = placeUnits({kAcType, kAcType});
     setSingle(false);
@@ -211,7 +211,7 @@ TEST_F(ManagerCommandTest, ACommandWhileACurveRunsStopsTheCurveOnTheServerFirst)
         sleep.setRunning("unituser", p.unit->WiFiMac(), "curve7");
         p.unit->setBExecCurve(true);
     }
-    cloud.clearRequests();
+    standin.clearRequests();
     const auto before = counts(placed);
     Recorder recorder({"CancelCurve"});
 
@@ -222,7 +222,7 @@ TEST_F(ManagerCommandTest, ACommandWhileACurveRunsStopsTheCurveOnTheServerFirst)
     EXPECT_EQ(cancel[0].text("UnexecCurve"), "1");
     EXPECT_EQ(cancel[0].object, manager.get());
     size_t unexec = 0;
-    for (const auto& r : cloud.requests())
+    for (const auto& r : standin.requests())
         if (r.operation == SleepLineOperations::kUnexecPath) {
             ++unexec;
             EXPECT_EQ(r.field("session"), session());

@@ -38,15 +38,7 @@ protected:
         }
     }
 
-    size_t requestsTo(const std::string& path) const
-    {
-        size_t n = 0;
-        for (const auto& r : cloud.requests())
-            n += r.operation == path ? 1 : 0;
-        return n;
-    }
-
-    DeviceOperations devices{cloud, accounts};
+    DeviceOperations devices{standin, accounts};
 };
 
 TEST_F(ManagerGroupTest, DeletingAGroupMovesItsUnitsHomeAndSwitchesOffTheOnlineOneThatIsOn)
@@ -57,12 +49,12 @@ TEST_F(ManagerGroupTest, DeletingAGroupMovesItsUnitsHomeAndSwitchesOffTheOnlineO
     ASSERT_TRUE(pump([&] { return on->didSync(); }));
     ASSERT_EQ(on->getPowerSts(), 1);
     auto off = serverUnit(kMacOff, false);
-    cloud.clearRequests();
+    standin.clearRequests();
     const size_t before = sim.receivedMessages().size();
 
     ASSERT_TRUE(manager->delCurrentAirconGroup());
-    ASSERT_EQ(requestsTo(DeviceOperations::kDelClassPath), 1u);
-    for (const auto& r : cloud.requests())
+    ASSERT_EQ(requestsTo(DeviceOperations::kDelClassPath).size(), 1u);
+    for (const auto& r : standin.requests())
         if (r.operation == DeviceOperations::kDelClassPath) {
             EXPECT_EQ(r.element, "del_class");
             EXPECT_EQ(r.field("session"), session());
@@ -102,7 +94,7 @@ TEST_F(ManagerGroupTest, ARefusedDeletionLeavesTheGroupAndPostsOnTheMainQueue)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        cloud.scriptOnce(DeviceOperations::kDelClassPath, c.reply);
+        standin.scriptOnce(DeviceOperations::kDelClassPath, c.reply);
         Recorder recorder({WebServiceReply::kNotificationName});
         std::atomic<int> onMain{-1};
         NotificationCenter::defaultCenter().addObserver(WebServiceReply::kNotificationName, &onMain,
@@ -128,10 +120,10 @@ TEST_F(ManagerGroupTest, ARefusedDeletionLeavesTheGroupAndPostsOnTheMainQueue)
 TEST_F(ManagerGroupTest, RenamingTheCurrentGroupRenamesItsUnitsAndRecord)
 {
     auto unit = serverUnit(kMacOn);
-    cloud.clearRequests();
+    standin.clearRequests();
     ASSERT_TRUE(manager->editCurrentGroupName("Bedroom"));
-    ASSERT_EQ(requestsTo(DeviceOperations::kRenameClassPath), 1u);
-    for (const auto& r : cloud.requests())
+    ASSERT_EQ(requestsTo(DeviceOperations::kRenameClassPath).size(), 1u);
+    for (const auto& r : standin.requests())
         if (r.operation == DeviceOperations::kRenameClassPath) {
             EXPECT_EQ(r.element, "change_classname");
             EXPECT_EQ(r.field("session"), session());
@@ -160,10 +152,10 @@ TEST_F(ManagerGroupTest, RenamingTheDefaultGroupSendsAnEmptyIdAndTakesTheNewOne)
     bound.mac = "e0b1c2d3e409";
     devices.addUnit("unituser", bound);
     ASSERT_EQ(manager->getCurrentGroupID(), std::optional<std::string>("SYSGRPID"));
-    cloud.clearRequests();
+    standin.clearRequests();
 
     ASSERT_TRUE(manager->editCurrentGroupName("Study"));
-    for (const auto& r : cloud.requests()) {
+    for (const auto& r : standin.requests()) {
         if (r.operation == DeviceOperations::kRenameClassPath) {
             ASSERT_EQ(r.fields.size(), 2u);
             EXPECT_EQ(r.fields[1].child("id"), "");
@@ -182,7 +174,7 @@ TEST_F(ManagerGroupTest, ARefusedRenameChangesNothing)
 {
     auto unit = serverUnit(kMacOn);
     Recorder recorder({WebServiceReply::kNotificationName});
-    cloud.scriptOnce(DeviceOperations::kRenameClassPath,
+    standin.scriptOnce(DeviceOperations::kRenameClassPath,
                      StandinReply::code("ERROR_SERVER", std::string("taken")).inElement("change_classname_result"));
     EXPECT_FALSE(manager->editCurrentGroupName("Bedroom"));
     const auto posted = recorder.named(WebServiceReply::kNotificationName);
@@ -207,11 +199,11 @@ TEST_F(ManagerGroupTest, MovingTheFocusedUnitOutPutsItHomeAndTheFocusBackToTheFi
     auto moving = serverUnit(kMacOff, false);
     serverUnit("e0b1c2d3e403", false);
     manager->setFocusedItemWith(1, false);
-    cloud.clearRequests();
+    standin.clearRequests();
 
     ASSERT_TRUE(manager->delAirconFromCurrentGroup(moving, kGroupName));
-    EXPECT_EQ(requestsTo(DeviceOperations::kChangeClassPath), 1u);
-    EXPECT_EQ(requestsTo(DeviceOperations::kRenameClassPath), 0u);
+    EXPECT_EQ(requestsTo(DeviceOperations::kChangeClassPath).size(), 1u);
+    EXPECT_EQ(requestsTo(DeviceOperations::kRenameClassPath).size(), 0u);
     const auto groups = manager->AirconGroups();
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[1].groupID(), "SYSGRPID");
@@ -231,10 +223,10 @@ TEST_F(ManagerGroupTest, MovingTheFocusedUnitOutPutsItHomeAndTheFocusBackToTheFi
 TEST_F(ManagerGroupTest, MovingTheOnlyUnitOutDeletesTheGroupOnTheServer)
 {
     auto only = serverUnit(kMacOn, false);
-    cloud.clearRequests();
+    standin.clearRequests();
     ASSERT_TRUE(manager->removeAirconFromCurrentGroup(0, 0, kGroupName));
-    EXPECT_EQ(requestsTo(DeviceOperations::kDelClassPath), 1u);
-    EXPECT_EQ(requestsTo(DeviceOperations::kChangeClassPath), 0u);
+    EXPECT_EQ(requestsTo(DeviceOperations::kDelClassPath).size(), 1u);
+    EXPECT_EQ(requestsTo(DeviceOperations::kChangeClassPath).size(), 0u);
     ASSERT_EQ(manager->AirconGroups().size(), 1u);
     EXPECT_EQ(manager->AirconGroups()[0].groupID(), "SYSGRPID");
     EXPECT_EQ(only->GroupID(), std::optional<std::string>("SYSGRPID"));
@@ -250,11 +242,11 @@ TEST_F(ManagerGroupTest, MovingTheLastUnitIntoANewGroupMakesThatGroupCurrent)
     manager->addAircon2GroupArr(home, std::nullopt, "My Home");
     ASSERT_EQ(manager->AirconGroups().size(), 2u);
     ASSERT_EQ(manager->AirconGroups()[0].groupID(), kGroupId);
-    cloud.clearRequests();
+    standin.clearRequests();
 
     ASSERT_TRUE(manager->addAircon2Group(moving, "Office"));
-    ASSERT_EQ(requestsTo(DeviceOperations::kChangeClassPath), 1u);
-    for (const auto& r : cloud.requests())
+    ASSERT_EQ(requestsTo(DeviceOperations::kChangeClassPath).size(), 1u);
+    for (const auto& r : standin.requests())
         if (r.operation == DeviceOperations::kChangeClassPath) {
             EXPECT_EQ(r.field("mac"), kMacOn);
             EXPECT_EQ(r.field("after_name"), "Office");

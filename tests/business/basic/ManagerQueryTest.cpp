@@ -84,14 +84,6 @@ protected:
         manager->addAircon2GroupArr(unit, groupId, groupName);
         return unit;
     }
-
-    size_t requestsTo(const std::string& path) const
-    {
-        size_t n = 0;
-        for (const auto& r : cloud.requests())
-            n += r.operation == path ? 1 : 0;
-        return n;
-    }
 };
 
 TEST_F(ManagerQueryTest, QuestionsAboutGroupsAndFocusAreAnsweredFromTheGroups)
@@ -207,7 +199,7 @@ TEST_F(ManagerQueryTest, ASwitchKeepsTheFocusedKindWhenAnEarlierUnitHasIt)
 
 TEST_F(ManagerQueryTest, CancellingCloudModeSendsTheCurrentGroupAndNothingWithoutOne)
 {
-    DeviceOperations devices{cloud, accounts};
+    DeviceOperations devices{standin, accounts};
     for (int i : {1, 2, 3}) {
         DeviceOperations::Unit unit;
         unit.mac = macFor(i);
@@ -218,14 +210,14 @@ TEST_F(ManagerQueryTest, CancellingCloudModeSendsTheCurrentGroupAndNothingWithou
     devices.setExtra("unituser", macFor(1) + "," + macFor(2) + "," + macFor(3) + ",", std::nullopt);
 
     EXPECT_FALSE(manager->cancelCloudMode());
-    EXPECT_EQ(requestsTo(DeviceOperations::kCancelCloudModePath), 0u);
+    EXPECT_EQ(requestsTo(DeviceOperations::kCancelCloudModePath).size(), 0u);
 
     place(1, std::string("G1"), "Room", true);
     place(2, std::string("G1"), "Room", true);
     ASSERT_TRUE(manager->SwitchAirconGroupTo(0));
     ASSERT_TRUE(manager->cancelCloudMode());
-    ASSERT_EQ(requestsTo(DeviceOperations::kCancelCloudModePath), 1u);
-    for (const auto& r : cloud.requests())
+    ASSERT_EQ(requestsTo(DeviceOperations::kCancelCloudModePath).size(), 1u);
+    for (const auto& r : standin.requests())
         if (r.operation == DeviceOperations::kCancelCloudModePath) {
             EXPECT_EQ(r.element, "air_auto_cancel");
             EXPECT_EQ(r.field("classid"), "G1");
@@ -234,22 +226,22 @@ TEST_F(ManagerQueryTest, CancellingCloudModeSendsTheCurrentGroupAndNothingWithou
         }
     EXPECT_EQ(devices.cloudMacsOf("unituser"), std::optional<std::string>(macFor(3) + ","));
 
-    cloud.scriptOnce(DeviceOperations::kCancelCloudModePath, StandinReply::drop());
+    standin.scriptOnce(DeviceOperations::kCancelCloudModePath, StandinReply::drop());
     EXPECT_FALSE(manager->cancelCloudMode());
 
     // The background variant sends the same request from the global queue.
     devices.setExtra("unituser", macFor(1) + ",", std::nullopt);
-    cloud.clearRequests();
+    standin.clearRequests();
     manager->cancelCloudOnBackground();
     ASSERT_TRUE(pump([&] { return devices.cloudMacsOf("unituser") == std::optional<std::string>(""); }));
-    EXPECT_EQ(requestsTo(DeviceOperations::kCancelCloudModePath), 1u);
+    EXPECT_EQ(requestsTo(DeviceOperations::kCancelCloudModePath).size(), 1u);
 }
 
 // The demo user's cloud mode is local: smart mode on the demo unit and the weather of its
 // city, from the weather service when there is a session, from the city table when not.
 TEST_F(ManagerQueryTest, TheDemoUsersCloudModeSetsSmartModeLocallyAndGivesItsCitysWeather)
 {
-    cloudstandin::WeatherOperation weather{cloud, accounts};
+    cloudstandin::WeatherOperation weather{standin, accounts};
     const std::string city = Device::kDefaultCityId;
     weather.setWeather(city, {"Demo City", city, "26", "3", "Sunny", "N", "40"});
     accounts.addAccount(kDemoUser, {Base64::base64Encode("secret-demo"), "1", "", ""});
@@ -277,18 +269,18 @@ TEST_F(ManagerQueryTest, TheDemoUsersCloudModeSetsSmartModeLocallyAndGivesItsCit
         const auto demo = manager->getSelectedDevice();
         ASSERT_TRUE(demo && demo->isVirtualDevice());
         ASSERT_NE(demo->getRunMode(), 254);
-        cloud.clearRequests();
+        standin.clearRequests();
 
         const auto result = manager->setCloudMode();
         ASSERT_TRUE(result);
         EXPECT_EQ(demo->getRunMode(), 254);  // smart mode run by the cloud
         EXPECT_TRUE(recorder.find(Aircon::kStatusChanged, "devmac", demo->WiFiMac()));
         EXPECT_EQ(result->citycode(), city);
-        EXPECT_EQ(requestsTo(DeviceOperations::kCloudModePath), 0u);
+        EXPECT_EQ(requestsTo(DeviceOperations::kCloudModePath).size(), 0u);
         if (c.withSession) {
             EXPECT_EQ(result->temp(), 26);
-            ASSERT_EQ(requestsTo(cloudstandin::WeatherOperation::kPath), 1u);
-            for (const auto& r : cloud.requests())
+            ASSERT_EQ(requestsTo(cloudstandin::WeatherOperation::kPath).size(), 1u);
+            for (const auto& r : standin.requests())
                 if (r.operation == cloudstandin::WeatherOperation::kPath) {
                     EXPECT_EQ(r.field("citycode"), city);
                 }
@@ -296,16 +288,16 @@ TEST_F(ManagerQueryTest, TheDemoUsersCloudModeSetsSmartModeLocallyAndGivesItsCit
             EXPECT_EQ(result->temp(), Weather::kNoValue);
             EXPECT_FALSE(result->CityName().empty());
             EXPECT_EQ(result->CityName(), CityTable::locationNameByCode(city));
-            EXPECT_EQ(cloud.requestCount(), 0u);
+            EXPECT_EQ(standin.requestCount(), 0u);
         }
     }
 }
 
 TEST_F(ManagerQueryTest, FetchedUnreadMessagesAreRememberedUntilTheManagerIsEmptied)
 {
-    DeviceOperations devices{cloud, accounts};
+    DeviceOperations devices{standin, accounts};
     EXPECT_FALSE(manager->isNeedGetPushMessage());
-    cloud.scriptOnce(DeviceOperations::kMessagePath, StandinReply::drop());
+    standin.scriptOnce(DeviceOperations::kMessagePath, StandinReply::drop());
     EXPECT_FALSE(manager->getPushMsgFromServer());
     EXPECT_FALSE(manager->isNeedGetPushMessage());
     ASSERT_TRUE(manager->getPushMsgFromServer());

@@ -271,7 +271,7 @@ TEST_F(ManagerRunnerTest, AGoneScreenGetsNoCallbackButTheCommandRuns)
 
 TEST_F(ManagerRunnerTest, CloudModeWaitsForTheUnitsReplyAndAirconCloudMode)
 {
-    cloudstandin::DeviceOperations devices{cloud, accounts};
+    cloudstandin::DeviceOperations devices{standin, accounts};
     auto placed = placeUnits(1);
     cloudstandin::DeviceOperations::Unit bound;
     bound.mac = placed[0].second->WiFiMac();
@@ -302,7 +302,7 @@ TEST_F(ManagerRunnerTest, CloudModeWaitsForTheUnitsReplyAndAirconCloudMode)
     EXPECT_EQ(screen->alertWeather.load(), 1);
     EXPECT_TRUE(placed[0].first->waitForMessages(before + 1, kWait));
     size_t requests = 0;
-    for (const auto& r : cloud.requests())
+    for (const auto& r : standin.requests())
         if (r.operation == cloudstandin::DeviceOperations::kCloudModePath) {
             ++requests;
             EXPECT_EQ(r.element, "air_auto_setting");

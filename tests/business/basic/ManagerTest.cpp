@@ -95,7 +95,7 @@ protected:
         return nullptr;
     }
 
-    DeviceOperations devices{cloud, accounts};
+    DeviceOperations devices{standin, accounts};
     int discoveryPort = 0;
 };
 
@@ -120,7 +120,7 @@ TEST_F(ManagerTest, LoginBuildsLanAndRelayUnitsInGroupsAndFinishesWithRunState4)
     EXPECT_TRUE(manager->monitorRunning());
     const auto listRequests = [&] {
         size_t n = 0;
-        for (const auto& r : cloud.requests())
+        for (const auto& r : standin.requests())
             if (r.operation == DeviceOperations::kListPath) {
                 ++n;
                 EXPECT_EQ(r.element, "get_dev");
@@ -170,7 +170,7 @@ TEST_F(ManagerTest, WithTheCloudDownTheDeviceTableGivesRunState5)
     EXPECT_FALSE(manager->hasUnits());
     EXPECT_TRUE(manager->monitorRunning());
     recorder.clear();
-    cloud.script(DeviceOperations::kListPath, StandinReply::drop());
+    standin.script(DeviceOperations::kListPath, StandinReply::drop());
     loginStartUp(recorder);
     EXPECT_EQ(AppState::shared().mRunsts(), AppState::StartedFromLocal);
     const auto units = manager->airconArr();
@@ -182,7 +182,7 @@ TEST_F(ManagerTest, WithTheCloudDownTheDeviceTableGivesRunState5)
 
 TEST_F(ManagerTest, ARefusedListAlsoFallsBackToTheDeviceTable)
 {
-    cloud.script(DeviceOperations::kListPath, StandinReply::sessionVoid().inElement("get_dev_result"));
+    standin.script(DeviceOperations::kListPath, StandinReply::sessionVoid().inElement("get_dev_result"));
     Recorder recorder({AirconMng::kInitFinished, "netWorkError"});
     loginStartUp(recorder);
     EXPECT_EQ(AppState::shared().mRunsts(), AppState::StartedFromLocal);
@@ -226,7 +226,7 @@ TEST_F(ManagerTest, APendingUnitIsBoundAndThenListedByTheServer)
     loginStartUp(recorder);
     const auto binds = [&] {
         std::vector<cloudstandin::RecordedRequest> out;
-        for (const auto& r : cloud.requests())
+        for (const auto& r : standin.requests())
             if (r.operation == DeviceOperations::kBindPath)
                 out.push_back(r);
         return out;
@@ -264,7 +264,7 @@ TEST_F(ManagerTest, MoreThanSixteenUnitsDropThePendingOnesAndTheServerRefusesASe
     EXPECT_EQ(errors[0].text(LocalizedStrings::text("dindFailed")), LocalizedStrings::text("bindUpMost"));
     EXPECT_FALSE(DeviceTable::getUnbindDevice().value_or(std::vector<Device>{}).size() > 0);
     EXPECT_EQ(manager->rmtDev().size(), 16u);
-    for (const auto& r : cloud.requests())
+    for (const auto& r : standin.requests())
         EXPECT_NE(r.operation, DeviceOperations::kBindPath);
 
     // Offered one by one, the server refuses the seventeenth.
@@ -326,7 +326,7 @@ TEST_F(ManagerTest, SwitchingGroupsRefreshesTheCloudStateAndAsksTheFocusedUnitFo
     Recorder recorder({AirconMng::kInitFinished});
     loginStartUp(recorder);
     ASSERT_EQ(manager->AirconGroups().size(), 2u);
-    cloud.clearRequests();
+    standin.clearRequests();
     const auto queriesTo = [&](const std::string& mac) {
         size_t n = 0;
         for (const auto& message : relay.receivedWithId(RelayStandIn::kCommand))
@@ -340,24 +340,16 @@ TEST_F(ManagerTest, SwitchingGroupsRefreshesTheCloudStateAndAsksTheFocusedUnitFo
     std::jthread worker([&] { switched.store(manager->SwitchAirconGroupTo(1) ? 1 : 0); });
     ASSERT_TRUE(pump([&] { return switched.load() >= 0; }));
     EXPECT_EQ(switched.load(), 1);
-    std::vector<cloudstandin::RecordedRequest> extras;
-    for (const auto& r : cloud.requests())
-        if (r.operation == DeviceOperations::kExtraPath)
-            extras.push_back(r);
+    const auto extras = requestsTo(DeviceOperations::kExtraPath);
     ASSERT_EQ(extras.size(), 1u);
     EXPECT_EQ(extras[0].field("type"), "SLEEP");
     EXPECT_TRUE(pump([&] { return queriesTo(b) > before; }));
 
     // On the main thread the switch returns at once and refreshes in the background.
-    cloud.clearRequests();
+    standin.clearRequests();
     ASSERT_TRUE(manager->SwitchAirconGroupTo(0));
     EXPECT_EQ(manager->getCurrentGroupID(), "G1");
-    EXPECT_TRUE(pump([&] {
-        for (const auto& r : cloud.requests())
-            if (r.operation == DeviceOperations::kExtraPath)
-                return true;
-        return false;
-    }));
+    EXPECT_TRUE(pump([&] { return !requestsTo(DeviceOperations::kExtraPath).empty(); }));
 }
 
 TEST_F(ManagerTest, ExtraInformationMarksSleepingUnitsAndSendsTheBoundMacs)
@@ -369,7 +361,7 @@ TEST_F(ManagerTest, ExtraInformationMarksSleepingUnitsAndSendsTheBoundMacs)
     Recorder recorder({AirconMng::kInitFinished});
     loginStartUp(recorder);
     std::vector<cloudstandin::RecordedRequest> extras;
-    for (const auto& r : cloud.requests())
+    for (const auto& r : standin.requests())
         if (r.operation == DeviceOperations::kExtraPath)
             extras.push_back(r);
     ASSERT_EQ(extras.size(), 1u);
@@ -381,13 +373,13 @@ TEST_F(ManagerTest, ExtraInformationMarksSleepingUnitsAndSendsTheBoundMacs)
 
     // A reply without "sleep_mac" keeps the previous list; types map to their names.
     devices.setExtra("unituser", std::nullopt, std::nullopt);
-    cloud.clearRequests();
+    standin.clearRequests();
     for (const auto& [type, name] : std::vector<std::pair<int, std::string>>{{2, "SLEEP"}, {0, "ALL"}, {3, "ALL"}}) {
         std::atomic<int> done{-1};
         std::jthread worker([&] { done.store(manager->getExtraInfoOfDevices(type) ? 1 : 0); });
         ASSERT_TRUE(pump([&] { return done.load() >= 0; }));
         EXPECT_EQ(done.load(), 1);
-        EXPECT_EQ(cloud.requests().back().field("type"), name);
+        EXPECT_EQ(standin.requests().back().field("type"), name);
     }
     EXPECT_TRUE(unitWithMac(b)->bExecCurve());
 }
@@ -471,7 +463,7 @@ TEST_F(ManagerTest, AFreshManagerAnswersItsDefaults)
 
 TEST_F(ManagerTest, ATransportErrorWakesTheWaitingWorkerWithoutAnswer)
 {
-    cloud.script(DeviceOperations::kListPath, StandinReply::drop());
+    standin.script(DeviceOperations::kListPath, StandinReply::drop());
     std::optional<std::string> answer = std::string("unset");
     std::atomic<bool> done{false};
     std::jthread worker([&] {
@@ -488,7 +480,7 @@ TEST_F(ManagerTest, TheDemoStartBuildsThreeVirtualUnitsWithoutNetwork)
     ASSERT_TRUE(DeviceTable::addNewDevice("FFFFFFFFFFFF", "Demo AC", kTypeId, "00000002", std::string("VG"), "NorvoVirtual",
                                           std::string(""), std::string("101010100")));
     ASSERT_TRUE(DeviceTable::setDevBind("NorvoVirtual", "FFFFFFFFFFFF"));
-    cloud.clearRequests();
+    standin.clearRequests();
     const auto logins = relay.loginCount();
     Recorder recorder({AirconMng::kInitFinished});
     manager->initForVirtualAircon();
@@ -506,7 +498,7 @@ TEST_F(ManagerTest, TheDemoStartBuildsThreeVirtualUnitsWithoutNetwork)
             EXPECT_TRUE(unit->isOnline());
         }
     EXPECT_EQ(units, 3);
-    EXPECT_EQ(cloud.requestCount(), 0u);
+    EXPECT_EQ(standin.requestCount(), 0u);
     EXPECT_EQ(relay.loginCount(), logins);
     EXPECT_FALSE(manager->monitorRunning());
     EXPECT_FALSE(AirconMng::isFinishedInit());

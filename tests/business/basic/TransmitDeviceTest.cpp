@@ -1,6 +1,7 @@
 // The relay link end to end: a real login against the cloud stand-in gives the session, the
 // link talks to the relay stand-in on 127.0.0.1, which routes commands to a unit stand-in.
 #include "AccountOperations.h"
+#include "CloudLoginFixture.h"
 #include "CloudStandin.h"
 #include "RelayStandIn.h"
 #include "TestEnvironment.h"
@@ -36,13 +37,6 @@ namespace {
 
 constexpr auto kWait = 15s;
 constexpr const char* kUnitMac = "a0b1c2d3e4f5";
-
-class LoginWaiter : public userLoginDelegate {
-public:
-    void requestDataDidFinish(int result) override { results.push_back(result); }
-    void requestDataError(int code, const std::string&) override { results.push_back(-code); }
-    std::vector<int> results;
-};
 
 // Notifications of the link as the main thread receives them.
 class Recorder {
@@ -84,18 +78,12 @@ private:
     std::vector<Notification> m_seen;
 };
 
-class TransmitDeviceTest : public ::testing::Test {
+class TransmitDeviceTest : public ::testing::Test, protected CloudLoginFixture {
 protected:
     void SetUp() override
     {
         TestEnvironment::reset();
-        resetUsers();
-        StorageContext::reset();
-        User::installStorageContext();
-        CredentialStore::install(std::make_shared<InMemoryCredentialStore>());
-        ASSERT_TRUE(cloud.start());
-        Settings::shared().set("cloud", "host", "127.0.0.1");
-        Settings::shared().set("cloud", "port", std::to_string(cloud.port()));
+        ASSERT_TRUE(startCloud());
         ASSERT_TRUE(relay.start());
         AppState::shared().reset();
         AppState::shared().setBusinessHost("127.0.0.1:" + std::to_string(relay.port()));
@@ -111,19 +99,8 @@ protected:
         TransmitDevice::CloseTransmitConnection();
         LinkTimings::setScaleForTests(1.0);
         pumpFor(50ms);
-        resetUsers();
         relay.stop();
-        cloud.stop();
-        CredentialStore::install(nullptr);
-        StorageContext::reset();
-    }
-
-    static void resetUsers()
-    {
-        User::clearbackupLoginUser();
-        User::releaseLoginUser();
-        User::restoreFromBackupLoginUser();
-        User::restoreFromBackupLoginUser();
+        stopCloud();
     }
 
     void login()
@@ -131,14 +108,11 @@ protected:
         const std::string name = "relayuser";
         const std::string password = "secret-relay";
         accounts.addAccount(name, {Base64::base64Encode(password), "1", "", ""});
-        auto waiter = std::make_shared<LoginWaiter>();
-        User::UsrLogin(name, password, true, false, false, waiter);
-        ASSERT_TRUE(pump([&] { return !waiter->results.empty(); }));
-        ASSERT_EQ(waiter->results.front(), 1);
+        ASSERT_EQ(logIn(name, password, [](const std::function<bool()>& done) { return pump(done); }), 1);
         ASSERT_FALSE(session().empty());
         // The login reply names the cloud's relay; the tests use the stand-in.
         AppState::shared().setBusinessHost("127.0.0.1:" + std::to_string(relay.port()));
-        cloud.clearRequests();
+        standin.clearRequests();
     }
 
     static std::string session() { return User::getLoginUser() ? User::getLoginUser()->session() : ""; }
@@ -167,14 +141,12 @@ protected:
 
     bool requested(const std::string& operation) const
     {
-        for (const auto& r : cloud.requests())
+        for (const auto& r : standin.requests())
             if (r.operation == operation)
                 return true;
         return false;
     }
 
-    cloudstandin::CloudStandin cloud;
-    cloudstandin::AccountOperations accounts{cloud};
     RelayStandIn relay;
 };
 
@@ -308,7 +280,7 @@ TEST_P(TransmitDevicePushTest, PushTextsFollowTheGrammar)
     ASSERT_TRUE(relay.pushText("M9999"));
     ASSERT_TRUE(pump([&] {
         size_t fetches = 0;
-        for (const auto& r : cloud.requests())
+        for (const auto& r : standin.requests())
             fetches += r.operation == "message/get_message/";
         return fetches >= (c.messageFetch ? 2u : 1u);
     }));

@@ -245,7 +245,7 @@ TEST_F(UnitRuntimeTest, AReportOnAUnitsLinkNamingAnotherUnitIsNotBelieved)
     auto unitB = serverUnit(kMacB, false);
     auto forged = sim.statusData();
     forged[23] = 0x0C;  // set temperature 28
-    ASSERT_TRUE(sim.sendRaw(RelayStandIn::linkMessage(RelayStandIn::kReport, kMacB, 77, statusFrame(forged))));
+    ASSERT_TRUE(sim.sendRaw(RelayStandIn::linkMessage(RelayStandIn::kReport, kMacB, 77, UnitStandIn::statusFrameOf(forged))));
     ASSERT_TRUE(sim.sendStatusReport(78));
     ASSERT_TRUE(pump([&] { return recorder.find(Aircon::kStatusNoChanged, "commandsn", "78").has_value(); }));
     for (const auto& n : recorder.all())

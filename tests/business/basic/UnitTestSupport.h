@@ -4,6 +4,7 @@
 // user against the cloud stand-in, a manager with one current group, and unit records as
 // the LAN search makes them.
 #include "AccountOperations.h"
+#include "CloudLoginFixture.h"
 #include "CloudStandin.h"
 #include "RelayStandIn.h"
 #include "TestEnvironment.h"
@@ -107,13 +108,6 @@ private:
     std::vector<Notification> m_seen;
 };
 
-class LoginWaiter : public userLoginDelegate {
-public:
-    void requestDataDidFinish(int result) override { results.push_back(result); }
-    void requestDataError(int code, const std::string&) override { results.push_back(-code); }
-    std::vector<int> results;
-};
-
 inline bool pump(const std::function<bool()>& done, std::chrono::milliseconds wait = kWait)
 {
     return TestEnvironment::mainQueue().pumpUntil(done, wait);
@@ -124,25 +118,8 @@ inline void pumpFor(std::chrono::milliseconds d)
     TestEnvironment::mainQueue().pumpFor(d);
 }
 
-// A status frame as a unit sends it, carrying the given 24 data bytes (none of them FF).
-inline std::vector<uint8_t> statusFrame(const UnitStandIn::StatusData& data)
-{
-    const uint8_t head[] = {0xFF, 0xFF, 34, 0, 0, 0, 0, 0x00, 0x01, 0x02, 0x6D, 0x01};
-    std::vector<uint8_t> f;
-    f.reserve(sizeof head + data.size() + 1);
-    for (uint8_t b : head)
-        f.push_back(b);
-    for (uint8_t b : data)
-        f.push_back(b);
-    uint8_t sum = 0;
-    for (size_t i = 2; i < f.size(); ++i)
-        sum = static_cast<uint8_t>(sum + f[i]);
-    f.push_back(sum);
-    return f;
-}
-
 // Logged-in user, relay and cloud stand-ins, and a manager whose current group is "G1".
-class UnitFixture : public ::testing::Test {
+class UnitFixture : public ::testing::Test, protected CloudLoginFixture {
 protected:
     static constexpr const char* kGroupId = "G1";
     static constexpr const char* kGroupName = "Room";
@@ -150,13 +127,7 @@ protected:
     void SetUp() override
     {
         TestEnvironment::reset();
-        resetUsers();
-        StorageContext::reset();
-        User::installStorageContext();
-        CredentialStore::install(std::make_shared<InMemoryCredentialStore>());
-        ASSERT_TRUE(cloud.start());
-        Settings::shared().set("cloud", "host", "127.0.0.1");
-        Settings::shared().set("cloud", "port", std::to_string(cloud.port()));
+        ASSERT_TRUE(startCloud());
         unitPort = freePort();
         ASSERT_GT(unitPort, 0);
         Settings::shared().set("unit", "port", std::to_string(unitPort));
@@ -182,29 +153,16 @@ protected:
         for (auto& unit : simulated)
             unit->stop();
         relay.stop();
-        cloud.stop();
-        CredentialStore::install(nullptr);
-        StorageContext::reset();
-    }
-
-    static void resetUsers()
-    {
-        User::clearbackupLoginUser();
-        User::releaseLoginUser();
-        User::restoreFromBackupLoginUser();
-        User::restoreFromBackupLoginUser();
+        stopCloud();
     }
 
     void login()
     {
         accounts.addAccount("unituser", {Base64::base64Encode("secret-unit"), "1", "", ""});
-        auto waiter = std::make_shared<LoginWaiter>();
-        User::UsrLogin("unituser", "secret-unit", true, false, false, waiter);
-        ASSERT_TRUE(pump([&] { return !waiter->results.empty(); }));
-        ASSERT_EQ(waiter->results.front(), 1);
+        ASSERT_EQ(logIn("unituser", "secret-unit", [](const std::function<bool()>& done) { return pump(done); }), 1);
         ASSERT_FALSE(session().empty());
         AppState::shared().setBusinessHost("127.0.0.1:" + std::to_string(relay.port()));
-        cloud.clearRequests();
+        standin.clearRequests();
     }
 
     static std::string session() { return User::getLoginUser() ? User::getLoginUser()->session() : ""; }
@@ -269,8 +227,6 @@ protected:
         return link;
     }
 
-    cloudstandin::CloudStandin cloud;
-    cloudstandin::AccountOperations accounts{cloud};
     RelayStandIn relay;
     std::vector<std::unique_ptr<UnitStandIn>> simulated;
     std::unique_ptr<AirconMng> manager;

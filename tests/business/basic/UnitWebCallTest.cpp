@@ -39,7 +39,7 @@ class UnitWebCallTest : public UnitFixture {
 protected:
     cloudstandin::RecordedRequest onlyRequest(const std::string& operation) const
     {
-        const auto requests = cloud.requests();
+        const auto requests = standin.requests();
         EXPECT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests.back().operation, operation);
         return requests.back();
@@ -50,7 +50,7 @@ TEST_F(UnitWebCallTest, JoiningAnExistingGroupSendsItsIdAndKeepsIt)
 {
     auto unit = serverUnit(kMac);
     manager->addAircon2GroupArr(serverUnit("d0b1c2d3e4f8"), std::string("G7"), "Kitchen");
-    cloud.script("device/change_class", StandinReply::ok({{"classid", "FROMREPLY"}}));
+    standin.script("device/change_class", StandinReply::ok({{"classid", "FROMREPLY"}}));
     const auto id = unit->addToGroup("Kitchen");
     ASSERT_EQ(id, std::optional<std::string>("G7"));
     const auto request = onlyRequest("device/change_class");
@@ -74,8 +74,8 @@ TEST_F(UnitWebCallTest, JoiningTheDefaultGroupByNameSendsEmptyTargets)
     for (const auto& c : cases) {
         auto unit = serverUnit(kMac);
         unit->setGroupID(std::string(Aircon::kDefaultGroupId));
-        cloud.clearRequests();
-        cloud.script("device/change_class", StandinReply::ok({{"classid", "NEW1"}}));
+        standin.clearRequests();
+        standin.script("device/change_class", StandinReply::ok({{"classid", "NEW1"}}));
         EXPECT_EQ(unit->addToGroup(c.name), std::optional<std::string>("NEW1"));
         const auto request = onlyRequest("device/change_class");
         EXPECT_EQ(request.field("before_id"), "") << c.name;
@@ -90,10 +90,10 @@ TEST_F(UnitWebCallTest, LeavingAGroup)
     auto unit = serverUnit(kMac);
     unit->setGroupID(std::nullopt);
     EXPECT_TRUE(unit->removeFromGroup());
-    EXPECT_EQ(cloud.requestCount(), 0u);
+    EXPECT_EQ(standin.requestCount(), 0u);
 
     unit->setGroupID(std::string("G9"));
-    cloud.script("device/change_class", StandinReply::ok());
+    standin.script("device/change_class", StandinReply::ok());
     EXPECT_TRUE(unit->removeFromGroup());
     const auto request = onlyRequest("device/change_class");
     EXPECT_EQ(request.field("before_id"), "G9");
@@ -105,7 +105,7 @@ TEST_F(UnitWebCallTest, LeavingAGroup)
 TEST_F(UnitWebCallTest, RenamingAndMovingCity)
 {
     auto unit = serverUnit(kMac);
-    cloud.script("airconditioner/update_macname", StandinReply::ok().inElement("update_macname_result"));
+    standin.script("airconditioner/update_macname", StandinReply::ok().inElement("update_macname_result"));
     EXPECT_TRUE(unit->rename("Bedroom"));
     auto request = onlyRequest("airconditioner/update_macname");
     EXPECT_EQ(request.element, "update_macname_info");
@@ -113,8 +113,8 @@ TEST_F(UnitWebCallTest, RenamingAndMovingCity)
     EXPECT_EQ(unit->nickname(), "Bedroom");
     EXPECT_FALSE(unit->rename(""));
 
-    cloud.clearRequests();
-    cloud.script("device/change_city", StandinReply::ok());
+    standin.clearRequests();
+    standin.script("device/change_city", StandinReply::ok());
     EXPECT_TRUE(unit->changeLocationOfAircon(std::string("P1"), std::string("101010100")));
     request = onlyRequest("device/change_city");
     EXPECT_EQ(request.field("province"), "");
@@ -127,18 +127,18 @@ TEST_F(UnitWebCallTest, FailuresPostTheErrorAndChangeNothing)
 {
     auto unit = serverUnit(kMac);
     NetworkErrors errors;
-    cloud.script("airconditioner/update_macname", StandinReply::sessionVoid().inElement("update_macname_result"));
+    standin.script("airconditioner/update_macname", StandinReply::sessionVoid().inElement("update_macname_result"));
     EXPECT_FALSE(unit->rename("Bedroom"));
     EXPECT_EQ(unit->nickname(), "Server unit");
     ASSERT_TRUE(pump([&] { return errors.payloads().size() == 1; }));
     EXPECT_EQ(errors.payloads()[0], (UserInfo{{"ErrorType", std::string("ERROR_SESSION_VOID")}}));
 
-    cloud.script("device/change_city", StandinReply::notXml());
+    standin.script("device/change_city", StandinReply::notXml());
     EXPECT_FALSE(unit->changeLocationOfAircon(std::string(""), std::string("1")));
     ASSERT_TRUE(pump([&] { return errors.payloads().size() == 2; }));
     EXPECT_EQ(errors.payloads()[1], (UserInfo{{LocalizedStrings::text("makeFailed"), LocalizedStrings::text("workBad")}}));
 
-    cloud.script("device/change_class", StandinReply::code("ERROR_SERVER", std::string("busy")));
+    standin.script("device/change_class", StandinReply::code("ERROR_SERVER", std::string("busy")));
     EXPECT_FALSE(unit->addToGroup("Study"));
     ASSERT_TRUE(pump([&] { return errors.payloads().size() == 3; }));
     EXPECT_EQ(errors.payloads()[2], (UserInfo{{LocalizedStrings::text("groupControlFailed"), std::string("busy")}}));
