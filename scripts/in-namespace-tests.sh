@@ -8,4 +8,4 @@ bash scripts/tsan-tests.sh run
 # The one test of the real Secret Service path needs its own D-Bus session and keyring.
 bash scripts/keyring-test.sh
 cd "$BUILD_DIR"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --output-on-failure --parallel "${JOBS:-$(nproc)}" --timeout 600

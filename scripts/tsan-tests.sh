@@ -24,7 +24,7 @@ build() {
         exit 1
     fi
     # shellcheck disable=SC2086
-    cmake --build "$TSAN_DIR" --target $targets
+    cmake --build "$TSAN_DIR" --parallel "${JOBS:-$(nproc)}" --target $targets
 }
 
 run() {
@@ -44,7 +44,7 @@ run() {
     local results
     results=$(mktemp -d)
     # One process per test, as ctest runs them.
-    nl -ba "$list" | xargs -P "$(nproc)" -L 1 bash -c '
+    nl -ba "$list" | xargs -P "${JOBS:-$(nproc)}" -L 1 bash -c '
         n=$1 exe=$2 test=$3
         if timeout 600 "$exe" --gtest_filter="$test" >"'"$results"'/$n.log" 2>&1; then
             echo "PASS $test" >"'"$results"'/$n.status"
