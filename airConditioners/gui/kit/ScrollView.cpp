@@ -1,5 +1,7 @@
 #include "ScrollView.h"
 
+#include "PanGestureRecognizer.h"
+
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -9,7 +11,8 @@ namespace {
 constexpr double kDragThreshold = 6;
 }
 
-ScrollView::ScrollView(QWidget* parent) : View(parent), m_content(new View(this))
+ScrollView::ScrollView(QWidget* parent)
+    : View(parent), m_content(new View(this)), m_pan(new PanGestureRecognizer(this))
 {
     setClipsToBounds(true);
 }
@@ -113,10 +116,14 @@ void ScrollView::mouseMoveEvent(QMouseEvent* event)
     const QPointF translation = event->position() - m_pressPoint;
     if (!m_dragging && std::hypot(translation.x(), translation.y()) < kDragThreshold)
         return;
-    if (!m_dragging)
+    const QPointF inWindow = mapTo(window(), event->position());
+    if (!m_dragging) {
         beginDrag();
+        m_pan->began(inWindow);
+    }
     const QPointF offset = m_pressOffset - translation;
     setContentOffset(m_bounces ? offset : clampedOffset(offset));
+    m_pan->moved(inWindow);
 }
 
 void ScrollView::mouseReleaseEvent(QMouseEvent* event)
@@ -124,9 +131,10 @@ void ScrollView::mouseReleaseEvent(QMouseEvent* event)
     if (!m_pressed)
         return;
     m_pressed = false;
-    if (m_dragging)
+    if (m_dragging) {
         endDrag(event->position() - m_pressPoint);
-    else
+        m_pan->ended(mapTo(window(), event->position()));
+    } else
         tapped(event->position() + m_offset);
 }
 

@@ -2,6 +2,7 @@
 
 #include "View.h"
 
+class PanGestureRecognizer;
 class ScrollView;
 
 // The scroll-view delegate hooks the screens use; all optional.
@@ -45,6 +46,8 @@ public:
     void dragBy(const QPointF& translation);
 
     QWidget* contentContainer() override { return m_content; }
+    // The recogniser of the view's drags, to which others may add targets.
+    PanGestureRecognizer* panGestureRecognizer() const { return m_pan; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -62,6 +65,7 @@ private:
     void updateContentGeometry();
 
     View* m_content;
+    PanGestureRecognizer* m_pan;
     QSizeF m_contentSize;
     QPointF m_offset;
     bool m_paging = false;
