@@ -87,10 +87,7 @@ bool LocalManager::saveImageToLocal(const std::string& key, const QImage& image)
     QString lower = QString::fromStdString(*name).toLower();
     const bool png = lower.contains("png");
     const QString path = QDir(folder()).filePath(QString::fromStdString(*name));
-    const bool stored = writeEncoded(path, image, png ? "PNG" : "JPEG", png ? -1 : kCacheJpegQuality);
-    if (stored)
-        ++m_revision;
-    return stored;
+    return writeEncoded(path, image, png ? "PNG" : "JPEG", png ? -1 : kCacheJpegQuality);
 }
 
 QImage LocalManager::getImageFromLocal(const std::string& key) const

@@ -4,8 +4,6 @@
 #include <QSize>
 #include <QString>
 
-#include <atomic>
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -36,8 +34,6 @@ public:
     // The cached picture of the key, read through the safe picture loader; null when there is
     // none or the file is not a picture.
     QImage getImageFromLocal(const std::string& key) const;
-    // Counts the pictures stored since start, so that views can tell a stale copy in memory.
-    std::uint64_t revision() const { return m_revision.load(); }
 
     // General operations the feedback screens do not use.
     void saveData(const std::string& value, const std::string& key);
@@ -53,6 +49,4 @@ public:
 private:
     LocalManager() = default;
     static bool isPlainFileName(const std::string& name);
-
-    std::atomic<std::uint64_t> m_revision{0};
 };

@@ -1,6 +1,7 @@
 #include "MenuController.h"
 
 #include "Button.h"
+#include "Control.h"
 #include "Fonts.h"
 #include "Label.h"
 #include "Window.h"
@@ -41,7 +42,10 @@ void MenuController::setMenuVisible(bool visible, bool)
     if (!visible) {
         emit menuWillHide();
         m_visible = false;
-        delete m_bar.data();
+        if (m_bar) {
+            m_bar->hide();
+            m_bar->deleteLater();  // may be the widget whose touch ends the menu
+        }
         return;
     }
     Window* window = Window::mainWindow();
@@ -58,7 +62,13 @@ void MenuController::setMenuVisible(bool visible, bool)
     if (y < 20)
         y = target.top() + kArrowRoom;
     const double x = std::clamp(target.center().x() - width / 2, 4.0, window->width() - width - 4.0);
-    auto* bar = new View(QRectF(x, y, width, kBarHeight), window);
+    // A touch anywhere else ends the menu, as on the phone; the catcher holds the bar.
+    auto* catcher = new View(QRectF(QPointF(0, 0), QSizeF(window->size())), window);
+    catcher->setObjectName("editMenuCatcher");
+    auto* dismiss = new Control(catcher);
+    View::setFrameOf(dismiss, catcher->bounds());
+    dismiss->addTarget(Control::TouchDown, [this](Control*) { setMenuVisible(false); });
+    auto* bar = new View(QRectF(x, y, width, kBarHeight), catcher);
     bar->setObjectName("editMenu");
     bar->setBackgroundColor(QColor(30, 30, 30, 235));
     auto* copy = new Button(QRectF(0, 0, width, kBarHeight), bar);
@@ -72,9 +82,9 @@ void MenuController::setMenuVisible(bool visible, bool)
         if (action)
             action();
     });
-    bar->show();
-    bar->raise();
-    m_bar = bar;
+    catcher->show();
+    catcher->raise();
+    m_bar = catcher;
 }
 
 void MenuController::copyToClipboard(const QString& text)

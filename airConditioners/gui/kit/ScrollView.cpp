@@ -30,9 +30,11 @@ void ScrollView::setContentSize(const QSizeF& size)
 
 QPointF ScrollView::clampedOffset(const QPointF& offset) const
 {
-    const double maxX = std::max(0.0, m_contentSize.width() - width());
-    const double maxY = std::max(0.0, m_contentSize.height() - height());
-    return {std::clamp(offset.x(), 0.0, maxX), std::clamp(offset.y(), 0.0, maxY)};
+    const double minX = -m_inset.left();
+    const double minY = -m_inset.top();
+    const double maxX = std::max(minX, m_contentSize.width() + m_inset.right() - width());
+    const double maxY = std::max(minY, m_contentSize.height() + m_inset.bottom() - height());
+    return {std::clamp(offset.x(), minX, maxX), std::clamp(offset.y(), minY, maxY)};
 }
 
 void ScrollView::setContentOffset(const QPointF& offset, bool)

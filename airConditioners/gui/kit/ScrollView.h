@@ -2,6 +2,8 @@
 
 #include "View.h"
 
+#include <QMarginsF>
+
 class PanGestureRecognizer;
 class ScrollView;
 
@@ -28,6 +30,9 @@ public:
     QSizeF contentSize() const { return m_contentSize; }
     void setContentSize(const QSizeF& size);
     QPointF contentOffset() const { return m_offset; }
+    // Room around the content that scrolling may show (a bar over the bottom, for example).
+    QMarginsF contentInset() const { return m_inset; }
+    void setContentInset(const QMarginsF& inset) { m_inset = inset; }
     void setContentOffset(const QPointF& offset, bool animated = false);
     bool isPagingEnabled() const { return m_paging; }
     void setPagingEnabled(bool paging) { m_paging = paging; }
@@ -67,6 +72,7 @@ private:
     View* m_content;
     PanGestureRecognizer* m_pan;
     QSizeF m_contentSize;
+    QMarginsF m_inset;
     QPointF m_offset;
     bool m_paging = false;
     bool m_bounces = true;
