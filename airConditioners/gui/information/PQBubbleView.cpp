@@ -180,6 +180,7 @@ void PQBubbleView::setupImages()
         auto* thumbnail = new ImageView(FeedbackPictureImage::imageOf(m_picArray[i], int(kThumbnailSide)), this);
         thumbnail->setObjectName(QString("bubbleThumbnail%1").arg(i));
         thumbnail->setTag(int(i));
+        thumbnail->setUserInteractionEnabled(true);
         thumbnail->setContentMode(ImageView::ContentMode::ScaleAspectFit);
         thumbnail->setFrame(QRectF(20 + kThumbnailStride * double(i % kThumbnailsPerRow),
                                    textHeight + 45 + kThumbnailStride * double(i / kThumbnailsPerRow), kThumbnailSide,

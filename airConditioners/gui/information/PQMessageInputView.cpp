@@ -26,6 +26,7 @@ PQMessageInputView::PQMessageInputView(const QRectF& frame, TextViewDelegate* de
     setFrame(frame);
     setImage(PQMessagesView::inputBar());
     setBackgroundColor(Qt::white);
+    setUserInteractionEnabled(true);
     setupPicButton();
     setupTextView();
     m_textView->setDelegate(delegate);
@@ -143,6 +144,7 @@ void PQMessageInputView::setupImageViews()
         auto* thumbnail = new ImageView(Image(QPixmap::fromImage(small)));
         thumbnail->setObjectName(QString("inputThumbnail%1").arg(i));
         thumbnail->setTag(int(i));
+        thumbnail->setUserInteractionEnabled(true);
         thumbnail->setContentMode(ImageView::ContentMode::ScaleAspectFit);
         thumbnail->setFrame(QRectF(0, 0, kThumbnailSide, kThumbnailSide));
         auto* tap = new TapGestureRecognizer([this, index = int(i)](GestureRecognizer*) { handleSingleFingerEvent(index); });

@@ -15,6 +15,7 @@
 #include "util/LocalizedStrings.h"
 #include "util/Log.h"
 
+#include <QEvent>
 #include <QTextEdit>
 
 namespace {
@@ -72,6 +73,25 @@ void PQMessagesViewController::setup()
     m_inputToolBarView->setViewController(this);
     m_inputToolBarView->show();
     m_inputToolBarView->raise();
+    root->installEventFilter(this);
+}
+
+bool PQMessagesViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize)
+        layoutForViewSize();
+    return ViewController::eventFilter(watched, event);
+}
+
+void PQMessagesViewController::layoutForViewSize()
+{
+    if (!m_tableView || !m_inputToolBarView)
+        return;
+    View* root = view();
+    m_tableView->setFrame(QRectF(0, 0, root->width(), root->height() - kInputBarHeight));
+    const double barHeight = m_inputToolBarView->height();
+    m_inputToolBarView->setFrame(QRectF(0, root->height() - barHeight, root->width(), barHeight));
+    m_inputToolBarView->layoutSubviews();
 }
 
 Button* PQMessagesViewController::sendButton()

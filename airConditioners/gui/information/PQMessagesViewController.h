@@ -83,11 +83,15 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setup();
     void updateSendButton();
     void setBarTop(double top);
+    // The containers size the view after it loaded: the table fills it above the bar, the bar
+    // sits at its bottom.
+    void layoutForViewSize();
 
     PQMessagesViewDelegate* m_delegate = nullptr;
     PQMessagesViewDataSource* m_dataSource = nullptr;

@@ -50,6 +50,7 @@ void WZPhotoBrowserVC::viewDidLoad()
 
     m_topBar = new ImageView(Image::named("topBack.png"), root);
     m_topBar->setObjectName("photoTopBar");
+    m_topBar->setUserInteractionEnabled(true);
     m_topBar->setFrame(QRectF(0, Screen::isIos7OrLater() ? 20 : 0, 320, 44));
     m_backButton = new Button(QRectF(0, 0, 60, 44), m_topBar);
     m_backButton->setObjectName("photoBackButton");
@@ -68,6 +69,7 @@ void WZPhotoBrowserVC::viewDidLoad()
 
     m_bottomBar = new ImageView(Image::named("topBack.png"), root);
     m_bottomBar->setObjectName("photoBottomBar");
+    m_bottomBar->setUserInteractionEnabled(true);
     m_bottomBar->setFrame(QRectF(0, Screen::height() - 64, 320, 44));
     m_deleteButton = new Button(QRectF(144, 6, 36, 31), m_bottomBar);
     m_deleteButton->setObjectName("photoDeleteButton");
@@ -98,6 +100,7 @@ void WZPhotoBrowserVC::initImageViews()
         page->setZoomRange(1, kMaximumZoom);
         auto* imageView = new ImageView();
         imageView->setTag(int(i) + 1);
+        imageView->setUserInteractionEnabled(true);
         page->addSubview(imageView);
         m_pager->addSubview(page);
         m_pages.push_back(page);

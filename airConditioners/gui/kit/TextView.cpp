@@ -20,6 +20,7 @@ TextView::TextView(const QRectF& frame, QWidget* parent) : ScrollView(frame, par
     m_editor->setStyleSheet("QTextEdit { background: transparent; }");
     m_editor->setFont(Fonts::systemFont(16));
     m_editor->installEventFilter(this);
+    m_editor->viewport()->installEventFilter(this);
     connect(m_editor, &QTextEdit::textChanged, this, [this] { textChanged(); });
     setTextColor(Qt::black);
     layoutEditor();
@@ -117,6 +118,10 @@ void TextView::resizeEvent(QResizeEvent* event)
 
 bool TextView::eventFilter(QObject* watched, QEvent* event)
 {
+    // A touch on the text makes the view first responder, whether or not its window is active.
+    if (watched == m_editor->viewport() && event->type() == QEvent::MouseButtonPress && !m_firstResponder &&
+        isEditable())
+        becomeFirstResponder();
     if (watched == m_editor) {
         if (event->type() == QEvent::FocusIn && !m_firstResponder)
             becomeFirstResponder();

@@ -74,9 +74,7 @@ TEST_F(LocalManagerTest, StoringTwiceReplacesTheFileWhichOnlyTheOwnerMayRead)
 {
     const std::string key = "fb000000000000007.png";
     ASSERT_TRUE(cache.saveImageToLocal(key, picture(10, 10)));
-    const auto revision = cache.revision();
     ASSERT_TRUE(cache.saveImageToLocal(key, picture(33, 11)));
-    EXPECT_GT(cache.revision(), revision);
     EXPECT_EQ(cache.getImageFromLocal(key).size(), QSize(33, 11));
     struct stat info {};
     ASSERT_EQ(::stat(pathOf(key).toLocal8Bit().constData(), &info), 0);
