@@ -22,7 +22,8 @@ QString saveScreenshot(QWidget* widget, const QString& name);
 // Runs the event loop for a moment, so posted work and deferred deletions happen.
 void settle(int milliseconds = 0);
 
-// A finger on a widget, with the button held while it moves (QTest's moves carry no button).
+// A finger sent straight to a widget, past the window's hit-testing and focus. New tests use
+// UserInput (UserInput.h), which goes through the window as a user's input does.
 namespace Touch {
 void press(QWidget* widget, const QPointF& point);
 void move(QWidget* widget, const QPointF& point);
