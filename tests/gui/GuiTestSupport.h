@@ -5,7 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 class QWidget;
+
+// The six interface languages, and the switch between them (strings are read anew).
+const std::vector<std::string>& interfaceLanguages();
+void setInterfaceLanguage(const std::string& language);
 
 // A clean screen for each GUI test: the tall phone screen, English, a visible main window
 // without leftovers of earlier tests.
@@ -14,8 +22,21 @@ protected:
     void SetUp() override;
     void TearDown() override;
     // Switches the interface language ("en", "zh-Hans", ...).
-    static void setLanguage(const std::string& language);
+    static void setLanguage(const std::string& language) { setInterfaceLanguage(language); }
 };
+
+// The kit's text-fit check (kit/TextFitCheck.h) as an assertion: passes when every shown text
+// under the root fits, else fails with one line per text that does not.
+::testing::AssertionResult textFits(const QWidget* root);
+// Runs the text-fit check on a screen in each interface language. For every language `show`
+// builds and shows the screen and returns the widget to check; the window is saved as
+// "<screenshotName>_<language>.png" when a name is given; then `takeDown` (when given) removes
+// the screen again. English is the language afterwards. For example:
+//   EXPECT_TRUE(textFitsInAllLanguages([&] { return showLogin()->view(); },
+//                                      [&] { closeLogin(); }, "login"));
+::testing::AssertionResult textFitsInAllLanguages(const std::function<QWidget*()>& show,
+                                                  const std::function<void()>& takeDown = {},
+                                                  const QString& screenshotName = {});
 
 // Renders the widget to <build>/screenshots/<name>.png; returns the file's path.
 QString saveScreenshot(QWidget* widget, const QString& name);
