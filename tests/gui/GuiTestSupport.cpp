@@ -2,6 +2,7 @@
 
 #include "TestEnvironment.h"
 
+#include "kit/Animations.h"
 #include "kit/ImageLoader.h"
 #include "kit/Screen.h"
 #include "kit/TextFitCheck.h"
@@ -20,6 +21,8 @@
 void GuiTest::SetUp()
 {
     TestEnvironment::reset();
+    // Pushes and pops show at once; tests of the slides turn animations back on.
+    Animations::setEnabled(false);
     Screen::setHeight(Screen::kTallHeight);
     setLanguage("en");
     Window* window = Window::mainWindow();
