@@ -223,6 +223,7 @@ TEST_F(TransitionsTest, ALayerPushBringsTheNewLookInFromItsEdge)
     ASSERT_EQ(running(), slide);
     EXPECT_EQ(slide->duration(), ViewTransition::kDemoSlide);
     slide->holdAt(0.5);
+    saveScreenshot(Window::mainWindow(), "transition_from_top_half_way");
     EXPECT_EQ(seenAt({160, 100}), QColor(Qt::blue));  // the new screen comes down from the top
     EXPECT_EQ(seenAt({160, 500}), QColor(Qt::red));
     slide->finish();
