@@ -53,7 +53,9 @@ void ImagePickerController::present(QWidget* over, Done done)
         presentCamera(over);
         return;
     }
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!QDir(pictures).exists())
+        pictures = QDir::homePath();
     auto* dialog = new QFileDialog(over ? over->window() : nullptr, QString(), pictures, nameFilter());
     dialog->setObjectName("imagePickerDialog");
     dialog->setFileMode(QFileDialog::ExistingFile);

@@ -2,6 +2,7 @@
 // the input bar's thumbnails and height, the keyboard the bar follows, the photo browser, the
 // shared helpers, and every view rendered and its texts fitting in all six languages.
 #include "GuiTestSupport.h"
+#include "UserInput.h"
 #include "FeedbackTestSupport.h"
 
 #include "AnimationOptionsForCurve.h"
@@ -25,9 +26,7 @@
 #include "kit/Screen.h"
 #include "kit/TableView.h"
 #include "kit/Window.h"
-#include "util/LocalizedStrings.h"
 
-#include <QFontMetricsF>
 #include <QTest>
 #include <QTextEdit>
 
@@ -102,10 +101,7 @@ protected:
             out.push_back(qobject_cast<PQBubbleMessageCell*>(cell));
         return out;
     }
-    void tap(QWidget* widget)
-    {
-        Touch::tap(Window::mainWindow(), widget->mapTo(Window::mainWindow(), widget->rect().center()));
-    }
+    static void tap(QWidget* widget) { UserInput::tap(widget); }
     ChatScreen* chat = new ChatScreen;
 };
 
@@ -216,7 +212,7 @@ TEST_F(ChatViewsTest, TheInputBarPlacesThumbnailsBelowTheTextAndGrowsToShowThem)
     saveScreenshot(Window::mainWindow(), "chat_input_three_pictures");
 
     // Sending empties the bar and brings it back to 44 points at the bottom.
-    QTest::keyClicks(bar->textView()->editor(), "hello");
+    UserInput::typeText("hello");
     EXPECT_TRUE(bar->sendButton()->isEnabled());
     tap(bar->sendButton());
     ASSERT_EQ(chat->sent.size(), 1u);
@@ -235,8 +231,8 @@ TEST_F(ChatViewsTest, TypingGrowsTheBarUntilItPassesItsLimitAndDeletingShrinksIt
     tap(bar->textView()->editor());
     std::vector<double> heights;
     for (int line = 0; line < 12; ++line) {
-        QTest::keyClicks(bar->textView()->editor(), "line");
-        QTest::keyClick(bar->textView()->editor(), Qt::Key_Return);
+        UserInput::typeText("line");
+        UserInput::keyClick(Qt::Key_Return);
         heights.push_back(bar->height());
     }
     // Growth stops at the first step that reaches the limit (that step may pass it).
@@ -246,8 +242,8 @@ TEST_F(ChatViewsTest, TypingGrowsTheBarUntilItPassesItsLimitAndDeletingShrinksIt
     EXPECT_TRUE(std::all_of(reached, heights.end(), [&](double h) { return h == *reached; }));
     EXPECT_TRUE(std::is_sorted(heights.begin(), heights.end()));
     const double tallest = heights.back();
-    QTest::keyClick(bar->textView()->editor(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(bar->textView()->editor(), Qt::Key_Delete);
+    UserInput::keyClick(Qt::Key_A, Qt::ControlModifier);
+    UserInput::keyClick(Qt::Key_Delete);
     EXPECT_LT(bar->height(), tallest);
     saveScreenshot(Window::mainWindow(), "chat_after_typing");
 }
@@ -267,26 +263,26 @@ TEST_F(ChatViewsTest, TheBarFollowsTheKeyboardAndATableDragDismissesIt)
 
     // A drag whose finger stays above the keyboard leaves it where it is.
     TableView* table = chat->tableView();
-    const QPointF top = table->mapTo(Window::mainWindow(), QPoint(160, 40));
-    Touch::drag(Window::mainWindow(), top, top + QPointF(0, 60), 4);
+    const QPointF top = UserInput::pointIn(table, QPointF(160, 40));
+    UserInput::drag(top, top + QPointF(0, 60), 4);
     EXPECT_EQ(keyboard.keyboardView()->frame().top(), Screen::height() - 216);
 
     // Released moving up: it snaps back; released moving down below its top: it goes.
-    const QPointF low = table->mapTo(Window::mainWindow(), QPoint(160, 200));
+    const QPointF low = UserInput::pointIn(table, QPointF(160, 200));
     const QPointF intoKeyboard(160, Screen::height() - 150);
-    Touch::press(Window::mainWindow(), low);
-    Touch::move(Window::mainWindow(), intoKeyboard);
+    UserInput::press(low);
+    UserInput::move(intoKeyboard);
     EXPECT_EQ(keyboard.keyboardView()->frame().top(), intoKeyboard.y());
     EXPECT_EQ(bar->frame().top(), intoKeyboard.y() - 64 - 44);  // the bar rides on the keyboard
-    Touch::move(Window::mainWindow(), intoKeyboard - QPointF(0, 30));
-    Touch::release(Window::mainWindow(), intoKeyboard - QPointF(0, 30));
+    UserInput::move(intoKeyboard - QPointF(0, 30));
+    UserInput::release(intoKeyboard - QPointF(0, 30));
     EXPECT_EQ(keyboard.keyboardView()->frame().top(), Screen::height() - 216);
     EXPECT_EQ(bar->frame().top(), keyboardTopInView - 44);
 
-    Touch::press(Window::mainWindow(), low);
-    Touch::move(Window::mainWindow(), intoKeyboard);
-    Touch::move(Window::mainWindow(), intoKeyboard + QPointF(0, 40));
-    Touch::release(Window::mainWindow(), intoKeyboard + QPointF(0, 40));
+    UserInput::press(low);
+    UserInput::move(intoKeyboard);
+    UserInput::move(intoKeyboard + QPointF(0, 40));
+    UserInput::release(intoKeyboard + QPointF(0, 40));
     EXPECT_TRUE(keyboard.keyboardView()->isHidden());
     EXPECT_EQ(bar->frame().bottom(), chat->view()->height());
     EXPECT_FALSE(bar->textView()->isFirstResponder());
@@ -368,32 +364,34 @@ TEST_F(PhotoBrowserTest, DeletingKeepsTheCounterAndAfterTheLastPictureMovesToThe
 
 TEST_F(ChatViewsTest, EveryViewsTextFitsInAllSixLanguages)
 {
-    chat->rows = {{"Hello", 1, {}}, {"Answer", 0, {}}};
-    for (const char* language : {"zh-Hans", "en", "it", "ru", "es", "fr"}) {
-        SCOPED_TRACE(language);
-        setLanguage(language);
-        ChatScreen screen;
-        screen.rows = chat->rows;
-        screen.view()->setFrame(QRectF(0, 64, 320, Screen::height() - 64));
-        screen.tableView()->reloadData();
-        for (Label* label : screen.view()->findChildren<Label*>()) {
-            if (label->text().isEmpty() || !label->isVisibleTo(screen.view()))
-                continue;
-            const QFontMetricsF metrics(label->font());
-            const QRectF needed = metrics.boundingRect(QRectF(0, 0, label->width(), 1000),
-                                                       Qt::TextWordWrap | int(label->textAlignment()), label->text());
-            EXPECT_LE(needed.height(), label->height() + 0.5) << label->text().toStdString();
-        }
-        const QString prompt = QString::fromStdString(LocalizedStrings::text("enterFeedBackMessagePrompt"));
-        EXPECT_LE(QFontMetricsF(PQBubbleView::font()).horizontalAdvance(prompt), screen.inputToolBarView()->textView()->width() - 10);
-        const QString tip = QString::fromStdString(LocalizedStrings::text("weclcomeStr"));
-        const QRectF tipNeeded = QFontMetricsF(Fonts::systemFont(15)).boundingRect(QRectF(0, 0, 280, 1000), Qt::TextWordWrap, tip);
-        EXPECT_LE(tipNeeded.height(), 42 + 0.5) << tip.toStdString();
-        const QString sizeAlert = QString::fromStdString(LocalizedStrings::text("updatePicSize"));
-        EXPECT_FALSE(sizeAlert.isEmpty());
-        EXPECT_FALSE(QString::fromStdString(LocalizedStrings::text("menu.copy")).isEmpty());
-        saveScreenshot(screen.view(), QString("chat_text_fit_%1").arg(language));
-    }
+    const FeedbackPictures two{picture(20, 20), std::string("http://cdn/fb000000000000001.jpg")};
+    ChatScreen* screen = nullptr;
+    WZPhotoBrowserVC* browser = nullptr;
+    auto showChat = [&] {
+        screen = new ChatScreen;
+        screen->rows = {{"Hello, the fan is loud", 1, two}, {"We are on it", 0, {}}};
+        screen->view()->setFrame(QRectF(0, 64, 320, Screen::height() - 64));
+        Window::mainWindow()->addSubview(screen->view());
+        screen->tableView()->reloadData();
+        screen->inputToolBarView()->imagePickerDidFinishPicking(picture(90, 60));
+        settle();
+        return static_cast<QWidget*>(Window::mainWindow());
+    };
+    auto takeDown = [&] {
+        delete screen;
+        screen = nullptr;
+    };
+    EXPECT_TRUE(textFitsInAllLanguages(showChat, takeDown, "chat_text_fit"));
+    auto showBrowser = [&] {
+        showChat();
+        browser = new WZPhotoBrowserVC(FeedbackPictures(12, FeedbackPicture(picture(30, 40))));
+        browser->setImageIndex(10);
+        browser->setShowBottomBar(true);
+        screen->presentViewController(browser, false);
+        settle();
+        return static_cast<QWidget*>(browser->view());
+    };
+    EXPECT_TRUE(textFitsInAllLanguages(showBrowser, takeDown, "photo_browser_text_fit"));
 }
 
 }  // namespace

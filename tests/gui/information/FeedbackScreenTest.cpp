@@ -3,6 +3,7 @@
 // pictures, the input bar with picked picture files, sending, pulling, copying and browsing.
 #include "AppTestSupport.h"
 #include "FeedbackTestSupport.h"
+#include "UserInput.h"
 
 #include "FeedbackManager.h"
 #include "FeedbackViewController.h"
@@ -30,6 +31,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -107,17 +110,17 @@ protected:
     }
 
     // Input goes to the window at window coordinates, so hit-testing runs as for a finger.
-    QPointF inWindow(QWidget* widget, QPointF point) const { return widget->mapTo(window(), point.toPoint()); }
-    QPointF centreInWindow(QWidget* widget) const { return inWindow(widget, widget->rect().center()); }
-    void tap(QWidget* widget)
+    QPointF inWindow(QWidget* widget, QPointF point) const { return UserInput::pointIn(widget, point); }
+    static void tap(QWidget* widget)
     {
         ASSERT_TRUE(widget);
-        Touch::tap(window(), centreInWindow(widget));
+        ASSERT_TRUE(UserInput::waitUntilReachable(widget));
+        UserInput::tap(widget);
     }
-    void typeInto(TextField* field, const QString& text)
+    static void typeInto(QWidget* field, const QString& text)
     {
         tap(field);
-        QTest::keyClicks(field, text);
+        UserInput::typeText(text);
     }
 
     // Opens the screen from the menu and waits until its first fetch was answered.
@@ -175,21 +178,24 @@ protected:
         tap(sheet->buttonAtIndex(1));
         ASSERT_TRUE(waitFor([] { return ImagePickerController::current() && ImagePickerController::current()->fileDialog(); }));
         QFileDialog* dialog = ImagePickerController::current()->fileDialog();
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");  // the dialog's Open button
+        // The user types the file's path into the dialog's name field and presses Open.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+        ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
         waitFor([&] { return int(bar()->picArray().size()) > before; }, 5000);
         settle();
     }
 
     void typeMessage(const QString& text)
     {
-        PQDismissiveTextView* textView = bar()->textView();
-        tap(textView->editor());
+        tap(bar()->textView()->editor());
         const QStringList lines = text.split('\n');
         for (int i = 0; i < lines.size(); ++i) {
             if (i > 0)
-                QTest::keyClick(textView->editor(), Qt::Key_Return);
-            QTest::keyClicks(textView->editor(), lines[i]);
+                UserInput::keyClick(Qt::Key_Return);
+            UserInput::typeText(lines[i]);
         }
     }
 
@@ -285,7 +291,8 @@ TEST_F(FeedbackScreenTest, SendingTextWithTwoPickedPicturesPostsThemInOrderAndRe
     pickFile(fixture("tall.jpg", picture(90, 200, Qt::magenta)));
     ASSERT_EQ(bar()->picArray().size(), 2u);
     EXPECT_GT(bar()->height(), PQMessageInputView::kBarHeight);
-    QTest::keyClicks(bar()->textView()->editor(), "Noise at night  ");
+    tap(bar()->textView()->editor());
+    UserInput::typeText("Noise at night  ");
     EXPECT_TRUE(send->isEnabled());
     saveScreenshot(window(), "feedback_input_with_two_pictures");
 
@@ -381,7 +388,7 @@ TEST_F(FeedbackScreenTest, APullOf65PointsReloadsAnd64DoesNot)
     for (const auto& [distance, reloads] : {std::pair{64.0, false}, std::pair{65.0, true}}) {
         SCOPED_TRACE(distance);
         standin.clearRequests();
-        Touch::drag(window(), start, start + QPointF(0, distance), 5);
+        UserInput::drag(start, start + QPointF(0, distance), 5);
         if (reloads) {
             ASSERT_TRUE(waitFor([&] { return requestsTo(FeedbackManager::kGetFeedbackPath).size() == 1 && !overlayShown(); }));
         }
@@ -405,9 +412,7 @@ TEST_F(FeedbackScreenTest, ALongPressCopiesTheTextAndAThumbnailOpensTheBrowserWi
 
     QGuiApplication::clipboard()->clear();
     const QPointF onText = inWindow(cell->bubbleView(), cell->bubbleView()->textFrame().center());
-    Touch::press(window(), onText);
-    ASSERT_TRUE(waitFor([] { return MenuController::sharedMenuController().isMenuVisible(); }, 5000));
-    Touch::release(window(), onText);
+    UserInput::longPress(onText, [] { return MenuController::sharedMenuController().isMenuVisible(); });
     EXPECT_TRUE(cell->bubbleView()->selectedToShowCopyMenu());
     saveScreenshot(window(), "feedback_copy_menu");
     tap(MenuController::sharedMenuController().copyButton());
@@ -498,13 +503,33 @@ TEST_F(FeedbackScreenTest, BadPicturesAndBadRepliesNeverBreakTheConversation)
         standin.script(FeedbackManager::kGetFeedbackPath, reply);
         const QPointF start = inWindow(screen()->tableView(), QPointF(160, 30));
         standin.clearRequests();
-        Touch::drag(window(), start, start + QPointF(0, 80), 5);
+        UserInput::drag(start, start + QPointF(0, 80), 5);
         ASSERT_TRUE(waitFor([&] { return !requestsTo(FeedbackManager::kGetFeedbackPath).empty() && !overlayShown(); }));
         settle();
         ASSERT_EQ(screen()->messages().size(), 1u);
         EXPECT_EQ(cells().size(), 1u);
         standin.clearScripts();
     }
+}
+
+TEST_F(FeedbackScreenTest, TheScreensTextsFitInAllSixLanguages)
+{
+    const std::string address = suggestions.addPicture(encoded(picture(60, 40), "JPEG"));
+    suggestions.setConversation(kAccount, {Message{"S1", "The fan is loud at night", "1", "2015-03-05 09:07:00", {address}},
+                                           Message{"S1", "We have fixed it", "2", "2015-03-05 10:15:00", {}}});
+    logInToMenu();
+    auto show = [&] {
+        const std::size_t before = requestsTo(FeedbackManager::kGetFeedbackPath).size();
+        navigation()->pushViewController(new FeedbackViewController(app->waitOverlay()), false);
+        waitFor([&] { return requestsTo(FeedbackManager::kGetFeedbackPath).size() > before && !overlayShown(); });
+        settle();
+        return static_cast<QWidget*>(window());
+    };
+    auto takeDown = [&] {
+        navigation()->popViewController(false);
+        settle();
+    };
+    EXPECT_TRUE(textFitsInAllLanguages(show, takeDown, "feedback_screen"));
 }
 
 }  // namespace
