@@ -33,7 +33,33 @@ bool CurlTransfer::isUsableAddress(const std::string& address)
 }
 
 CurlTransfer::CurlTransfer(const std::string& address, std::string body, const std::vector<std::string>& headers)
-    : m_body(std::move(body))
+    : m_body(std::move(body)), m_replyLimit(NetworkConstants::kMaxReplyBytes)
+{
+    setUp(address, headers, NetworkConstants::kRequestTimeout);
+    if (!m_handle)
+        return;
+    curl_easy_setopt(m_handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_POSTFIELDS, m_body.data());
+    curl_easy_setopt(m_handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_body.size()));
+}
+
+CurlTransfer::CurlTransfer(const std::string& address, const std::vector<std::string>& headers, std::size_t replyLimit,
+                           std::chrono::milliseconds timeout)
+    : m_replyLimit(replyLimit)
+{
+    setUp(address, headers, timeout);
+    if (m_handle)
+        curl_easy_setopt(m_handle, CURLOPT_HTTPGET, 1L);
+}
+
+std::unique_ptr<CurlTransfer> CurlTransfer::get(const std::string& address, const std::vector<std::string>& headers,
+                                                std::size_t replyLimit, std::chrono::milliseconds timeout)
+{
+    return std::unique_ptr<CurlTransfer>(new CurlTransfer(address, headers, replyLimit, timeout));
+}
+
+void CurlTransfer::setUp(const std::string& address, const std::vector<std::string>& headers,
+                         std::chrono::milliseconds timeout)
 {
     globalInit();
     m_handle = curl_easy_init();
@@ -51,12 +77,8 @@ CurlTransfer::CurlTransfer(const std::string& address, std::string body, const s
     curl_easy_setopt(m_handle, CURLOPT_URL, address.c_str());
     curl_easy_setopt(m_handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(m_handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(m_handle, CURLOPT_POST, 1L);
-    curl_easy_setopt(m_handle, CURLOPT_POSTFIELDS, m_body.data());
-    curl_easy_setopt(m_handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_body.size()));
     curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, m_headers);
-    curl_easy_setopt(m_handle, CURLOPT_TIMEOUT_MS,
-                     static_cast<long>(std::chrono::milliseconds(NetworkConstants::kRequestTimeout).count()));
+    curl_easy_setopt(m_handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
     curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L);
     // Redirects are never followed, so an https exchange cannot be moved to plain http;
     // certificate checks keep libcurl's defaults (on).
@@ -86,13 +108,21 @@ std::string CurlTransfer::replyContentType() const
     return {};
 }
 
+long CurlTransfer::responseCode() const
+{
+    long code = 0;
+    if (m_handle)
+        curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &code);
+    return code;
+}
+
 std::size_t CurlTransfer::collect(char* data, std::size_t size, std::size_t count, void* self)
 {
     auto* transfer = static_cast<CurlTransfer*>(self);
     const std::size_t bytes = size * count;
     // Keep one byte past the limit, so an oversized reply stays recognisable as such
     // without holding all of it.
-    const std::size_t room = NetworkConstants::kMaxReplyBytes + 1 - std::min(transfer->m_reply.size(), NetworkConstants::kMaxReplyBytes + 1);
+    const std::size_t room = transfer->m_replyLimit + 1 - std::min(transfer->m_reply.size(), transfer->m_replyLimit + 1);
     transfer->m_reply.append(data, std::min(bytes, room));
     return bytes;
 }

@@ -1,0 +1,317 @@
+#include "WebView.h"
+
+#include "URLCache.h"
+#include "URLOpener.h"
+
+#include "network/PageDownload.h"
+#include "network/ReplyDecoder.h"
+#include "util/GlobalQueue.h"
+#include "util/Log.h"
+#include "util/MainQueue.h"
+
+#include <QBuffer>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QStringDecoder>
+#include <QTextBrowser>
+
+namespace {
+
+constexpr const char* kPdfMagic = "%PDF-";
+
+// What a picture that is not (yet) there shows: nothing. The text engine must get a picture
+// for every name, because for a name without one it reads a local file of that name itself.
+QImage nothingShown()
+{
+    QImage image(1, 1, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+bool isWebAddress(const QUrl& url)
+{
+    return URLOpener::canOpenURL(url);
+}
+
+QString mimeTypeOf(const QString& contentType)
+{
+    return contentType.section(';', 0, 0).trimmed().toLower();
+}
+
+QString decodedHtml(const QByteArray& body, const QString& contentType)
+{
+    if (!ReplyDecoder::charsetOf(contentType.toStdString()).empty()) {
+        if (const auto text = ReplyDecoder::decode(body.toStdString(), contentType.toStdString()))
+            return QString::fromStdString(*text);
+    }
+    // No charset in the header: the page's own declaration, else UTF-8.
+    QStringDecoder decoder(QStringConverter::encodingForHtml(body).value_or(QStringConverter::Utf8));
+    return decoder.decode(body);
+}
+
+}  // namespace
+
+// The text browser of the view: it reads no files and no other resources of its own; pictures
+// come from the view.
+class WebTextBrowser final : public QTextBrowser {
+public:
+    explicit WebTextBrowser(WebView* owner) : QTextBrowser(owner), m_owner(owner) {}
+
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        if (type == QTextDocument::ImageResource)
+            return m_owner->pictureResource(name);
+        return QByteArray();
+    }
+
+private:
+    WebView* m_owner;
+};
+
+WebView::WebView(const QRectF& frame, QWidget* parent)
+    : View(frame, parent)
+    , m_text(new WebTextBrowser(this))
+    , m_pdfView(new QPdfView(this))
+    , m_pdfDocument(new QPdfDocument(this))
+    , m_pdfBytes(new QBuffer(this))
+{
+    m_text->setObjectName("webViewText");
+    m_text->setFrameShape(QFrame::NoFrame);
+    m_text->setOpenLinks(false);
+    m_text->setOpenExternalLinks(false);
+    m_text->setSearchPaths({});
+    m_text->setStyleSheet("QTextBrowser { background: transparent; border: none; }");
+    m_text->viewport()->setAutoFillBackground(false);
+    m_text->setHidden(true);
+    connect(m_text, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) { linkActivated(link); });
+
+    m_pdfView->setObjectName("webViewPdf");
+    m_pdfView->setFrameShape(QFrame::NoFrame);
+    m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
+    m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    m_pdfView->setDocument(m_pdfDocument);
+    m_pdfView->setHidden(true);
+    connect(m_pdfDocument, &QPdfDocument::statusChanged, this, [this] { pdfStatusChanged(); });
+}
+
+WebView::~WebView() = default;
+
+void WebView::setScalesPageToFit(bool scales)
+{
+    m_scalesPageToFit = scales;
+    m_pdfView->setZoomMode(scales ? QPdfView::ZoomMode::FitToWidth : QPdfView::ZoomMode::Custom);
+}
+
+void WebView::resizeEvent(QResizeEvent* event)
+{
+    View::resizeEvent(event);
+    m_text->setGeometry(rect());
+    m_pdfView->setGeometry(rect());
+}
+
+void WebView::start(const QUrl& url)
+{
+    ++m_generation;
+    m_loading = true;
+    m_waitingForPdf = false;
+    m_url = url;
+    m_baseURL = url;
+    if (m_delegate)
+        m_delegate->webViewDidStartLoad(this);
+}
+
+void WebView::loadRequest(const QUrl& url)
+{
+    start(url);
+    const quint64 generation = m_generation;
+    if (!isWebAddress(url)) {
+        Log::warn("%s: not an http or https address; nothing is loaded", __func__);
+        QMetaObject::invokeMethod(this, [this, generation] {
+            if (generation == m_generation)
+                fail(WebLoadError::Kind::BadAddress, "not an http or https address");
+        }, Qt::QueuedConnection);
+        return;
+    }
+    URLCache& cache = URLCache::shared();
+    if (cache.isEnabled()) {
+        if (auto cached = cache.cachedResponseForURL(url)) {
+            QMetaObject::invokeMethod(this, [this, generation, url, cached = std::move(*cached)] {
+                deliver(generation, url, cached.data, cached.contentType);
+            }, Qt::QueuedConnection);
+            return;
+        }
+    }
+    QPointer<WebView> self(this);
+    GlobalQueue::async([self, generation, url, address = url.toString(QUrl::FullyEncoded).toStdString()] {
+        auto result = std::make_shared<PageDownload::Result>(PageDownload::get(address));
+        MainQueue::async([self, generation, url, result] {
+            if (!self || generation != self->m_generation)
+                return;
+            if (!result->ok()) {
+                const QString description = result->status == PageDownload::Status::HttpError
+                                                ? QString("HTTP status %1").arg(result->httpStatus)
+                                                : QString("the page could not be fetched");
+                self->fail(WebLoadError::Kind::Network, description);
+                return;
+            }
+            const QByteArray body = QByteArray::fromStdString(result->body);
+            const QString contentType = QString::fromStdString(result->contentType);
+            if (URLCache::shared().isEnabled())
+                URLCache::shared().storeCachedResponse(url, {body, contentType});
+            self->deliver(generation, url, body, contentType);
+        });
+    });
+}
+
+void WebView::loadHTMLString(const QString& html, const QUrl& baseURL)
+{
+    start(baseURL);
+    showText(html, true);
+    const quint64 generation = m_generation;
+    QMetaObject::invokeMethod(this, [this, generation] {
+        if (generation == m_generation)
+            finish();
+    }, Qt::QueuedConnection);
+}
+
+void WebView::stopLoading()
+{
+    ++m_generation;
+    m_loading = false;
+    m_waitingForPdf = false;
+}
+
+void WebView::deliver(quint64 generation, const QUrl& url, const QByteArray& body, const QString& contentType)
+{
+    if (generation != m_generation)
+        return;
+    const QString mime = mimeTypeOf(contentType);
+    if (mime == "application/pdf" || (mime.isEmpty() && body.startsWith(kPdfMagic))) {
+        showPdf(body);
+        return;
+    }
+    if (mime == "text/html" || mime == "application/xhtml+xml" || (mime.isEmpty() && body.trimmed().startsWith('<'))) {
+        showText(decodedHtml(body, contentType), true);
+        finish();
+        return;
+    }
+    if (mime == "text/plain") {
+        showText(decodedHtml(body, contentType), false);
+        finish();
+        return;
+    }
+    Log::warn("%s: %s is not shown (%s)", __func__, qPrintable(url.toString()), qPrintable(mime));
+    fail(WebLoadError::Kind::Unsupported, "cannot show " + mime);
+}
+
+void WebView::finish()
+{
+    m_loading = false;
+    if (m_delegate)
+        m_delegate->webViewDidFinishLoad(this);
+}
+
+void WebView::fail(WebLoadError::Kind kind, const QString& description)
+{
+    m_loading = false;
+    m_waitingForPdf = false;
+    if (m_delegate)
+        m_delegate->webViewDidFailLoadWithError(this, {kind, description});
+}
+
+void WebView::clearPage()
+{
+    m_pictures.clear();
+    m_pendingPictures.clear();
+    m_text->clear();
+    m_pdfDocument->close();
+    m_pdfBytes->close();
+    m_content = Content::None;
+}
+
+void WebView::showText(const QString& text, bool isHtml)
+{
+    clearPage();
+    m_pdfView->setHidden(true);
+    m_text->setHidden(false);
+    if (isHtml)
+        m_text->setHtml(text);
+    else
+        m_text->setPlainText(text);
+    m_content = Content::Text;
+}
+
+void WebView::showPdf(const QByteArray& bytes)
+{
+    clearPage();
+    m_text->setHidden(true);
+    m_pdfBytes->setData(bytes);
+    m_pdfBytes->open(QIODevice::ReadOnly);
+    m_waitingForPdf = true;
+    m_pdfDocument->load(m_pdfBytes);
+    pdfStatusChanged();  // the document may be ready, or broken, already
+}
+
+void WebView::pdfStatusChanged()
+{
+    if (!m_waitingForPdf)
+        return;
+    switch (m_pdfDocument->status()) {
+    case QPdfDocument::Status::Ready:
+        m_waitingForPdf = false;
+        m_content = Content::Pdf;
+        m_pdfView->setHidden(false);
+        finish();
+        break;
+    case QPdfDocument::Status::Error:
+        m_waitingForPdf = false;
+        m_pdfDocument->close();
+        fail(WebLoadError::Kind::BadDocument, "the PDF document cannot be read");
+        break;
+    default:
+        break;
+    }
+}
+
+QVariant WebView::pictureResource(const QUrl& name)
+{
+    const QUrl address = m_baseURL.resolved(name);
+    if (const auto found = m_pictures.constFind(address); found != m_pictures.constEnd())
+        return found->isNull() ? nothingShown() : *found;
+    if (!isWebAddress(address) || !m_pictureSource)
+        return nothingShown();
+    auto pending = m_pendingPictures.find(address);
+    if (pending != m_pendingPictures.end()) {
+        if (!pending->contains(name))
+            pending->append(name);
+        return nothingShown();
+    }
+    m_pendingPictures.insert(address, {name});
+    QPointer<WebView> self(this);
+    const quint64 generation = m_generation;
+    m_pictureSource(address, [self, generation, address](const QImage& picture) {
+        if (!self || generation != self->m_generation)
+            return;
+        const QList<QUrl> names = self->m_pendingPictures.take(address);
+        self->m_pictures.insert(address, picture);
+        if (picture.isNull())
+            return;
+        QTextDocument* document = self->m_text->document();
+        for (const QUrl& shownName : names)
+            document->addResource(QTextDocument::ImageResource, shownName, picture);
+        document->markContentsDirty(0, document->characterCount());
+        self->m_text->viewport()->update();
+    });
+    return nothingShown();
+}
+
+void WebView::linkActivated(const QUrl& link)
+{
+    if (link.isRelative() && link.path().isEmpty() && link.hasFragment()) {
+        m_text->scrollToAnchor(link.fragment());
+        return;
+    }
+    const QUrl address = m_baseURL.resolved(link);
+    if (!URLOpener::openURL(address))
+        Log::info("%s: a link that does not leave for the web is not followed", __func__);
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "View.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+
+class QBuffer;
+class QPdfDocument;
+class QPdfView;
+class QTextBrowser;
+class WebView;
+
+// Why a load failed.
+struct WebLoadError {
+    enum class Kind {
+        BadAddress,   // not an absolute http or https address
+        Network,      // no connection, a time-out, an HTTP error status or a page over the size cap
+        Unsupported,  // neither a web page, plain text nor a PDF document
+        BadDocument,  // a PDF document that cannot be read
+    };
+    Kind kind = Kind::Network;
+    QString description;
+};
+
+// The hooks of a web view's loads; all optional. Every started load ends in exactly one of
+// finish or failure, unless stopLoading() or another load came first.
+class WebViewDelegate {
+public:
+    virtual ~WebViewDelegate() = default;
+    virtual void webViewDidStartLoad(WebView*) {}
+    virtual void webViewDidFinishLoad(WebView*) {}
+    virtual void webViewDidFailLoadWithError(WebView*, const WebLoadError&) {}
+};
+
+// A web view that runs no scripts: a page is fetched with the app's own HTTP client (http and
+// https only, no redirects, on a worker) and shown by its kind: HTML and plain text in a text
+// browser, PDF documents rendered page by page. Pictures of a page come only from http and
+// https addresses and only through the picture source the owner gives; without one, or for any
+// other address, a picture shows nothing. A tapped link leaves the app through the URL opener
+// when it is an http or https address and does nothing otherwise. While the URL cache is on,
+// loads are answered from it and fill it.
+class WebView : public View {
+    Q_OBJECT
+public:
+    enum class Content { None, Text, Pdf };
+    // Gets the picture at the address and calls done on the main thread with it (a null image
+    // when there is none). The view calls it for http and https addresses only.
+    using PictureSource = std::function<void(const QUrl& address, std::function<void(const QImage&)> done)>;
+
+    explicit WebView(const QRectF& frame, QWidget* parent = nullptr);
+    ~WebView() override;
+
+    WebViewDelegate* delegate() const { return m_delegate; }
+    void setDelegate(WebViewDelegate* delegate) { m_delegate = delegate; }
+    void setPictureSource(PictureSource source) { m_pictureSource = std::move(source); }
+    // A PDF document is scaled to the view's width; otherwise it shows at its own size.
+    void setScalesPageToFit(bool scales);
+    bool scalesPageToFit() const { return m_scalesPageToFit; }
+
+    // Starts loading the address; a load still running is dropped without a callback.
+    void loadRequest(const QUrl& url);
+    // Shows the HTML; relative addresses in it are taken against the base address.
+    void loadHTMLString(const QString& html, const QUrl& baseURL = {});
+    // Drops the running load: none of its callbacks come any more.
+    void stopLoading();
+    bool isLoading() const { return m_loading; }
+
+    // What is shown, and where it came from.
+    Content content() const { return m_content; }
+    QUrl url() const { return m_url; }
+    QTextBrowser* textBrowser() const { return m_text; }
+    QPdfView* pdfView() const { return m_pdfView; }
+    QPdfDocument* pdfDocument() const { return m_pdfDocument; }
+    // The pictures of the shown page that arrived, by their resolved address.
+    const QHash<QUrl, QImage>& pictures() const { return m_pictures; }
+
+    // The text browser asks here for a picture of the page.
+    QVariant pictureResource(const QUrl& name);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void start(const QUrl& url);
+    void deliver(quint64 generation, const QUrl& url, const QByteArray& body, const QString& contentType);
+    void finish();
+    void fail(WebLoadError::Kind kind, const QString& description);
+    void showText(const QString& html, bool isHtml);
+    void showPdf(const QByteArray& bytes);
+    void pdfStatusChanged();
+    void linkActivated(const QUrl& link);
+    void clearPage();
+
+    WebViewDelegate* m_delegate = nullptr;
+    PictureSource m_pictureSource;
+    QTextBrowser* m_text;
+    QPdfView* m_pdfView;
+    QPdfDocument* m_pdfDocument;
+    QBuffer* m_pdfBytes;
+    Content m_content = Content::None;
+    QUrl m_url;
+    QUrl m_baseURL;
+    quint64 m_generation = 0;
+    bool m_loading = false;
+    bool m_waitingForPdf = false;
+    bool m_scalesPageToFit = true;
+    QHash<QUrl, QImage> m_pictures;
+    QHash<QUrl, QList<QUrl>> m_pendingPictures;  // resolved address -> names the page gave it
+};
