@@ -89,6 +89,18 @@ void CloudStandin::removeOperation(const std::string& path)
     m_operations.erase(path);
 }
 
+void CloudStandin::addPages(const std::string& prefix, OperationHandler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_pages[prefix] = std::move(handler);
+}
+
+void CloudStandin::removePages(const std::string& prefix)
+{
+    std::lock_guard lock(m_mutex);
+    m_pages.erase(prefix);
+}
+
 void CloudStandin::script(const std::string& path, StandinReply reply)
 {
     std::lock_guard lock(m_mutex);
@@ -161,6 +173,13 @@ HttpResponse CloudStandin::handle(const HttpRequest& request)
             } else if (auto operation = m_operations.find(recorded.operation); operation != m_operations.end()) {
                 handler = operation->second;
             }
+        } else {
+            std::size_t longest = 0;
+            for (const auto& [prefix, pages] : m_pages)
+                if (prefix.size() > longest && request.target.compare(0, prefix.size(), prefix) == 0) {
+                    longest = prefix.size();
+                    handler = pages;
+                }
         }
     }
     if (!reply && handler)

@@ -45,6 +45,11 @@ public:
     void addOperation(const std::string& path, OperationHandler handler);
     void removeOperation(const std::string& path);
 
+    // Requests outside the service prefix (GET of static pages): one handler per path prefix
+    // (e.g. "/public/"), the longest matching prefix answers.
+    void addPages(const std::string& prefix, OperationHandler handler);
+    void removePages(const std::string& prefix);
+
     // Scripts win over handlers: script() answers every later request to the path
     // until clearScripts(); scriptOnce() answers the next one only (queued first).
     void script(const std::string& path, StandinReply reply);
@@ -65,6 +70,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_recorded;
     std::map<std::string, OperationHandler> m_operations;
+    std::map<std::string, OperationHandler> m_pages;
     std::map<std::string, StandinReply> m_scripts;
     std::map<std::string, std::deque<StandinReply>> m_onceScripts;
     std::vector<RecordedRequest> m_requests;

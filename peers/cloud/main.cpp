@@ -1,10 +1,12 @@
 // air-cloud-standin: runs the cloud web-service stand-in until SIGINT or SIGTERM.
 #include "AccountOperations.h"
 #include "DeviceOperations.h"
+#include "DocumentOperations.h"
 #include "CloudStandin.h"
 #include "FamilyOperations.h"
 #include "MessageOperations.h"
 #include "ProfileOperations.h"
+#include "PublicPages.h"
 #include "WeatherOperation.h"
 #include "SleepLineOperations.h"
 #include "SuggestionOperations.h"
@@ -163,6 +165,13 @@ int main(int argc, char** argv)
     if (!standin.start(host, static_cast<std::uint16_t>(port))) {
         std::fprintf(stderr, "air-cloud-standin: cannot listen on %s:%ld: %s\n", host.c_str(), port, std::strerror(errno));
         return 1;
+    }
+    // The About pages and help documents, and the newest help document of every language.
+    cloudstandin::PublicPages pages(standin);
+    cloudstandin::DocumentOperations documents(standin);
+    for (const char* code : {"zhcn", "enus", "italy", "RU", "SP", "FR"}) {
+        const std::string document = std::string(code) == "zhcn" ? "help_cn.pdf" : "help_en.pdf";
+        documents.setNewest(code, {"1", standin.baseAddress() + "/public/air/" + document});
     }
     std::printf("%u\n", standin.port());
     std::fflush(stdout);
