@@ -5,6 +5,7 @@
 
 #include "account/UserManageViewController.h"
 #include "information/FeedbackViewController.h"
+#include "information/settingsAboutOursViewController.h"
 #include "account/loginViewController.h"
 
 #include "kit/Fonts.h"
@@ -39,6 +40,13 @@ AppDelegate::Parts appParts()
     };
     parts.menuScreens.userManage = [] { return new UserManageViewController(appOverlay()); };
     parts.menuScreens.feedback = [] { return new FeedbackViewController(appOverlay()); };
+    parts.menuScreens.aboutPage = [](const std::string& url, const std::string& title, bool isUsingHelp) {
+        auto* page = new settingsAboutOursViewController(appOverlay());
+        page->setStrUrl(url);
+        page->setNavTitle(QString::fromStdString(title));
+        page->setIsUsingHelp(isUsingHelp);
+        return page;
+    };
     return parts;
 }
 
