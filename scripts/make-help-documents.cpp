@@ -32,7 +32,7 @@ bool write(const Document& document, const QString& folder)
     for (const auto& [heading, text] : document.sections)
         html += "<h3>" + heading.toHtmlEscaped() + "</h3><p>" + text.toHtmlEscaped() + "</p>";
     QTextDocument text;
-    text.setDefaultFont(QFont(document.family, 11));
+    text.setDefaultFont(QFont(document.family, 16));
     text.setHtml(html);
     text.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
     text.print(&writer);

@@ -1,0 +1,352 @@
+// The kit's web view against the cloud stand-in's static pages: what it fetches and shows by
+// kind, how loads fail, where pictures come from, where links go and how the cache answers.
+#include "GuiTestSupport.h"
+#include "UserInput.h"
+
+#include "CloudStandin.h"
+#include "PublicPages.h"
+
+#include "kit/URLCache.h"
+#include "kit/URLOpener.h"
+#include "kit/WebView.h"
+#include "kit/Window.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QPdfView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextDocument>
+
+#include <memory>
+
+using namespace cloudstandin;
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+QByteArray png(int width, int height, QColor color)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Writes down every callback in order.
+class LoadRecorder : public WebViewDelegate {
+public:
+    void webViewDidStartLoad(WebView*) override { events.push_back("start"); }
+    void webViewDidFinishLoad(WebView*) override { events.push_back("finish"); }
+    void webViewDidFailLoadWithError(WebView*, const WebLoadError& error) override
+    {
+        events.push_back("fail");
+        failures.push_back(error.kind);
+    }
+    int ended() const { return int(std::count(events.begin(), events.end(), "finish") + failures.size()); }
+
+    std::vector<std::string> events;
+    std::vector<WebLoadError::Kind> failures;
+};
+
+class WebViewTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        ASSERT_TRUE(standin.start());
+        URLCache::shared().setEnabled(false);
+        URLCache::shared().removeAllCachedResponses();
+        URLOpener::setHandler([this](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        });
+        web = new WebView(QRectF(0, 0, 320, 500));
+        web->setDelegate(&recorder);
+        Window::mainWindow()->addSubview(web);
+        web->show();
+    }
+    void TearDown() override
+    {
+        delete web;
+        URLOpener::setHandler({});
+        URLCache::shared().setEnabled(false);
+        URLCache::shared().removeAllCachedResponses();
+        standin.stop();
+        GuiTest::TearDown();
+    }
+
+    QUrl page(const std::string& path) const { return QUrl(QString::fromStdString(standin.baseAddress() + path)); }
+    // Loads the address and waits until the load ended one way or the other.
+    void load(const QUrl& url)
+    {
+        const int before = recorder.ended();
+        web->loadRequest(url);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended() > before; }, kWaitMs));
+    }
+    void showHtml(const QString& html, const QUrl& base = {})
+    {
+        const int before = recorder.ended();
+        web->loadHTMLString(html, base);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended() > before; }, kWaitMs));
+    }
+    QString shownText() const { return web->textBrowser()->document()->toPlainText(); }
+
+    CloudStandin standin;
+    PublicPages pages{standin};
+    LoadRecorder recorder;
+    std::vector<QUrl> opened;
+    WebView* web = nullptr;
+};
+
+TEST_F(WebViewTest, PagesAreFetchedAndShownByTheirKind)
+{
+    pages.setPage("/public/notes.txt", "<b>plain</b> words", "text/plain; charset=utf-8");
+    pages.setPage("/public/latin.htm", "<p>caf\xe9</p>", "text/html; charset=iso-8859-1");
+    struct Case {
+        const char* path;
+        WebView::Content content;
+        QString text;  // found in what is shown
+    };
+    const Case cases[] = {
+        {"/public/about_en.htm", WebView::Content::Text, "Norvo Air finds Norvo air conditioners"},
+        {"/public/about_ru.htm", WebView::Content::Text, QString::fromUtf8("находит кондиционеры")},
+        {"/public/notes.txt", WebView::Content::Text, "<b>plain</b> words"},
+        {"/public/latin.htm", WebView::Content::Text, QString::fromUtf8("café")},
+        {"/public/air/help_en.pdf", WebView::Content::Pdf, "Norvo Air help"},
+        {"/public/air/help_cn.pdf", WebView::Content::Pdf, QString::fromUtf8("诺沃空气使用帮助")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        recorder.events.clear();
+        load(page(c.path));
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "finish"}));
+        EXPECT_EQ(pages.hits(c.path), 1);
+        EXPECT_EQ(web->content(), c.content);
+        EXPECT_FALSE(web->isLoading());
+        if (c.content == WebView::Content::Pdf) {
+            EXPECT_TRUE(web->pdfView()->isVisible());
+            EXPECT_FALSE(web->textBrowser()->isVisible());
+            ASSERT_GE(web->pdfDocument()->pageCount(), 1);
+            // The CJK font maps some glyphs to compatibility characters (Kangxi radicals).
+            const QString text = web->pdfDocument()->getAllText(0).text().normalized(QString::NormalizationForm_KC);
+            EXPECT_TRUE(text.contains(c.text)) << text.toStdString();
+        } else {
+            EXPECT_TRUE(web->textBrowser()->isVisible());
+            EXPECT_FALSE(web->pdfView()->isVisible());
+            EXPECT_TRUE(shownText().contains(c.text)) << shownText().toStdString();
+        }
+        settle(50);
+        saveScreenshot(web, QString("web_view_") + QFileInfo(c.path).fileName().replace('.', '_'));
+    }
+    // Every request was a plain GET of the path.
+    for (const auto& request : standin.requests()) {
+        EXPECT_EQ(request.method, "GET");
+        EXPECT_TRUE(request.body.empty());
+    }
+}
+
+TEST_F(WebViewTest, AFailedLoadEndsWithItsKindAndOtherAddressesAreNeverFetched)
+{
+    pages.setPage("/public/picture.png", png(4, 4, Qt::red).toStdString(), "image/png");
+    pages.setPage("/public/broken.pdf", "%PDF-1.4 this is not a document", "application/pdf");
+    pages.script("/public/gone.htm", StandinReply::raw("gone", 404, "text/plain"));
+    pages.script("/public/dropped.htm", StandinReply::drop());
+    struct Case {
+        QUrl url;
+        WebLoadError::Kind kind;
+        int requests;
+    };
+    const Case cases[] = {
+        {page("/public/gone.htm"), WebLoadError::Kind::Network, 1},
+        {page("/public/dropped.htm"), WebLoadError::Kind::Network, 1},
+        {page("/public/picture.png"), WebLoadError::Kind::Unsupported, 1},
+        {page("/public/broken.pdf"), WebLoadError::Kind::BadDocument, 1},
+        {QUrl("file:///etc/hostname"), WebLoadError::Kind::BadAddress, 0},
+        {QUrl("javascript:alert(1)"), WebLoadError::Kind::BadAddress, 0},
+        {QUrl("ftp://127.0.0.1/public/about_en.htm"), WebLoadError::Kind::BadAddress, 0},
+        {QUrl("public/about_en.htm"), WebLoadError::Kind::BadAddress, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url.toString().toStdString());
+        recorder.events.clear();
+        recorder.failures.clear();
+        standin.clearRequests();
+        load(c.url);
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "fail"}));
+        ASSERT_EQ(recorder.failures.size(), 1u);
+        EXPECT_EQ(recorder.failures[0], c.kind);
+        EXPECT_EQ(int(standin.requestCount()), c.requests);
+        EXPECT_FALSE(web->isLoading());
+    }
+}
+
+TEST_F(WebViewTest, PicturesComeOnlyFromWebAddressesThroughThePictureSource)
+{
+    QTemporaryDir folder;
+    const QString localFile = folder.filePath("secret.png");
+    QFile file(localFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(png(40, 40, Qt::green));
+    file.close();
+    std::vector<QUrl> asked;
+    web->setPictureSource([&asked](const QUrl& address, std::function<void(const QImage&)> done) {
+        asked.push_back(address);
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QMetaObject::invokeMethod(qApp, [done, picture] { done(picture); }, Qt::QueuedConnection);
+    });
+    const QString web1 = QString::fromStdString(standin.baseAddress()) + "/public/icon.png";
+    const QString html = "<p>A<img src=\"" + web1 + "\" width=16 height=16>B"
+                         "<img src=\"" + QUrl::fromLocalFile(localFile).toString() + "\" width=16 height=16>C"
+                         "<img src=\"" + localFile + "\" width=16 height=16>D"
+                         "<img src=\"secret.png\" width=16 height=16>E"
+                         "<img src=\"data:image/png;base64," + png(40, 40, Qt::green).toBase64() + "\">F</p>";
+    showHtml(html);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return web->pictures().size() == 1; }, kWaitMs));
+    settle(50);
+    EXPECT_EQ(asked, (std::vector<QUrl>{QUrl(web1)}));
+    QTextDocument* document = web->textBrowser()->document();
+    const QImage shown = document->resource(QTextDocument::ImageResource, QUrl(web1)).value<QImage>();
+    EXPECT_EQ(shown.size(), QSize(16, 16));
+    // Every other address shows nothing: a single transparent point, never the file's picture.
+    for (const QString& name : {QUrl::fromLocalFile(localFile).toString(), localFile, QString("secret.png")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage nothing = document->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+        EXPECT_EQ(nothing.size(), QSize(1, 1));
+        EXPECT_EQ(qAlpha(nothing.pixel(0, 0)), 0);
+    }
+    saveScreenshot(web, "web_view_pictures");
+
+    // Without a picture source even web addresses show nothing.
+    asked.clear();
+    web->setPictureSource({});
+    showHtml("<p><img src=\"" + QString::fromStdString(standin.baseAddress()) + "/public/other.png\"></p>");
+    settle(50);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(web->pictures().isEmpty());
+}
+
+TEST_F(WebViewTest, ATappedLinkLeavesOnlyForTheWebThroughTheOpener)
+{
+    const QString base = QString::fromStdString(standin.baseAddress()) + "/public/about_en.htm";
+    showHtml("<p style='font-size:20px'><a href='http://www.example.com/a'>first</a></p>"
+             "<p style='font-size:20px'><a href='https://www.example.org/b'>second</a></p>"
+             "<p style='font-size:20px'><a href='file:///etc/passwd'>third</a></p>"
+             "<p style='font-size:20px'><a href='javascript:alert(1)'>fourth</a></p>"
+             "<p style='font-size:20px'><a href='air/help_en.pdf'>fifth</a></p>"
+             "<p style='font-size:20px'><a href='mailto:someone@example.com'>sixth</a></p>",
+             QUrl(base));
+    settle(50);
+    QTextBrowser* browser = web->textBrowser();
+    auto tapWord = [&](const QString& word) {
+        const QTextCursor found = browser->document()->find(word);
+        ASSERT_FALSE(found.isNull()) << word.toStdString();
+        QTextCursor middle(found);
+        middle.setPosition(found.selectionStart() + 2);
+        const QRect caret = browser->cursorRect(middle);
+        UserInput::tap(UserInput::pointIn(browser->viewport(), QPointF(caret.center())));
+        settle();
+    };
+    for (const char* word : {"first", "second", "third", "fourth", "fifth", "sixth"})
+        tapWord(word);
+    EXPECT_EQ(opened, (std::vector<QUrl>{QUrl("http://www.example.com/a"), QUrl("https://www.example.org/b"),
+                                         QUrl(QString::fromStdString(standin.baseAddress()) + "/public/air/help_en.pdf")}));
+    EXPECT_EQ(pages.totalHits(), 0);  // a link never loads in the view itself
+}
+
+TEST_F(WebViewTest, TheCacheAnswersWhileOnKeepsCopiesAndForgetsOneAddress)
+{
+    const QUrl about = page("/public/about_fr.htm");
+    const QUrl help = page("/public/air/help_en.pdf");
+    load(about);  // cache off: fetched, not kept
+    URLCache::shared().setEnabled(true);
+    load(about);
+    load(help);
+    EXPECT_EQ(pages.hits("/public/about_fr.htm"), 2);
+    EXPECT_EQ(pages.hits("/public/air/help_en.pdf"), 1);
+    EXPECT_FALSE(QDir(URLCache::directory()).isEmpty());
+
+    // While on, kept copies answer; the PDF comes back as a PDF.
+    load(about);
+    load(help);
+    EXPECT_EQ(pages.hits("/public/about_fr.htm"), 2);
+    EXPECT_EQ(pages.hits("/public/air/help_en.pdf"), 1);
+    EXPECT_EQ(web->content(), WebView::Content::Pdf);
+    const auto kept = URLCache::shared().cachedResponseForURL(help);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->contentType, "application/pdf");
+    EXPECT_TRUE(kept->data.startsWith("%PDF-"));
+
+    // One address forgotten: fetched again; the other still kept.
+    URLCache::shared().removeCachedResponseForURL(help);
+    load(help);
+    load(about);
+    EXPECT_EQ(pages.hits("/public/air/help_en.pdf"), 2);
+    EXPECT_EQ(pages.hits("/public/about_fr.htm"), 2);
+
+    // Off: every load fetches, copies stay for later.
+    URLCache::shared().setEnabled(false);
+    load(about);
+    EXPECT_EQ(pages.hits("/public/about_fr.htm"), 3);
+    EXPECT_TRUE(URLCache::shared().cachedResponseForURL(about));
+
+    // A failed load keeps nothing.
+    URLCache::shared().setEnabled(true);
+    pages.script("/public/gone.htm", StandinReply::raw("gone", 404, "text/plain"));
+    load(page("/public/gone.htm"));
+    EXPECT_FALSE(URLCache::shared().cachedResponseForURL(page("/public/gone.htm")));
+}
+
+TEST_F(WebViewTest, AStoppedLoadAndALoadReplacedByAnotherNeverCallBack)
+{
+    pages.script("/public/slow.htm", StandinReply::raw("<p>slow page</p>", 200, "text/html").after(std::chrono::milliseconds(150)));
+    pages.script("/public/slower.htm", StandinReply::raw("<p>slower page</p>", 200, "text/html").after(std::chrono::milliseconds(900)));
+    web->loadRequest(page("/public/slow.htm"));
+    web->stopLoading();
+    EXPECT_FALSE(web->isLoading());
+    // A later load started meanwhile runs to its end, long after the stopped one's answer came.
+    load(page("/public/slower.htm"));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "start", "finish"}));
+    EXPECT_TRUE(shownText().contains("slower page"));
+    EXPECT_EQ(pages.hits("/public/slow.htm"), 1);
+
+    // A load replaced by another: only the second ends.
+    recorder.events.clear();
+    web->loadRequest(page("/public/slower.htm"));
+    load(page("/public/about_italy.htm"));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "start", "finish"}));
+    EXPECT_TRUE(shownText().contains("Norvo Air trova"));
+}
+
+TEST_F(WebViewTest, OnlyAbsoluteWebAddressesLeaveTheApp)
+{
+    struct Case {
+        const char* url;
+        bool leaves;
+    };
+    const Case cases[] = {{"http://www.example.com/", true},   {"HTTPS://www.example.com/x?y=1", true},
+                          {"file:///etc/passwd", false},       {"javascript:alert(1)", false},
+                          {"mailto:a@example.com", false},     {"itms-apps://example.com/app", false},
+                          {"/public/about_en.htm", false},     {"http:///no-host", false},
+                          {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        opened.clear();
+        EXPECT_EQ(URLOpener::canOpenURL(QUrl(c.url)), c.leaves);
+        EXPECT_EQ(URLOpener::openURL(QUrl(c.url)), c.leaves);
+        EXPECT_EQ(opened.size(), c.leaves ? 1u : 0u);
+    }
+    // The handler's own answer is passed on.
+    URLOpener::setHandler([](const QUrl&) { return false; });
+    EXPECT_FALSE(URLOpener::openURL(QUrl("http://www.example.com/")));
+}
+
+}  // namespace
