@@ -41,11 +41,7 @@ AppDelegate::Parts appParts()
     parts.menuScreens.userManage = [] { return new UserManageViewController(appOverlay()); };
     parts.menuScreens.feedback = [] { return new FeedbackViewController(appOverlay()); };
     parts.menuScreens.aboutPage = [](const std::string& url, const std::string& title, bool isUsingHelp) {
-        auto* page = new settingsAboutOursViewController(appOverlay());
-        page->setStrUrl(url);
-        page->setNavTitle(QString::fromStdString(title));
-        page->setIsUsingHelp(isUsingHelp);
-        return page;
+        return settingsAboutOursViewController::page(appOverlay(), url, title, isUsingHelp);
     };
     return parts;
 }

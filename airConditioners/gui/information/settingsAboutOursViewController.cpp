@@ -34,6 +34,16 @@ settingsAboutOursViewController::settingsAboutOursViewController(WaitOverlay* ov
     setObjectName("settingsAboutOurs");
 }
 
+settingsAboutOursViewController* settingsAboutOursViewController::page(WaitOverlay* overlay, const std::string& url,
+                                                                      const std::string& title, bool isUsingHelp)
+{
+    auto* page = new settingsAboutOursViewController(overlay);
+    page->setStrUrl(url);
+    page->setNavTitle(QString::fromStdString(title));
+    page->setIsUsingHelp(isUsingHelp);
+    return page;
+}
+
 settingsAboutOursViewController::~settingsAboutOursViewController()
 {
     if (m_webView)

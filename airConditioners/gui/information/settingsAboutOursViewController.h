@@ -26,6 +26,9 @@ public:
     static constexpr double kButtonFontSize = 13;
 
     explicit settingsAboutOursViewController(WaitOverlay* overlay, QObject* parent = nullptr);
+    // The page as its openers ask for it: the address, the title and whether it shows help.
+    static settingsAboutOursViewController* page(WaitOverlay* overlay, const std::string& url, const std::string& title,
+                                                 bool isUsingHelp);
     ~settingsAboutOursViewController() override;
 
     void setStrUrl(const std::string& url) { m_strUrl = url; }

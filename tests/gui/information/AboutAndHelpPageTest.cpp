@@ -1,0 +1,419 @@
+// The About and Help page end to end, as a user meets it: the real login road, the settings
+// tab's rows and the login screen's help button, the newest help document asked of the cloud
+// stand-in and the page fetched from its static pages.
+#include "AppTestSupport.h"
+#include "UserInput.h"
+
+#include "DocumentOperations.h"
+#include "PublicPages.h"
+
+#include "NewestDoc.h"
+#include "settingsAboutOursViewController.h"
+
+#include "shell/AppLoginRoadHandOver.h"
+#include "shell/WaitOverlay.h"
+#include "shell/mainMenuViewController.h"
+#include "shell/settingsViewController.h"
+
+#include "kit/Label.h"
+#include "kit/NavigationController.h"
+#include "kit/NavigationItem.h"
+#include "kit/TableView.h"
+#include "kit/TableViewCell.h"
+#include "kit/URLCache.h"
+#include "kit/URLOpener.h"
+#include "kit/WebView.h"
+#include "kit/Window.h"
+
+#include "util/UserDefaults.h"
+
+#include <QPdfDocument>
+#include <QTextBrowser>
+
+using namespace cloudstandin;
+
+namespace {
+
+constexpr const char* kHelpCn = "/public/air/help_cn.pdf";
+constexpr const char* kHelpEn = "/public/air/help_en.pdf";
+
+class AboutAndHelpPageTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        source->cloudReachable = true;
+        URLCache::shared().setEnabled(false);
+        URLCache::shared().removeAllCachedResponses();
+        URLOpener::setHandler([this](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        URLOpener::setHandler({});
+        LoginRoadHandOver::install(nullptr);
+        AppTest::TearDown();
+        URLCache::shared().setEnabled(false);
+        URLCache::shared().removeAllCachedResponses();
+    }
+
+    static std::string helpDocumentBytes()
+    {
+        QFile file(QString::fromStdString(PublicPages::defaultFolder()) + "/air/help_en.pdf");
+        file.open(QIODevice::ReadOnly);
+        return file.readAll().toStdString();
+    }
+
+    void launchApp()
+    {
+        GuideMngTable::setUsed(GuideMngTable::kLauncher, true);
+        AppDelegate::Parts parts = realLoginScreenParts();
+        parts.makeUnitAccess = [this](AirconMng*) {
+            auto access = std::make_unique<RecordingUnitAccess>();
+            units = access.get();
+            return access;
+        };
+        parts.menuScreens.aboutPage = [](const std::string& url, const std::string& title, bool isUsingHelp) {
+            return settingsAboutOursViewController::page(AppDelegate::appDelegate()->waitOverlay(), url, title, isUsingHelp);
+        };
+        app = new AppDelegate(parts);
+        LoginRoadHandOver::install(std::make_shared<AppLoginRoadHandOver>(app));
+        ASSERT_TRUE(app->didFinishLaunchingWithOptions());
+        settle();
+    }
+    // The real login road up to the menu.
+    void logInToMenu()
+    {
+        launchApp();
+        auto* login = qobject_cast<loginViewController*>(navigation()->viewControllers().front());
+        ASSERT_TRUE(login);
+        typeInto(login->userName(), kAccount);
+        typeInto(login->userPwd(), kPassword);
+        tap(app->window()->findChild<Button*>("loginButton"));
+        ASSERT_TRUE(waitFor([&] { return menu() != nullptr; }));
+        settle();
+        standin.clearRequests();
+    }
+
+    NavigationController* navigation() const { return app->navigationController(); }
+    mainMenuViewController* menu() const { return qobject_cast<mainMenuViewController*>(navigation()->topViewController()); }
+    settingsAboutOursViewController* page() const
+    {
+        return qobject_cast<settingsAboutOursViewController*>(navigation()->topViewController());
+    }
+    static bool waitFor(const std::function<bool()>& done, int milliseconds = kWaitMs)
+    {
+        return QTest::qWaitFor(done, milliseconds);
+    }
+    static void tap(QWidget* widget)
+    {
+        ASSERT_TRUE(widget);
+        ASSERT_TRUE(UserInput::waitUntilReachable(widget));
+        UserInput::tap(widget);
+    }
+    // Taps the field, selects what it holds and types over it.
+    static void typeInto(QWidget* field, const QString& text)
+    {
+        tap(field);
+        UserInput::keyClick(Qt::Key_A, Qt::ControlModifier);
+        UserInput::typeText(text);
+    }
+
+    // The settings tab's row of the About page (row 0) or of help (row 2), as a user reaches it.
+    void openFromSettings(int row)
+    {
+        tap(menu()->tabButtons().back());
+        settle();
+        auto* table = app->window()->findChild<TableView*>("settingsTable");
+        ASSERT_TRUE(table);
+        const int section = table->numberOfSections() - 1;
+        const QRectF rect = table->rectForRowAtIndexPath({section, row});
+        table->setContentOffset(QPointF(0, std::max(0.0, rect.bottom() - table->height())));
+        settle();
+        tap(table->cellForRowAtIndexPath({section, row}));
+        ASSERT_TRUE(waitFor([&] { return page() != nullptr; }));
+    }
+    // Waits until the page's load ended and its wait display is gone.
+    void waitForPage()
+    {
+        ASSERT_TRUE(page());
+        ASSERT_TRUE(waitFor([&] { return page()->isViewLoaded() && page()->webView()->content() != WebView::Content::None
+                                             && !page()->webView()->isLoading() && !page()->waitView(); }));
+        settle();
+    }
+    void goBack()
+    {
+        tap(app->window()->findChild<Button*>("backButton"));
+        ASSERT_TRUE(waitFor([&] { return page() == nullptr; }));
+        settle();
+    }
+    std::vector<RecordedRequest> docRequests() const
+    {
+        std::vector<RecordedRequest> out;
+        for (const auto& request : standin.requests())
+            if (request.operation == NewestDoc::kPath)
+                out.push_back(request);
+        return out;
+    }
+    QUrl address(const std::string& path) const { return QUrl(QString::fromStdString(standin.baseAddress() + path)); }
+    std::optional<std::string> stored(const std::string& prefix, const std::string& code) const
+    {
+        return UserDefaults::standard().string(prefix + code);
+    }
+    QString titleShown() const
+    {
+        auto* title = qobject_cast<Label*>(page()->navigationItem()->titleView());
+        return title ? title->text() : QString();
+    }
+
+    DocumentOperations documents{standin};
+    PublicPages pages{standin};
+    std::vector<QUrl> opened;
+};
+
+TEST_F(AboutAndHelpPageTest, HelpTakesTheNewestDocumentKeepsItAndSwitchesOnlyForANewerOne)
+{
+    struct Case {
+        const char* language;
+        const char* code;
+        const char* document;
+    };
+    ASSERT_NO_FATAL_FAILURE(logInToMenu());
+    // The interface language is read at each opening.
+    for (const Case& c : {Case{"zh-Hans", "zhcn", kHelpCn}, Case{"fr", "FR", kHelpEn}}) {
+        SCOPED_TRACE(c.language);
+        setLanguage(c.language);
+        pages.clearHits();
+        standin.clearRequests();
+        const std::string first = standin.baseAddress() + c.document;
+        documents.setNewest(c.code, {"5", first});
+
+        // First opening: "0" and the code go out; the newer document is kept and loaded.
+        ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
+        ASSERT_NO_FATAL_FAILURE(waitForPage());
+        ASSERT_EQ(docRequests().size(), 1u);
+        EXPECT_EQ(docRequests()[0].field("docId"), "0");
+        EXPECT_EQ(docRequests()[0].field("language"), c.code);
+        EXPECT_EQ(docRequests()[0].field("phoneType"), "ios");
+        EXPECT_EQ(stored("HelpDocId", c.code), "5");
+        EXPECT_EQ(stored("HelpDocUrl", c.code), first);
+        EXPECT_EQ(pages.hits(c.document), 1);
+        EXPECT_EQ(page()->webView()->content(), WebView::Content::Pdf);
+        EXPECT_EQ(page()->webView()->url(), QUrl(QString::fromStdString(first)));
+        EXPECT_EQ(titleShown(), QString::fromStdString(LocalizedStrings::text("UseHelp")));
+        EXPECT_TRUE(URLCache::shared().isEnabled());
+        settle(200);  // the document's pages are drawn in the background
+        saveScreenshot(app->window(), QString("help_page_opened_%1").arg(c.language));
+        goBack();
+        EXPECT_FALSE(URLCache::shared().isEnabled());
+
+        // Next opening: the stored id goes out, the same document comes from the cache.
+        standin.clearRequests();
+        ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
+        ASSERT_NO_FATAL_FAILURE(waitForPage());
+        ASSERT_EQ(docRequests().size(), 1u);
+        EXPECT_EQ(docRequests()[0].field("docId"), "5");
+        EXPECT_EQ(pages.hits(c.document), 1);
+        EXPECT_EQ(page()->webView()->content(), WebView::Content::Pdf);
+        goBack();
+
+        // A newer document: the old one's copy goes from the cache before the new one is kept.
+        const std::string path = std::string("/public/air/help_") + c.code + "_6.pdf";
+        pages.setPage(path, helpDocumentBytes(), "application/pdf");
+        documents.setNewest(c.code, {"6", standin.baseAddress() + path});
+        ASSERT_TRUE(URLCache::shared().cachedResponseForURL(address(c.document)));
+        ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
+        ASSERT_NO_FATAL_FAILURE(waitForPage());
+        EXPECT_FALSE(URLCache::shared().cachedResponseForURL(address(c.document)));
+        EXPECT_EQ(stored("HelpDocId", c.code), "6");
+        EXPECT_EQ(stored("HelpDocUrl", c.code), standin.baseAddress() + path);
+        EXPECT_EQ(pages.hits(path), 1);
+        EXPECT_EQ(page()->webView()->url(), address(path));
+        goBack();
+    }
+}
+
+TEST_F(AboutAndHelpPageTest, AFailedLoadForgetsTheIdAndAnAddressThatIsNoWebAddressIsNeverLoaded)
+{
+    ASSERT_NO_FATAL_FAILURE(logInToMenu());
+    const std::string good = standin.baseAddress() + kHelpEn;
+    UserDefaults::standard().setString("HelpDocIdenus", "3");
+    UserDefaults::standard().setString("HelpDocUrlenus", good);
+
+    // Answers naming an address that is no web address: the stored document stays and loads.
+    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "/public/air/help_en.pdf"}) {
+        SCOPED_TRACE(bad);
+        documents.setNewest("enus", {"4", bad});
+        pages.clearHits();
+        ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
+        ASSERT_NO_FATAL_FAILURE(waitForPage());
+        EXPECT_EQ(stored("HelpDocId", "enus"), "3");
+        EXPECT_EQ(stored("HelpDocUrl", "enus"), good);
+        EXPECT_EQ(page()->webView()->url(), QUrl(QString::fromStdString(good)));
+        EXPECT_EQ(page()->webView()->content(), WebView::Content::Pdf);
+        goBack();
+    }
+
+    // A newer document that fails to load: the wait display ends and the id is forgotten,
+    // the address stays, and the next opening asks with "0".
+    pages.script("/public/air/missing.pdf", StandinReply::raw("not here", 404, "text/plain"));
+    documents.setNewest("enus", {"8", standin.baseAddress() + "/public/air/missing.pdf"});
+    ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
+    ASSERT_TRUE(waitFor([&] { return pages.hits("/public/air/missing.pdf") == 1 && !page()->webView()->isLoading(); }));
+    settle();
+    EXPECT_EQ(page()->waitView(), nullptr);
+    EXPECT_FALSE(stored("HelpDocId", "enus"));
+    EXPECT_EQ(stored("HelpDocUrl", "enus"), standin.baseAddress() + "/public/air/missing.pdf");
+    saveScreenshot(app->window(), "help_page_failed_load");
+    goBack();
+    standin.clearRequests();
+    pages.clearScripts();
+    pages.setPage("/public/air/missing.pdf", helpDocumentBytes(), "application/pdf");
+    ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
+    ASSERT_NO_FATAL_FAILURE(waitForPage());
+    ASSERT_EQ(docRequests().size(), 1u);
+    EXPECT_EQ(docRequests()[0].field("docId"), "0");
+    goBack();
+
+    // The service refusing: the stored address is loaded; with none stored the page stays empty.
+    standin.script(NewestDoc::kPath, StandinReply::code("ERROR_SERVER"));
+    ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
+    ASSERT_NO_FATAL_FAILURE(waitForPage());
+    EXPECT_EQ(page()->webView()->url(), address("/public/air/missing.pdf"));
+    goBack();
+    UserDefaults::standard().remove("HelpDocUrlenus");
+    pages.clearHits();
+    standin.clearRequests();
+    ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
+    ASSERT_TRUE(waitFor([&] { return docRequests().size() == 1; }));
+    // The answer came and was handled once the page's title is set and no load started.
+    ASSERT_TRUE(waitFor([&] { return URLCache::shared().isEnabled(); }));
+    EXPECT_EQ(page()->webView()->content(), WebView::Content::None);
+    EXPECT_EQ(page()->waitView(), nullptr);
+    EXPECT_EQ(pages.totalHits(), 0);
+    goBack();
+}
+
+TEST_F(AboutAndHelpPageTest, LeavingBeforeTheAnswerLoadsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(logInToMenu());
+    documents.setNewest("enus", {"2", standin.baseAddress() + kHelpEn});
+    // The first page's answer comes late; the second page's later still.
+    standin.scriptOnce(NewestDoc::kPath, StandinReply::ok({{"isUpdate", "true"}, {"url", standin.baseAddress() + kHelpEn},
+                                                           {"language", "enus"}, {"docId", "2"}})
+                                             .after(std::chrono::milliseconds(300)));
+    standin.scriptOnce(NewestDoc::kPath, StandinReply::ok({{"isUpdate", "true"}, {"url", standin.baseAddress() + "/public/about_en.htm"},
+                                                           {"language", "enus"}, {"docId", "3"}})
+                                             .after(std::chrono::milliseconds(1200)));
+    ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
+    QPointer<settingsAboutOursViewController> left = page();
+    goBack();
+    ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
+    ASSERT_NO_FATAL_FAILURE(waitForPage());
+    EXPECT_TRUE(left.isNull());
+    EXPECT_EQ(docRequests().size(), 2u);
+    EXPECT_EQ(pages.hits(kHelpEn), 0);  // the first answer reached no page
+    EXPECT_EQ(pages.hits("/public/about_en.htm"), 1);
+    EXPECT_EQ(stored("HelpDocId", "enus"), "3");
+    goBack();
+}
+
+TEST_F(AboutAndHelpPageTest, AboutShowsThePageOfTheInterfaceLanguageWithoutTheDocumentRoad)
+{
+    struct Case {
+        const char* language;
+        const char* path;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"zh-Hans", "/public/about_cn.htm", "诺沃空气是一款家用应用"}, {"en", "/public/about_en.htm", "Norvo Air finds"},
+        {"it", "/public/about_italy.htm", "Norvo Air trova"},          {"ru", "/public/about_ru.htm", "Norvo Air находит"},
+        {"es", "/public/about_sp.htm", "Norvo Air encuentra"},          {"fr", "/public/about_fr.htm", "Norvo Air trouve"},
+    };
+    ASSERT_NO_FATAL_FAILURE(logInToMenu());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        setLanguage(c.language);
+        pages.clearHits();
+        ASSERT_NO_FATAL_FAILURE(openFromSettings(0));
+        ASSERT_NO_FATAL_FAILURE(waitForPage());
+        EXPECT_EQ(pages.hits(c.path), 1);
+        EXPECT_EQ(pages.totalHits(), 1);
+        EXPECT_TRUE(docRequests().empty());
+        EXPECT_FALSE(URLCache::shared().isEnabled());
+        EXPECT_TRUE(page()->webView()->textBrowser()->document()->toPlainText().contains(QString::fromUtf8(c.text)));
+        EXPECT_EQ(titleShown(), QString::fromStdString(LocalizedStrings::text("AboutUs")));
+        saveScreenshot(app->window(), QString("about_page_opened_%1").arg(c.language));
+
+        // Its link leaves for the desktop's browser.
+        QTextBrowser* browser = page()->webView()->textBrowser();
+        const QTextCursor link = browser->document()->find("www.example.com/norvo-air");
+        ASSERT_FALSE(link.isNull());
+        QTextCursor inside(link);
+        inside.setPosition(link.selectionStart() + 3);
+        opened.clear();
+        UserInput::tap(UserInput::pointIn(browser->viewport(), QPointF(browser->cursorRect(inside).center())));
+        settle();
+        EXPECT_EQ(opened, (std::vector<QUrl>{QUrl("http://www.example.com/norvo-air/")}));
+        goBack();
+    }
+}
+
+TEST_F(AboutAndHelpPageTest, TheLoginScreensHelpButtonOpensTheHelpDocument)
+{
+    documents.setNewest("enus", {"1", standin.baseAddress() + kHelpEn});
+    launchApp();
+    tap(app->window()->findChild<Button*>("useForHelpButton"));
+    ASSERT_TRUE(waitFor([&] { return page() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(waitForPage());
+    EXPECT_TRUE(page()->isUsingHelp());
+    EXPECT_EQ(docRequests().size(), 1u);
+    EXPECT_EQ(pages.hits(kHelpEn), 1);
+    goBack();
+    EXPECT_EQ(navigation()->viewControllers().size(), 1u);
+}
+
+TEST_F(AboutAndHelpPageTest, OneWaitDisplayShowsWhileAPageLoadsAndGoesWhenItEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(logInToMenu());
+    pages.script("/public/about_en.htm", StandinReply::raw("<p>slow</p>", 200, "text/html").after(std::chrono::milliseconds(600)));
+    ASSERT_NO_FATAL_FAILURE(openFromSettings(0));
+    ASSERT_TRUE(waitFor([&] { return page()->waitView() != nullptr; }));
+    // A second load while the first runs adds no second display.
+    page()->webView()->loadRequest(address("/public/about_en.htm"));
+    int shown = 0;
+    for (QWidget* child : page()->view()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        shown += View::tagOf(child) == settingsAboutOursViewController::kWaitViewTag;
+    EXPECT_EQ(shown, 1);
+    saveScreenshot(app->window(), "about_page_waiting");
+    ASSERT_NO_FATAL_FAILURE(waitForPage());
+    EXPECT_EQ(page()->waitView(), nullptr);
+    goBack();
+}
+
+TEST_F(AboutAndHelpPageTest, ThePagesTextsFitInAllSixLanguages)
+{
+    ASSERT_NO_FATAL_FAILURE(logInToMenu());
+    for (const char* code : {"zhcn", "enus", "italy", "RU", "SP", "FR"})
+        documents.setNewest(code, {"1", standin.baseAddress() + (std::string(code) == "zhcn" ? kHelpCn : kHelpEn)});
+    for (bool help : {false, true}) {
+        auto show = [&] {
+            const std::string path = help ? settingsViewController::helpDocumentPath() : settingsViewController::aboutPagePath();
+            navigation()->pushViewController(settingsAboutOursViewController::page(app->waitOverlay(), standin.baseAddress() + path,
+                                                                                   LocalizedStrings::text(help ? "UseHelp" : "AboutUs"), help),
+                                             false);
+            waitForPage();
+            settle(200);  // a document's pages are drawn in the background
+            return static_cast<QWidget*>(app->window());
+        };
+        auto takeDown = [&] {
+            page()->backview();
+            settle();
+        };
+        EXPECT_TRUE(textFitsInAllLanguages(show, takeDown, help ? "help_page" : "about_page"));
+    }
+}
+
+}  // namespace
