@@ -45,6 +45,7 @@ AppDelegate::Parts appParts()
 
 int main(int argc, char** argv)
 {
+    const std::jthread fontConfiguration = Fonts::loadConfigurationInBackground();
     QApplication application(argc, argv);
     QApplication::setApplicationName("norvo-air");
     QApplication::setQuitOnLastWindowClosed(true);

@@ -112,9 +112,10 @@ double median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
+    // Arguments: the number of starts, and another build of the app to time instead of this one's.
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
     const Program minimal{"minimal Qt Widgets program", AIR_MINIMAL_PROGRAM, false};
-    const Program app{"app", AIR_APP_PROGRAM, true};
+    const Program app{"app", argc > 2 ? argv[2] : AIR_APP_PROGRAM, true};
     const fs::path root = fs::temp_directory_path() / ("air-cold-start-" + std::to_string(::getpid()));
     std::vector<double> floor;
     std::vector<double> returning;
