@@ -5,11 +5,9 @@
 // printed. The app is started two ways: a returning user's start to the login screen (the
 // usual start), and a first start to the first-use guide. Run inside a network namespace:
 // every peer the app looks for at start is pointed at loopback.
-#include <sqlite3.h>
+#include "AppProcess.h"
 
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,40 +27,9 @@ constexpr int kDefaultRuns = 15;
 constexpr int kFirstPaintTimeoutMs = 60'000;
 
 struct Program {
-    const char* name;
     std::string path;
     bool isApp;
 };
-
-// A data and settings home for one start. A returning user's home has the guide seen and the
-// last user remembered, as after a first login.
-fs::path makeHome(const fs::path& root, const std::string& name, bool returning)
-{
-    const fs::path home = root / name;
-    fs::create_directories(home / "config" / "norvo-air");
-    fs::create_directories(home / "data" / "norvo-air");
-    fs::create_directories(home / "cache");
-    fs::permissions(home / "data" / "norvo-air", fs::perms::owner_all);
-    std::ofstream settings(home / "config" / "norvo-air" / "settings.ini");
-    settings << "[cloud]\nhost=127.0.0.1\nport=9\n"
-                "[network]\nprobe_host_1=127.0.0.1\nprobe_host_2=127.0.0.1\nprobe_port=9\n"
-                "[discovery]\nbroadcast_address=127.255.255.255\n"
-                "[location]\nenabled=0\n";
-    if (returning) {
-        const fs::path database = home / "data" / "norvo-air" / "rozevuz.sqlite";
-        fs::copy_file(AIR_SHIPPED_DATABASE, database);
-        sqlite3* db = nullptr;
-        const char* seed = "UPDATE FuncGroupSts SET isFirst = 0;"
-                           "INSERT INTO user (username, passwd, usrtype, rights, isremember, isauto, islast, recvmsg, "
-                           "ctrlmode) VALUES ('homeuser', '', '1', '', '0', '0', '1', '1', '0');";
-        if (sqlite3_open(database.c_str(), &db) != SQLITE_OK || sqlite3_exec(db, seed, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "cannot seed %s: %s\n", database.c_str(), db ? sqlite3_errmsg(db) : "no database");
-            std::exit(1);
-        }
-        sqlite3_close(db);
-    }
-    return home;
-}
 
 // One start: milliseconds from fork() to the first paint, or a negative value when none came.
 double start(const Program& program, const fs::path& home)
@@ -71,25 +37,11 @@ double start(const Program& program, const fs::path& home)
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         std::exit(1);
+    const std::string fd = std::to_string(pipeFds[1]);
     const auto begun = Clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        const std::string fd = std::to_string(pipeFds[1]);
-        if (std::FILE* quiet = std::freopen("/dev/null", "w", stderr); !quiet)
-            ::_exit(126);
-        if (program.isApp) {
-            ::setenv("NORVO_AIR_FIRST_FRAME_FD", fd.c_str(), 1);
-            ::execl(program.path.c_str(), program.path.c_str(), static_cast<char*>(nullptr));
-        } else {
-            ::execl(program.path.c_str(), program.path.c_str(), fd.c_str(), static_cast<char*>(nullptr));
-        }
-        ::_exit(127);
-    }
+    const pid_t child = program.isApp
+        ? appprocess::start(program.path, {}, home, {{"NORVO_AIR_FIRST_FRAME_FD", fd}})
+        : appprocess::start(program.path, {fd}, home);
     ::close(pipeFds[1]);
     pollfd ready{pipeFds[0], POLLIN, 0};
     char byte = 0;
@@ -97,8 +49,7 @@ double start(const Program& program, const fs::path& home)
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
     ::close(pipeFds[0]);
     // The app keeps running after its first screen: it is ours to end.
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    appprocess::stop(child);
     return painted ? ms : -1;
 }
 
@@ -114,8 +65,9 @@ int main(int argc, char** argv)
 {
     // Arguments: the number of starts, and another build of the app to time instead of this one's.
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
-    const Program minimal{"minimal Qt Widgets program", AIR_MINIMAL_PROGRAM, false};
-    const Program app{"app", argc > 2 ? argv[2] : AIR_APP_PROGRAM, true};
+    const Program minimal{AIR_MINIMAL_PROGRAM, false};
+    const Program app{argc > 2 ? argv[2] : AIR_APP_PROGRAM, true};
+    const std::string settings = appprocess::loopbackSettings();
     const fs::path root = fs::temp_directory_path() / ("air-cold-start-" + std::to_string(::getpid()));
     std::vector<double> floor;
     std::vector<double> returning;
@@ -124,9 +76,10 @@ int main(int argc, char** argv)
     const int warmUp = 1;
     for (int run = 0; run < warmUp + runs; ++run) {
         const std::string tag = std::to_string(run);
-        const double m = start(minimal, makeHome(root, "minimal-" + tag, false));
-        const double r = start(app, makeHome(root, "returning-" + tag, true));
-        const double f = start(app, makeHome(root, "first-" + tag, false));
+        const double m = start(minimal, appprocess::makeHome(root, "minimal-" + tag, settings));
+        const double r = start(app, appprocess::makeHome(root, "returning-" + tag, settings,
+                                                         appprocess::returningUserSql("homeuser")));
+        const double f = start(app, appprocess::makeHome(root, "first-" + tag, settings));
         if (m < 0 || r < 0 || f < 0) {
             std::fprintf(stderr, "a start drew nothing within %d s\n", kFirstPaintTimeoutMs / 1000);
             fs::remove_all(root);

@@ -1,6 +1,6 @@
-// The floor of the cold-start benchmark: the least a Qt Widgets program does to show a screen.
-// One window with one label; at its first paint it writes one byte to the descriptor given as
-// the only argument and quits.
+// The floor of the app benchmarks: the least a Qt Widgets program does to show a screen. One
+// window with one label; at its first paint it writes one byte to the descriptor given as the
+// only argument and quits. Without an argument it stays open, idle.
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>

@@ -121,8 +121,12 @@ void HttpTransport::run(std::stop_token stop)
         for (auto& transfer : starting) {
             CURL* handle = transfer->curl->handle();
             // Idle connections of the multi handle's cache stay usable this long.
-            if (handle)
+            if (handle) {
                 curl_easy_setopt(handle, CURLOPT_MAXAGE_CONN, static_cast<long>(m_limits.idleReuse.count()));
+                // Keeping no idle connection means closing each one after its transfer.
+                if (m_limits.idleConnections <= 0)
+                    curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
+            }
             if (!handle || curl_multi_add_handle(multi, handle) != CURLM_OK) {
                 Outcome outcome;
                 outcome.curlCode = CURLE_FAILED_INIT;

@@ -20,7 +20,8 @@ public:
     struct Limits {
         // An idle connection older than this is closed instead of reused.
         std::chrono::seconds idleReuse;
-        // Idle connections kept at most; the oldest goes first.
+        // Idle connections kept at most; the oldest goes first. 0: every connection is closed
+        // after its transfer.
         long idleConnections;
     };
     static Limits defaultLimits();

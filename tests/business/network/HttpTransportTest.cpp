@@ -90,6 +90,15 @@ TEST_F(HttpTransportTest, KeepsAtMostItsLimitOfIdleConnections)
     EXPECT_EQ(standin.connectionsOpened(), 8u);
 }
 
+TEST_F(HttpTransportTest, KeepingNoIdleConnectionOpensOneForEachRequest)
+{
+    HttpTransport transport(HttpTransport::Limits{600s, 0});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(transport.perform(standin.address(kLoginPath), body(std::to_string(i)), {}).curlCode, CURLE_OK);
+    EXPECT_EQ(standin.connectionsOpened(), 3u);
+    EXPECT_EQ(connectionsSeen().size(), 3u);
+}
+
 TEST_F(HttpTransportTest, ConnectionsIdleBeyondTheirAgeAreNotReused)
 {
     HttpTransport transport(HttpTransport::Limits{1s, 4});
