@@ -15,6 +15,27 @@ struct HttpTransport::Transfer {
     Completion completion;
 };
 
+namespace {
+
+struct TestAuthority {
+    std::mutex mutex;
+    std::string pem;
+};
+
+TestAuthority& testAuthority()
+{
+    static TestAuthority authority;
+    return authority;
+}
+
+}  // namespace
+
+void HttpTransport::setCertificateAuthorityForTests(std::string pem)
+{
+    std::lock_guard lock(testAuthority().mutex);
+    testAuthority().pem = std::move(pem);
+}
+
 HttpTransport::Limits HttpTransport::defaultLimits()
 {
     return {NetworkConstants::kIdleConnectionReuse, NetworkConstants::kIdleConnectionsKept};
@@ -126,6 +147,11 @@ void HttpTransport::run(std::stop_token stop)
                 // Keeping no idle connection means closing each one after its transfer.
                 if (m_limits.idleConnections <= 0)
                     curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
+                std::lock_guard lock(testAuthority().mutex);
+                if (!testAuthority().pem.empty()) {
+                    curl_blob authority{testAuthority().pem.data(), testAuthority().pem.size(), CURL_BLOB_COPY};
+                    curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &authority);
+                }
             }
             if (!handle || curl_multi_add_handle(multi, handle) != CURLM_OK) {
                 Outcome outcome;

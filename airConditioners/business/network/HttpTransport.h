@@ -46,6 +46,11 @@ public:
     // request time-out bounds the wait.
     Outcome perform(const std::string& address, std::string body, const std::vector<std::string>& headers);
 
+    // The one test hook: https peers are checked against this certificate (PEM) alone instead
+    // of the system's authorities, so a test can run an https stand-in with a certificate of
+    // its own; the empty text restores the system's. Production never calls it.
+    static void setCertificateAuthorityForTests(std::string pem);
+
     explicit HttpTransport(Limits limits = defaultLimits());
     ~HttpTransport();
     HttpTransport(const HttpTransport&) = delete;

@@ -1,6 +1,7 @@
 // The connection cache under both web clients, against the cloud stand-in, which counts the
 // connections opened to it.
 #include "CloudStandin.h"
+#include "TlsFront.h"
 #include "NetworkTestSupport.h"
 #include "TestEnvironment.h"
 #include "network/FieldMap.h"
@@ -26,17 +27,19 @@ const std::string kLoginPath = "userauth/login";
 
 std::string body(const std::string& user)
 {
-    return PacketBuilder::getSOAPRequestPack("login", FieldMap{{"user", user}, {"pass", "cHc="}}, "");
+    return loginRequestBody(user);
 }
 
 class HttpTransportTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(standin.start()); }
 
-    void postAsynchronously(const std::string& user)
+    void postAsynchronously(const std::string& user, std::string address = {})
     {
+        if (address.empty())
+            address = standin.address(kLoginPath);
         auto delegate = std::make_shared<RecordingDelegate>();
-        HttpConnectClass::requestDataWithAsynchronous(standin.address(kLoginPath), body(user), delegate);
+        HttpConnectClass::requestDataWithAsynchronous(address, body(user), delegate);
         ASSERT_TRUE(TestEnvironment::mainQueue().pumpUntil([&] { return !delegate->log()->reports.empty(); }, 15s));
         EXPECT_TRUE(delegate->log()->reports[0].finished);
     }
@@ -68,6 +71,31 @@ TEST_F(HttpTransportTest, BothClientsTakeTurnsOnOneConnection)
     EXPECT_EQ(standin.requestCount(), 10u);
     EXPECT_EQ(standin.connectionsOpened(), 1u);
     EXPECT_EQ(connectionsSeen().size(), 1u);
+}
+
+TEST_F(HttpTransportTest, HttpsPeersAreCheckedAndTheirConnectionsReusedLikePlainOnes)
+{
+    standin.script(kLoginPath, StandinReply::ok());
+    TlsFront front(standin.port());
+    ASSERT_TRUE(front.start());
+    const std::string address = front.baseAddress() + CloudStandin::kServicePrefix + kLoginPath;
+    // A certificate that no trusted authority signed: the request fails before reaching the service.
+    EXPECT_FALSE(HttpClass::RequestWithAddrAndGetResponse(address, body("unchecked")));
+    EXPECT_EQ(standin.requestCount(), 0u);
+
+    HttpTransport::setCertificateAuthorityForTests(front.certificatePem());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const auto reply = HttpClass::RequestWithAddrAndGetResponse(address, body("blocking"));
+        ASSERT_TRUE(reply);
+        EXPECT_NE(reply->find("ERROR_OK"), std::string::npos);
+        postAsynchronously("asynchronous", address);
+    }
+    HttpTransport::setCertificateAuthorityForTests({});
+    EXPECT_EQ(standin.requestCount(), 6u);
+    // The refused handshake, then one connection for all six requests.
+    EXPECT_EQ(front.connectionsAccepted(), 2u);
+    EXPECT_EQ(standin.connectionsOpened(), 1u);
 }
 
 TEST_F(HttpTransportTest, KeepsAtMostItsLimitOfIdleConnections)
