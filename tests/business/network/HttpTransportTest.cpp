@@ -25,11 +25,6 @@ namespace {
 
 const std::string kLoginPath = "userauth/login";
 
-std::string body(const std::string& user)
-{
-    return loginRequestBody(user);
-}
-
 class HttpTransportTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(standin.start()); }
@@ -39,7 +34,7 @@ protected:
         if (address.empty())
             address = standin.address(kLoginPath);
         auto delegate = std::make_shared<RecordingDelegate>();
-        HttpConnectClass::requestDataWithAsynchronous(address, body(user), delegate);
+        HttpConnectClass::requestDataWithAsynchronous(address, loginRequestBody(user), delegate);
         ASSERT_TRUE(TestEnvironment::mainQueue().pumpUntil([&] { return !delegate->log()->reports.empty(); }, 15s));
         EXPECT_TRUE(delegate->log()->reports[0].finished);
     }
@@ -59,14 +54,14 @@ TEST_F(HttpTransportTest, BothClientsTakeTurnsOnOneConnection)
 {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        EXPECT_TRUE(HttpClass::RequestWithAddrAndGetResponse(standin.address(kLoginPath), body("blocking")));
+        EXPECT_TRUE(HttpClass::RequestWithAddrAndGetResponse(standin.address(kLoginPath), loginRequestBody("blocking")));
         postAsynchronously("asynchronous");
         // From another worker thread, as the app's web calls come.
         EXPECT_TRUE(std::async(std::launch::async, [&] {
-                        return HttpClass::RequestWithAddrAndGetResponse(standin.address(kLoginPath), body("worker"));
+                        return HttpClass::RequestWithAddrAndGetResponse(standin.address(kLoginPath), loginRequestBody("worker"));
                     }).get());
     }
-    EXPECT_EQ(HttpClass::RequestWithAsynchronousRequest(standin.address(kLoginPath), body("forgotten")), "");
+    EXPECT_EQ(HttpClass::RequestWithAsynchronousRequest(standin.address(kLoginPath), loginRequestBody("forgotten")), "");
     ASSERT_TRUE(standin.waitForRequests(10, 15s));
     EXPECT_EQ(standin.requestCount(), 10u);
     EXPECT_EQ(standin.connectionsOpened(), 1u);
@@ -80,13 +75,13 @@ TEST_F(HttpTransportTest, HttpsPeersAreCheckedAndTheirConnectionsReusedLikePlain
     ASSERT_TRUE(front.start());
     const std::string address = front.baseAddress() + CloudStandin::kServicePrefix + kLoginPath;
     // A certificate that no trusted authority signed: the request fails before reaching the service.
-    EXPECT_FALSE(HttpClass::RequestWithAddrAndGetResponse(address, body("unchecked")));
+    EXPECT_FALSE(HttpClass::RequestWithAddrAndGetResponse(address, loginRequestBody("unchecked")));
     EXPECT_EQ(standin.requestCount(), 0u);
 
     HttpTransport::setCertificateAuthorityForTests(front.certificatePem());
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        const auto reply = HttpClass::RequestWithAddrAndGetResponse(address, body("blocking"));
+        const auto reply = HttpClass::RequestWithAddrAndGetResponse(address, loginRequestBody("blocking"));
         ASSERT_TRUE(reply);
         EXPECT_NE(reply->find("ERROR_OK"), std::string::npos);
         postAsynchronously("asynchronous", address);
@@ -106,7 +101,7 @@ TEST_F(HttpTransportTest, KeepsAtMostItsLimitOfIdleConnections)
         std::vector<std::future<HttpTransport::Outcome>> outcomes;
         for (int i = 0; i < 5; ++i)
             outcomes.push_back(std::async(std::launch::async, [&, i] {
-                return transport.perform(standin.address(kLoginPath), body(std::to_string(i)), {});
+                return transport.perform(standin.address(kLoginPath), loginRequestBody(std::to_string(i)), {});
             }));
         for (auto& outcome : outcomes)
             EXPECT_EQ(outcome.get().curlCode, CURLE_OK);
@@ -122,7 +117,7 @@ TEST_F(HttpTransportTest, KeepingNoIdleConnectionOpensOneForEachRequest)
 {
     HttpTransport transport(HttpTransport::Limits{600s, 0});
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(transport.perform(standin.address(kLoginPath), body(std::to_string(i)), {}).curlCode, CURLE_OK);
+        EXPECT_EQ(transport.perform(standin.address(kLoginPath), loginRequestBody(std::to_string(i)), {}).curlCode, CURLE_OK);
     EXPECT_EQ(standin.connectionsOpened(), 3u);
     EXPECT_EQ(connectionsSeen().size(), 3u);
 }
@@ -130,25 +125,25 @@ TEST_F(HttpTransportTest, KeepingNoIdleConnectionOpensOneForEachRequest)
 TEST_F(HttpTransportTest, ConnectionsIdleBeyondTheirAgeAreNotReused)
 {
     HttpTransport transport(HttpTransport::Limits{1s, 4});
-    EXPECT_EQ(transport.perform(standin.address(kLoginPath), body("a"), {}).curlCode, CURLE_OK);
-    EXPECT_EQ(transport.perform(standin.address(kLoginPath), body("b"), {}).curlCode, CURLE_OK);
+    EXPECT_EQ(transport.perform(standin.address(kLoginPath), loginRequestBody("a"), {}).curlCode, CURLE_OK);
+    EXPECT_EQ(transport.perform(standin.address(kLoginPath), loginRequestBody("b"), {}).curlCode, CURLE_OK);
     EXPECT_EQ(standin.connectionsOpened(), 1u);
     // The age is what is tested here: it has to pass (libcurl counts it in whole seconds).
     std::this_thread::sleep_for(2500ms);
-    EXPECT_EQ(transport.perform(standin.address(kLoginPath), body("c"), {}).curlCode, CURLE_OK);
+    EXPECT_EQ(transport.perform(standin.address(kLoginPath), loginRequestBody("c"), {}).curlCode, CURLE_OK);
     EXPECT_EQ(standin.connectionsOpened(), 2u);
 }
 
 TEST_F(HttpTransportTest, AServiceRestartCostsNoFailedRequest)
 {
-    EXPECT_TRUE(HttpClass::RequestWithAddrAndGetResponse(standin.address(kLoginPath), body("a")));
+    EXPECT_TRUE(HttpClass::RequestWithAddrAndGetResponse(standin.address(kLoginPath), loginRequestBody("a")));
     postAsynchronously("b");
     // The service goes away and comes back on the same port: the idle connection in the cache
     // is dead, and the next requests of both clients open a new one instead of failing.
     const std::uint16_t port = standin.port();
     standin.stop();
     ASSERT_TRUE(standin.start("127.0.0.1", port));
-    EXPECT_TRUE(HttpClass::RequestWithAddrAndGetResponse(standin.address(kLoginPath), body("c")));
+    EXPECT_TRUE(HttpClass::RequestWithAddrAndGetResponse(standin.address(kLoginPath), loginRequestBody("c")));
     postAsynchronously("d");
     EXPECT_EQ(standin.requestCount(), 4u);
     EXPECT_EQ(standin.connectionsOpened(), 2u);
