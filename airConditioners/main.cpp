@@ -5,6 +5,7 @@
 #include "shell/WaitOverlay.h"
 
 #include "account/UserManageViewController.h"
+#include "information/FeedbackViewController.h"
 #include "account/loginViewController.h"
 
 #include "kit/Fonts.h"
@@ -38,6 +39,7 @@ AppDelegate::Parts appParts()
             login->modifyNameText(QString::fromStdString(name));
     };
     parts.menuScreens.userManage = [] { return new UserManageViewController(appOverlay()); };
+    parts.menuScreens.feedback = [] { return new FeedbackViewController(appOverlay()); };
     return parts;
 }
 
