@@ -2,49 +2,13 @@
 
 #include "QueuePlayer.h"
 
-#include "util/Log.h"
-
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QLibrary>
-#include <QStringList>
+#include "kit/MediaLibrary.h"
 
 #include <deque>
-#include <mutex>
 
 namespace {
 
 using Factory = QueuePlayer* (*)();
-
-// Where the library is looked for: the build tree's copy, beside the executable, and an
-// installed copy under <prefix>/lib/norvo-air.
-QStringList candidates()
-{
-    QStringList paths;
-#ifdef AIR_MEDIA_MODULE
-    paths << QStringLiteral(AIR_MEDIA_MODULE);
-#endif
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    if (!exeDir.isEmpty())
-        paths << exeDir + "/" + MediaPlayerModule::kLibraryName
-              << exeDir + "/../lib/norvo-air/" + MediaPlayerModule::kLibraryName;
-    return paths;
-}
-
-Factory loadFactory()
-{
-    for (const QString& path : candidates()) {
-        if (!QFileInfo::exists(path))
-            continue;
-        // The library stays loaded when the QLibrary object goes: players made by it may live
-        // until the end of the process.
-        QLibrary library(path);
-        if (auto factory = reinterpret_cast<Factory>(library.resolve(MediaPlayerModule::kFactorySymbol)))
-            return factory;
-        Log::warn("MediaPlayerModule: %s: %s", path.toUtf8().constData(), library.errorString().toUtf8().constData());
-    }
-    return nullptr;
-}
 
 // Keeps the queue and plays nothing.
 class SilentQueuePlayer : public QueuePlayer {
@@ -78,14 +42,7 @@ private:
 
 std::unique_ptr<QueuePlayer> MediaPlayerModule::makePlayer()
 {
-    static std::once_flag once;
-    static Factory factory = nullptr;
-    std::call_once(once, [] {
-        factory = loadFactory();
-        if (!factory)
-            Log::warn("MediaPlayerModule: %s not found; mode videos are not shown", kLibraryName);
-    });
-    if (factory)
+    if (const auto factory = reinterpret_cast<Factory>(MediaLibrary::resolve(kFactorySymbol)))
         return std::unique_ptr<QueuePlayer>(factory());
     return std::make_unique<SilentQueuePlayer>();
 }
