@@ -213,3 +213,16 @@ TEST(Log, PeerTextCannotStartALineOfItsOwn)
     EXPECT_EQ(written.find("\n2030-01-01"), std::string::npos) << written;
     EXPECT_NE(written.find("ok\\n2030"), std::string::npos) << written;
 }
+
+TEST(LogDeathTest, LinesLoggedBeforeAnAbortAreWrittenOnceFlushed)
+{
+    // A fresh process, so that its lines go through its own writer thread.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Log::error("last words before the abort");
+            Log::flush();
+            std::abort();
+        },
+        "last words before the abort");
+}
