@@ -1,6 +1,7 @@
 #include "PageDownload.h"
 
 #include "CurlTransfer.h"
+#include "HttpTransport.h"
 #include "NetworkConstants.h"
 #include "util/Log.h"
 
@@ -23,15 +24,15 @@ PageDownload::Result PageDownload::get(const std::string& address)
         return result;
     }
     try {
-        const auto transfer = CurlTransfer::get(address, {}, NetworkConstants::kMaxPageBytes,
-                                                std::chrono::duration_cast<std::chrono::milliseconds>(NetworkConstants::kPageTimeout));
-        const int code = transfer->perform();
-        if (code != CURLE_OK) {
-            Log::warn("%s %s failed: %s", __func__, address.c_str(), curl_easy_strerror(static_cast<CURLcode>(code)));
+        auto transfer = CurlTransfer::get(address, {}, NetworkConstants::kMaxPageBytes,
+                                          std::chrono::duration_cast<std::chrono::milliseconds>(NetworkConstants::kPageTimeout));
+        HttpTransport::Outcome outcome = HttpTransport::shared().perform(std::move(transfer));
+        if (outcome.curlCode != CURLE_OK) {
+            Log::warn("%s %s failed: %s", __func__, address.c_str(), curl_easy_strerror(static_cast<CURLcode>(outcome.curlCode)));
             return result;
         }
-        result.httpStatus = transfer->responseCode();
-        if (transfer->replyTruncated()) {
+        result.httpStatus = outcome.httpStatus;
+        if (outcome.truncated) {
             Log::warn("%s %s: the page is larger than %zu bytes", __func__, address.c_str(), NetworkConstants::kMaxPageBytes);
             result.status = Status::TooLarge;
             return result;
@@ -42,8 +43,8 @@ PageDownload::Result PageDownload::get(const std::string& address)
             return result;
         }
         result.status = Status::Ok;
-        result.body = transfer->replyBody();
-        result.contentType = transfer->replyContentType();
+        result.body = std::move(outcome.body);
+        result.contentType = std::move(outcome.contentType);
         return result;
     } catch (const std::exception& error) {
         Log::error("%s %s: %s", __func__, address.c_str(), error.what());
