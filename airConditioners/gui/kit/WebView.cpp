@@ -1,5 +1,6 @@
 #include "WebView.h"
 
+#include "PdfPane.h"
 #include "URLCache.h"
 #include "URLOpener.h"
 
@@ -9,9 +10,6 @@
 #include "util/Log.h"
 #include "util/MainQueue.h"
 
-#include <QBuffer>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QStringDecoder>
 #include <QTextBrowser>
 
@@ -71,9 +69,6 @@ private:
 WebView::WebView(const QRectF& frame, QWidget* parent)
     : View(frame, parent)
     , m_text(new WebTextBrowser(this))
-    , m_pdfView(new QPdfView(this))
-    , m_pdfDocument(new QPdfDocument(this))
-    , m_pdfBytes(new QBuffer(this))
 {
     m_text->setObjectName("webViewText");
     m_text->setFrameShape(QFrame::NoFrame);
@@ -84,14 +79,6 @@ WebView::WebView(const QRectF& frame, QWidget* parent)
     m_text->viewport()->setAutoFillBackground(false);
     m_text->setHidden(true);
     connect(m_text, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) { linkActivated(link); });
-
-    m_pdfView->setObjectName("webViewPdf");
-    m_pdfView->setFrameShape(QFrame::NoFrame);
-    m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
-    m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    m_pdfView->setDocument(m_pdfDocument);
-    m_pdfView->setHidden(true);
-    connect(m_pdfDocument, &QPdfDocument::statusChanged, this, [this] { pdfStatusChanged(); });
 }
 
 WebView::~WebView() = default;
@@ -99,21 +86,23 @@ WebView::~WebView() = default;
 void WebView::setScalesPageToFit(bool scales)
 {
     m_scalesPageToFit = scales;
-    m_pdfView->setZoomMode(scales ? QPdfView::ZoomMode::FitToWidth : QPdfView::ZoomMode::Custom);
+    if (m_pdfView)
+        if (const auto fit = reinterpret_cast<PdfPane::FitToWidth>(PdfPane::resolve(PdfPane::kFitToWidthSymbol)))
+            fit(m_pdfView, scales);
 }
 
 void WebView::resizeEvent(QResizeEvent* event)
 {
     View::resizeEvent(event);
     m_text->setGeometry(rect());
-    m_pdfView->setGeometry(rect());
+    if (m_pdfView)
+        m_pdfView->setGeometry(rect());
 }
 
 void WebView::start(const QUrl& url)
 {
     ++m_generation;
     m_loading = true;
-    m_waitingForPdf = false;
     m_url = url;
     m_baseURL = url;
     if (m_delegate)
@@ -178,7 +167,6 @@ void WebView::stopLoading()
 {
     ++m_generation;
     m_loading = false;
-    m_waitingForPdf = false;
 }
 
 void WebView::deliver(quint64 generation, const QUrl& url, const QByteArray& body, const QString& contentType)
@@ -214,7 +202,6 @@ void WebView::finish()
 void WebView::fail(WebLoadError::Kind kind, const QString& description)
 {
     m_loading = false;
-    m_waitingForPdf = false;
     if (m_delegate)
         m_delegate->webViewDidFailLoadWithError(this, {kind, description});
 }
@@ -224,15 +211,18 @@ void WebView::clearPage()
     m_pictures.clear();
     m_pendingPictures.clear();
     m_text->clear();
-    m_pdfDocument->close();
-    m_pdfBytes->close();
+    m_pdfPageCount = 0;
+    if (m_pdfView) {
+        if (const auto close = reinterpret_cast<PdfPane::Close>(PdfPane::resolve(PdfPane::kCloseSymbol)))
+            close(m_pdfView);
+        m_pdfView->setHidden(true);
+    }
     m_content = Content::None;
 }
 
 void WebView::showText(const QString& text, bool isHtml)
 {
     clearPage();
-    m_pdfView->setHidden(true);
     m_text->setHidden(false);
     if (isHtml)
         m_text->setHtml(text);
@@ -245,32 +235,44 @@ void WebView::showPdf(const QByteArray& bytes)
 {
     clearPage();
     m_text->setHidden(true);
-    m_pdfBytes->setData(bytes);
-    m_pdfBytes->open(QIODevice::ReadOnly);
-    m_waitingForPdf = true;
-    m_pdfDocument->load(m_pdfBytes);
-    pdfStatusChanged();  // the document may be ready, or broken, already
+    const auto make = reinterpret_cast<PdfPane::Make>(PdfPane::resolve(PdfPane::kMakeSymbol));
+    const auto load = reinterpret_cast<PdfPane::Load>(PdfPane::resolve(PdfPane::kLoadSymbol));
+    if (!m_pdfView && make) {
+        m_pdfView = make(this);
+        m_pdfView->setObjectName("webViewPdf");
+        m_pdfView->setGeometry(rect());
+        setScalesPageToFit(m_scalesPageToFit);
+    }
+    if (!m_pdfView || !load) {
+        fail(WebLoadError::Kind::Unsupported, "PDF documents cannot be shown");
+        return;
+    }
+    QPointer<WebView> self(this);
+    const quint64 generation = m_generation;
+    load(m_pdfView, bytes, [self, generation](int pageCount) {
+        if (self)
+            self->pdfLoaded(generation, pageCount);
+    });
 }
 
-void WebView::pdfStatusChanged()
+void WebView::pdfLoaded(quint64 generation, int pageCount)
 {
-    if (!m_waitingForPdf)
+    if (generation != m_generation)
         return;
-    switch (m_pdfDocument->status()) {
-    case QPdfDocument::Status::Ready:
-        m_waitingForPdf = false;
-        m_content = Content::Pdf;
-        m_pdfView->setHidden(false);
-        finish();
-        break;
-    case QPdfDocument::Status::Error:
-        m_waitingForPdf = false;
-        m_pdfDocument->close();
+    if (pageCount <= 0) {
         fail(WebLoadError::Kind::BadDocument, "the PDF document cannot be read");
-        break;
-    default:
-        break;
+        return;
     }
+    m_pdfPageCount = pageCount;
+    m_content = Content::Pdf;
+    m_pdfView->setHidden(false);
+    finish();
+}
+
+QString WebView::pdfPageText(int page) const
+{
+    const auto text = reinterpret_cast<PdfPane::PageText>(PdfPane::resolve(PdfPane::kPageTextSymbol));
+    return m_pdfView && text && m_content == Content::Pdf ? text(m_pdfView, page) : QString();
 }
 
 QVariant WebView::pictureResource(const QUrl& name)

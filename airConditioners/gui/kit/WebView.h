@@ -9,9 +9,6 @@
 
 #include <functional>
 
-class QBuffer;
-class QPdfDocument;
-class QPdfView;
 class QTextBrowser;
 class WebView;
 
@@ -74,8 +71,10 @@ public:
     Content content() const { return m_content; }
     QUrl url() const { return m_url; }
     QTextBrowser* textBrowser() const { return m_text; }
-    QPdfView* pdfView() const { return m_pdfView; }
-    QPdfDocument* pdfDocument() const { return m_pdfDocument; }
+    // The pane of a PDF document (made with the first one); its page count and page text.
+    QWidget* pdfView() const { return m_pdfView; }
+    int pdfPageCount() const { return m_pdfPageCount; }
+    QString pdfPageText(int page) const;
     // The pictures of the shown page that arrived, by their resolved address.
     const QHash<QUrl, QImage>& pictures() const { return m_pictures; }
 
@@ -92,22 +91,20 @@ private:
     void fail(WebLoadError::Kind kind, const QString& description);
     void showText(const QString& html, bool isHtml);
     void showPdf(const QByteArray& bytes);
-    void pdfStatusChanged();
+    void pdfLoaded(quint64 generation, int pageCount);
     void linkActivated(const QUrl& link);
     void clearPage();
 
     WebViewDelegate* m_delegate = nullptr;
     PictureSource m_pictureSource;
     QTextBrowser* m_text;
-    QPdfView* m_pdfView;
-    QPdfDocument* m_pdfDocument;
-    QBuffer* m_pdfBytes;
+    QWidget* m_pdfView = nullptr;
+    int m_pdfPageCount = 0;
     Content m_content = Content::None;
     QUrl m_url;
     QUrl m_baseURL;
     quint64 m_generation = 0;
     bool m_loading = false;
-    bool m_waitingForPdf = false;
     bool m_scalesPageToFit = true;
     QHash<QUrl, QImage> m_pictures;
     QHash<QUrl, QList<QUrl>> m_pendingPictures;  // resolved address -> names the page gave it

@@ -27,7 +27,6 @@
 
 #include "util/UserDefaults.h"
 
-#include <QPdfDocument>
 #include <QTextBrowser>
 
 using namespace cloudstandin;

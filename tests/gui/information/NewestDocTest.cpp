@@ -133,8 +133,10 @@ TEST_F(NewestDocTest, AnswersThatAreNoDocumentOrNotOkGiveNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        standin.scriptOnce(NewestDoc::kPath, c.reply);
+        // Every request gets the reply: the client asks again when a reused connection drops.
+        standin.script(NewestDoc::kPath, c.reply);
         const Answer answer = ask("1");
+        standin.clearScripts();
         EXPECT_TRUE(answer.arrived);
         EXPECT_FALSE(answer.document);
     }
