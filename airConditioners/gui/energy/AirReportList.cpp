@@ -66,9 +66,10 @@ std::optional<AirReportList> AirReportList::parseAirReportListForSearchtime(cons
     const AirconMng::UnitArray units = manager ? manager->devicesWithType(0) : AirconMng::UnitArray{};
     if (units.empty())
         return std::nullopt;
-    std::string macs;
+    std::vector<std::string> macList;
     for (const auto& unit : units)
-        macs += (macs.empty() ? "" : ",") + unit->WiFiMac();
+        macList.push_back(unit->WiFiMac());
+    const std::string macs = joinedTexts(macList);
     const FieldMap fields{{"session", user->session()}, {"searchtime", *searchtime}, {"timeflag", *timeflag},
                           {"mac", macs}};
     const std::string address = operationAddress(kPath);

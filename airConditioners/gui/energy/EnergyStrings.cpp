@@ -30,3 +30,14 @@ long long leadingInteger(const std::string& text)
     const long long value = std::strtoll(begin, &end, 10);
     return end == begin ? 0 : value;
 }
+
+std::string joinedTexts(const std::vector<std::string>& texts)
+{
+    std::string out;
+    for (const auto& text : texts) {
+        if (!out.empty())
+            out += ',';
+        out += text;
+    }
+    return out;
+}

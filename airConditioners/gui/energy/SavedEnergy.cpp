@@ -1,5 +1,7 @@
 #include "SavedEnergy.h"
 
+#include "EnergyStrings.h"
+
 #include "network/FieldMap.h"
 #include "network/HttpConnectClass.h"
 #include "network/OperationAddress.h"
@@ -27,14 +29,6 @@ constexpr const char* kReadFailedTitleKey = "getInfoFailed";
 
 std::mutex g_errorMutex;
 std::string g_error;
-
-std::string joined(const std::vector<std::string>& macs)
-{
-    std::string text;
-    for (const auto& mac : macs)
-        text += (text.empty() ? "" : ",") + mac;
-    return text;
-}
 
 // The logged-in user's session; nothing (after the refusal) for no user or a local login.
 std::optional<std::string> sessionOrRefuse()
@@ -120,7 +114,7 @@ bool SavedEnergy::getSavedEnergyOfDev(const std::vector<std::string>& macs, cons
         setError(LocalizedStrings::text(kPeriodFormatKey));
         return false;
     }
-    const std::string mac = joined(macs);
+    const std::string mac = joinedTexts(macs);
     Log::info("---------->>>>%s", mac.c_str());
     const FieldMap fields{{"session", *session}, {"mac", mac}, {"start", *start}, {"end", *end},
                           {"step", std::string(kStepText[groupBy])}};
@@ -135,7 +129,7 @@ bool SavedEnergy::getWeekSavedEnergy(const std::vector<std::string>& macs, const
         return false;
     if (macs.empty() || !date)
         return refuseNoUnitOrPeriod();
-    const FieldMap fields{{"session", *session}, {"mac", joined(macs)}, {"date", *date}};
+    const FieldMap fields{{"session", *session}, {"mac", joinedTexts(macs)}, {"date", *date}};
     return post(kWeekPath, kWeekElement, fields, delegate);
 }
 
