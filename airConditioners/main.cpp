@@ -4,6 +4,8 @@
 #include "shell/WaitOverlay.h"
 
 #include "account/UserManageViewController.h"
+#include "energy/AirReportViewController.h"
+#include "energy/energyViewController.h"
 #include "account/loginViewController.h"
 
 #include "kit/Fonts.h"
@@ -37,6 +39,8 @@ AppDelegate::Parts appParts()
             login->modifyNameText(QString::fromStdString(name));
     };
     parts.menuScreens.userManage = [] { return new UserManageViewController(appOverlay()); };
+    parts.menuScreens.energy = [] { return new energyViewController(appOverlay()); };
+    parts.menuScreens.airReport = [] { return new AirReportViewController(appOverlay()); };
     return parts;
 }
 

@@ -8,6 +8,7 @@
 
 #include "util/LocalizedStrings.h"
 
+#include <QEvent>
 #include <QPointer>
 
 namespace {
@@ -30,6 +31,7 @@ void NavigationController::loadView()
     view->setBackgroundColor(Qt::white);
     view->setObjectName("navigationView");
     setView(view);
+    view->installEventFilter(this);
     m_bar = new NavigationBar(view);
     m_bar->setHidden(m_barHidden);
     if (ViewController* top = topViewController())
@@ -102,6 +104,28 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         from->endAppearanceTransition();
     if (onScreen && to)
         to->endAppearanceTransition();
+    if (m_delegate && to)
+        m_delegate->didShowViewController(this, to, animated);
+}
+
+bool NavigationController::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window turned: the bar and the top screen follow the new shape.
+    if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize)
+        layoutContent();
+    return ViewController::eventFilter(watched, event);
+}
+
+bool NavigationController::shouldAutorotateToInterfaceOrientation(Orientation orientation) const
+{
+    ViewController* top = topViewController();
+    return top ? top->shouldAutorotateToInterfaceOrientation(orientation) : orientation == Orientation::Portrait;
+}
+
+void NavigationController::willAnimateRotationToInterfaceOrientation(Orientation orientation)
+{
+    if (ViewController* top = topViewController())
+        top->willAnimateRotationToInterfaceOrientation(orientation);
 }
 
 void NavigationController::pushViewController(ViewController* controller, bool animated)
