@@ -19,8 +19,12 @@ CircularProgressView::CircularProgressView(const QRectF& frame, QWidget* parent)
 void CircularProgressView::setFrame(const QRectF& frame)
 {
     View::setFrame(frame);
+    if (m_applyingOverflow)
+        return;
     // The ring's stroke is centred on the circle through the edges: half of it lies outside.
+    m_applyingOverflow = true;
     setDrawsOutsideFrame(QRectF(-kHalfLine, -kHalfLine, frame.width() + kLineWidth, frame.height() + kLineWidth));
+    m_applyingOverflow = false;
 }
 
 bool CircularProgressView::isAnimating() const

@@ -34,4 +34,5 @@ private:
     float m_progress = 0;
     double m_strokeEnd = 1;
     QVariantAnimation* m_animation = nullptr;
+    bool m_applyingOverflow = false;
 };

@@ -8,6 +8,7 @@
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 
+#include "util/Log.h"
 #include "util/NotificationCenter.h"
 
 #include <QFontMetricsF>
@@ -128,7 +129,11 @@ energyCurveView::~energyCurveView()
 void energyCurveView::setFrame(const QRectF& frame)
 {
     View::setFrame(frame);
+    if (m_applyingOverflow)
+        return;
+    m_applyingOverflow = true;
     setDrawsOutsideFrame(QRectF(0, -kAbove, frame.width(), frame.height() + kAbove));
+    m_applyingOverflow = false;
 }
 
 void energyCurveView::buildSubviews()

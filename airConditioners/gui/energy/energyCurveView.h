@@ -101,4 +101,5 @@ private:
     Label* m_totalLabel = nullptr;
     View* m_endMarker = nullptr;
     bool m_mouseDown = false;
+    bool m_applyingOverflow = false;
 };
