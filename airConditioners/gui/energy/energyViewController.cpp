@@ -36,6 +36,8 @@
 
 #include <QEvent>
 
+#include <algorithm>
+
 namespace {
 
 // Per period kind (index kind - 1).
@@ -445,6 +447,12 @@ bool energyViewController::isLoading(const QString& screen) const
 {
     const auto& latest = screen == kLandscape ? m_landscapRequestData : m_portraitRequestData;
     return latest && latest->isRunning();
+}
+
+bool energyViewController::hasRunningCancelledRequest() const
+{
+    return std::any_of(m_supDataThreadArry.begin(), m_supDataThreadArry.end(),
+                       [](const std::shared_ptr<RequestData>& request) { return request->isRunning(); });
 }
 
 void energyViewController::clearLatest(const QString& screen)

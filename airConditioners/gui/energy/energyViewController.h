@@ -143,6 +143,8 @@ public:
     int iDataNumFromServer() const { return m_iDataNumFromServer; }
     bool bLandscapeShow() const { return m_bLandscapeShow; }
     bool isLoading(const QString& screen) const;
+    // Whether a cancelled request's transfer has not ended yet.
+    bool hasRunningCancelledRequest() const;
     energyBarView* barChart() const;
     energyCurveView* energyl() const { return m_energyl; }
     energyCurveHLineView* energyHLineView() const { return m_energyHLineView; }
