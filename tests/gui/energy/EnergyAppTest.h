@@ -168,15 +168,12 @@ protected:
         return qobject_cast<T*>(navigation()->topViewController());
     }
     AirconMng* manager() const { return AppState::shared().pAirconMng(); }
-    bool overlayShown() const
+    // Whether the user sees a wait overlay (one that is leaving still covers the screen).
+    static bool overlayShown()
     {
-        const std::vector<QWidget*> hosts{navigation()->view(), energyTab() ? energyTab()->view() : nullptr};
-        for (QWidget* host : hosts)
-            if (host && !host->findChildren<QWidget*>("waitOverlay").isEmpty()) {
-                for (QWidget* overlay : host->findChildren<QWidget*>("waitOverlay"))
-                    if (View::tagOf(overlay) == WaitOverlay::kDarkViewTag && overlay->isVisible())
-                        return true;
-            }
+        for (QWidget* overlay : window()->findChildren<QWidget*>("waitOverlay"))
+            if (overlay->isVisible())
+                return true;
         return false;
     }
     energyViewController* energyTab() const
