@@ -32,7 +32,7 @@ constexpr int kSelectedTag = 100;
 constexpr int kUnselectedTag = 101;
 constexpr double kTitleHeight = 29;
 constexpr double kRowHeight = 44;
-constexpr double kBackgroundTop = 190;  // the range page's curve background
+constexpr double kBackgroundTop = 212;  // the range page's curve background
 const QRectF kCurveArea(15, 70, energyDetail::kCurveWidth, energyDetail::kCurveHeight);
 
 Label* makeLabel(QWidget* parent, const QRectF& frame, const QString& name, double size, const QColor& color,
@@ -195,11 +195,12 @@ void energyDetail::buildCurvePage()
     m_totalLabel = value(QRectF(14, 54, 140, 28), "totalLabel");
     m_averageLabel = value(QRectF(166, 54, 140, 28), "averageLabel");
     m_countLabel = value(QRectF(14, 106, 140, 28), "countLabel");
-    m_maximumLabel = value(QRectF(14, 156, 100, 28), "maximumLabel");
-    m_maximumTimeLabel = value(QRectF(114, 156, 50, 28), "maximumTimeLabel");
-    m_minimumLabel = value(QRectF(166, 156, 100, 28), "minimumLabel");
-    m_minimumTimeLabel = value(QRectF(266, 156, 50, 28), "minimumTimeLabel");
-    m_unitLabel = makeLabel(m_curvePage, QRectF(166, 88, 140, 18), "unitLabel", 13, caption);
+    m_maximumLabel = value(QRectF(14, 156, 140, 28), "maximumLabel");
+    m_maximumTimeLabel = value(QRectF(14, 184, 140, 22), "maximumTimeLabel");
+    m_minimumLabel = value(QRectF(166, 156, 140, 28), "minimumLabel");
+    m_minimumTimeLabel = value(QRectF(166, 184, 140, 22), "minimumTimeLabel");
+    m_maximumTimeLabel->setFont(Fonts::systemFont(15));
+    m_minimumTimeLabel->setFont(Fonts::systemFont(15));
 
     m_curveHolder = new View(QRectF(0, kBackgroundTop, 320, 242), m_curvePage);
     m_curveHolder->setObjectName("curveHolder");
@@ -209,6 +210,8 @@ void energyDetail::buildCurvePage()
                                   "middleAxisLabel", 10, QColor(180, 180, 180));
     m_upperAxisLabel->setText("0");
     m_middleAxisLabel->setText("0");
+    // The unit of one period, at the end of the time axis.
+    m_unitLabel = makeLabel(m_curveHolder, QRectF(298, 200, 22, 18), "unitLabel", 11, caption);
 }
 
 void energyDetail::selectHalf(bool left)
@@ -518,7 +521,7 @@ void energyDetail::parseRange(const std::optional<std::string>& reply)
 
     // The curve over its time axis.
     for (QWidget* old : m_curveHolder->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (old != m_upperAxisLabel && old != m_middleAxisLabel)
+        if (old != m_upperAxisLabel && old != m_middleAxisLabel && old != m_unitLabel)
             delete old;
     const energyData::Series points =
         m_nowEnergyData ? getEneryCureData(*m_nowEnergyData, m_currentGroupType, kCurveHeight, kCurveWidth,
