@@ -250,11 +250,12 @@ void AirReportViewController::updateViewForReport(const std::optional<AirReportL
 
 void AirReportViewController::addUsageView(const std::optional<std::vector<AirReportUsageView::Usage>>& usages)
 {
+    // The empty marker stands in for the rows when there are none.
+    QWidget* marker = m_usageViews.empty() ? m_usageView : nullptr;
     for (AirReportUsageView* row : m_usageViews)
         delete row;
     m_usageViews.clear();
-    if (m_usageView && !qobject_cast<AirReportUsageView*>(m_usageView))
-        delete m_usageView;
+    delete marker;
     m_usageView = nullptr;
     const double top = m_circleView->frame().bottom() + kRowsBelowCircle;
     if (!usages || usages->empty()) {
