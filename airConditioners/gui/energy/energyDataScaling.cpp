@@ -39,7 +39,6 @@ QString itemFormat(int kind)
 int energyData::getValueFromDate(const QString& dateText, int kind)
 {
     const QDateTime date = QDateTime::fromString(dateText, itemFormat(kind));
-    Log::debug("date:%s", date.toString(Qt::ISODate).toUtf8().constData());
     switch (kind) {
     case Day:
         return date.isValid() ? date.time().hour() : kNoSlot;
@@ -247,6 +246,5 @@ int energyData::getPointIndex(int kind, double x)
 int energyData::getHoursFromDate(const QString& text)
 {
     const QDateTime date = QDateTime::fromString(text, "yyyy/MM/dd HH:mm");
-    Log::debug("date:%s", date.toString(Qt::ISODate).toUtf8().constData());
     return date.isValid() ? date.time().hour() : 0;
 }
