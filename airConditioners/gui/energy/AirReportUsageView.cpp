@@ -1,5 +1,6 @@
 #include "AirReportUsageView.h"
 
+#include "EnergyLabels.h"
 #include "EnergyStrings.h"
 
 #include "kit/Fonts.h"
@@ -7,34 +8,19 @@
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 
-namespace {
-
-Label* makeLabel(QWidget* parent, const QRectF& frame, const QString& name, double size, const QColor& color)
-{
-    auto* label = new Label(frame, parent);
-    label->setObjectName(name);
-    label->setFont(Fonts::systemFont(size));
-    label->setTextColor(color);
-    label->setBackgroundColor(Qt::transparent);
-    label->setAdjustsFontSizeToFitWidth(true);
-    return label;
-}
-
-}  // namespace
-
 AirReportUsageView::AirReportUsageView(QWidget* parent)
     : View(QRectF(0, 0, kWidth, kHeight), parent),
-      m_deviceName(makeLabel(this, QRectF(12, 8, 276, 24), "deviceName", 16, Qt::white)),
-      m_timeNum(makeLabel(this, QRectF(12, 56, 130, 26), "timeNum", 18, QColor(69, 196, 235))),
-      m_powerNum(makeLabel(this, QRectF(158, 56, 130, 26), "powerNum", 18, QColor(247, 201, 72)))
+      m_deviceName(makeEnergyLabel(this, QRectF(12, 8, 276, 24), "deviceName", 16, Qt::white)),
+      m_timeNum(makeEnergyLabel(this, QRectF(12, 56, 130, 26), "timeNum", 18, QColor(69, 196, 235))),
+      m_powerNum(makeEnergyLabel(this, QRectF(158, 56, 130, 26), "powerNum", 18, QColor(247, 201, 72)))
 {
     setObjectName("airReportUsageView");
     auto* background = new ImageView(Image::named("btn_lower_nor.png").stretchable(10, 10), this);
     background->setFrame(QRectF(0, 0, kWidth, kHeight - 8));
     background->lower();
     const QColor caption(160, 170, 182);
-    makeLabel(this, QRectF(12, 36, 130, 18), "timeTitle", 12, caption)->setText(energyText("reportUseTimeTitle"));
-    makeLabel(this, QRectF(158, 36, 130, 18), "powerTitle", 12, caption)->setText(energyText("reportPowerTitle"));
+    makeEnergyLabel(this, QRectF(12, 36, 130, 18), "timeTitle", 12, caption)->setText(energyText("reportUseTimeTitle"));
+    makeEnergyLabel(this, QRectF(158, 36, 130, 18), "powerTitle", 12, caption)->setText(energyText("reportPowerTitle"));
 }
 
 void AirReportUsageView::setData(const std::optional<Usage>& usage)

@@ -1,6 +1,7 @@
 #include "energyDetail.h"
 
 #include "EnergyRange.h"
+#include "EnergyLabels.h"
 #include "EnergyStrings.h"
 #include "ScreenRequestDelegate.h"
 #include "energyCurveBGView.h"
@@ -34,19 +35,6 @@ constexpr double kTitleHeight = 29;
 constexpr double kRowHeight = 44;
 constexpr double kBackgroundTop = 212;  // the range page's curve background
 const QRectF kCurveArea(15, 70, energyDetail::kCurveWidth, energyDetail::kCurveHeight);
-
-Label* makeLabel(QWidget* parent, const QRectF& frame, const QString& name, double size, const QColor& color,
-                 Qt::Alignment alignment = Qt::AlignLeft)
-{
-    auto* label = new Label(frame, parent);
-    label->setObjectName(name);
-    label->setFont(Fonts::systemFont(size));
-    label->setTextColor(color);
-    label->setTextAlignment(alignment);
-    label->setBackgroundColor(Qt::transparent);
-    label->setAdjustsFontSizeToFitWidth(true);
-    return label;
-}
 
 void styleValue(Label* label)
 {
@@ -96,7 +84,7 @@ void energyDetail::viewDidLoad()
     m_listPage = new View(root->bounds(), root);
     m_listPage->setObjectName("listPage");
     (new ImageView(Image::named("title_2_bg.png"), m_listPage))->setFrame(QRectF(0, 0, 320, kTitleHeight));
-    m_listTitle = makeLabel(m_listPage, QRectF(14, 0, 280, kTitleHeight), "listTitle", 13, QColor(220, 220, 220));
+    m_listTitle = makeEnergyLabel(m_listPage, QRectF(14, 0, 280, kTitleHeight), "listTitle", 13, QColor(220, 220, 220));
     m_listTitle->setShadowColor(QColor(20, 20, 20));
     m_listTitle->setText(energyText("powerConsumeStatus"));
     m_table = new TableView(QRectF(0, kTitleHeight, 320, root->bounds().height() - kTitleHeight), TableView::Style::Plain,
@@ -153,9 +141,9 @@ void energyDetail::buildSwitch()
     m_rightSelection = new ImageView(Image::named("main_btn_sel_right.png"), m_switchView);
     m_rightSelection->setFrame(QRectF(kSwitchWidth / 2, 0, kSwitchWidth / 2, kSwitchHeight));
     m_rightSelection->setHidden(true);
-    m_leftLabel = makeLabel(m_switchView, QRectF(0, 0, kSwitchWidth / 2, kSwitchHeight), "switchLeftLabel", 13,
+    m_leftLabel = makeEnergyLabel(m_switchView, QRectF(0, 0, kSwitchWidth / 2, kSwitchHeight), "switchLeftLabel", 13,
                             Qt::white, Qt::AlignHCenter);
-    m_rightLabel = makeLabel(m_switchView, QRectF(kSwitchWidth / 2, 0, kSwitchWidth / 2, kSwitchHeight),
+    m_rightLabel = makeEnergyLabel(m_switchView, QRectF(kSwitchWidth / 2, 0, kSwitchWidth / 2, kSwitchHeight),
                              "switchRightLabel", 13, Qt::black, Qt::AlignHCenter);
     m_leftLabel->setText(energyText("thisMonth"));
     m_rightLabel->setText(energyText("today"));
@@ -175,7 +163,7 @@ void energyDetail::buildCurvePage()
     m_curvePage->setObjectName("curvePage");
     AccountUi::fillBackground(m_curvePage, "main_2_bg.png");
     (new ImageView(Image::named("title_2_bg.png"), m_curvePage))->setFrame(QRectF(0, 0, 320, kTitleHeight));
-    m_rangeLabel = makeLabel(m_curvePage, QRectF(14, 0, 292, kTitleHeight), "rangeLabel", 13, QColor(220, 220, 220));
+    m_rangeLabel = makeEnergyLabel(m_curvePage, QRectF(14, 0, 292, kTitleHeight), "rangeLabel", 13, QColor(220, 220, 220));
     m_rangeLabel->setShadowColor(QColor(20, 20, 20));
     const QColor caption(160, 170, 182);
     struct Stat {
@@ -186,9 +174,9 @@ void energyDetail::buildCurvePage()
     const Stat captions[] = {{"searchTotalTitle", 14, 36}, {"searchAverageTitle", 166, 36}, {"searchCountTitle", 14, 88},
                              {"searchMaximumTitle", 14, 138}, {"searchMinimumTitle", 166, 138}};
     for (const Stat& stat : captions)
-        makeLabel(m_curvePage, QRectF(stat.x, stat.y, 140, 18), stat.key, 13, caption)->setText(energyText(stat.key));
+        makeEnergyLabel(m_curvePage, QRectF(stat.x, stat.y, 140, 18), stat.key, 13, caption)->setText(energyText(stat.key));
     auto value = [this](const QRectF& frame, const char* name) {
-        Label* label = makeLabel(m_curvePage, frame, name, 19, Qt::white);
+        Label* label = makeEnergyLabel(m_curvePage, frame, name, 19, Qt::white);
         styleValue(label);
         return label;
     };
@@ -204,14 +192,14 @@ void energyDetail::buildCurvePage()
 
     m_curveHolder = new View(QRectF(0, kBackgroundTop, 320, 242), m_curvePage);
     m_curveHolder->setObjectName("curveHolder");
-    m_upperAxisLabel = makeLabel(m_curveHolder, QRectF(298, kCurveArea.y() - 8, 22, 16), "upperAxisLabel", 10,
+    m_upperAxisLabel = makeEnergyLabel(m_curveHolder, QRectF(298, kCurveArea.y() - 8, 22, 16), "upperAxisLabel", 10,
                                  QColor(180, 180, 180));
-    m_middleAxisLabel = makeLabel(m_curveHolder, QRectF(298, kCurveArea.y() + kCurveArea.height() / 2 - 8, 22, 16),
+    m_middleAxisLabel = makeEnergyLabel(m_curveHolder, QRectF(298, kCurveArea.y() + kCurveArea.height() / 2 - 8, 22, 16),
                                   "middleAxisLabel", 10, QColor(180, 180, 180));
     m_upperAxisLabel->setText("0");
     m_middleAxisLabel->setText("0");
     // The unit of one period, at the end of the time axis.
-    m_unitLabel = makeLabel(m_curveHolder, QRectF(298, 200, 22, 18), "unitLabel", 11, caption);
+    m_unitLabel = makeEnergyLabel(m_curveHolder, QRectF(298, 200, 22, 18), "unitLabel", 11, caption);
 }
 
 void energyDetail::selectHalf(bool left)

@@ -2,6 +2,7 @@
 // it opens. The turned screen is in energyViewControllerLandscape.cpp.
 #include "energyViewController.h"
 
+#include "EnergyLabels.h"
 #include "EnergyStrings.h"
 #include "SavedEnergy.h"
 #include "ScreenRequestDelegate.h"
@@ -59,31 +60,13 @@ const QColor kTodayTint = QColor::fromRgbF(68 / 255.0f, 197 / 255.0f, 235 / 255.
 constexpr double kEmptyRowHeight = 130;
 constexpr double kRowHeight = 44;
 
-QColor grey(int level)
-{
-    return QColor(level, level, level);
-}
-
-Label* makeLabel(QWidget* parent, const QRectF& frame, const QString& name, double size, const QColor& color,
-                 Qt::Alignment alignment = Qt::AlignLeft)
-{
-    auto* label = new Label(frame, parent);
-    label->setObjectName(name);
-    label->setFont(Fonts::systemFont(size));
-    label->setTextColor(color);
-    label->setTextAlignment(alignment);
-    label->setBackgroundColor(Qt::transparent);
-    label->setAdjustsFontSizeToFitWidth(true);
-    return label;
-}
-
 // Labels along a plot's x axis, centred on the given x.
 void fillAxisRow(View* row, const std::vector<std::pair<double, QString>>& ticks, double labelWidth)
 {
     for (QWidget* old : row->subviews())
         delete old;
     for (const auto& [x, text] : ticks) {
-        Label* tick = makeLabel(row, QRectF(x - labelWidth / 2, 0, labelWidth, row->frame().height()), "axisTick", 10,
+        Label* tick = makeEnergyLabel(row, QRectF(x - labelWidth / 2, 0, labelWidth, row->frame().height()), "axisTick", 10,
                                 grey(200), Qt::AlignHCenter);
         tick->setText(text);
         tick->show();
@@ -194,11 +177,11 @@ void energyViewController::buildPortrait()
         period->addTarget(Control::TouchUpInside, [this, i](Control*) { protaitTimeBtnClick(i + 1); });
         m_portraitButtons.push_back(period);
     }
-    makeLabel(m_portraitView, QRectF(14, 34, 180, 20), "SHOWtimeLb", 13, grey(240));
-    makeLabel(m_portraitView, QRectF(176, 34, 130, 20), "landStemperLb", 13, Qt::white, Qt::AlignRight);
-    makeLabel(m_portraitView, QRectF(0, 52, 36, 14), "powerLabel", 10, grey(180), Qt::AlignHCenter);
-    makeLabel(m_portraitView, QRectF(0, kPlotFrame.y() - 7, 32, 14), "SHUtimeTitle1LB", 10, grey(200), Qt::AlignRight);
-    makeLabel(m_portraitView, QRectF(0, kPlotFrame.y() + kPlotFrame.height() / 2 - 7, 32, 14), "SHUtimeTitle3LB", 10,
+    makeEnergyLabel(m_portraitView, QRectF(14, 34, 180, 20), "SHOWtimeLb", 13, grey(240));
+    makeEnergyLabel(m_portraitView, QRectF(176, 34, 130, 20), "landStemperLb", 13, Qt::white, Qt::AlignRight);
+    makeEnergyLabel(m_portraitView, QRectF(0, 52, 36, 14), "powerLabel", 10, grey(180), Qt::AlignHCenter);
+    makeEnergyLabel(m_portraitView, QRectF(0, kPlotFrame.y() - 7, 32, 14), "SHUtimeTitle1LB", 10, grey(200), Qt::AlignRight);
+    makeEnergyLabel(m_portraitView, QRectF(0, kPlotFrame.y() + kPlotFrame.height() / 2 - 7, 32, 14), "SHUtimeTitle3LB", 10,
               grey(200), Qt::AlignRight);
     m_portaitDrawBgV = new ImageView(m_portraitView);
     m_portaitDrawBgV->setObjectName("portaitDrawBgV");
@@ -207,32 +190,32 @@ void energyViewController::buildPortrait()
     m_portaitDrawView->setObjectName("portaitDrawView");
 
     const QRectF axis(kPlotFrame.x(), kPlotFrame.bottom() + 2, kPlotFrame.width(), 14);
-    makeLabel(m_portraitView, QRectF(0, axis.y(), 34, 14), "DateLabel", 10, grey(180), Qt::AlignHCenter);
+    makeEnergyLabel(m_portraitView, QRectF(0, axis.y(), 34, 14), "DateLabel", 10, grey(180), Qt::AlignHCenter);
     m_portraitAxisRow = new View(axis, m_portraitView);
     m_portraitAxisRow->setObjectName("portraitAxisRow");
     m_weekLabelPContainer = new View(axis, m_portraitView);
     m_weekLabelPContainer->setObjectName("weekLabelPContainer");
     for (int i = 0; i < 7; ++i)
-        makeLabel(m_weekLabelPContainer, QRectF(39 * i + 13 - 18, 0, 36, 14), kWeekdayLabels[i], 10, grey(200),
+        makeEnergyLabel(m_weekLabelPContainer, QRectF(39 * i + 13 - 18, 0, 36, 14), kWeekdayLabels[i], 10, grey(200),
                   Qt::AlignHCenter);
     for (int days = 28; days <= 31; ++days) {
         const double x = kPlotFrame.x() + 8.5 * (days - 1) + 3;
-        Label* mark = makeLabel(m_portraitView, QRectF(x - 10, axis.y(), 20, 14), QString("month_%1dateProIMV").arg(days),
+        Label* mark = makeEnergyLabel(m_portraitView, QRectF(x - 10, axis.y(), 20, 14), QString("month_%1dateProIMV").arg(days),
                                 10, grey(200), Qt::AlignHCenter);
         mark->setText(QString::number(days));
         m_portraitMonthMarks.push_back(mark);
     }
     const char* const threeMonthNames[] = {"threeMonth_ProfristLb", "threeMonth_ProsecondLb", "threeMonth_ProthreeLb"};
     for (int i = 0; i < 3; ++i)
-        m_portraitThreeMonth.push_back(makeLabel(m_portraitView, QRectF(kPlotFrame.x() + 96 * i + 13, axis.y(), 40, 14),
+        m_portraitThreeMonth.push_back(makeEnergyLabel(m_portraitView, QRectF(kPlotFrame.x() + 96 * i + 13, axis.y(), 40, 14),
                                                  threeMonthNames[i], 10, grey(200), Qt::AlignHCenter));
 
     auto* totals = new ImageView(Image::named("energy_total_bg"), m_portraitView);
     totals->setFrame(QRectF(10, 222, 300, 56));
-    makeLabel(m_portraitView, QRectF(20, 228, 130, 16), "monthTotalTitle", 12, grey(170))->setText(energyText("monthTotalTitle"));
-    makeLabel(m_portraitView, QRectF(170, 228, 130, 16), "todayTotalTitle", 12, grey(170))->setText(energyText("todayTotalTitle"));
-    makeLabel(m_portraitView, QRectF(20, 246, 130, 26), "monthTotalEnergyLabel", 19, Qt::white);
-    makeLabel(m_portraitView, QRectF(170, 246, 130, 26), "todayTotalEnergyLabel", 19, Qt::white);
+    makeEnergyLabel(m_portraitView, QRectF(20, 228, 130, 16), "monthTotalTitle", 12, grey(170))->setText(energyText("monthTotalTitle"));
+    makeEnergyLabel(m_portraitView, QRectF(170, 228, 130, 16), "todayTotalTitle", 12, grey(170))->setText(energyText("todayTotalTitle"));
+    makeEnergyLabel(m_portraitView, QRectF(20, 246, 130, 26), "monthTotalEnergyLabel", 19, Qt::white);
+    makeEnergyLabel(m_portraitView, QRectF(170, 246, 130, 26), "todayTotalEnergyLabel", 19, Qt::white);
 
     m_table = new TableView(QRectF(10, 160, 300, 274), TableView::Style::Plain, m_portraitView);
     m_table->setObjectName("energyTable");

@@ -2,6 +2,7 @@
 // one or two fingers.
 #include "energyViewController.h"
 
+#include "EnergyLabels.h"
 #include "EnergyStrings.h"
 #include "energyCurveHLineView.h"
 #include "energyCurveView.h"
@@ -35,24 +36,6 @@ constexpr double kArrowOffset = 50;  // how far day, week and month move the arr
 constexpr double kCurveX = 24;
 constexpr double kCurveY = 84;
 constexpr double kAxisY = 296;
-
-QColor grey(int level)
-{
-    return QColor(level, level, level);
-}
-
-Label* makeLabel(QWidget* parent, const QRectF& frame, const QString& name, double size, const QColor& color,
-                 Qt::Alignment alignment = Qt::AlignLeft)
-{
-    auto* label = new Label(frame, parent);
-    label->setObjectName(name);
-    label->setFont(Fonts::systemFont(size));
-    label->setTextColor(color);
-    label->setTextAlignment(alignment);
-    label->setBackgroundColor(Qt::transparent);
-    label->setAdjustsFontSizeToFitWidth(true);
-    return label;
-}
 
 double plotWidth(int kind)
 {
@@ -91,7 +74,7 @@ void energyViewController::buildLandscape()
     m_dateRightBtn->setTag(2);
     m_dateRightBtn->setImage(Image::named("arrow_right_btn"));
     m_dateRightBtn->addTarget(Control::TouchUpInside, [this](Control*) { leftRightBtnClick(2); });
-    makeLabel(m_landScapView, QRectF(91, 2, 290, 28), "HENGShowTimeLb", 16.5, grey(220), Qt::AlignHCenter);
+    makeEnergyLabel(m_landScapView, QRectF(91, 2, 290, 28), "HENGShowTimeLb", 16.5, grey(220), Qt::AlignHCenter);
 
     m_dayBtnView = new View(QRectF(10, 38, 330, 32), m_landScapView);
     m_dayBtnView->setObjectName("dayBtnView");
@@ -111,23 +94,23 @@ void energyViewController::buildLandscape()
         period->addTarget(Control::TouchUpInside, [this, i](Control*) { LandTimeBtnClick(i + 1); });
         m_landscapeButtons.push_back(period);
     }
-    makeLabel(m_landScapView, QRectF(344, 40, 132, 28), "temperLb", 15.8, Qt::white, Qt::AlignRight);
+    makeEnergyLabel(m_landScapView, QRectF(344, 40, 132, 28), "temperLb", 15.8, Qt::white, Qt::AlignRight);
 
-    makeLabel(m_landScapView, QRectF(0, 72, 24, 14), "powerHLabel", 10, grey(180), Qt::AlignHCenter);
+    makeEnergyLabel(m_landScapView, QRectF(0, 72, 24, 14), "powerHLabel", 10, grey(180), Qt::AlignHCenter);
     for (int k = 1; k <= 4; ++k) {
         const double y = kCurveY + kLandscapeMargin + (k - 1) * (kLandscapePlotHeight - kLandscapeMargin) / 4;
-        makeLabel(m_landScapView, QRectF(0, y - 7, 22, 14), QString("HengtimeTitle%1LB").arg(k), 12, grey(180),
+        makeEnergyLabel(m_landScapView, QRectF(0, y - 7, 22, 14), QString("HengtimeTitle%1LB").arg(k), 12, grey(180),
                   Qt::AlignRight);
     }
-    makeLabel(m_landScapView, QRectF(446, kAxisY + 2, 34, 16), "DateHLabel", 10, grey(180), Qt::AlignHCenter);
+    makeEnergyLabel(m_landScapView, QRectF(446, kAxisY + 2, 34, 16), "DateHLabel", 10, grey(180), Qt::AlignHCenter);
     m_landscapeAxisRow = new View(QRectF(kCurveX, kAxisY, 420, 20), m_landScapView);
     m_landscapeAxisRow->setObjectName("landscapeAxisRow");
     m_weekLabelContainer = new View(QRectF(kCurveX - 18, kAxisY, 456, 20), m_landScapView);
     m_weekLabelContainer->setObjectName("weekLabelContainer");
     for (int i = 0; i < 7; ++i)
-        makeLabel(m_weekLabelContainer, QRectF(70 * i, 0, 36, 20), kWeekdayLabels[i], 12, grey(200), Qt::AlignHCenter);
+        makeEnergyLabel(m_weekLabelContainer, QRectF(70 * i, 0, 36, 20), kWeekdayLabels[i], 12, grey(200), Qt::AlignHCenter);
     for (int days = 28; days <= 31; ++days) {
-        Label* mark = makeLabel(m_landScapView, QRectF(kCurveX + 420 - 14, kAxisY, 28, 20),
+        Label* mark = makeEnergyLabel(m_landScapView, QRectF(kCurveX + 420 - 14, kAxisY, 28, 20),
                                 QString("month_%1dateIMV").arg(days), 12, grey(200), Qt::AlignHCenter);
         mark->setText(QString::number(days));
         mark->setHidden(true);
@@ -135,7 +118,7 @@ void energyViewController::buildLandscape()
     }
     const char* const threeMonthNames[] = {"threeMonth_fristLb", "threeMonth_secondLb", "threeMonth_threeLb"};
     for (int i = 0; i < 3; ++i) {
-        Label* month = makeLabel(m_landScapView, QRectF(kCurveX + 210 * i - 15, kAxisY, 30, 20), threeMonthNames[i], 13,
+        Label* month = makeEnergyLabel(m_landScapView, QRectF(kCurveX + 210 * i - 15, kAxisY, 30, 20), threeMonthNames[i], 13,
                                  grey(240), Qt::AlignHCenter);
         month->setHidden(true);
         m_landscapeThreeMonth.push_back(month);
@@ -261,7 +244,7 @@ void energyViewController::LandDataChange(int kind)
     for (QWidget* old : m_landscapeAxisRow->subviews())
         delete old;
     for (const auto& [x, text] : ticks) {
-        Label* tick = makeLabel(m_landscapeAxisRow, QRectF(x - 12, 0, 24, 20), "axisTick", 12, grey(200), Qt::AlignHCenter);
+        Label* tick = makeEnergyLabel(m_landscapeAxisRow, QRectF(x - 12, 0, 24, 20), "axisTick", 12, grey(200), Qt::AlignHCenter);
         tick->setText(text);
         tick->show();
     }

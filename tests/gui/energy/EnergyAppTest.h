@@ -7,6 +7,7 @@
 // at Thursday 4 June 2015, 10:00.
 #include "AppTestSupport.h"
 #include "EnergyTestClock.h"
+#include "NetworkTestSupport.h"
 
 #include "DeviceOperations.h"
 #include "EnergyOperations.h"
@@ -32,11 +33,6 @@
 #include "basic/AirconMng.h"
 #include "basic/TransmitDevice.h"
 #include "util/GlobalQueue.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QTest>
 
@@ -75,8 +71,8 @@ protected:
         energytest::fixNow(2015, 6, 4, 10);
         ASSERT_TRUE(relay.start());
         accounts.setRelayServer("127.0.0.1", relay.port());
-        const int unitPort = freeLoopbackPort();
-        const int discoveryPort = freeLoopbackPort();
+        const int unitPort = unusedLoopbackPort();
+        const int discoveryPort = unusedLoopbackPort();
         Settings::shared().set("unit", "port", std::to_string(unitPort));
         Settings::shared().set("discovery", "port", std::to_string(discoveryPort));
         Settings::shared().set("discovery", "broadcast_address", "127.255.255.255");
@@ -112,19 +108,6 @@ protected:
             unit->stop();
         relay.stop();
         energytest::releaseNow();
-    }
-
-    static int freeLoopbackPort()
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        ::close(fd);
-        return ntohs(address.sin_port);
     }
 
     void reading(const char* mac, Day day, int hour, double kwh, int minutes = 60)
