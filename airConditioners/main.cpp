@@ -6,6 +6,7 @@
 #include "account/UserManageViewController.h"
 #include "energy/AirReportViewController.h"
 #include "energy/energyViewController.h"
+#include "information/FeedbackViewController.h"
 #include "account/loginViewController.h"
 
 #include "kit/Fonts.h"
@@ -41,6 +42,7 @@ AppDelegate::Parts appParts()
     parts.menuScreens.userManage = [] { return new UserManageViewController(appOverlay()); };
     parts.menuScreens.energy = [] { return new energyViewController(appOverlay()); };
     parts.menuScreens.airReport = [] { return new AirReportViewController(appOverlay()); };
+    parts.menuScreens.feedback = [] { return new FeedbackViewController(appOverlay()); };
     return parts;
 }
 

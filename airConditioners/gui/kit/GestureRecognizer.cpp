@@ -1,5 +1,7 @@
 #include "GestureRecognizer.h"
 
+#include "UserInteraction.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -37,7 +39,7 @@ protected:
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!widget)
+        if (!widget || UserInteraction::isIgnoringEvents())
             return false;
         // An ignored event travels up to the parents: it is one touch all the same.
         if (event == m_lastEvent && type == m_lastType && mouse->globalPosition() == m_lastGlobal)
@@ -52,7 +54,10 @@ protected:
             QWidget* view = recognizer->view();
             if (!view || !recognizer->isEnabled() || !view->isVisible())
                 continue;
-            if (view != widget && !view->isAncestorOf(widget))
+            // A touch belongs to the views it began in: once a recogniser tracks it, the
+            // touch's moves and its end reach it wherever the widget that took it lies.
+            const bool tracking = recognizer->m_tracking && type != QEvent::MouseButtonPress;
+            if (!tracking && view != widget && !view->isAncestorOf(widget))
                 continue;
             recognizer->handleMouse(type, view->mapFromGlobal(mouse->globalPosition()));
         }
