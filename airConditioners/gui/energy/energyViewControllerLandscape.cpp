@@ -36,6 +36,7 @@ constexpr double kArrowOffset = 50;  // how far day, week and month move the arr
 constexpr double kCurveX = 24;
 constexpr double kCurveY = 84;
 constexpr double kAxisY = 296;
+constexpr double kTickHalf = 12;
 
 double plotWidth(int kind)
 {
@@ -103,7 +104,8 @@ void energyViewController::buildLandscape()
                   Qt::AlignRight);
     }
     makeEnergyLabel(m_landScapView, QRectF(446, kAxisY + 2, 34, 16), "DateHLabel", 10, grey(180), Qt::AlignHCenter);
-    m_landscapeAxisRow = new View(QRectF(kCurveX, kAxisY, 420, 20), m_landScapView);
+    // Reaching half a label past the plot at both ends, so the first and last ticks show whole.
+    m_landscapeAxisRow = new View(QRectF(kCurveX - kTickHalf, kAxisY, 420 + 2 * kTickHalf, 20), m_landScapView);
     m_landscapeAxisRow->setObjectName("landscapeAxisRow");
     m_weekLabelContainer = new View(QRectF(kCurveX - 18, kAxisY, 456, 20), m_landScapView);
     m_weekLabelContainer->setObjectName("weekLabelContainer");
@@ -244,7 +246,8 @@ void energyViewController::LandDataChange(int kind)
     for (QWidget* old : m_landscapeAxisRow->subviews())
         delete old;
     for (const auto& [x, text] : ticks) {
-        Label* tick = makeEnergyLabel(m_landscapeAxisRow, QRectF(x - 12, 0, 24, 20), "axisTick", 12, grey(200), Qt::AlignHCenter);
+        Label* tick = makeEnergyLabel(m_landscapeAxisRow, QRectF(x, 0, 2 * kTickHalf, 20), "axisTick", 12, grey(200),
+                                      Qt::AlignHCenter);
         tick->setText(text);
         tick->show();
     }

@@ -8,6 +8,7 @@
 #include "AppTestSupport.h"
 #include "EnergyTestClock.h"
 #include "NetworkTestSupport.h"
+#include "UserInput.h"
 
 #include "DeviceOperations.h"
 #include "EnergyOperations.h"
@@ -176,24 +177,24 @@ protected:
         return tab;
     }
 
-    // ---- Input at window coordinates, as a finger reaches the screen.
+    // ---- Input through the window, as a finger and a keyboard reach the screen.
 
     static Window* window() { return Window::mainWindow(); }
-    static void tapAt(QPointF windowPoint) { Touch::tap(window(), windowPoint); }
+    static void tapAt(QPointF windowPoint) { UserInput::tap(windowPoint); }
     static void tap(QWidget* widget)
     {
         ASSERT_TRUE(widget);
-        ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
-        tapAt(widget->mapTo(window(), widget->rect().center()));
+        ASSERT_TRUE(UserInput::waitUntilReachable(widget)) << widget->objectName().toStdString();
+        UserInput::tap(widget);
     }
     static void type(TextField* field, const QString& value)
     {
         tap(field);
         field->clear();
-        QTest::keyClicks(field, value);
+        UserInput::typeText(value);
     }
     // The phone turns by the window's key.
-    static void turnThePhone() { QTest::keyClick(window(), Qt::Key_T, Qt::ControlModifier); }
+    static void turnThePhone() { UserInput::keyClick(Qt::Key_T, Qt::ControlModifier); }
 
     static bool waitFor(const std::function<bool()>& done, int milliseconds = kWaitMs)
     {
