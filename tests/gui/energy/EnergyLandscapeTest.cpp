@@ -210,4 +210,42 @@ TEST_F(EnergyLandscapeTest, TurningBackFollowsThePeriodChosenWhileTurned)
     saveScreenshot(window(), "energy_portrait_after_turn");
 }
 
+TEST_F(EnergyLandscapeTest, TurningWhileALoadRunsDrawsEachReplyWithItsOwnRequest)
+{
+    launchAndLogIn();
+    openEnergyTab();
+    // The upright year load gets a slow reply of its own.
+    auto slow = cloudstandin::StandinReply::raw(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><get_zaircon_cloud_electric_result><error>ERROR_OK</error><group>"
+        "<item><date>2015-02</date><value>4.00</value><time>1</time></item>"
+        "<item><date>2015-06</date><value>8.00</value><time>2</time></item></group></get_zaircon_cloud_electric_result>");
+    standin.scriptOnce(cloudstandin::EnergyOperations::kElectricPath, slow.after(std::chrono::milliseconds(2000)));
+    const std::size_t before = standin.requestCount();
+    tap(tab()->button("protyearBtn"));
+    ASSERT_TRUE(standin.waitForRequests(before + 1, std::chrono::seconds(5)));
+    EXPECT_TRUE(tab()->isLoading(energyViewController::kPortrait));
+    // Turned while it runs: the landscape load asks for the year too and is drawn as a curve.
+    turnThePhone();
+    ASSERT_TRUE(waitFor([&] {
+        return !tab()->isLoading(energyViewController::kLandscape) && tab()->energyl()
+               && tab()->energyl()->LineArray().size() == 12;
+    }));
+    ASSERT_TRUE(waitFor([&] { return !tab()->isLoading(energyViewController::kPortrait); }));
+    settle();
+    energyCurveView* curve = tab()->energyl();
+    EXPECT_DOUBLE_EQ(curve->LineArray().back().toDouble(), 385);
+    EXPECT_EQ(text("temperLb"), QString::fromUtf8("13.50度"));  // May and June as the service keeps them
+    EXPECT_EQ(text("HENGShowTimeLb"), QString::fromUtf8("2015年"));
+    // The slow upright reply went to the bars, with the upright request's year of months.
+    ASSERT_TRUE(tab()->barChart());
+    std::vector<double> expected(12, 0.0);
+    expected[1] = 0.5;
+    expected[5] = 1.0;
+    EXPECT_EQ(tab()->barChart()->values(), expected);
+    EXPECT_EQ(text("landStemperLb"), QString::fromUtf8("12.00度"));
+    EXPECT_EQ(tab()->energyl(), curve);
+    turn(false);
+    EXPECT_EQ(tab()->barChart()->values(), expected);
+}
+
 }  // namespace
