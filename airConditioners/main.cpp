@@ -1,6 +1,7 @@
 // norvo-air: the application. Runs the Qt event loop with the application delegate.
 #include "AppDelegate.h"
 #include "shell/AppLoginRoadHandOver.h"
+#include "shell/FirstFrameSignal.h"
 #include "shell/WaitOverlay.h"
 
 #include "account/UserManageViewController.h"
@@ -50,6 +51,7 @@ AppDelegate::Parts appParts()
 
 int main(int argc, char** argv)
 {
+    const std::jthread fontConfiguration = Fonts::loadConfigurationInBackground();
     QApplication application(argc, argv);
     QApplication::setApplicationName("norvo-air");
     QApplication::setQuitOnLastWindowClosed(true);
@@ -62,6 +64,7 @@ int main(int argc, char** argv)
         try {
             AppDelegate delegate(appParts());
             LoginRoadHandOver::install(std::make_shared<AppLoginRoadHandOver>(&delegate));
+            FirstFrameSignal::installFromEnvironment(Window::mainWindow());
             delegate.didFinishLaunchingWithOptions();
             Window::mainWindow()->setWindowTitle("Norvo Air");
             result = application.exec();
