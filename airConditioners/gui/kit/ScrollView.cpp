@@ -1,5 +1,7 @@
 #include "ScrollView.h"
 
+#include "PinchGestureRecognizer.h"
+
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -12,6 +14,7 @@ constexpr double kDragThreshold = 6;
 ScrollView::ScrollView(QWidget* parent) : View(parent), m_content(new View(this))
 {
     setClipsToBounds(true);
+    updatePinch();
 }
 
 ScrollView::ScrollView(const QRectF& frame, QWidget* parent) : ScrollView(parent)
@@ -25,10 +28,56 @@ void ScrollView::setContentSize(const QSizeF& size)
     updateContentGeometry();
 }
 
+QSizeF ScrollView::visibleContentSize() const
+{
+    return {width() / contentScaleX(), double(height())};
+}
+
+void ScrollView::setContentScaleX(double factor)
+{
+    setSubviewScaleX(factor);
+    updateContentGeometry();
+}
+
+void ScrollView::setMinimumZoomScale(double scale)
+{
+    m_minimumZoomScale = scale;
+    updatePinch();
+}
+
+void ScrollView::setMaximumZoomScale(double scale)
+{
+    m_maximumZoomScale = scale;
+    updatePinch();
+}
+
+void ScrollView::updatePinch()
+{
+    if (!m_pinch) {
+        m_pinch = new PinchGestureRecognizer([this](GestureRecognizer* recognizer) {
+            if (!m_delegate)
+                return;
+            // The delegate decides; a view it names would be zoomed by the platform, which this
+            // view leaves to the delegate's own scaling.
+            if (recognizer->state() == GestureRecognizer::State::Began)
+                m_zoomingView = m_delegate->viewForZoomingInScrollView(this);
+            else if (recognizer->state() == GestureRecognizer::State::Ended)
+                m_delegate->scrollViewDidEndZooming(this, m_zoomingView, m_pinch->scale());
+        });
+        m_pinch->setObjectName("pinchGestureRecognizer");
+        addGestureRecognizer(m_pinch);
+    }
+    const bool zooms = m_maximumZoomScale > m_minimumZoomScale;
+    m_pinch->setEnabled(zooms);
+    // Only a view that zooms takes touches itself; elsewhere they arrive as the mouse.
+    setAttribute(Qt::WA_AcceptTouchEvents, zooms);
+}
+
 QPointF ScrollView::clampedOffset(const QPointF& offset) const
 {
-    const double maxX = std::max(0.0, m_contentSize.width() - width());
-    const double maxY = std::max(0.0, m_contentSize.height() - height());
+    const QSizeF visible = visibleContentSize();
+    const double maxX = std::max(0.0, m_contentSize.width() - visible.width());
+    const double maxY = std::max(0.0, m_contentSize.height() - visible.height());
     return {std::clamp(offset.x(), 0.0, maxX), std::clamp(offset.y(), 0.0, maxY)};
 }
 
@@ -47,7 +96,8 @@ int ScrollView::currentPage() const
 
 void ScrollView::updateContentGeometry()
 {
-    const QSizeF size(std::max(m_contentSize.width(), double(width())), std::max(m_contentSize.height(), double(height())));
+    const QSizeF visible = visibleContentSize();
+    const QSizeF size(std::max(m_contentSize.width(), visible.width()), std::max(m_contentSize.height(), visible.height()));
     m_content->setFrame(QRectF(-m_offset, size));
 }
 
@@ -110,11 +160,13 @@ void ScrollView::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_pressed || !m_scrollEnabled)
         return;
-    const QPointF translation = event->position() - m_pressPoint;
-    if (!m_dragging && std::hypot(translation.x(), translation.y()) < kDragThreshold)
+    const QPointF moved = event->position() - m_pressPoint;
+    if (!m_dragging && std::hypot(moved.x(), moved.y()) < kDragThreshold)
         return;
     if (!m_dragging)
         beginDrag();
+    // The finger moves pixels; the offset counts content points.
+    const QPointF translation(moved.x() / contentScaleX(), moved.y());
     const QPointF offset = m_pressOffset - translation;
     setContentOffset(m_bounces ? offset : clampedOffset(offset));
 }
@@ -124,10 +176,11 @@ void ScrollView::mouseReleaseEvent(QMouseEvent* event)
     if (!m_pressed)
         return;
     m_pressed = false;
+    const QPointF moved = event->position() - m_pressPoint;
     if (m_dragging)
-        endDrag(event->position() - m_pressPoint);
+        endDrag(QPointF(moved.x() / contentScaleX(), moved.y()));
     else
-        tapped(event->position() + m_offset);
+        tapped(QPointF(event->position().x() / contentScaleX(), event->position().y()) + m_offset);
 }
 
 void ScrollView::wheelEvent(QWheelEvent* event)
