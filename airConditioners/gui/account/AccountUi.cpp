@@ -11,9 +11,7 @@
 #include "kit/ViewController.h"
 #include "shell/XUIAlertView.h"
 
-#include "util/GlobalQueue.h"
 #include "util/LocalizedStrings.h"
-#include "util/MainQueue.h"
 
 #include <QFontMetricsF>
 
@@ -53,18 +51,6 @@ void AccountUi::releaseAlertSlot(AlertView* alert, int buttonIndex)
         return;
     if (auto* one = qobject_cast<XUIAlertView*>(alert))
         one->dismissWithNoneClicked();
-}
-
-void AccountUi::inBackground(QObject* owner, std::function<void()> work, std::function<void()> done)
-{
-    QPointer<QObject> guard(owner);
-    GlobalQueue::async([guard, work = std::move(work), done = std::move(done)] {
-        work();
-        MainQueue::async([guard, done] {
-            if (guard && done)
-                done();
-        });
-    });
 }
 
 TextField* AccountUi::makeEntry(const QRectF& frame, double pointSize, const QString& objectName)

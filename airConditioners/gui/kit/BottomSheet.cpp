@@ -38,12 +38,12 @@ bool BottomSheet::isSliding() const
     return m_slide->state() == QAbstractAnimation::Running;
 }
 
-void BottomSheet::show()
+void BottomSheet::present()
 {
     slideTo(true);
 }
 
-void BottomSheet::hide()
+void BottomSheet::dismiss()
 {
     slideTo(false);
 }

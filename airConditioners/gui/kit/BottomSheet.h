@@ -10,7 +10,7 @@
 class QVariantAnimation;
 
 // A sheet laid over a whole window: a black background that dims what lies under it and a
-// panel that slides up from the bottom edge. show() slides the panel in over 0.3 s while the
+// panel that slides up from the bottom edge. present() slides the panel in over 0.3 s while the
 // background darkens to half; hide() slides it back out while the background clears, and when
 // the slide has ended the sheet removes itself from the window and is freed. Touches meant
 // for the screen below stay on the sheet while it is there.
@@ -28,8 +28,8 @@ public:
     View* panel() const { return m_panel; }
     void setPanelHeight(double height);
 
-    void show();
-    void hide();
+    void present();
+    void dismiss();
     bool isShown() const { return m_shown; }
     bool isSliding() const;
     QVariantAnimation* slideAnimation() const { return m_slide; }

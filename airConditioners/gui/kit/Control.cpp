@@ -132,6 +132,7 @@ void Control::mousePressEvent(QMouseEvent* event)
     m_tapCount = repeated ? m_tapCount + 1 : 1;
     m_lastTouchDownMs = now;
     m_lastTouchDownPoint = event->position();
+    m_touchLocation = event->position();
     m_tracking = true;
     trackingControls().push_back(this);
     QPointer<Control> alive(this);
@@ -143,6 +144,7 @@ void Control::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_tracking)
         return;
+    m_touchLocation = event->position();
     QPointer<Control> alive(this);
     if (!continueTracking(event->position()) && alive)
         cancelTracking();
@@ -159,6 +161,7 @@ void Control::mouseReleaseEvent(QMouseEvent* event)
         return;
     // Still tracking while the touch ends: an alert raised by an event sent from here
     // cancels this very touch, as on the phone.
+    m_touchLocation = event->position();
     QPointer<Control> alive(this);
     endTracking(event->position());
     if (!alive)

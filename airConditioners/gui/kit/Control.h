@@ -41,6 +41,9 @@ public:
     bool isTracking() const { return m_tracking; }
     // Taps in a row on the control: 1 for a first touch down, 2 and more for quick repeats.
     int tapCount() const { return m_tapCount; }
+    // Where the touch the control tracks (or tracked last) is, in the control's coordinates;
+    // handlers of drag events read it.
+    QPointF touchLocation() const { return m_touchLocation; }
 
     // Ends every touch that a control is tracking, as the platform does when an alert
     // comes up over the screen.
@@ -73,4 +76,5 @@ private:
     int m_tapCount = 0;
     qint64 m_lastTouchDownMs = -1;
     QPointF m_lastTouchDownPoint;
+    QPointF m_touchLocation;
 };
