@@ -5,6 +5,9 @@
 
 #include "account/UserManageViewController.h"
 #include "account/loginViewController.h"
+#include "sleep/attemperationNewSleepCurve.h"
+#include "sleep/attemperationSleepView.h"
+#include "timer/WeektimingViewController.h"
 
 #include "kit/Fonts.h"
 #include "kit/QtMainQueue.h"
@@ -37,6 +40,18 @@ AppDelegate::Parts appParts()
             login->modifyNameText(QString::fromStdString(name));
     };
     parts.menuScreens.userManage = [] { return new UserManageViewController(appOverlay()); };
+    parts.menuScreens.weekTimers = [] { return new WeektimingViewController(appOverlay()); };
+    parts.menuScreens.oneSleepCurve = [](const std::string& curveId, const std::string& use, bool running) {
+        auto* screen = new attemperationSleepView(QString::fromStdString(curveId), appOverlay());
+        screen->setShowOrDowns(QString::fromStdString(use));
+        screen->setExecuteSts(running);
+        return screen;
+    };
+    parts.menuScreens.newSleepCurve = [] {
+        auto* editor = new attemperationNewSleepCurve(attemperationNewSleepCurve::kAddNewSleep, appOverlay());
+        editor->setSleepCurveS(attemperationNewSleepCurve::kAddNewSleep);
+        return editor;
+    };
     return parts;
 }
 

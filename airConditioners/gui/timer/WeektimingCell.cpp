@@ -15,13 +15,16 @@ const QColor kValueColor(80, 207, 239);
 const QColor kSmallTextColor(175, 186, 199);
 const QColor kCaptionColor(120, 133, 150);
 constexpr double kCellWidth = 300;
-constexpr double kIconSize = 30;
-constexpr double kTemperatureWidth = 30;
-constexpr double kUnitWidth = 22;
+constexpr double kIconSize = 24;
+constexpr double kTemperatureWidth = 28;
+constexpr double kUnitWidth = 15;
+constexpr double kSwitchWidth = 72;
+constexpr double kSwitchHeight = 30;
 constexpr double kPeriodY = 48;
 constexpr double kPeriodHeight = 16;
 constexpr double kNamesY = 66;
 constexpr double kPeriodX = 50;
+constexpr double kTimeX = 50;
 constexpr double kNamesX = 60;
 constexpr double kEditX = 10;
 constexpr double kPeriodWidth = 240;
@@ -72,12 +75,12 @@ void setRowPictures(TableViewCell* cell, int row, int count)
 
 WeektimingCell::WeektimingCell()
     : TableViewCell(Style::Default, kReuseIdentifier),
-      m_timeLabel(makeLabel(contentView(), "timeLabel", 28, kTimeColor, true)), m_acStatusView(new View(contentView())),
+      m_timeLabel(makeLabel(contentView(), "timeLabel", 22, kTimeColor, true)), m_acStatusView(new View(contentView())),
       m_modeImageView(new ImageView(m_acStatusView)),
-      m_temperatureLabel(makeLabel(m_acStatusView, "temperatureLabel", 18, kValueColor, true)),
-      m_tempUnit(makeLabel(m_acStatusView, "tempUnit", 12, kValueColor)), m_windSpeedImageView(new ImageView(m_acStatusView)),
-      m_offLabel(makeLabel(contentView(), "offLabel", 18, kValueColor, true)),
-      m_taskSwitch(VxSwitchOnOff::fromInterfaceFile(QRectF(0, 0, 80, 30), contentView())),
+      m_temperatureLabel(makeLabel(m_acStatusView, "temperatureLabel", 17, kValueColor, true)),
+      m_tempUnit(makeLabel(m_acStatusView, "tempUnit", 10, kValueColor)), m_windSpeedImageView(new ImageView(m_acStatusView)),
+      m_offLabel(makeLabel(contentView(), "offLabel", 17, kValueColor, true)),
+      m_taskSwitch(VxSwitchOnOff::fromInterfaceFile(QRectF(0, 0, kSwitchWidth, kSwitchHeight), contentView())),
       m_periodLabel(makeLabel(contentView(), "periodLabel", 12, kSmallTextColor)),
       m_acNameLabel(makeLabel(contentView(), "acNameLabel", kNamesFontSize, kSmallTextColor)),
       m_repeatLabel(makeLabel(contentView(), "repeatLabel", 11, kCaptionColor)),
@@ -102,13 +105,13 @@ WeektimingCell::WeektimingCell()
     m_actOnLabel->setText(WeektimingUi::text("weekTimerUnitsCaption"));
     m_arrow->setObjectName("arrow");
 
-    m_timeLabel->setFrame(QRectF(kPeriodX, 6, 110, 36));
-    m_acStatusView->setFrame(QRectF(138, 8, 112, kIconSize));
+    m_timeLabel->setFrame(QRectF(kTimeX, 6, 70, 36));
+    m_acStatusView->setFrame(QRectF(122, 12, 96, kIconSize));
     m_modeImageView->setFrame(QRectF(0, 0, kIconSize, kIconSize));
-    m_temperatureLabel->setFrame(QRectF(kIconSize + 2, 0, kTemperatureWidth, kIconSize));
-    m_tempUnit->setFrame(QRectF(kIconSize + 2 + kTemperatureWidth, 0, kUnitWidth, kIconSize));
-    m_offLabel->setFrame(QRectF(150, 8, 70, kIconSize));
-    m_taskSwitch->setFrame(QRectF(kCellWidth - 10 - 80, 8, 80, 30));
+    m_temperatureLabel->setFrame(QRectF(kIconSize + 1, 0, kTemperatureWidth, kIconSize));
+    m_tempUnit->setFrame(QRectF(kIconSize + 1 + kTemperatureWidth, 0, kUnitWidth, kIconSize));
+    m_offLabel->setFrame(QRectF(126, 9, 88, kSwitchHeight));
+    m_taskSwitch->setFrame(QRectF(kCellWidth - 8 - kSwitchWidth, 9, kSwitchWidth, kSwitchHeight));
     m_repeatLabel->setFrame(QRectF(kEditX, kPeriodY, kPeriodX - kEditX, kPeriodHeight));
     m_actOnLabel->setFrame(QRectF(kEditX, kNamesY, kNamesX - kEditX, kPeriodHeight));
 }
@@ -151,7 +154,7 @@ void WeektimingCell::initWithWeektimingInfo(WeektimingInfo& info, const IndexPat
     m_periodLabel->setFrame(QRectF(isEditing ? editX : kPeriodX, kPeriodY, kPeriodWidth, kPeriodHeight));
     m_acNameLabel->setFrame(QRectF(isEditing ? editX : kNamesX, kNamesY, kNamesWidth,
                                    std::max(kMinimumNamesHeight, namesHeight(names))));
-    m_timeLabel->setFrame(QRectF(isEditing ? editX : kPeriodX, 6, 110, 36));
+    m_timeLabel->setFrame(QRectF(isEditing ? editX : kTimeX, 6, 70, 36));
 
     if (info.deviceType() == WeektimingInfo::kAirPurifier) {
         m_offLabel->setHidden(false);

@@ -22,7 +22,8 @@ QString WeektimingUi::text(const std::string& key)
 
 std::string WeektimingUi::failureKey(const std::string& error, bool knowsUnbound)
 {
-    if (error == WeektimingManager::kErrorServer)
+    // An answer that named no error could not be read: it says as much as a failed transport.
+    if (error.empty() || error == WeektimingManager::kErrorServer)
         return "workBad";
     if (knowsUnbound && error == WeektimingManager::kErrorBindNull)
         return "deviceNotBind";

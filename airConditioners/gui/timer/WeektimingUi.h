@@ -24,7 +24,8 @@ public:
     static QString text(const char* key);
     static QString text(const std::string& key);
     // The message key of a failed answer: "workBad" for "ERROR_SERVER" (a transport failure
-    // too), "deviceNotBind" for "ERROR_BIND_NULL" when the operation knows it, else the text.
+    // too) and for an answer that named no error, "deviceNotBind" for "ERROR_BIND_NULL" when
+    // the operation knows it, else the text.
     static std::string failureKey(const std::string& error, bool knowsUnbound);
     // The plain platform alert of the week-timer screens: no title, the message of the key
     // (the key itself when it has no text), one "sure" button and no delegate.

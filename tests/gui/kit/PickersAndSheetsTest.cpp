@@ -153,7 +153,7 @@ TEST_F(PickersAndSheetsTest, BottomSheetSlidesInOverADimmedWindowAndLeavesWhenHi
     auto* bar = new Toolbar(QRectF(0, 0, 320, Toolbar::kHeight), sheet->panel());
     int cancels = 0;
     bar->setLeftItem("Cancel", [&] { ++cancels; });
-    bar->setRightItem("Done", [&] { sheet->hide(); });
+    bar->setRightItem("Done", [&] { sheet->dismiss(); });
     sheet->setPanelHeight(Toolbar::kHeight + 216);
     Window::mainWindow()->addSubview(sheet);
     EXPECT_EQ(sheet->slideAnimation()->duration(), 300);
@@ -161,7 +161,7 @@ TEST_F(PickersAndSheetsTest, BottomSheetSlidesInOverADimmedWindowAndLeavesWhenHi
     // Before it slides the panel waits just below the bottom edge over a clear background.
     EXPECT_EQ(sheet->panel()->frame().y(), 568);
     EXPECT_EQ(sheet->backgroundView()->alpha(), 0);
-    sheet->show();
+    sheet->present();
     EXPECT_TRUE(sheet->isSliding());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isSliding(); }, 5000));
     EXPECT_EQ(sheet->panel()->frame().y(), 568 - 260);
