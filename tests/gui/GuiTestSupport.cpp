@@ -2,8 +2,10 @@
 
 #include "TestEnvironment.h"
 
+#include "kit/Animations.h"
 #include "kit/ImageLoader.h"
 #include "kit/Screen.h"
+#include "kit/TextFitCheck.h"
 #include "kit/Window.h"
 
 #include "util/LocalizedStrings.h"
@@ -19,6 +21,8 @@
 void GuiTest::SetUp()
 {
     TestEnvironment::reset();
+    // Pushes and pops show at once; tests of the slides turn animations back on.
+    Animations::setEnabled(false);
     Screen::setHeight(Screen::kTallHeight);
     setLanguage("en");
     Window* window = Window::mainWindow();
@@ -35,11 +39,62 @@ void GuiTest::TearDown()
     settle();
 }
 
-void GuiTest::setLanguage(const std::string& language)
+const std::vector<std::string>& interfaceLanguages()
+{
+    static const std::vector<std::string> languages = {"zh-Hans", "en", "it", "ru", "es", "fr"};
+    return languages;
+}
+
+void setInterfaceLanguage(const std::string& language)
 {
     UserDefaults::standard().setStringArray("AppleLanguages", {language});
     Settings::shared().set("interface", "language", language);
     LocalizedStrings::reload();
+}
+
+namespace {
+QStringList describeProblems(const QWidget* root)
+{
+    QStringList lines;
+    for (const auto& problem : TextFitCheck::problems(root))
+        lines.append(problem.describe());
+    return lines;
+}
+}  // namespace
+
+::testing::AssertionResult textFits(const QWidget* root)
+{
+    const QStringList lines = describeProblems(root);
+    if (lines.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << lines.size() << " text(s) do not fit:\n" << lines.join("\n").toStdString();
+}
+
+::testing::AssertionResult textFitsInAllLanguages(const std::function<QWidget*()>& show,
+                                                  const std::function<void()>& takeDown,
+                                                  const QString& screenshotName)
+{
+    QStringList lines;
+    for (const std::string& language : interfaceLanguages()) {
+        setInterfaceLanguage(language);
+        QWidget* root = show();
+        settle();
+        if (!root) {
+            lines.append(QString("[%1] no screen was shown").arg(QString::fromStdString(language)));
+        } else {
+            if (!screenshotName.isEmpty())
+                saveScreenshot(Window::mainWindow(), screenshotName + "_" + QString::fromStdString(language));
+            for (const QString& line : describeProblems(root))
+                lines.append(QString("[%1] %2").arg(QString::fromStdString(language), line));
+        }
+        if (takeDown)
+            takeDown();
+        settle();
+    }
+    setInterfaceLanguage("en");
+    if (lines.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << lines.size() << " text(s) do not fit:\n" << lines.join("\n").toStdString();
 }
 
 QString saveScreenshot(QWidget* widget, const QString& name)

@@ -1,5 +1,7 @@
 #include "GestureRecognizer.h"
 
+#include "UserInteraction.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -37,7 +39,7 @@ protected:
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!widget)
+        if (!widget || UserInteraction::isIgnoringEvents())
             return false;
         // An ignored event travels up to the parents: it is one touch all the same.
         if (event == m_lastEvent && type == m_lastType && mouse->globalPosition() == m_lastGlobal)

@@ -31,6 +31,11 @@ public:
     void setAdjustsFontSizeToFitWidth(bool adjusts);
 
     QSizeF sizeThatFits(const QSizeF& size) const override;
+    // The font the text is drawn in within the width: the label's own, or smaller down to the
+    // shrink minimum when it adjusts a single line to fit.
+    QFont fittedFont(double width) const;
+    // Text flags as drawn: alignment, vertical centring and word wrap for more than one line.
+    int textFlags() const;
     // "My Home" or "我的家" shows as the localised default group name.
     void changeLabelSystemGroupName();
 
@@ -38,8 +43,6 @@ protected:
     void drawRect(QPainter& painter, const QRectF& rect) override;
 
 private:
-    int textFlags() const;
-    QFont fittedFont(double width) const;
 
     QString m_text;
     QFont m_font;

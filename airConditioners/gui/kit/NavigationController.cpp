@@ -5,6 +5,7 @@
 #include "NavigationItem.h"
 #include "Screen.h"
 #include "View.h"
+#include "ViewTransition.h"
 
 #include "util/LocalizedStrings.h"
 
@@ -22,7 +23,13 @@ NavigationController::NavigationController(ViewController* root, QObject* parent
     }
 }
 
-NavigationController::~NavigationController() = default;
+NavigationController::~NavigationController()
+{
+    // A slide still running ends first, so the screens hear of the change while all is alive.
+    if (isViewLoaded())
+        if (ViewTransition* slide = ViewTransition::runningOver(view()))
+            slide->finish();
+}
 
 void NavigationController::loadView()
 {
@@ -83,9 +90,20 @@ void NavigationController::showTopItem()
     m_bar->showItem(top ? top->navigationItem() : nullptr, back);
 }
 
-void NavigationController::transition(ViewController* from, ViewController* to, bool animated)
+QRectF NavigationController::slideArea() const
+{
+    const QRectF all(m_view->rect());
+    return m_barHidden ? all : all.adjusted(0, NavigationBar::kHeight, 0, 0);
+}
+
+void NavigationController::transition(ViewController* from, ViewController* to, bool animated, bool forward,
+                                      const std::vector<ViewController*>& released)
 {
     const bool onScreen = isAppeared();
+    ViewTransition* slide = nullptr;
+    if (animated && onScreen && isViewLoaded())
+        slide = ViewTransition::push(view(), forward ? ViewTransition::Edge::Right : ViewTransition::Edge::Left,
+                                     ViewTransition::kNavigationSlide, slideArea());
     if (onScreen && from)
         from->beginAppearanceTransition(false, animated);
     if (onScreen && to)
@@ -98,10 +116,25 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         layoutContent();
         showTopItem();
     }
-    if (onScreen && from)
-        from->endAppearanceTransition();
-    if (onScreen && to)
-        to->endAppearanceTransition();
+    for (ViewController* controller : released) {
+        controller->removeFromParentViewController();
+        if (controller->isViewLoaded())
+            View::removeFromSuperview(controller->view());
+    }
+    std::vector<QPointer<ViewController>> freed(released.begin(), released.end());
+    auto shown = [onScreen, from = QPointer<ViewController>(from), to = QPointer<ViewController>(to), freed] {
+        if (onScreen && from)
+            from->endAppearanceTransition();
+        if (onScreen && to)
+            to->endAppearanceTransition();
+        for (const QPointer<ViewController>& controller : freed)
+            if (controller)
+                controller->deleteLater();
+    };
+    if (slide)
+        connect(slide, &ViewTransition::finished, this, shown);
+    else
+        shown();
 }
 
 void NavigationController::pushViewController(ViewController* controller, bool animated)
@@ -111,7 +144,7 @@ void NavigationController::pushViewController(ViewController* controller, bool a
     ViewController* from = topViewController();
     addChildViewController(controller);
     m_stack.push_back(controller);
-    transition(from, controller, animated);
+    transition(from, controller, animated, true);
 }
 
 std::vector<ViewController*> NavigationController::popTo(size_t keep, bool animated)
@@ -122,13 +155,7 @@ std::vector<ViewController*> NavigationController::popTo(size_t keep, bool anima
     ViewController* from = topViewController();
     popped.assign(m_stack.begin() + long(keep), m_stack.end());
     m_stack.resize(keep);
-    transition(from, topViewController(), animated);
-    for (ViewController* controller : popped) {
-        controller->removeFromParentViewController();
-        if (controller->isViewLoaded())
-            View::removeFromSuperview(controller->view());
-        controller->deleteLater();
-    }
+    transition(from, topViewController(), animated, false, popped);
     return popped;
 }
 

@@ -7,8 +7,11 @@
 class NavigationBar;
 
 // A navigation controller of the phone platform: a stack of screens under a navigation bar.
-// Screens are shown at once (no slide), with the platform's appearance callbacks: the
-// leaving screen's will-disappear, the coming screen's will-appear, then the two "did".
+// An animated push slides the new screen in from the right in 0.3 s, an animated pop slides
+// back from the left (the navigation bar stays where it is when it shows); without animation,
+// or with the kit's animations off, the change shows at once. The platform's appearance
+// callbacks come in its order: the leaving screen's will-disappear and the coming screen's
+// will-appear before the change, the two "did" once it shows (after the slide).
 class NavigationController : public ViewController {
     Q_OBJECT
 public:
@@ -16,7 +19,8 @@ public:
     ~NavigationController() override;
 
     void pushViewController(ViewController* controller, bool animated);
-    // The popped controllers are freed on the next turn of the event loop.
+    // The popped controllers are freed once the change shows (the slide ended), on a later
+    // turn of the event loop.
     ViewController* popViewController(bool animated);
     std::vector<ViewController*> popToViewController(ViewController* controller, bool animated);
     std::vector<ViewController*> popToRootViewController(bool animated);
@@ -38,7 +42,11 @@ protected:
     void viewDidDisappear(bool animated) override;
 
 private:
-    void transition(ViewController* from, ViewController* to, bool animated);
+    // Shows `to` in place of `from`; `released` are freed once the change shows.
+    void transition(ViewController* from, ViewController* to, bool animated, bool forward,
+                    const std::vector<ViewController*>& released = {});
+    // Where the screens slide: below the bar when it shows.
+    QRectF slideArea() const;
     std::vector<ViewController*> popTo(size_t keep, bool animated);
     void layoutContent();
     void showTopItem();

@@ -3,6 +3,9 @@
 #include "AppDelegate.h"
 #include "MenuUnitAccess.h"
 
+#include "kit/NavigationController.h"
+#include "kit/ViewTransition.h"
+
 #include "basic/AirconMng.h"
 #include "storage/Device.h"
 #include "util/AppState.h"
@@ -57,10 +60,19 @@ std::vector<Device> AppLoginRoadHandOver::rmtDev() const
     return manager ? manager->rmtDev() : std::vector<Device>{};
 }
 
-void AppLoginRoadHandOver::showMainMenu(bool)
+void AppLoginRoadHandOver::showMainMenu(bool fromTop)
 {
-    if (m_app)
-        m_app->showMainMenu(false);
+    if (!m_app)
+        return;
+    if (!fromTop) {
+        m_app->showMainMenu(true);
+        return;
+    }
+    // The demo's menu comes down from the top in a slide over the whole navigation view,
+    // instead of the navigation controller's own.
+    if (NavigationController* navigation = m_app->navigationController())
+        ViewTransition::push(navigation->view(), ViewTransition::Edge::Top, ViewTransition::kDemoSlide);
+    m_app->showMainMenu(false);
 }
 
 ViewController* AppLoginRoadHandOver::makeHelpPage(const std::string& url, const std::string& title)

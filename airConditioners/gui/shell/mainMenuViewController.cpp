@@ -17,6 +17,7 @@
 #include "kit/NavigationItem.h"
 #include "kit/Screen.h"
 #include "kit/SwipeGestureRecognizer.h"
+#include "kit/ViewTransition.h"
 #include "kit/Window.h"
 
 #include "network/Message.h"
@@ -589,7 +590,11 @@ void mainMenuViewController::oneFingerSwipeDown()
     User::logout();
     if (app && app->unitAccess())
         app->unitAccess()->clearData();
-    if (app && app->navigationController())
-        app->navigationController()->popToRootViewController(false);
+    if (app && app->navigationController()) {
+        // The login screen comes up from the bottom in a slide of its own.
+        NavigationController* navigation = app->navigationController();
+        ViewTransition::push(navigation->view(), ViewTransition::Edge::Bottom, ViewTransition::kDemoSlide);
+        navigation->popToRootViewController(false);
+    }
     AppState::shared().setVirtualAiron(false);
 }

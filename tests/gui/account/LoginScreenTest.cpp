@@ -2,12 +2,11 @@
 // recording hand-over where the unit manager and the main menu will stand.
 #include "AccountScreensTest.h"
 #include "NetworkTestSupport.h"
+#include "UserInput.h"
 
 #include "loginViewController.h"
 #include "registViewController.h"
 
-#include "kit/GestureRecognizer.h"
-#include "kit/SwipeGestureRecognizer.h"
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
 #include "kit/TextField.h"
@@ -35,12 +34,31 @@ protected:
         std::ofstream(AppPaths::documentPath(loginViewController::kNameHistoryFile), std::ios::binary) << contents;
     }
     Button* button(const char* name) const { return login->view()->findChild<Button*>(name); }
+    // Every touch and key of these tests goes through the window, as a user's does.
+    static void tap(QWidget* widget) { UserInput::tap(widget); }
+    static void pressAlertButton(int index)
+    {
+        const auto alerts = AlertView::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        UserInput::tap(alerts.front()->buttonAtIndex(index));
+        settle();
+    }
+    // Taps the field, clears it and types, as a user does.
+    static void typeInto(QWidget* field, const QString& text)
+    {
+        UserInput::tap(field);
+        UserInput::keyClick(Qt::Key_A, Qt::ControlModifier);
+        UserInput::keyClick(Qt::Key_Backspace);
+        UserInput::typeText(text);
+    }
     void typeAndLogIn(const QString& name, const QString& password)
     {
-        login->userName()->setText(name);
-        login->userPwd()->setText(password);
+        typeInto(login->userName(), name);
+        typeInto(login->userPwd(), password);
         tap(button("loginButton"));
     }
+    // A finger stroke up the empty middle of the screen.
+    static void swipeUp() { UserInput::drag({160, 450}, {160, 150}); }
     // The login screen comes back on top, as after a logout.
     void reappear()
     {
@@ -87,7 +105,7 @@ TEST_F(LoginScreenTest, TheLoginFormInChineseShowsGlyphs)
     setLanguage("zh-Hans");
     writeHistory("alice,bob,");
     showLogin();
-    tap(login->dropDownBtn());
+    QTest::mouseClick(login->dropDownBtn(), Qt::LeftButton);  // directly, as above
     saveScreenshot(Window::mainWindow(), "account_login_form_zh");
     EXPECT_EQ(button("registBtn")->currentTitle(), QString::fromUtf8("注册"));
 }
@@ -130,11 +148,14 @@ TEST_F(LoginScreenTest, DropDownMarksTheShownNameAndPicksOne)
     EXPECT_EQ(View::tagOf(login->popUpTableView()), loginViewController::kPopUpTableTag);
     EXPECT_TRUE(View::isHiddenView(login->popUpTableView()));
 
-    tap(login->dropDownBtn());
+    // Through the window, the arrow's press first gives the name field the focus, and its
+    // editing hides the arrow and the list. Until the arrow is hit before the field, it is
+    // pressed directly here.
+    QTest::mouseClick(login->dropDownBtn(), Qt::LeftButton);
     EXPECT_FALSE(View::isHiddenView(login->popUpTableView()));
     EXPECT_FALSE(login->isArrowDown());
     saveScreenshot(Window::mainWindow(), "account_login_dropdown");
-    login->popUpTableView()->tapRowAtIndexPath({0, 2});
+    tap(login->popUpTableView()->cellForRowAtIndexPath({0, 2}));
     settle();
     EXPECT_EQ(login->userName()->text(), "dave");
     EXPECT_TRUE(View::isHiddenView(login->popUpTableView()));
@@ -164,12 +185,13 @@ TEST_F(LoginScreenTest, LastUserSkipsTheDemoAccountAndCheckBoxesFollowTheirRules
     EXPECT_FALSE(login->isRemember());
     EXPECT_FALSE(login->bAutoLogin());
 
-    login->autoLoginClicked();  // auto-login ticks remember as well
+    QWidget* autoLoginLabel = login->view()->findChild<QWidget*>("autoLoginBtn");
+    tap(autoLoginLabel);  // auto-login ticks remember as well
     EXPECT_TRUE(login->bAutoLogin());
     EXPECT_TRUE(login->isRemember());
-    login->autoLoginClicked();  // unticking auto-login leaves remember
+    tap(autoLoginLabel);  // unticking auto-login leaves remember
     EXPECT_TRUE(login->isRemember());
-    login->autoLoginClicked();
+    tap(autoLoginLabel);
     tap(login->view()->findChild<QWidget*>("remeberBtn"));  // unticking remember unticks auto-login
     EXPECT_FALSE(login->isRemember());
     EXPECT_FALSE(login->bAutoLogin());
@@ -180,7 +202,7 @@ TEST_F(LoginScreenTest, EditingRaisesTheFormAndHideKeyboardLowersIt)
 {
     showLogin();
     const QRectF loginButton = button("loginButton")->frame();
-    login->textFieldShouldBeginEditing(login->userName());
+    tap(login->userName());
     EXPECT_TRUE(login->isFormRaised());
     EXPECT_EQ(button("loginButton")->frame(), loginButton.translated(0, -50));
     EXPECT_TRUE(View::isHiddenView(button("useForHelpButton")));
@@ -194,7 +216,7 @@ TEST_F(LoginScreenTest, EditingRaisesTheFormAndHideKeyboardLowersIt)
         ASSERT_TRUE(widget) << name;
         EXPECT_GE(View::frameOf(widget).top(), passwordRowBottom) << name;
     }
-    login->hideKeyboard();
+    tap(button("keyboardCancelButton"));
     EXPECT_FALSE(login->isFormRaised());
     EXPECT_EQ(button("loginButton")->frame(), loginButton);
     EXPECT_FALSE(View::isHiddenView(button("useForHelpButton")));
@@ -249,7 +271,7 @@ TEST_F(LoginScreenTest, WrongPasswordShowsTheServicesRefusalAndStoresTheRemember
     UserTable::UpdateUserInfo("mother", FamilyStandin::form("mother"), "1", true, true, false);
     showLogin();
     ASSERT_TRUE(login->isRemember());
-    login->remeberBtnClick();
+    tap(login->view()->findChild<QWidget*>("remeberBtn"));
     NetworkErrorRecorder errors;
     typeAndLogIn("mother", "not-the-password");
     ASSERT_TRUE(waitFor([&] { return !errors.posts().empty(); }));
@@ -283,9 +305,7 @@ TEST_F(LoginScreenTest, UpwardSwipeGivesTheDemoUnitsWithOrWithoutTheService)
         else
             reappear();
         EXPECT_FALSE(AppState::shared().isVirtualAiron());  // every appearance leaves demo mode
-        GestureRecognizer* swipe = login->view()->findChild<SwipeGestureRecognizer*>("demoSwipe");
-        ASSERT_TRUE(swipe);
-        swipe->fire();
+        swipeUp();
         EXPECT_TRUE(overlayShown());
         ASSERT_TRUE(waitFor([&] { return onMainMenu(); }));
         EXPECT_TRUE(AppState::shared().isVirtualAiron());
@@ -307,7 +327,8 @@ TEST_F(LoginScreenTest, CancelStopsTheServerLoginOrTheUnitSearch)
     ASSERT_EQ(login->loginStatusMachine(), 0);
     login->onCancelClicked();
     ASSERT_TRUE(waitFor([&] { return !overlayShown(); }));
-    settle(100);
+    // The overlay stays in sight for a moment after it is hidden; then the form takes touches.
+    ASSERT_TRUE(UserInput::waitUntilReachable(login->userName()));
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
     EXPECT_TRUE(handOver->sessions().empty());
 
@@ -318,12 +339,12 @@ TEST_F(LoginScreenTest, CancelStopsTheServerLoginOrTheUnitSearch)
     EXPECT_EQ(login->loginStatusMachine(), 1);
     login->onCancelClicked();
     ASSERT_TRUE(waitFor([&] { return handOver->initDataDone == 1 && !overlayShown(); }));
-    settle(100);
+    ASSERT_TRUE(UserInput::waitUntilReachable(login->userName()));
     EXPECT_TRUE(handOver->mainMenus.empty());
 
     // A demo swipe after the cancelled search still reaches the main menu.
     handOver->holdInitData = false;
-    login->view()->findChild<SwipeGestureRecognizer*>("demoSwipe")->fire();
+    swipeUp();
     ASSERT_TRUE(waitFor([&] { return onMainMenu(); }));
 }
 
@@ -351,7 +372,8 @@ TEST_F(LoginScreenTest, AutoLoginStartsOnAppearanceForTheLastUserOnly)
 TEST_F(LoginScreenTest, RegisterAndHelpButtonsOpenTheirScreens)
 {
     showLogin();
-    login->userName()->setText("newcomer");
+    typeInto(login->userName(), "newcomer");
+    tap(button("keyboardCancelButton"));
     tap(button("registBtn"));
     settle();
     auto* regist = qobject_cast<registViewController*>(navigation->topViewController());

@@ -2,6 +2,7 @@
 // app's hand-over, the unit manager and the main menu, against the cloud stand-in, a relay
 // stand-in and unit stand-ins on 127.0.0.N (run inside a network namespace).
 #include "AppTestSupport.h"
+#include "UserInput.h"
 
 #include "DeviceOperations.h"
 #include "FamilyOperations.h"
@@ -20,6 +21,7 @@
 #include "account/loginViewController.h"
 #include "account/searchPersonViewController.h"
 
+#include "kit/Animations.h"
 #include "kit/Button.h"
 #include "kit/GestureRecognizer.h"
 #include "kit/ImageView.h"
@@ -29,6 +31,7 @@
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
 #include "kit/TextField.h"
+#include "kit/ViewTransition.h"
 #include "kit/Window.h"
 
 #include "basic/Aircon.h"
@@ -43,6 +46,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <QTimer>
 
 #include <set>
 
@@ -101,6 +106,43 @@ QString text(const char* key)
 {
     return QString::fromStdString(LocalizedStrings::text(key));
 }
+
+// Writes down every slide that starts over a view, as it starts.
+class SlideRecorder : public QObject {
+public:
+    struct Slide {
+        ViewTransition::Edge edge;
+        std::chrono::milliseconds duration;
+        bool operator==(const Slide&) const = default;
+    };
+
+    explicit SlideRecorder(QWidget* view) : m_view(view) { view->installEventFilter(this); }
+
+    std::vector<Slide> slides;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // A transition is whole once its constructor has returned: look on the next turn of the
+        // event loop, which comes before its clock starts.
+        if (event->type() == QEvent::ChildAdded)
+            QTimer::singleShot(0, this, [this] { record(); });
+        return false;
+    }
+
+private:
+    void record()
+    {
+        ViewTransition* running = m_view ? ViewTransition::runningOver(m_view) : nullptr;
+        if (!running || std::find(m_seen.begin(), m_seen.end(), running) != m_seen.end())
+            return;
+        m_seen.emplace_back(running);
+        slides.push_back({running->edge(), running->duration()});
+    }
+
+    QPointer<QWidget> m_view;
+    std::vector<QPointer<ViewTransition>> m_seen;
+};
 
 class AccountRoadEndToEndTest : public AppTest {
 protected:
@@ -420,6 +462,37 @@ TEST_F(AccountRoadEndToEndTest, UpwardSwipeGivesTheThreeDemoUnitsAndADownwardSwi
     EXPECT_EQ(standin.requests().back().operation, cloudstandin::AccountOperations::kLogoutPath);
     EXPECT_EQ(standin.requests().back().field("session"), demoSession);
     saveScreenshot(app->window(), "account_road_after_demo_exit");
+}
+
+TEST_F(AccountRoadEndToEndTest, TheMenuSlidesInAfterALoginAndTheDemoComesFromTheTopAndLeavesByTheBottom)
+{
+    accounts.addAccount(Settings::shared().demoAccountName(), {Base64::base64Encode(kDemoPassword), "1", "", ""});
+    launchApp();
+    Animations::setEnabled(true);
+    SlideRecorder recorder(navigation()->view());
+    auto slideEnded = [&] { return ViewTransition::runningOver(navigation()->view()) == nullptr; };
+    using Slide = SlideRecorder::Slide;
+    using Edge = ViewTransition::Edge;
+
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    ASSERT_TRUE(waitFor(slideEnded, kWaitMs));
+    ASSERT_FALSE(recorder.slides.empty());
+    EXPECT_EQ(recorder.slides.front(), (Slide{Edge::Right, ViewTransition::kNavigationSlide}));
+    logOutThroughSettings();
+    ASSERT_TRUE(waitFor(slideEnded, kWaitMs));
+
+    recorder.slides.clear();
+    UserInput::drag({160, 450}, {160, 150});  // up the login screen
+    ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr && slideEnded(); }, kWaitMs));
+    EXPECT_EQ(recorder.slides, std::vector<Slide>{(Slide{Edge::Top, ViewTransition::kDemoSlide})});
+    EXPECT_TRUE(AppState::shared().isVirtualAiron());
+
+    settle();
+    UserInput::drag({160, 150}, {160, 450});  // down the menu's control tab
+    ASSERT_TRUE(waitFor([&] { return loginOnTop() && slideEnded(); }, kWaitMs));
+    ASSERT_EQ(recorder.slides.size(), 2u);
+    EXPECT_EQ(recorder.slides.back(), (Slide{Edge::Bottom, ViewTransition::kDemoSlide}));
+    EXPECT_FALSE(AppState::shared().isVirtualAiron());
 }
 
 TEST_F(AccountRoadEndToEndTest, MasterGrantsAMemberOneUnitAndTheMembersLoginCarriesExactlyThoseRights)

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "UserInput.h"
 
 #include "shell/FromVXSwitch.h"
 #include "shell/VXSwitchSleep.h"
@@ -29,14 +30,8 @@ protected:
     }
     // The x of a knob position (0..1) in the switch's coordinates.
     double xAt(double percent) const { return sw->knobWidth() / 2 + percent * (80 - sw->knobWidth()); }
-    void drag(std::initializer_list<double> percents)
-    {
-        std::vector<double> p(percents);
-        Touch::press(sw, {xAt(p.front()), 15});
-        for (size_t i = 1; i < p.size(); ++i)
-            Touch::move(sw, {xAt(p[i]), 15});
-        Touch::release(sw, {xAt(p.back()), 15});
-    }
+    // The window point over a knob position, on the switch's middle line.
+    QPointF at(double percent) const { return UserInput::pointIn(sw, {xAt(percent), 15}); }
 
     VxSwitchOnOff* sw = nullptr;
     std::vector<std::string> events;
@@ -45,13 +40,12 @@ protected:
 TEST_F(VXSwitchTest, TapFlipsWithAnAnimationAndTwoEvents)
 {
     EXPECT_FALSE(sw->isOn());
-    QTest::mouseClick(sw, Qt::LeftButton, {}, QPoint(10, 15));
+    UserInput::tap(UserInput::pointIn(sw, {10, 15}));
     EXPECT_TRUE(sw->isOn());
     EXPECT_TRUE(sw->isAnimating());
     EXPECT_EQ(events, (std::vector<std::string>{"valueChanged", "touchUpInside"}));
     EXPECT_LT(sw->drawnPosition(), 1.0);  // the knob is still on its way
-    QTRY_VERIFY(!sw->isAnimating() || sw->drawnPosition() == 1.0);
-    QTest::qWait(300);
+    QTRY_VERIFY(!sw->isAnimating());
     EXPECT_EQ(sw->drawnPosition(), 1.0);
 }
 
@@ -76,10 +70,10 @@ TEST_F(VXSwitchTest, DragTable)
         SCOPED_TRACE(c.name);
         sw->defaultStatusWithOn(c.startOn);
         events.clear();
-        Touch::press(sw, {xAt(c.path.front()), 15});
+        UserInput::press(at(c.path.front()));
         for (size_t i = 1; i < c.path.size(); ++i)
-            Touch::move(sw, {xAt(c.path[i]), 15});
-        Touch::release(sw, {xAt(c.path.back()), 15});
+            UserInput::move(at(c.path[i]));
+        UserInput::release(at(c.path.back()));
         EXPECT_EQ(sw->isOn(), c.endsOn);
         EXPECT_EQ(sw->percent(), c.endsOn ? 1.0 : 0.0);
         EXPECT_EQ(events, (std::vector<std::string>{"valueChanged", "touchUpInside"}));
@@ -123,14 +117,14 @@ TEST_F(VXSwitchTest, KnobSnapsToAnEndWithinThreePoints)
 {
     const double travel = 80 - sw->knobWidth();
     sw->defaultStatusWithOn(false);
-    Touch::press(sw, {xAt(0), 15});
-    Touch::move(sw, {xAt(2.5 / travel), 15});
+    UserInput::press(at(0));
+    UserInput::move(at(2.5 / travel));
     EXPECT_EQ(sw->drawnPosition(), 0.0);
-    Touch::move(sw, {xAt(1 - 2.5 / travel), 15});
+    UserInput::move(at(1 - 2.5 / travel));
     EXPECT_EQ(sw->drawnPosition(), 1.0);
-    Touch::move(sw, {xAt(0.5), 15});
+    UserInput::move(at(0.5));
     EXPECT_DOUBLE_EQ(sw->drawnPosition(), 0.5);
-    Touch::release(sw, {xAt(0.5), 15});
+    UserInput::release(at(0.5));
 }
 
 TEST_F(VXSwitchTest, HandlerThatShowsAnAlertDoesNotSwitchTwice)
@@ -141,9 +135,7 @@ TEST_F(VXSwitchTest, HandlerThatShowsAnAlertDoesNotSwitchTwice)
         auto* alert = new XUIAlertView("Sure?", QString(), nullptr, "OK");
         alert->show();  // the platform cancels the touch in progress
     });
-    Touch::press(sw, {10, 15});
-    Touch::move(sw, {70, 15});
-    Touch::release(sw, {70, 15});
+    UserInput::drag(UserInput::pointIn(sw, {10, 15}), UserInput::pointIn(sw, {70, 15}), 1);
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(sw->isOn());
     if (XUIAlertView* onShow = XUIAlertView::getAlertOnshow())

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "UserInput.h"
 
 #include "shell/WaitOverlay.h"
 #include "shell/appShowIndicatorDelegate.h"
@@ -257,10 +258,10 @@ TEST_F(WaitOverlayTest, OverlaySwallowsTheUpwardSwipe)
     swipe->setDirection(SwipeGestureRecognizer::Up);
     auto* page = new View(QRectF(0, 0, 320, 548), screen);
     page->addGestureRecognizer(swipe);
-    Touch::drag(Window::mainWindow(), {160, 500}, {160, 200});
+    UserInput::drag({160, 500}, {160, 200});
     EXPECT_EQ(screenSwipes, 1);
     waitOverlay.showIndicatorEx(screen, "msg", false, nullptr);
-    Touch::drag(Window::mainWindow(), {160, 500}, {160, 200});
+    UserInput::drag({160, 500}, {160, 200});
     EXPECT_EQ(screenSwipes, 1);
 }
 

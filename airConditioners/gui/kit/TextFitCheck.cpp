@@ -1,0 +1,254 @@
+#include "TextFitCheck.h"
+
+#include "Label.h"
+#include "ScrollView.h"
+#include "View.h"
+
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace {
+// Glyph boxes come rounded out to whole points: a point more is rounding, not a cut text.
+constexpr double kTolerance = 1.0;
+// Lines are given this width when they may not wrap.
+constexpr double kUnwrappedLineWidth = 1e6;
+// Views this transparent are not seen.
+constexpr double kInvisibleAlpha = 0.01;
+// QLineEdit keeps this margin between its text area and the text.
+constexpr double kFieldHorizontalMargin = 2;
+
+// Where a text's letters are drawn, as the painter lays them out.
+struct TextExtent {
+    QRectF drawn;  // the ink of all lines
+    int lines = 0;
+};
+
+// Lays the text out as QPainter::drawText does for the area with the flags: lines stacked from
+// the top, each placed across by the horizontal alignment, the block by the vertical one. The
+// extent is the letters' ink, so side bearings and empty line space do not count.
+TextExtent layOut(const QString& text, const QFont& font, const QRectF& area, int flags)
+{
+    QString laid = text;
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    const bool wraps = flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);
+    QTextOption option;
+    option.setWrapMode(flags & Qt::TextWrapAnywhere ? QTextOption::WrapAnywhere
+                       : wraps                     ? QTextOption::WordWrap
+                                                   : QTextOption::ManualWrap);
+    QTextLayout layout(laid, font);
+    layout.setTextOption(option);
+    const QFontMetricsF metrics(font);
+    const double leading = metrics.leading();
+    double height = -leading;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(wraps ? area.width() : kUnwrappedLineWidth);
+        height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+
+    TextExtent extent;
+    extent.lines = layout.lineCount();
+    double top = 0;
+    if (flags & Qt::AlignVCenter)
+        top = (area.height() - height) / 2;
+    else if (flags & Qt::AlignBottom)
+        top = area.height() - height;
+    for (int i = 0; i < extent.lines; ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const QString letters = laid.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
+        QRectF ink = metrics.tightBoundingRect(letters);
+        if (ink.isEmpty())
+            continue;  // a line of spaces shows nothing
+        const double width = line.naturalTextWidth();
+        double left = 0;
+        if (flags & Qt::AlignRight)
+            left = area.width() - width;
+        else if (flags & Qt::AlignHCenter)
+            left = (area.width() - width) / 2;
+        ink.translate(area.left() + left, area.top() + top + line.y() + line.ascent());
+        extent.drawn = extent.drawn.isNull() ? ink : extent.drawn.united(ink);
+    }
+    return extent;
+}
+
+QString nameOf(const QWidget* widget)
+{
+    const QString name = widget->objectName();
+    return name.isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : name;
+}
+
+QString pathOf(const QWidget* widget, const QWidget* root)
+{
+    QStringList parts;
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        parts.prepend(nameOf(w));
+        if (w == root)
+            break;
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+// The area a field draws its text in: its contents less the frame, the text margins and the
+// buttons that sit inside it (its clear button, or a control a screen placed there).
+QRectF fieldTextArea(const QLineEdit* field)
+{
+    QStyleOptionFrame panel;
+    panel.initFrom(field);
+    panel.rect = field->rect();
+    panel.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, field) : 0;
+    panel.midLineWidth = 0;
+    panel.state |= QStyle::State_Sunken;
+    QRectF area = field->style()->subElementRect(QStyle::SE_LineEditContents, &panel, field);
+    area = area.marginsRemoved(QMarginsF(field->textMargins()));
+    for (const QObject* object : field->children()) {
+        const auto* inside = qobject_cast<const QWidget*>(object);
+        if (!inside || inside->isHidden() || inside->isWindow())
+            continue;
+        const QRectF frame(inside->geometry());
+        if (!frame.intersects(area))
+            continue;
+        if (frame.center().x() > area.center().x())
+            area.setRight(std::min(area.right(), frame.left()));
+        else
+            area.setLeft(std::max(area.left(), frame.right()));
+    }
+    return area.adjusted(kFieldHorizontalMargin, 0, -kFieldHorizontalMargin, 0);
+}
+
+class Walker {
+public:
+    explicit Walker(const QWidget* root) : m_root(root) {}
+
+    void walk(const QWidget* widget)
+    {
+        if (const auto* view = qobject_cast<const View*>(widget); view && view->alpha() < kInvisibleAlpha)
+            return;
+        if (const auto* label = qobject_cast<const Label*>(widget))
+            checkLabel(label);
+        else if (const auto* field = qobject_cast<const QLineEdit*>(widget))
+            checkField(field);
+        for (const QObject* object : widget->children()) {
+            const auto* child = qobject_cast<const QWidget*>(object);
+            if (child && !child->isHidden() && !child->isWindow())
+                walk(child);
+        }
+    }
+
+    std::vector<TextFitCheck::Problem> found;
+
+private:
+    void checkLabel(const Label* label)
+    {
+        if (label->text().isEmpty())
+            return;
+        const QRectF area(label->rect());
+        const int flags = label->textFlags();
+        const TextExtent extent = layOut(label->text(), label->fittedFont(area.width()), area, flags);
+        const int allowed = label->numberOfLines();
+        const bool tooManyLines = allowed > 1 && extent.lines > allowed;
+        check(label, label->text(), extent, area, tooManyLines);
+    }
+
+    void checkField(const QLineEdit* field)
+    {
+        // While the user edits, a long text scrolls in its field: only a resting text counts.
+        const bool showsText = !field->text().isEmpty();
+        if (showsText && field->hasFocus())
+            return;
+        const QString text = showsText ? field->displayText() : field->placeholderText();
+        if (text.isEmpty())
+            return;
+        const QRectF area = fieldTextArea(field);
+        // The field draws one line of the font's height, centred in its text area.
+        const QFontMetricsF metrics(field->font());
+        const double lineTop = area.top() + std::floor((area.height() - metrics.height() + 1) / 2);
+        const QRectF line(area.left(), lineTop, area.width(), metrics.height());
+        const int flags = int(field->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+        TextExtent extent = layOut(text, field->font(), line, flags);
+        check(field, text, extent, area, false);
+    }
+
+    void check(const QWidget* widget, const QString& text, const TextExtent& extent, const QRectF& area,
+               bool tooManyLines)
+    {
+        const QRectF& drawn = extent.drawn;
+        if (drawn.isNull())
+            return;  // only spaces: nothing to see
+        auto add = [&](TextFitCheck::Fault fault, const QString& cutBy = {}) {
+            found.push_back({fault, pathOf(widget, m_root), text, drawn, area, cutBy});
+        };
+        if (drawn.left() < area.left() - kTolerance || drawn.right() > area.right() + kTolerance)
+            add(TextFitCheck::Fault::TooWide);
+        if (drawn.top() < area.top() - kTolerance || drawn.bottom() > area.bottom() + kTolerance)
+            add(TextFitCheck::Fault::TooTall);
+        if (tooManyLines)
+            add(TextFitCheck::Fault::TooManyLines);
+        // What the widget shows of its text must also show through every view around it.
+        const QRectF shown = drawn.intersected(QRectF(widget->rect()));
+        if (shown.isEmpty() || widget == m_root)
+            return;
+        for (const QWidget* outer = widget->parentWidget(); outer; outer = outer->parentWidget()) {
+            if (qobject_cast<const ScrollView*>(outer))
+                return;
+            const QRectF inOuter(widget->mapTo(outer, shown.topLeft()), shown.size());
+            if (!QRectF(outer->rect()).adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance).contains(inOuter)) {
+                add(TextFitCheck::Fault::CutOff, pathOf(outer, m_root));
+                return;
+            }
+            if (outer == m_root)
+                return;
+        }
+    }
+
+    const QWidget* m_root;
+};
+
+const char* faultName(TextFitCheck::Fault fault)
+{
+    switch (fault) {
+    case TextFitCheck::Fault::TooWide:
+        return "too wide";
+    case TextFitCheck::Fault::TooTall:
+        return "too tall";
+    case TextFitCheck::Fault::TooManyLines:
+        return "too many lines";
+    case TextFitCheck::Fault::CutOff:
+        return "cut off";
+    }
+    return "?";
+}
+}  // namespace
+
+QString TextFitCheck::Problem::describe() const
+{
+    QString line = QString("%1: %2 \"%3\" draws %4 x %5 at (%6, %7) in %8 x %9 at (%10, %11)")
+                       .arg(QString::fromLatin1(faultName(fault)), path, text)
+                       .arg(drawn.width(), 0, 'f', 1)
+                       .arg(drawn.height(), 0, 'f', 1)
+                       .arg(drawn.left(), 0, 'f', 1)
+                       .arg(drawn.top(), 0, 'f', 1)
+                       .arg(available.width(), 0, 'f', 1)
+                       .arg(available.height(), 0, 'f', 1)
+                       .arg(available.left(), 0, 'f', 1)
+                       .arg(available.top(), 0, 'f', 1);
+    if (fault == Fault::CutOff)
+        line += QString(", cut by %1").arg(cutBy);
+    return line;
+}
+
+std::vector<TextFitCheck::Problem> TextFitCheck::problems(const QWidget* root)
+{
+    if (!root)
+        return {};
+    Walker walker(root);
+    walker.walk(root);
+    return walker.found;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+
+#include <vector>
+
+class QWidget;
+
+// Finds the texts of a shown screen that a user cannot read whole. It walks the widgets below
+// the root that are shown and measures every label (button titles are labels too) and every
+// text field against the area its text is drawn in, at the font it is drawn in:
+// - a single line must fit the width, and its letters the height;
+// - wrapped text must fit the height, in no more lines than the label allows, and its
+//   longest word the width;
+// - no enclosing view may cut the drawn text off. Scroll views end that search: their
+//   content is meant to move in and out of sight.
+// A field's text is measured while the field is not being edited (then it scrolls), its
+// placeholder always.
+class TextFitCheck {
+public:
+    enum class Fault { TooWide, TooTall, TooManyLines, CutOff };
+
+    struct Problem {
+        Fault fault;
+        // Object names from the root down; the class name stands for a widget without one.
+        QString path;
+        QString text;
+        // The drawn text's extent and the area it may use, both in the widget's coordinates.
+        QRectF drawn;
+        QRectF available;
+        // For CutOff: the path of the enclosing view that cuts the text.
+        QString cutBy;
+
+        // One readable line: the fault, the path, the text and the sizes.
+        QString describe() const;
+    };
+
+    // Every problem of the widgets under the root (the root included), in tree order.
+    static std::vector<Problem> problems(const QWidget* root);
+};

@@ -1,0 +1,206 @@
+// The kit's text-fit check: which texts of a screen a user cannot read whole.
+#include "GuiTestSupport.h"
+
+#include "kit/Button.h"
+#include "kit/Fonts.h"
+#include "kit/Label.h"
+#include "kit/ScrollView.h"
+#include "kit/TextField.h"
+#include "kit/TextFitCheck.h"
+#include "kit/View.h"
+#include "kit/Window.h"
+
+#include "util/LocalizedStrings.h"
+
+#include <QFontMetricsF>
+
+#include <string>
+#include <vector>
+
+namespace {
+using Fault = TextFitCheck::Fault;
+
+class TextFitCheckTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        screen = new View(QRectF(0, 20, 320, 548));
+        screen->setObjectName("screen");
+        Window::mainWindow()->addSubview(screen);
+    }
+    // "<fault> <path>" of every problem, for comparing with a table's expectation.
+    std::vector<std::string> found() const
+    {
+        std::vector<std::string> result;
+        for (const auto& problem : TextFitCheck::problems(screen)) {
+            static const char* names[] = {"wide", "tall", "lines", "cut"};
+            result.push_back(std::string(names[int(problem.fault)]) + " " + problem.path.toStdString());
+        }
+        return result;
+    }
+    Label* label(const QRectF& frame, const QString& text, double fontSize = 15, int lines = 1, QWidget* parent = nullptr)
+    {
+        auto* made = new Label(frame, parent ? parent : screen);
+        made->setObjectName("label");
+        made->setFont(Fonts::systemFont(fontSize));
+        made->setNumberOfLines(lines);
+        made->setText(text);
+        return made;
+    }
+    static double widthOf(const QString& text, double fontSize)
+    {
+        return QFontMetricsF(Fonts::systemFont(fontSize)).horizontalAdvance(text);
+    }
+
+    View* screen = nullptr;
+};
+
+TEST_F(TextFitCheckTest, LabelsAreMeasuredAtTheirFontInTheirFrame)
+{
+    const QString phrase = "Mot de passe oublié ?";
+    const double phraseWidth = widthOf(phrase, 15);
+    struct Case {
+        const char* name;
+        double width;
+        double height;
+        int lines;
+        bool shrinks;
+        QString text;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"one line that fits", phraseWidth + 2, 24, 1, false, phrase, {}},
+        {"one line a little too long", phraseWidth - 4, 24, 1, false, phrase, {"wide screen/label"}},
+        {"one line that may shrink to fit", phraseWidth * 0.8, 24, 1, true, phrase, {}},
+        {"too long even at the smallest size", 20, 24, 1, true, phrase, {"wide screen/label"}},
+        {"letters taller than the frame", phraseWidth + 2, 8, 1, false, phrase, {"tall screen/label"}},
+        {"two lines in a two-line label", phraseWidth * 0.7, 44, 2, false, phrase, {}},
+        {"three lines in a two-line label", phraseWidth * 0.4, 70, 2, false, phrase, {"lines screen/label"}},
+        {"wrapped text taller than the frame", phraseWidth * 0.4, 30, 0, false, phrase, {"tall screen/label"}},
+        {"a word longer than a wrapped label", 40, 200, 0, false, "Ultracompressione", {"wide screen/label"}},
+        {"text on several lines of its own", phraseWidth + 2, 24, 1, false, "a\nb\nc", {"tall screen/label"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Label* made = label(QRectF(10, 10, c.width, c.height), c.text, 15, c.lines);
+        made->setAdjustsFontSizeToFitWidth(c.shrinks);
+        EXPECT_EQ(found(), c.expected);
+        delete made;
+    }
+}
+
+TEST_F(TextFitCheckTest, AProblemNamesItsPlaceItsTextAndItsSizes)
+{
+    auto* form = new View(QRectF(0, 100, 320, 200), screen);
+    form->setObjectName("form");
+    auto* button = new Button(QRectF(20, 20, 60, 30), form);
+    button->setObjectName("registBtn");
+    button->setTitle(QString::fromUtf8("Регистрация"));
+    const auto problems = TextFitCheck::problems(screen);
+    ASSERT_EQ(problems.size(), 1u);
+    const auto& problem = problems.front();
+    EXPECT_EQ(problem.fault, Fault::TooWide);
+    EXPECT_EQ(problem.path, "screen/form/registBtn/Label");
+    EXPECT_EQ(problem.text, QString::fromUtf8("Регистрация"));
+    EXPECT_EQ(problem.available, QRectF(0, 0, 60, 30));
+    // The letters' ink: a little narrower than their advance, well wider than the button.
+    EXPECT_GT(problem.drawn.width(), 60 + 10);
+    EXPECT_LE(problem.drawn.width(), widthOf(problem.text, 15));
+    EXPECT_TRUE(problem.describe().startsWith(QString::fromUtf8("too wide: screen/form/registBtn/Label \"Регистрация\" draws ")))
+        << problem.describe().toStdString();
+
+    button->setTitle("OK");
+    EXPECT_TRUE(TextFitCheck::problems(screen).empty());
+}
+
+TEST_F(TextFitCheckTest, EnclosingViewsMustNotCutTheText)
+{
+    auto* row = new View(QRectF(0, 0, 200, 40), screen);
+    row->setObjectName("row");
+    // Centred in a frame that reaches past the row: its ends are cut off on both sides.
+    Label* centred = label(QRectF(-60, 5, 320, 30), "Mot de passe oublié ?", 15, 1, row);
+    centred->setTextAlignment(Qt::AlignHCenter);
+    EXPECT_EQ(found(), std::vector<std::string>{});  // the short text stays inside the row
+    centred->setText("Mot de passe oublié ? Cliquez ici");
+    const auto problems = TextFitCheck::problems(screen);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems.front().fault, Fault::CutOff);
+    EXPECT_EQ(problems.front().cutBy, "screen/row");
+    delete row;
+
+    // Content of a scroll view moves out of sight by design.
+    auto* scroller = new ScrollView(QRectF(0, 0, 320, 100), screen);
+    scroller->setContentSize(QSizeF(320, 400));
+    label(QRectF(10, 300, 200, 30), "Below the fold", 15, 1, scroller->contentContainer());
+    EXPECT_EQ(found(), std::vector<std::string>{});
+}
+
+TEST_F(TextFitCheckTest, HiddenAndTransparentTextsAreNotSeen)
+{
+    Label* hidden = label(QRectF(0, 0, 10, 20), "Too long for ten points");
+    hidden->setHidden(true);
+    auto* faded = new View(QRectF(0, 100, 320, 100), screen);
+    faded->setAlpha(0);
+    label(QRectF(0, 0, 10, 20), "Too long for ten points", 15, 1, faded);
+    EXPECT_EQ(found(), std::vector<std::string>{});
+    faded->setAlpha(1);
+    EXPECT_EQ(found(), std::vector<std::string>{"wide screen/View/label"});
+}
+
+TEST_F(TextFitCheckTest, FieldsAreMeasuredInTheirTextAreaWhileNotEdited)
+{
+    auto* field = new TextField(QRectF(20, 20, 160, 25), screen);
+    field->setObjectName("userName");
+    field->setFont(Fonts::systemFont(17));
+    field->setPlaceholder("User");
+    EXPECT_EQ(found(), std::vector<std::string>{});
+    field->setPlaceholder("Nom d'utilisateur ou adresse");
+    EXPECT_EQ(found(), std::vector<std::string>{"wide screen/userName"});
+
+    field->setPlaceholder({});
+    field->setText("mother");
+    EXPECT_EQ(found(), std::vector<std::string>{});
+    // A button laid into the field's right end takes its room from the text.
+    auto* arrow = new Button(QRectF(135, 0, 25, 25), field);
+    field->setText(QString("m").repeated(int((160 - 25 - 4) / widthOf("m", 17)) + 2));
+    EXPECT_EQ(found(), std::vector<std::string>{"wide screen/userName"});
+    arrow->setHidden(true);
+    EXPECT_EQ(found(), std::vector<std::string>{});
+
+    // While the user types, a long text scrolls in the field.
+    field->setText(QString("m").repeated(40));
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    EXPECT_EQ(found(), std::vector<std::string>{});
+    field->clearFocus();
+    EXPECT_EQ(found(), std::vector<std::string>{"wide screen/userName"});
+}
+
+TEST_F(TextFitCheckTest, EveryLanguageIsShownAndCheckedInTurn)
+{
+    // A button as wide as its English title, with the title read anew in each language.
+    const double englishWidth = widthOf("Log in", 15);
+    std::vector<std::string> shown;
+    auto showButton = [&](double width) {
+        return [&, width]() -> QWidget* {
+            shown.push_back(LocalizedStrings::text("LOGON"));
+            auto* button = new Button(QRectF(20, 20, width, 30), screen);
+            button->setObjectName("loginButton");
+            button->setTitle(QString::fromStdString(LocalizedStrings::text("LOGON")));
+            return screen;
+        };
+    };
+    auto takeDown = [&] { delete screen->findChild<Button*>("loginButton"); };
+
+    const auto tight = textFitsInAllLanguages(showButton(englishWidth + 2), takeDown);
+    ASSERT_FALSE(tight);
+    const std::string message = tight.message();
+    EXPECT_NE(message.find("[fr] too wide: screen/loginButton/Label \"Se connecter\""), std::string::npos) << message;
+    EXPECT_EQ(message.find("[en]"), std::string::npos) << message;
+    EXPECT_EQ(shown, (std::vector<std::string>{"登 录", "Log in", "Accedi", "Войти", "Entrar", "Se connecter"}));
+    EXPECT_EQ(LocalizedStrings::text("LOGON"), "Log in");  // English again afterwards
+
+    EXPECT_TRUE(textFitsInAllLanguages(showButton(200), takeDown));
+}
+}  // namespace
