@@ -1,5 +1,8 @@
 #include "BottomSheet.h"
 
+#include "Animations.h"
+#include "UserInteraction.h"
+
 #include <QVariantAnimation>
 
 BottomSheet::BottomSheet(const QRectF& frame, QWidget* parent)
@@ -12,20 +15,34 @@ BottomSheet::BottomSheet(const QRectF& frame, QWidget* parent)
     m_slide->setDuration(int(kSlideDuration.count()));
     m_slide->setEasingCurve(QEasingCurve::InOutQuad);
     connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { place(value.toDouble()); });
-    connect(m_slide, &QVariantAnimation::finished, this, [this] {
-        place(m_shown ? 1.0 : 0.0);
-        if (m_shown)
-            return;
-        if (m_didHide)
-            m_didHide();
-        removeFromSuperview();
-        deleteLater();
-    });
+    connect(m_slide, &QVariantAnimation::finished, this, [this] { slid(); });
     layoutSubviews();
     place(0);
 }
 
-BottomSheet::~BottomSheet() = default;
+BottomSheet::~BottomSheet()
+{
+    stopIgnoringInput();
+}
+
+void BottomSheet::stopIgnoringInput()
+{
+    if (m_ignoringInput)
+        UserInteraction::endIgnoringEvents();
+    m_ignoringInput = false;
+}
+
+void BottomSheet::slid()
+{
+    stopIgnoringInput();
+    place(m_shown ? 1.0 : 0.0);
+    if (m_shown)
+        return;
+    if (m_didHide)
+        m_didHide();
+    removeFromSuperview();
+    deleteLater();
+}
 
 void BottomSheet::setPanelHeight(double height)
 {
@@ -52,6 +69,15 @@ void BottomSheet::slideTo(bool shown)
 {
     m_shown = shown;
     m_slide->stop();
+    if (!Animations::enabled()) {
+        slid();
+        return;
+    }
+    // The user's input waits while the sheet slides, as on the phone.
+    if (!m_ignoringInput) {
+        UserInteraction::beginIgnoringEvents();
+        m_ignoringInput = true;
+    }
     m_slide->setStartValue(m_progress);
     m_slide->setEndValue(shown ? 1.0 : 0.0);
     m_slide->start();

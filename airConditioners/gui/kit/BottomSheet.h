@@ -13,7 +13,8 @@ class QVariantAnimation;
 // panel that slides up from the bottom edge. present() slides the panel in over 0.3 s while the
 // background darkens to half; hide() slides it back out while the background clears, and when
 // the slide has ended the sheet removes itself from the window and is freed. Touches meant
-// for the screen below stay on the sheet while it is there.
+// for the screen below stay on the sheet while it is there, and the user's input waits while
+// it slides. With the kit's animations off (Animations.h) it is in place, or gone, at once.
 class BottomSheet : public View {
     Q_OBJECT
 public:
@@ -40,7 +41,9 @@ public:
 
 private:
     void slideTo(bool shown);
+    void slid();
     void place(double progress);
+    void stopIgnoringInput();
 
     View* m_background;
     View* m_panel;
@@ -48,4 +51,5 @@ private:
     bool m_shown = false;
     double m_progress = 0;  // 0 out of sight, 1 shown
     std::function<void()> m_didHide;
+    bool m_ignoringInput = false;
 };

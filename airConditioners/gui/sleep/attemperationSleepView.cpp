@@ -15,7 +15,7 @@
 #include "kit/NavigationItem.h"
 #include "kit/PatternView.h"
 #include "kit/PinchGestureRecognizer.h"
-#include "kit/SlideInTransition.h"
+#include "kit/ViewTransition.h"
 #include "shell/WaitOverlay.h"
 #include "shell/WorkerHandOff.h"
 #include "shell/XUIAlertView.h"
@@ -369,9 +369,8 @@ void attemperationSleepView::ShowAllSleepBtn()
     auto* all = new attemperationAllSleepCurve(m_appOverlay);
     all->setSleepShowType(attemperationAllSleepCurve::kShowAllSleepCurve);
     // No push slide: the list comes in from the right over the whole stack instead.
-    auto* transition = new SlideInTransition(navigation->view());
+    ViewTransition::push(navigation->view(), ViewTransition::Edge::Right, kAllCurvesTransition);
     navigation->pushViewController(all, false);
-    transition->commit(kAllCurvesTransition);
 }
 
 void attemperationSleepView::DownloadSleepCurve()

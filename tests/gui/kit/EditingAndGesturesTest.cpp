@@ -1,13 +1,13 @@
 // The kit's table edit mode, the drag-outside and repeated-touch-down control events, the
-// pinch in its three forms, the horizontal content scale of a scroll view and the slide-in
-// transition, driven at window coordinates as a user drives them.
+// pinch in its three forms and the horizontal content scale of a scroll view, driven at window
+// coordinates as a user drives them.
 #include "GuiTestSupport.h"
+#include "UserInput.h"
 
 #include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/PinchGestureRecognizer.h"
 #include "kit/ScrollView.h"
-#include "kit/SlideInTransition.h"
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
 #include "kit/Window.h"
@@ -23,21 +23,6 @@
 #include <vector>
 
 namespace {
-
-QPointF inWindow(QWidget* widget, const QPointF& point)
-{
-    return widget->mapTo(Window::mainWindow(), point.toPoint());
-}
-
-QPointF centreInWindow(QWidget* widget)
-{
-    return inWindow(widget, QRectF(widget->rect()).center());
-}
-
-void tapWindowAt(const QPointF& point)
-{
-    Touch::tap(Window::mainWindow(), point);
-}
 
 // Two sections of rows; the rows of section 0 may be deleted.
 class EditableRows : public TableViewDataSource, public TableViewDelegate {
@@ -88,26 +73,26 @@ TEST_F(EditingAndGesturesTest, EditModeDeletesARowThroughItsTitledButton)
     EXPECT_FALSE(table->cellForRowAtIndexPath({1, 0})->showsEditingControl());
     EXPECT_EQ(morning->contentView()->frame().x(), TableViewCell::kEditingControlWidth);
     // Rows are not selectable while editing unless the table allows it.
-    tapWindowAt(centreInWindow(table->cellForRowAtIndexPath({1, 0})));
+    UserInput::tap(UserInput::centerOf(table->cellForRowAtIndexPath({1, 0})));
     EXPECT_TRUE(rows.selected.empty());
 
     // The round control brings out the titled delete button; a tap elsewhere puts it back.
-    tapWindowAt(centreInWindow(morning->editingControl()));
+    UserInput::tap(UserInput::centerOf(morning->editingControl()));
     ASSERT_TRUE(table->deleteConfirmationRow());
     EXPECT_EQ(*table->deleteConfirmationRow(), (IndexPath{0, 0}));
     Button* remove = morning->deleteConfirmationButton();
     EXPECT_FALSE(View::isHiddenView(remove));
     EXPECT_EQ(remove->currentTitle(), "Remove timer");
     saveScreenshot(table, "kit_table_delete_confirmation");
-    tapWindowAt(centreInWindow(table->cellForRowAtIndexPath({1, 0})));
+    UserInput::tap(UserInput::centerOf(table->cellForRowAtIndexPath({1, 0})));
     EXPECT_FALSE(table->deleteConfirmationRow());
     EXPECT_TRUE(View::isHiddenView(remove));
     EXPECT_TRUE(rows.committed.empty());
 
     // Out again for the second row, and this time confirmed.
     TableViewCell* evening = table->cellForRowAtIndexPath({0, 1});
-    tapWindowAt(centreInWindow(evening->editingControl()));
-    tapWindowAt(centreInWindow(evening->deleteConfirmationButton()));
+    UserInput::tap(UserInput::centerOf(evening->editingControl()));
+    UserInput::tap(UserInput::centerOf(evening->deleteConfirmationButton()));
     EXPECT_EQ(rows.committed, (std::vector<IndexPath>{{0, 1}}));
     EXPECT_EQ(table->numberOfRowsInSection(0), 1);
 
@@ -118,7 +103,7 @@ TEST_F(EditingAndGesturesTest, EditModeDeletesARowThroughItsTitledButton)
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->contentView()->frame().x(), 0);
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->deleteConfirmationButton()->currentTitle(), "Delete");
     table->setAllowsSelectionDuringEditing(true);
-    tapWindowAt(centreInWindow(table->cellForRowAtIndexPath({1, 0})));
+    UserInput::tap(UserInput::centerOf(table->cellForRowAtIndexPath({1, 0})));
     EXPECT_EQ(rows.selected, (std::vector<IndexPath>{{1, 0}}));
     table->setEditing(false);
     EXPECT_FALSE(table->cellForRowAtIndexPath({0, 0})->showsEditingControl());
@@ -133,18 +118,18 @@ TEST_F(EditingAndGesturesTest, ControlsReportDragsOutsideAndRepeatedTouchDowns)
                            Control::TouchUpInside, Control::TouchUpOutside})
         button->addTarget(event, [&events, event](Control*) { events.push_back(event); });
 
-    const QPointF centre = centreInWindow(button);
-    Touch::press(Window::mainWindow(), centre);
-    Touch::move(Window::mainWindow(), centre + QPointF(5, 0));
-    Touch::move(Window::mainWindow(), centre + QPointF(0, 80));
-    Touch::release(Window::mainWindow(), centre + QPointF(0, 80));
+    const QPointF centre = UserInput::centerOf(button);
+    UserInput::press(centre);
+    UserInput::move(centre + QPointF(5, 0));
+    UserInput::move(centre + QPointF(0, 80));
+    UserInput::release(centre + QPointF(0, 80));
     EXPECT_EQ(events, (std::vector<unsigned>{Control::TouchDown, Control::TouchDragInside, Control::TouchDragOutside,
                                              Control::TouchUpOutside}));
     EXPECT_EQ(button->tapCount(), 1);
 
     // A quick second tap on the same spot is a repeated touch down.
     events.clear();
-    tapWindowAt(centre);
+    UserInput::tap(centre);
     EXPECT_EQ(button->tapCount(), 2);
     EXPECT_EQ(events, (std::vector<unsigned>{Control::TouchDown, Control::TouchDownRepeat, Control::TouchUpInside}));
 }
@@ -176,7 +161,7 @@ TEST_F(EditingAndGesturesTest, PinchesByTouchTouchpadAndCtrlWheelReachOneScaleHa
     ASSERT_TRUE(band->pinchGestureRecognizer());
 
     // Without differing zoom limits the band takes no pinch: Ctrl+wheel scrolls as a wheel.
-    const QPointF centre = centreInWindow(band);
+    const QPointF centre = UserInput::centerOf(band);
     auto ctrlWheel = [&](int delta) {
         QWheelEvent wheel(centre, Window::mainWindow()->mapToGlobal(centre), {}, QPoint(0, delta), Qt::NoButton,
                           Qt::ControlModifier, Qt::NoScrollPhase, false);
@@ -222,7 +207,7 @@ TEST_F(EditingAndGesturesTest, PinchesByTouchTouchpadAndCtrlWheelReachOneScaleHa
     EXPECT_EQ(taps, 0);
 
     // One finger on the touch screen is still a tap for the button inside.
-    const QPoint onButton = centreInWindow(button).toPoint();
+    const QPoint onButton = UserInput::centerOf(button).toPoint();
     QTest::touchEvent(Window::mainWindow(), screen).press(0, onButton);
     QTest::touchEvent(Window::mainWindow(), screen).release(0, onButton);
     EXPECT_EQ(taps, 1);
@@ -246,39 +231,18 @@ TEST_F(EditingAndGesturesTest, ScrollContentStretchesHorizontallyWhileFramesStay
     EXPECT_EQ(button->frame(), QRectF(400, 275, 30, 15));
     EXPECT_EQ(button->geometry(), QRect(200, 275, 15, 15));
     EXPECT_EQ(band->visibleContentSize(), QSizeF(640, 300));
-    tapWindowAt(inWindow(band, QPointF(207, 282)));
+    UserInput::tap(UserInput::pointIn(band, QPointF(207, 282)));
     EXPECT_EQ(taps, 1);
 
     // Stretched twice as wide, the band shows half as many points and scrolls in points.
     band->setContentScaleX(2);
     EXPECT_EQ(button->geometry(), QRect(800, 275, 60, 15));
     band->setContentOffset(QPointF(390, 0));
-    tapWindowAt(inWindow(band, QPointF(40, 282)));
+    UserInput::tap(UserInput::pointIn(band, QPointF(40, 282)));
     EXPECT_EQ(taps, 2);
     band->dragBy(QPointF(-5000, 0));
     EXPECT_EQ(band->contentOffset().x(), 2000 - 160);
     saveScreenshot(band, "kit_scroll_content_scaled");
-}
-
-TEST_F(EditingAndGesturesTest, SlideInTransitionBringsTheNewLookFromTheRight)
-{
-    auto* screen = new View(QRectF(0, 20, 320, 548));
-    screen->setBackgroundColor(Qt::white);
-    auto* label = new Label(QRectF(20, 20, 200, 30), screen);
-    label->setText("Before");
-    Window::mainWindow()->addSubview(screen);
-    settle();
-
-    auto* transition = new SlideInTransition(screen);
-    label->setText("After");
-    transition->commit(std::chrono::milliseconds(200));
-    View* layer = SlideInTransition::runningLayerOn(screen);
-    ASSERT_TRUE(layer);
-    auto* coming = layer->findChild<View*>("slideInComing");
-    ASSERT_TRUE(coming);
-    EXPECT_EQ(coming->frame().x(), 320);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return SlideInTransition::runningLayerOn(screen) == nullptr; }, 5000));
-    EXPECT_EQ(label->text(), "After");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The kit's wheel picker, time-of-day picker, bottom sheet and toolbar, driven with the
 // mouse at window coordinates as a user drives them.
 #include "GuiTestSupport.h"
+#include "UserInput.h"
 
+#include "kit/Animations.h"
 #include "kit/BottomSheet.h"
 #include "kit/Button.h"
 #include "kit/ImageView.h"
@@ -21,16 +23,6 @@
 #include <vector>
 
 namespace {
-
-QPointF inWindow(QWidget* widget, const QPointF& point)
-{
-    return widget->mapTo(Window::mainWindow(), point.toPoint());
-}
-
-void tapWindowAt(const QPointF& point)
-{
-    Touch::tap(Window::mainWindow(), point);
-}
 
 // Three columns: 5 rows shown as pictures of our own, 15 numbers, 4 titles.
 class WheelSource : public PickerViewDataSource, public PickerViewDelegate {
@@ -77,14 +69,14 @@ TEST_F(PickersAndSheetsTest, WheelsTurnByDragTapAndWheelAndReportEachNewRow)
 
     // A finger drags the temperature wheel up by two rows and lets go.
     const QRectF column = picker->rectForComponent(1);
-    const QPointF middle = inWindow(picker, column.center());
-    Touch::drag(Window::mainWindow(), middle, middle - QPointF(0, 2 * 40 + 6));
+    const QPointF middle = UserInput::pointIn(picker, column.center());
+    UserInput::drag(middle, middle - QPointF(0, 2 * 40 + 6));
     EXPECT_EQ(picker->selectedRowInComponent(1), 2);
     // A tap on the row just below the middle brings it to the middle.
-    tapWindowAt(inWindow(picker, picker->rectForRow(3, 1).center()));
+    UserInput::tap(UserInput::pointIn(picker, picker->rectForRow(3, 1).center()));
     EXPECT_EQ(picker->selectedRowInComponent(1), 3);
     // A tap on the selected row itself changes nothing.
-    tapWindowAt(middle);
+    UserInput::tap(middle);
     // One wheel notch towards the user turns one row on.
     QWheelEvent wheel(middle, Window::mainWindow()->mapToGlobal(middle), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
@@ -138,7 +130,7 @@ TEST_F(PickersAndSheetsTest, TimeOfDayPickerShowsTheLocalesClockAndGivesTheTimeO
 
         // The user turns the minutes one row on with a tap below the middle.
         PickerView* wheels = picker->wheels();
-        tapWindowAt(inWindow(wheels, wheels->rectForRow(6, 1).center()));
+        UserInput::tap(UserInput::pointIn(wheels, wheels->rectForRow(6, 1).center()));
         EXPECT_EQ(picker->time(), QTime(19, 6)) << c.locale;
         EXPECT_EQ(changes, 1);
         saveScreenshot(picker, QString("kit_time_of_day_picker_%1").arg(c.locale));
@@ -149,6 +141,7 @@ TEST_F(PickersAndSheetsTest, TimeOfDayPickerShowsTheLocalesClockAndGivesTheTimeO
 
 TEST_F(PickersAndSheetsTest, BottomSheetSlidesInOverADimmedWindowAndLeavesWhenHidden)
 {
+    Animations::setEnabled(true);
     QPointer<BottomSheet> sheet = new BottomSheet(QRectF(0, 0, 320, 568));
     auto* bar = new Toolbar(QRectF(0, 0, 320, Toolbar::kHeight), sheet->panel());
     int cancels = 0;
@@ -169,13 +162,27 @@ TEST_F(PickersAndSheetsTest, BottomSheetSlidesInOverADimmedWindowAndLeavesWhenHi
     saveScreenshot(Window::mainWindow(), "kit_bottom_sheet_shown");
 
     // The toolbar's items answer taps at their place in the window.
-    tapWindowAt(inWindow(bar->leftItem(), bar->leftItem()->rect().center()));
+    UserInput::tap(UserInput::pointIn(bar->leftItem(), bar->leftItem()->rect().center()));
     EXPECT_EQ(cancels, 1);
     bool didHide = false;
     sheet->setDidHide([&] { didHide = true; });
-    tapWindowAt(inWindow(bar->rightItem(), bar->rightItem()->rect().center()));
+    UserInput::tap(UserInput::pointIn(bar->rightItem(), bar->rightItem()->rect().center()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 5000));
     EXPECT_TRUE(didHide);
+}
+
+TEST_F(PickersAndSheetsTest, WithAnimationsOffASheetIsInPlaceAndGoneAtOnce)
+{
+    QPointer<BottomSheet> sheet = new BottomSheet(QRectF(0, 0, 320, 568));
+    sheet->setPanelHeight(200);
+    Window::mainWindow()->addSubview(sheet);
+    sheet->present();
+    EXPECT_FALSE(sheet->isSliding());
+    EXPECT_EQ(sheet->panel()->frame().y(), 368);
+    EXPECT_DOUBLE_EQ(sheet->backgroundView()->alpha(), BottomSheet::kDimmedAlpha);
+    sheet->dismiss();
+    settle();
+    EXPECT_TRUE(sheet.isNull());
 }
 
 }  // namespace

@@ -25,7 +25,6 @@
 namespace {
 
 using cloudstandin::WeekTimingOperations;
-using namespace WindowTouches;
 
 constexpr const char* kAc1 = "A0B1C2D3E401";
 constexpr const char* kAc2 = "A0B1C2D3E402";
@@ -47,10 +46,10 @@ void turnWheel(PickerView* picker, int component, int row)
     const int from = picker->selectedRowInComponent(component);
     if (from == row)
         return;
-    const QPointF middle = inWindow(picker, picker->rectForComponent(component).center());
+    const QPointF middle = UserInput::pointIn(picker, picker->rectForComponent(component).center());
     const double rowHeight = picker->rowHeightForComponent(component);
     const double distance = (from - row) * rowHeight + (row > from ? -3 : 3);
-    dragAt(middle, middle + QPointF(0, distance));
+    UserInput::drag(middle, middle + QPointF(0, distance));
 }
 
 class EditWeektimingScreenTest : public TimerScreensTest {
@@ -106,7 +105,7 @@ TEST_F(EditWeektimingScreenTest, ANewTimerOpensWithFourRowsAndPowerOnInsertsTheC
     EXPECT_EQ(rowOf(EditWeektimingViewController::RepeatSetting)->textLabel()->frame().width(), 100);
     saveScreenshot(Window::mainWindow(), "timer_editor_new_off");
 
-    tapOn(rowOf(EditWeektimingViewController::PowerSetting)->power());
+    UserInput::tap(rowOf(EditWeektimingViewController::PowerSetting)->power());
     ASSERT_EQ(table->numberOfSections(), 5);
     EXPECT_TRUE(editor->weektimingInfo()->powerOn());
     WeektimingSettingCell* command = rowOf(EditWeektimingViewController::CommandSetting);
@@ -118,7 +117,7 @@ TEST_F(EditWeektimingScreenTest, ANewTimerOpensWithFourRowsAndPowerOnInsertsTheC
     EXPECT_EQ(rowOf(EditWeektimingViewController::TimeSetting)->description()->text(), "00:00");  // moved down a section
     saveScreenshot(Window::mainWindow(), "timer_editor_new_on");
 
-    tapOn(rowOf(EditWeektimingViewController::PowerSetting)->power());
+    UserInput::tap(rowOf(EditWeektimingViewController::PowerSetting)->power());
     EXPECT_EQ(table->numberOfSections(), 4);
     EXPECT_FALSE(editor->weektimingInfo()->powerOn());
 }
@@ -126,8 +125,8 @@ TEST_F(EditWeektimingScreenTest, ANewTimerOpensWithFourRowsAndPowerOnInsertsTheC
 TEST_F(EditWeektimingScreenTest, TheCommandPickerLocksTwentyFiveAndDropsAutoWindInFanMode)
 {
     openEditor(newAirConditionerTask());
-    tapOn(rowOf(EditWeektimingViewController::PowerSetting)->power());
-    tapOn(rowOf(EditWeektimingViewController::CommandSetting)->mode());
+    UserInput::tap(rowOf(EditWeektimingViewController::PowerSetting)->power());
+    UserInput::tap(rowOf(EditWeektimingViewController::CommandSetting)->mode());
     WeektimingPicker* picker = commandPicker();
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->slideAnimation()->duration(), 300);
@@ -158,7 +157,7 @@ TEST_F(EditWeektimingScreenTest, TheCommandPickerLocksTwentyFiveAndDropsAutoWind
     saveScreenshot(Window::mainWindow(), "timer_command_picker_fan");
 
     // Done reports fan, 25, low; the row shows the fan icon without a temperature.
-    tapOn(picker->bar()->rightItem());
+    UserInput::tap(picker->bar()->rightItem());
     ASSERT_TRUE(waitFor([&] { return commandPicker() == nullptr; }));
     WeektimingInfo& task = *editor->weektimingInfo();
     EXPECT_EQ(task.mode(), WeektimingInfo::kModeFan);
@@ -171,7 +170,7 @@ TEST_F(EditWeektimingScreenTest, TheCommandPickerLocksTwentyFiveAndDropsAutoWind
     EXPECT_EQ(command->mode()->frame().right(), command->wind()->frame().x() - 4);
 
     // Back to cool: the veil lifts and auto returns; Cancel reports nothing.
-    tapOn(command->mode());
+    UserInput::tap(command->mode());
     picker = commandPicker();
     ASSERT_TRUE(waitFor([&] { return slidIn(picker); }));
     wheels = picker->picker();
@@ -181,7 +180,7 @@ TEST_F(EditWeektimingScreenTest, TheCommandPickerLocksTwentyFiveAndDropsAutoWind
     EXPECT_EQ(wheels->numberOfRowsInComponent(WeektimingPicker::WindColumn), 4);
     turnWheel(wheels, WeektimingPicker::TemperatureColumn, 14);
     EXPECT_EQ(wheels->selectedRowInComponent(WeektimingPicker::TemperatureColumn), 14);
-    tapOn(picker->bar()->leftItem());
+    UserInput::tap(picker->bar()->leftItem());
     ASSERT_TRUE(waitFor([&] { return commandPicker() == nullptr; }));
     EXPECT_EQ(task.mode(), WeektimingInfo::kModeFan);
     EXPECT_EQ(task.temperature(), 25);
@@ -191,7 +190,7 @@ TEST_F(EditWeektimingScreenTest, TheTimePickerReportsHoursAndMinutesWhateverTheC
 {
     QLocale::setDefault(QLocale("en_US"));  // the phone shows a 12-hour clock
     openEditor(newAirConditionerTask());
-    tapOn(rowOf(EditWeektimingViewController::TimeSetting)->description());
+    UserInput::tap(rowOf(EditWeektimingViewController::TimeSetting)->description());
     TimePicker* sheet = timePicker();
     ASSERT_TRUE(waitFor([&] { return slidIn(sheet); }));
     TimeOfDayPicker* picker = sheet->picker();
@@ -204,7 +203,7 @@ TEST_F(EditWeektimingScreenTest, TheTimePickerReportsHoursAndMinutesWhateverTheC
     turnWheel(picker->wheels(), 2, 1);
     EXPECT_EQ(picker->time(), QTime(19, 5));
     saveScreenshot(Window::mainWindow(), "timer_time_picker_12h");
-    tapOn(sheet->bar()->rightItem());
+    UserInput::tap(sheet->bar()->rightItem());
     ASSERT_TRUE(waitFor([&] { return timePicker() == nullptr; }));
     EXPECT_EQ(editor->weektimingInfo()->time().value_or(""), "19:05");
     EXPECT_EQ(rowOf(EditWeektimingViewController::TimeSetting)->description()->text(), "19:05");
@@ -212,11 +211,11 @@ TEST_F(EditWeektimingScreenTest, TheTimePickerReportsHoursAndMinutesWhateverTheC
 
     // A starting time that is no "HH:mm" leaves the wheels where they are; Cancel changes nothing.
     editor->weektimingInfo()->setTime(std::string("7pm"));
-    tapOn(rowOf(EditWeektimingViewController::TimeSetting)->description());
+    UserInput::tap(rowOf(EditWeektimingViewController::TimeSetting)->description());
     sheet = timePicker();
     ASSERT_TRUE(waitFor([&] { return slidIn(sheet); }));
     EXPECT_EQ(sheet->picker()->time(), QTime(0, 0));
-    tapOn(sheet->bar()->leftItem());
+    UserInput::tap(sheet->bar()->leftItem());
     ASSERT_TRUE(waitFor([&] { return timePicker() == nullptr; }));
     EXPECT_EQ(editor->weektimingInfo()->time().value_or(""), "7pm");
 }
@@ -229,19 +228,19 @@ TEST_F(EditWeektimingScreenTest, DayAndUnitSelectionsChangeTheirRows)
     EXPECT_EQ(rowOf(EditWeektimingViewController::UnitsSetting)->description()->text(), "1" + text("AcDes"));
 
     // Days: all seven ticked; the user leaves Monday and Wednesday.
-    tapOn(rowOf(EditWeektimingViewController::RepeatSetting)->textLabel());
+    UserInput::tap(rowOf(EditWeektimingViewController::RepeatSetting)->textLabel());
     auto* days = top<WeektimingSelectionViewController>();
     ASSERT_TRUE(days);
     EXPECT_EQ(days->title(), text("stupidRepeat"));
     ASSERT_EQ(days->tableView()->numberOfRowsInSection(0), 7);
     for (int row : {1, 3, 4, 5, 6})
-        tapOn(days->tableView()->cellForRowAtIndexPath({0, row}));
+        UserInput::tap(days->tableView()->cellForRowAtIndexPath({0, row}));
     auto* monday = qobject_cast<WeektimingSelectionCell*>(days->tableView()->cellForRowAtIndexPath({0, 0}));
     EXPECT_EQ(monday->textLabel()->text(), text("Monday"));
     EXPECT_FALSE(monday->checkImage()->isHidden());
     EXPECT_TRUE(qobject_cast<WeektimingSelectionCell*>(days->tableView()->cellForRowAtIndexPath({0, 1}))->checkImage()->isHidden());
     saveScreenshot(Window::mainWindow(), "timer_selection_days");
-    tapOn(days->navigationItem()->leftBarButtonView());
+    UserInput::tap(days->navigationItem()->leftBarButtonView());
     ASSERT_EQ(top<EditWeektimingViewController>(), editor);
     EXPECT_EQ(*editor->weektimingInfo()->periodArray(), (WeektimingInfo::Texts{"1", "3"}));
     EXPECT_EQ(editor->weektimingInfo()->repeat().value_or(""), "Y");
@@ -249,17 +248,17 @@ TEST_F(EditWeektimingScreenTest, DayAndUnitSelectionsChangeTheirRows)
               text("WeekEn") + text("MondayEN") + QString::fromUtf8("、") + text("WednesdayEN"));
 
     // No day left: once.
-    tapOn(rowOf(EditWeektimingViewController::RepeatSetting)->textLabel());
+    UserInput::tap(rowOf(EditWeektimingViewController::RepeatSetting)->textLabel());
     days = top<WeektimingSelectionViewController>();
-    tapOn(days->tableView()->cellForRowAtIndexPath({0, 0}));
-    tapOn(days->tableView()->cellForRowAtIndexPath({0, 2}));
-    tapOn(days->navigationItem()->leftBarButtonView());
+    UserInput::tap(days->tableView()->cellForRowAtIndexPath({0, 0}));
+    UserInput::tap(days->tableView()->cellForRowAtIndexPath({0, 2}));
+    UserInput::tap(days->navigationItem()->leftBarButtonView());
     EXPECT_TRUE(editor->weektimingInfo()->periodArray()->empty());
     EXPECT_EQ(editor->weektimingInfo()->repeat().value_or(""), "N");
     EXPECT_EQ(rowOf(EditWeektimingViewController::RepeatSetting)->description()->text(), text("onelyONE"));
 
     // Units: the manager's air conditioners, the known one ticked; the unknown MAC leaves the task.
-    tapOn(rowOf(EditWeektimingViewController::UnitsSetting)->textLabel());
+    UserInput::tap(rowOf(EditWeektimingViewController::UnitsSetting)->textLabel());
     auto* units = top<WeektimingSelectionViewController>();
     ASSERT_TRUE(units);
     EXPECT_EQ(units->title(), text("ApplyTo"));
@@ -267,9 +266,9 @@ TEST_F(EditWeektimingScreenTest, DayAndUnitSelectionsChangeTheirRows)
     auto* kitchen = qobject_cast<WeektimingSelectionCell*>(units->tableView()->cellForRowAtIndexPath({0, 1}));
     EXPECT_EQ(kitchen->textLabel()->text(), "Kitchen");
     EXPECT_FALSE(kitchen->checkImage()->isHidden());
-    tapOn(units->tableView()->cellForRowAtIndexPath({0, 0}));
+    UserInput::tap(units->tableView()->cellForRowAtIndexPath({0, 0}));
     saveScreenshot(Window::mainWindow(), "timer_selection_units");
-    tapOn(units->navigationItem()->leftBarButtonView());
+    UserInput::tap(units->navigationItem()->leftBarButtonView());
     EXPECT_EQ(*editor->weektimingInfo()->macArray(), (WeektimingInfo::Texts{kAc1, kAc2}));
     EXPECT_EQ(rowOf(EditWeektimingViewController::UnitsSetting)->description()->text(), "2" + text("AcDes"));
 }
@@ -280,14 +279,14 @@ TEST_F(EditWeektimingScreenTest, SaveSendsTheTaskAndTheListShowsItOnReturn)
     show(list);
     ASSERT_TRUE(waitFor([&] { return !overlayShown(); }));
     EXPECT_EQ(list->tableView()->numberOfSections(), 0);
-    tapOn(list->navigationItem()->leftBarButtonView());
+    UserInput::tap(list->navigationItem()->leftBarButtonView());
     editor = top<EditWeektimingViewController>();
     ASSERT_TRUE(editor);
-    tapOn(rowOf(EditWeektimingViewController::PowerSetting)->power());
+    UserInput::tap(rowOf(EditWeektimingViewController::PowerSetting)->power());
     editor->timePicker(nullptr, "06:45");
     standin.clearRequests();
 
-    tapOn(editor->navigationItem()->rightBarButtonView());
+    UserInput::tap(editor->navigationItem()->rightBarButtonView());
     EXPECT_TRUE(overlayShown());
     ASSERT_TRUE(waitFor([&] { return top<WeektimingViewController>() == list && !overlayShown(); }));
     const auto saves = requestsTo(WeekTimingOperations::kSetPath);
@@ -313,12 +312,12 @@ TEST_F(EditWeektimingScreenTest, SaveSendsTheTaskAndTheListShowsItOnReturn)
     saveScreenshot(Window::mainWindow(), "timer_list_after_save");
 
     // The saved timer opens again with its id, and a save then carries it.
-    tapOn(row->timeLabel());
+    UserInput::tap(row->timeLabel());
     editor = top<EditWeektimingViewController>();
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->viewType(), EditWeektimingViewController::kExistingTask);
     standin.clearRequests();
-    tapOn(editor->navigationItem()->rightBarButtonView());
+    UserInput::tap(editor->navigationItem()->rightBarButtonView());
     ASSERT_TRUE(waitFor([&] { return top<WeektimingViewController>() == list; }));
     ASSERT_EQ(requestsTo(WeekTimingOperations::kSetPath).size(), 1u);
     EXPECT_EQ(taskElements(requestsTo(WeekTimingOperations::kSetPath)[0])["taskid"], weekTimings.tasks(kAccount)[0].taskid);
@@ -328,7 +327,7 @@ TEST_F(EditWeektimingScreenTest, EachRefusalShowsItsAlertAndKeepsTheEditorAndCan
 {
     auto task = newAirConditionerTask();
     openEditor(task);
-    tapOn(rowOf(EditWeektimingViewController::PowerSetting)->power());
+    UserInput::tap(rowOf(EditWeektimingViewController::PowerSetting)->power());
     struct Refusal {
         StandinReply reply;
         QString message;
@@ -344,7 +343,7 @@ TEST_F(EditWeektimingScreenTest, EachRefusalShowsItsAlertAndKeepsTheEditorAndCan
         else
             standin.scriptOnce(WeekTimingOperations::kSetPath, refusal.reply);
         standin.clearRequests();
-        tapOn(editor->navigationItem()->rightBarButtonView());
+        UserInput::tap(editor->navigationItem()->rightBarButtonView());
         ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr && !overlayShown(); })) << refusal.message.toStdString();
         EXPECT_EQ(onlyAlert()->message(), refusal.message);
         EXPECT_GE(requestsTo(WeekTimingOperations::kSetPath).size(), 1u);
@@ -360,7 +359,7 @@ TEST_F(EditWeektimingScreenTest, EachRefusalShowsItsAlertAndKeepsTheEditorAndCan
     // A task that came without its time is not sent at all.
     standin.clearRequests();
     editor->weektimingInfo()->setTime(std::nullopt);
-    tapOn(editor->navigationItem()->rightBarButtonView());
+    UserInput::tap(editor->navigationItem()->rightBarButtonView());
     ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr && !overlayShown(); }));
     EXPECT_EQ(onlyAlert()->message(), text("workBad"));
     EXPECT_TRUE(requestsTo(WeekTimingOperations::kSetPath).empty());
@@ -368,7 +367,7 @@ TEST_F(EditWeektimingScreenTest, EachRefusalShowsItsAlertAndKeepsTheEditorAndCan
 
     // Cancel: nothing sent, the editor goes.
     standin.clearRequests();
-    tapOn(editor->navigationItem()->leftBarButtonView());
+    UserInput::tap(editor->navigationItem()->leftBarButtonView());
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
     EXPECT_EQ(standin.requestCount(), 0u);
 }
@@ -384,7 +383,7 @@ TEST_F(EditWeektimingScreenTest, APurifierTimerHasFourRowsAndSendsItsPowerOnly)
     EXPECT_TRUE(power->powerView()->isHidden());
     EXPECT_EQ(rowOf(EditWeektimingViewController::UnitsSetting)->description()->text(), QString::fromUtf8("1台净化器"));
     saveScreenshot(Window::mainWindow(), "timer_editor_purifier_zh");
-    tapOn(editor->navigationItem()->rightBarButtonView());
+    UserInput::tap(editor->navigationItem()->rightBarButtonView());
     ASSERT_TRUE(waitFor([&] { return navigation->viewControllers().size() == 1; }));
     const auto saves = requestsTo(WeekTimingOperations::kSetPath);
     ASSERT_EQ(saves.size(), 1u);

@@ -5,7 +5,7 @@
 // navigation stack on the main window with the app's wait overlay, as the app has them.
 #include "CloudLoginFixture.h"
 #include "GuiTestSupport.h"
-#include "WindowTouches.h"
+#include "UserInput.h"
 
 #include "WeekTimingOperations.h"
 
@@ -130,7 +130,7 @@ protected:
     static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, kWaitMs); }
 
     // Presses an alert's button as the user does.
-    static void press(AlertView* alert, int index) { WindowTouches::tapOn(alert->buttonAtIndex(index)); }
+    static void press(AlertView* alert, int index) { UserInput::tap(alert->buttonAtIndex(index)); }
 
     template <typename T>
     T* top() const

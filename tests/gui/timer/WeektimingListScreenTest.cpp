@@ -16,7 +16,6 @@
 namespace {
 
 using cloudstandin::WeekTimingOperations;
-using namespace WindowTouches;
 
 constexpr const char* kAc1 = "A0B1C2D3E401";
 constexpr const char* kAc2 = "A0B1C2D3E402";
@@ -145,7 +144,7 @@ TEST_F(WeektimingListScreenTest, RowsShowWhatEachTimerSends)
     auto* edit = qobject_cast<Button*>(navigation->topViewController()->navigationItem()->rightBarButtonView());
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->currentTitle(), text("Edit_Btn_Nav"));
-    tapOn(edit);
+    UserInput::tap(edit);
     EXPECT_TRUE(list->tableView()->isEditing());
     EXPECT_EQ(edit->currentTitle(), text("Finish_Btn_Nav"));
     cool = cellAt(1, 0);
@@ -165,7 +164,7 @@ TEST_F(WeektimingListScreenTest, ASwitchSendsTheNewStatusAndTurnsBackWhenRefused
     standin.clearRequests();
 
     // The user slides the switch off: the service hears the task's id and STOP.
-    tapOn(cool->taskSwitch());
+    UserInput::tap(cool->taskSwitch());
     EXPECT_TRUE(overlayShown());
     ASSERT_TRUE(waitFor([&] { return !requestsTo(WeekTimingOperations::kChangeStatusPath).empty() && !overlayShown(); }));
     const auto changes = requestsTo(WeekTimingOperations::kChangeStatusPath);
@@ -191,7 +190,7 @@ TEST_F(WeektimingListScreenTest, ASwitchSendsTheNewStatusAndTurnsBackWhenRefused
                                    Refusal{StandinReply::code("ERROR_BIND_NULL", std::string("x")), text("deviceNotBind")},
                                    Refusal{StandinReply::code("ERROR_TASK_LOCKED", std::string("x")), "ERROR_TASK_LOCKED"}}) {
         standin.scriptOnce(WeekTimingOperations::kChangeStatusPath, refusal.reply);
-        tapOn(cellAt(0, 0)->taskSwitch());
+        UserInput::tap(cellAt(0, 0)->taskSwitch());
         ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr && !overlayShown(); }));
         EXPECT_EQ(onlyAlert()->title(), "");
         EXPECT_EQ(onlyAlert()->message(), refusal.message);
@@ -206,16 +205,16 @@ TEST_F(WeektimingListScreenTest, ASwitchSendsTheNewStatusAndTurnsBackWhenRefused
 TEST_F(WeektimingListScreenTest, EditModeDeleteSendsTheTaskIdAndTheRowGoes)
 {
     openList();
-    tapOn(qobject_cast<Button*>(navigation->topViewController()->navigationItem()->rightBarButtonView()));
+    UserInput::tap(qobject_cast<Button*>(navigation->topViewController()->navigationItem()->rightBarButtonView()));
     standin.clearRequests();
 
     // A refused delete keeps the row.
     standin.scriptOnce(WeekTimingOperations::kDeletePath, StandinReply::code("ERROR_SERVER", std::string("busy")));
     WeektimingCell* off = cellAt(0, 1);
-    tapOn(off->editingControl());
+    UserInput::tap(off->editingControl());
     ASSERT_FALSE(View::isHiddenView(off->deleteConfirmationButton()));
     EXPECT_EQ(off->deleteConfirmationButton()->currentTitle(), text("deleteWeekTime"));
-    tapOn(off->deleteConfirmationButton());
+    UserInput::tap(off->deleteConfirmationButton());
     ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr && !overlayShown(); }));
     EXPECT_EQ(onlyAlert()->message(), text("workBad"));
     press(onlyAlert(), 0);
@@ -224,8 +223,8 @@ TEST_F(WeektimingListScreenTest, EditModeDeleteSendsTheTaskIdAndTheRowGoes)
     // Confirmed and accepted: the service hears the id and the row goes.
     standin.clearRequests();
     off = cellAt(0, 1);
-    tapOn(off->editingControl());
-    tapOn(off->deleteConfirmationButton());
+    UserInput::tap(off->editingControl());
+    UserInput::tap(off->deleteConfirmationButton());
     ASSERT_TRUE(waitFor([&] { return !overlayShown() && list->tableView()->numberOfRowsInSection(0) == 1; }));
     const auto deletes = requestsTo(WeekTimingOperations::kDeletePath);
     ASSERT_EQ(deletes.size(), 1u);
@@ -237,8 +236,8 @@ TEST_F(WeektimingListScreenTest, EditModeDeleteSendsTheTaskIdAndTheRowGoes)
 
     // Deleting the last row of a section leaves the section without header or rows.
     WeektimingCell* last = cellAt(0, 0);
-    tapOn(last->editingControl());
-    tapOn(last->deleteConfirmationButton());
+    UserInput::tap(last->editingControl());
+    UserInput::tap(last->deleteConfirmationButton());
     ASSERT_TRUE(waitFor([&] { return !overlayShown() && list->tableView()->numberOfRowsInSection(0) == 0; }));
     EXPECT_EQ(list->tableView()->numberOfSections(), 1);
     EXPECT_EQ(list->tableView()->headerViewForSection(0), nullptr);
@@ -255,7 +254,7 @@ TEST_F(WeektimingListScreenTest, AddOpensTheEditorOnlyWithAUnitOnline)
     for (const auto& group : manager->airconArr())
         for (const auto& unit : group)
             unit->setIsOnlineOnServer(false);
-    tapOn(add());
+    UserInput::tap(add());
     ASSERT_TRUE(onlyAlert());
     EXPECT_EQ(onlyAlert()->message(), text("ERROR_REMOTE_OFFLINE"));
     EXPECT_EQ(onlyAlert()->buttonTitleAtIndex(0), text("sure"));
@@ -265,7 +264,7 @@ TEST_F(WeektimingListScreenTest, AddOpensTheEditorOnlyWithAUnitOnline)
 
     // One air conditioner online: outside Chinese a new air-conditioner timer for all of them.
     manager->airconArr()[0][0]->setIsOnlineOnServer(true);
-    tapOn(add());
+    UserInput::tap(add());
     auto* editor = top<EditWeektimingViewController>();
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->viewType(), EditWeektimingViewController::kNewTask);
@@ -278,7 +277,7 @@ TEST_F(WeektimingListScreenTest, AddOpensTheEditorOnlyWithAUnitOnline)
     // In Chinese the user picks the kind; "净化器" opens a purifier timer though only an air
     // conditioner is online.
     setLanguage("zh-Hans");
-    tapOn(add());
+    UserInput::tap(add());
     ASSERT_TRUE(onlyAlert());
     EXPECT_EQ(onlyAlert()->tag(), WeektimingViewController::kKindChoiceAlertTag);
     EXPECT_EQ(onlyAlert()->buttonTitleAtIndex(2), QString::fromUtf8("净化器"));
