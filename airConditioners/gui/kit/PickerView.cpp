@@ -100,7 +100,8 @@ public:
             QRectF placed(QPointF(0, 0), size);
             placed.moveCenter(slot.center());
             View::setFrameOf(view, placed);
-            view->show();
+            // A row shows only while it lies wholly on the wheel: none is cut at the edges.
+            View::setViewHidden(view, !QRectF(rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(slot));
         }
         update();
     }

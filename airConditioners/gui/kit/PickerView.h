@@ -34,7 +34,8 @@ public:
 // The platform's wheel picker: columns of rows that turn like wheels, the selected row of
 // each column standing in the band across the middle. A finger drags a column and lets it
 // settle on the nearest row, a tap brings the tapped row to the middle, and the mouse wheel
-// turns a column by one row per notch; each change of selection is reported.
+// turns a column by one row per notch; each change of selection is reported. Only rows that
+// lie wholly on a wheel show, so no row is cut at its edges.
 class PickerView : public View {
     Q_OBJECT
 public:

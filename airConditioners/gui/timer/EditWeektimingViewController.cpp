@@ -134,6 +134,7 @@ TableViewCell* EditWeektimingViewController::cellForRowAtIndexPath(TableView* ta
     cell->IsNeedToChangeTheTextlabelWidth = true;
     cell->customTextLabelWidth = kCaptionWidths[std::clamp(setting, 0, 4)];
     cell->description()->setFrame(cell->defaultDescriptionFrame());
+    cell->setDescriptionLines(1);
     WeektimingInfo& task = *m_weektimingInfo;
     switch (setting) {
     case PowerSetting:
@@ -156,6 +157,8 @@ TableViewCell* EditWeektimingViewController::cellForRowAtIndexPath(TableView* ta
     case RepeatSetting:
         cell->setSettingStyle(WeektimingSettingCell::TextStyle);
         cell->description()->setText(QString::fromStdString(task.repeatDescription()));
+        // A list of days may take two lines.
+        cell->setDescriptionLines(2);
         if (!StringAdditions::isChineseInterface())
             cell->description()->setFrame(cell->defaultDescriptionFrame().adjusted(kRepeatValueShift, 0, 0, 0));
         break;

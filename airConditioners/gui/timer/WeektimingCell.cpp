@@ -101,6 +101,9 @@ WeektimingCell::WeektimingCell()
     m_taskSwitch->setObjectName("taskSwitch");
     m_taskSwitch->addTarget(Control::ValueChanged, [this](Control*) { taskSwitchChange(m_taskSwitch); });
     m_acNameLabel->setNumberOfLines(0);
+    // Long day lists and captions shrink to their line rather than run past it.
+    for (Label* label : {m_periodLabel, m_repeatLabel, m_actOnLabel})
+        label->setAdjustsFontSizeToFitWidth(true);
     m_repeatLabel->setText(WeektimingUi::text("weekTimerRepeatCaption"));
     m_actOnLabel->setText(WeektimingUi::text("weekTimerUnitsCaption"));
     m_arrow->setObjectName("arrow");

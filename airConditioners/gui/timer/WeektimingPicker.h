@@ -22,7 +22,7 @@ public:
     static constexpr int kFanModeRow = 4;
     static constexpr int kFanTemperatureRow = 9;  // 25 degrees
     static constexpr int kWindAutoRow = 3;
-    static constexpr double kRowHeight = 44;
+    static constexpr double kRowHeight = 43;  // five rows on the wheel
     static constexpr double kVeilAlpha = 0.1;
 
     // Made over the key window, added to the application window and shown; the window keeps

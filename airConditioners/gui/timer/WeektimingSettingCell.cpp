@@ -18,7 +18,7 @@ constexpr double kUnitWidth = 22;
 constexpr double kTemperatureWidth = 30;
 constexpr double kFanGap = 4;
 constexpr double kValueRight = 285;
-constexpr double kValueX = 100;
+constexpr double kValueX = 88;
 
 const char* const kModePictures[] = {"setting_cell_mode_auto", "setting_cell_mode_cold", "setting_cell_mode_heat",
                                      "setting_cell_mode_dehu", "setting_cell_mode_air"};
@@ -72,8 +72,15 @@ WeektimingSettingCell::WeektimingSettingCell()
     m_description->setFont(Fonts::systemFont(15.8));
     m_description->setTextAlignment(Qt::AlignRight);
     m_description->setTextColor(kValueColor);
+    m_description->setAdjustsFontSizeToFitWidth(true);
     m_description->setFrame(defaultDescriptionFrame());
     setSettingStyle(TextStyle);
+}
+
+void WeektimingSettingCell::setDescriptionLines(int lines)
+{
+    m_description->setNumberOfLines(lines);
+    m_description->setFont(Fonts::systemFont(lines > 1 ? 13 : 15.8));
 }
 
 QRectF WeektimingSettingCell::defaultDescriptionFrame() const
@@ -162,10 +169,10 @@ void WeektimingSettingCell::layoutSubviews()
         caption.setWidth(customTextLabelWidth);
         textLabel()->setFrame(caption);
     }
-    m_powerView->setFrame(QRectF(150, 0, 140, height));
-    m_powerOffLabel->setFrame(QRectF(0, 0, 36, height));
-    m_power->setFrame(QRectF(38, (height - 30) / 2, 64, 30));
-    m_powerOnLabel->setFrame(QRectF(104, 0, 36, height));
+    m_powerView->setFrame(QRectF(130, 0, 160, height));
+    m_powerOffLabel->setFrame(QRectF(0, 0, 46, height));
+    m_power->setFrame(QRectF(48, (height - 30) / 2, 64, 30));
+    m_powerOnLabel->setFrame(QRectF(114, 0, 46, height));
     QRectF value = m_description->frame();
     value.setHeight(height);
     m_description->setFrame(value);

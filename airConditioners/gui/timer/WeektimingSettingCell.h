@@ -38,6 +38,8 @@ public:
     Label* description() const { return m_description; }
     // Where the value text stands unless a row moves it.
     QRectF defaultDescriptionFrame() const;
+    // One line shrinks its text to fit; two lines wrap it in a smaller font.
+    void setDescriptionLines(int lines);
 
     // When set, every layout gives the caption this width, keeping its place and height.
     double customTextLabelWidth = 0;
