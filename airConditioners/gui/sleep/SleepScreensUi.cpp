@@ -5,6 +5,8 @@
 #include "kit/Button.h"
 #include "kit/Fonts.h"
 #include "kit/Label.h"
+#include "kit/NavigationBar.h"
+#include "kit/Screen.h"
 #include "shell/XUIAlertView.h"
 
 #include "basic/AirconMng.h"
@@ -20,6 +22,11 @@ const char* const kDayKeys[] = {"week11", "week22", "week33", "week44", "week55"
 constexpr const char* kNoRightMessage = "您不具有该权限，无法操作";
 constexpr const char* kNoRightButton = "确定";
 }  // namespace
+
+double SleepScreensUi::screenHeight()
+{
+    return Screen::height() - Screen::kStatusBarHeight - NavigationBar::kHeight;
+}
 
 QString SleepScreensUi::text(const char* key)
 {

@@ -29,6 +29,9 @@ public:
     static constexpr double kBarButtonFontSize = 13;
     static constexpr double kBarSpace = -10;
 
+    // The height of a screen's view under the navigation bar, where the screens lay out.
+    static double screenHeight();
+
     static QString text(const char* key);
     static QString text(const std::string& key);
 

@@ -76,7 +76,7 @@ void attemperationAllSleepCurve::viewDidLoad()
     View* root = view();
     root->setObjectName("allSleepCurveView");
     new PatternView(Image::named("sleep_bg_1.png"), root->bounds(), root);
-    const double height = root->bounds().height();
+    const double height = SleepScreensUi::screenHeight();
     m_tableView = new TableView(QRectF(kTableX, 0, kTableWidth, height - kAddButtonHeight - 2 * kAddButtonGap),
                                 TableView::Style::Plain, root);
     m_tableView->setObjectName("sleepCurveTable");
@@ -242,13 +242,15 @@ TableViewCell* attemperationAllSleepCurve::cellForRowAtIndexPath(TableView* tabl
     cell->setBackgroundView(new ImageView(Image::named(curveList ? "Run_bg.png" : "shop_bg.png")));
     View* content = cell->contentView();
 
-    auto* name = SleepScreensUi::makeLabel(content, QRectF(15, 8, 200, 18), 14, kNameColor, "curveName");
+    auto* name = SleepScreensUi::makeLabel(content, QRectF(15, 6, 200, 18), 14, kNameColor, "curveName");
     name->setShadowColor(Qt::transparent);
+    name->setAdjustsFontSizeToFitWidth(true);
     name->setText(m_lists.sleepNameDataArry.value(s));
-    auto* week = SleepScreensUi::makeLabel(content, QRectF(15, 26, 215, 14), 10, kWeekColor, "curveWeek");
+    auto* week = SleepScreensUi::makeLabel(content, QRectF(15, 23, 215, 13), 10, kWeekColor, "curveWeek");
+    week->setAdjustsFontSizeToFitWidth(true);
     week->setShadowColor(Qt::transparent);
     week->setText(m_lists.sleepWeekDataArry.value(s));
-    auto* window = SleepScreensUi::makeLabel(content, QRectF(0, 34, kTableWidth, 24), 19, kWindowColor, "curveWindow");
+    auto* window = SleepScreensUi::makeLabel(content, QRectF(0, 36, kTableWidth, 22), 19, kWindowColor, "curveWindow");
     window->setShadowColor(Qt::transparent);
     window->setTextAlignment(Qt::AlignHCenter);
     window->setText(m_lists.sleepTimeDataArry.value(s));

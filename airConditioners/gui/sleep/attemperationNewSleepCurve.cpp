@@ -203,7 +203,7 @@ void attemperationNewSleepCurve::showNameFrame(bool selected)
 
 void attemperationNewSleepCurve::makePicker(View* root)
 {
-    m_pickerView = new View(QRectF(0, root->bounds().height() - kPickerPanelHeight, 320, kPickerPanelHeight), root);
+    m_pickerView = new View(QRectF(0, SleepScreensUi::screenHeight() - kPickerPanelHeight, 320, kPickerPanelHeight), root);
     m_pickerView->setObjectName("pickerView");
     auto* background = new ImageView(Image::named("sleep_picker_bg.png"), m_pickerView);
     background->setFrame(m_pickerView->bounds());
@@ -478,6 +478,7 @@ void attemperationNewSleepCurve::addTimeButton()
             button->setTag(i);
             button->setTitle(slotText(m_sleepTimePointArray[i]));
             button->titleLabel()->setFont(Fonts::boldSystemFont(10.5));
+            button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
             button->setBackgroundImage(Image::named("sleep_time_bg_nor.png"));
             button->setBackgroundImage(Image::named("sleep_time_bg_sel.png"), Control::Highlighted);
             const bool filled = i < int(m_sleepShowDataAy.size()) && m_sleepShowDataAy[i]->pointExist();

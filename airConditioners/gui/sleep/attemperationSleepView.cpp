@@ -89,7 +89,8 @@ void attemperationSleepView::viewDidLoad()
     m_scrollerView = new ScrollView(kBandFrame, root);
     m_scrollerView->setObjectName("scrollerView");
     m_sleepNameLb = SleepScreensUi::makeLabel(root, QRectF(17, 25, 190, 20), 15.8, kGrey68, "sleepNameLb");
-    m_timeLabel = SleepScreensUi::makeLabel(root, QRectF(214, 25, 100, 20), 15.8, kGrey68, "timeLabel");
+    m_timeLabel = SleepScreensUi::makeLabel(root, QRectF(200, 25, 115, 20), 15.8, kGrey68, "timeLabel");
+    m_timeLabel->setTextAlignment(Qt::AlignRight);
     m_runSleepTimeLb = SleepScreensUi::makeLabel(root, QRectF(17, 44, 290, 14), 10, kGrey125, "runSleepTimeLb");
 
     m_downLoadBtn = new Button(kButtonFrame, root);
@@ -231,6 +232,7 @@ void attemperationSleepView::addTimeForSleep()
         button->setTag(i);
         button->setTitle(QString::fromStdString(m_sleepTimePointArray[i]));
         button->titleLabel()->setFont(Fonts::systemFont(10.5));
+        button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
         button->titleLabel()->setShadowOffset(QPointF(0, 1));
         button->setTitleColor(kGrey67);
         button->setTitleColor(kGrey67, Control::Highlighted);

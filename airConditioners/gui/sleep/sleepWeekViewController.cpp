@@ -44,7 +44,7 @@ void sleepWeekViewController::viewDidLoad()
     auto* caption = SleepScreensUi::makeLabel(m_sleepWeekDayImage, QRectF(12, 0, 280, kPictureHeight - 8), 15.8,
                                               QColor(68, 68, 68), "sleepWeekCaption", true);
     caption->setText(SleepScreensUi::text("timingForSleepCurve"));
-    m_dateTableView = new TableView(QRectF(0, kPictureHeight + 4, 320, root->bounds().height() - kPictureHeight - 4),
+    m_dateTableView = new TableView(QRectF(0, kPictureHeight + 4, 320, SleepScreensUi::screenHeight() - kPictureHeight - 4),
                                     TableView::Style::Plain, root);
     m_dateTableView->setObjectName("dateTableView");
     m_dateTableView->setDataSource(this);

@@ -1,6 +1,6 @@
 // The week-timer editor with its command and time pickers and its selection screens,
 // driven as a user drives them, against the cloud stand-in.
-#include "TimerScreensFixture.h"
+#include "CloudScreensFixture.h"
 
 #include "EditWeektimingViewController.h"
 #include "TimePicker.h"
@@ -52,11 +52,11 @@ void turnWheel(PickerView* picker, int component, int row)
     UserInput::drag(middle, middle + QPointF(0, distance));
 }
 
-class EditWeektimingScreenTest : public TimerScreensTest {
+class EditWeektimingScreenTest : public CloudScreensTest {
 protected:
     void SetUp() override
     {
-        TimerScreensTest::SetUp();
+        CloudScreensTest::SetUp();
         placeUnits({{kAc1, "Living room", false, true}, {kAc2, "Kitchen", false, true}, {kPurifier, "Purifier", true, true}});
     }
 

@@ -1,5 +1,5 @@
 // Every week-timer screen shows its texts whole in each of the six interface languages.
-#include "TimerScreensFixture.h"
+#include "CloudScreensFixture.h"
 
 #include "EditWeektimingViewController.h"
 #include "TimePicker.h"
@@ -19,11 +19,11 @@ constexpr const char* kAc1 = "A0B1C2D3E401";
 constexpr const char* kAc2 = "A0B1C2D3E402";
 constexpr const char* kPurifier = "A0B1C2D3E400";
 
-class TimerScreensTextTest : public TimerScreensTest {
+class TimerScreensTextTest : public CloudScreensTest {
 protected:
     void SetUp() override
     {
-        TimerScreensTest::SetUp();
+        CloudScreensTest::SetUp();
         placeUnits({{kAc1, "Living room", false, true}, {kAc2, "Kitchen", false, true}, {kPurifier, "Purifier", true, true}});
         weekTimings.addTask(kAccount, {"T1", "A0B1C2D3E401,A0B1C2D3E402", "07:30",
                                        "20e001:30e002,20e004:30e0W2,20e007:30e0M2,20e002:5054,END", "Y",

@@ -1,6 +1,6 @@
 // The week-timer list driven as a user drives it, against the cloud stand-in: the sections
 // the fetch fills, a row's switch, the edit-mode delete and Add.
-#include "TimerScreensFixture.h"
+#include "CloudScreensFixture.h"
 
 #include "EditWeektimingViewController.h"
 #include "WeektimingCell.h"
@@ -28,11 +28,11 @@ WeekTimingOperations::Task task(const char* id, const char* mac, const char* tim
     return {id, mac, time, command, repeat, std::string(period), "2026-01-01 00:00:00", status, std::string(type)};
 }
 
-class WeektimingListScreenTest : public TimerScreensTest {
+class WeektimingListScreenTest : public CloudScreensTest {
 protected:
     void SetUp() override
     {
-        TimerScreensTest::SetUp();
+        CloudScreensTest::SetUp();
         placeUnits({{kAc1, "Living room", false, true}, {kAc2, "Kitchen", false, false}, {kPurifier, "Purifier", true, true}});
         // A running air-conditioner timer (on, cool, 26, wind high) for both air conditioners, a
         // stopped one-off that switches them off, and a running purifier timer.

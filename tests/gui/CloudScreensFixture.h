@@ -1,12 +1,14 @@
 #pragma once
 
-// Shared set-up of the week-timer screen tests: a real login against the cloud stand-in with
-// its week-timer operations, the app's unit manager holding the account's units, and a
-// navigation stack on the main window with the app's wait overlay, as the app has them.
+// Shared set-up of the sleep-curve and week-timer screen tests: a real login against the cloud
+// stand-in with its sleep-curve and week-timer operations, the app's unit manager holding the
+// account's units, and a navigation stack on the main window with the app's wait overlay, as
+// the app has them.
 #include "CloudLoginFixture.h"
 #include "GuiTestSupport.h"
 #include "UserInput.h"
 
+#include "SleepLineOperations.h"
 #include "WeekTimingOperations.h"
 
 #include "kit/AlertView.h"
@@ -34,7 +36,7 @@
 using cloudstandin::StandinField;
 using cloudstandin::StandinReply;
 
-class TimerScreensTest : public GuiTest, protected CloudLoginFixture {
+class CloudScreensTest : public GuiTest, protected CloudLoginFixture {
 protected:
     static constexpr int kWaitMs = 15000;
     static constexpr const char* kAccount = "alice";
@@ -58,6 +60,8 @@ protected:
         });
         ASSERT_TRUE(result);
         ASSERT_EQ(*result, 1);
+        // The rights the unit manager gives a household master after the login.
+        User::getLoginUser()->setOperRights(std::nullopt);
         standin.clearRequests();
         manager = std::make_unique<AirconMng>();
         AppState::shared().setAirconMng(manager.get());
@@ -118,6 +122,13 @@ protected:
 
     static QString text(const char* key) { return QString::fromStdString(LocalizedStrings::text(key)); }
 
+    // The logged-in account as a family member holding only the given rights.
+    static void becomeMemberWithRights(const std::string& rights)
+    {
+        User::getLoginUser()->setUserType(User::kMemberType);
+        User::getLoginUser()->setOperRights(rights);
+    }
+
     // A transport failure: the connection closes without an answer, also on the client's retry.
     void failTransportOf(const std::string& path) { standin.script(path, StandinReply::drop()); }
 
@@ -138,6 +149,7 @@ protected:
         return navigation ? qobject_cast<T*>(navigation->topViewController()) : nullptr;
     }
 
+    cloudstandin::SleepLineOperations sleepLines{standin, accounts};
     cloudstandin::WeekTimingOperations weekTimings{standin, accounts};
     std::unique_ptr<AirconMng> manager;
     QPointer<WaitOverlay> overlay;
