@@ -1,13 +1,7 @@
 // norvo-air: the application. Runs the Qt event loop with the application delegate.
 #include "AppDelegate.h"
+#include "AppParts.h"
 #include "shell/AppLoginRoadHandOver.h"
-#include "shell/WaitOverlay.h"
-
-#include "account/UserManageViewController.h"
-#include "account/loginViewController.h"
-#include "sleep/attemperationNewSleepCurve.h"
-#include "sleep/attemperationSleepView.h"
-#include "timer/WeektimingViewController.h"
 
 #include "kit/Fonts.h"
 #include "kit/QtMainQueue.h"
@@ -22,41 +16,6 @@
 
 #include <exception>
 
-
-namespace {
-
-WaitOverlay* appOverlay()
-{
-    return AppDelegate::appDelegate() ? AppDelegate::appDelegate()->waitOverlay() : nullptr;
-}
-
-// The screens of other features that are built so far.
-AppDelegate::Parts appParts()
-{
-    AppDelegate::Parts parts;
-    parts.makeLoginScreen = [] { return new loginViewController(appOverlay()); };
-    parts.modifyNameText = [](ViewController* screen, const std::string& name) {
-        if (auto* login = qobject_cast<loginViewController*>(screen))
-            login->modifyNameText(QString::fromStdString(name));
-    };
-    parts.menuScreens.userManage = [] { return new UserManageViewController(appOverlay()); };
-    parts.menuScreens.weekTimers = [] { return new WeektimingViewController(appOverlay()); };
-    parts.menuScreens.oneSleepCurve = [](const std::string& curveId, const std::string& use, bool running) {
-        auto* screen = new attemperationSleepView(QString::fromStdString(curveId), appOverlay());
-        screen->setShowOrDowns(QString::fromStdString(use));
-        screen->setExecuteSts(running);
-        return screen;
-    };
-    parts.menuScreens.newSleepCurve = [] {
-        auto* editor = new attemperationNewSleepCurve(attemperationNewSleepCurve::kAddNewSleep, appOverlay());
-        editor->setSleepCurveS(attemperationNewSleepCurve::kAddNewSleep);
-        return editor;
-    };
-    return parts;
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
@@ -69,7 +28,7 @@ int main(int argc, char** argv)
         QtMainQueue mainQueue;
         MainQueue::install(&mainQueue);
         try {
-            AppDelegate delegate(appParts());
+            AppDelegate delegate(AppParts::make());
             LoginRoadHandOver::install(std::make_shared<AppLoginRoadHandOver>(&delegate));
             delegate.didFinishLaunchingWithOptions();
             Window::mainWindow()->setWindowTitle("Norvo Air");

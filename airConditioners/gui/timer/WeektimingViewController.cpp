@@ -25,7 +25,8 @@
 
 namespace {
 constexpr double kHeaderHeight = 30;
-constexpr double kTableY = -30;
+// The kit's grouped table has no padding above its first header, which this leaves in sight.
+constexpr double kTableY = 0;
 constexpr double kTallTableHeight = 485;
 constexpr double kShortTableHeight = 395;
 constexpr double kTableX = 10;
