@@ -7,6 +7,7 @@
 #include "ProfileOperations.h"
 #include "WeatherOperation.h"
 #include "SleepLineOperations.h"
+#include "SleepTimerSeed.h"
 #include "WeekTimingOperations.h"
 
 #include <csignal>
@@ -40,6 +41,7 @@ struct Seed {
     std::string relayHost;
     int relayPort = 0;
     std::vector<Unit> units;
+    cloudstandin::SleepTimerSeed curvesAndTimers;
 };
 
 bool readSeed(const std::string& path, Seed& seed)
@@ -67,7 +69,7 @@ bool readSeed(const std::string& path, Seed& seed)
                 return false;
             std::getline(words >> std::ws, unit.name);
             seed.units.push_back(unit);
-        } else {
+        } else if (!seed.curvesAndTimers.readLine(kind, words)) {
             return false;
         }
     }
@@ -156,6 +158,10 @@ int main(int argc, char** argv)
             bound.name = unit.name;
             devices.addUnit(name, bound);
         }
+    std::vector<std::string> accountNames;
+    for (const auto& [name, password] : seed->accounts)
+        accountNames.push_back(name);
+    seed->curvesAndTimers.applyTo(sleepLines, weekTimings, accountNames);
     cloudstandin::FamilyOperations family(standin, accounts);
     devices.setMemberLookup(family.memberLookup());
     if (!standin.start(host, static_cast<std::uint16_t>(port))) {
