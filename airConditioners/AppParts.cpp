@@ -4,6 +4,7 @@
 
 #include "account/UserManageViewController.h"
 #include "account/loginViewController.h"
+#include "information/FeedbackViewController.h"
 #include "sleep/attemperationNewSleepCurve.h"
 #include "sleep/attemperationSleepView.h"
 #include "timer/WeektimingViewController.h"
@@ -26,6 +27,7 @@ AppDelegate::Parts AppParts::make()
             login->modifyNameText(QString::fromStdString(name));
     };
     parts.menuScreens.userManage = [] { return new UserManageViewController(appOverlay()); };
+    parts.menuScreens.feedback = [] { return new FeedbackViewController(appOverlay()); };
     parts.menuScreens.weekTimers = [] { return new WeektimingViewController(appOverlay()); };
     parts.menuScreens.oneSleepCurve = [](const std::string& curveId, const std::string& use, bool running) {
         auto* screen = new attemperationSleepView(QString::fromStdString(curveId), appOverlay());

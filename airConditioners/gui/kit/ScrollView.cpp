@@ -1,5 +1,6 @@
 #include "ScrollView.h"
 
+#include "PanGestureRecognizer.h"
 #include "PinchGestureRecognizer.h"
 
 #include <QMouseEvent>
@@ -11,7 +12,8 @@ namespace {
 constexpr double kDragThreshold = 6;
 }
 
-ScrollView::ScrollView(QWidget* parent) : View(parent), m_content(new View(this))
+ScrollView::ScrollView(QWidget* parent)
+    : View(parent), m_content(new View(this)), m_pan(new PanGestureRecognizer(this))
 {
     setClipsToBounds(true);
     updatePinch();
@@ -76,9 +78,11 @@ void ScrollView::updatePinch()
 QPointF ScrollView::clampedOffset(const QPointF& offset) const
 {
     const QSizeF visible = visibleContentSize();
-    const double maxX = std::max(0.0, m_contentSize.width() - visible.width());
-    const double maxY = std::max(0.0, m_contentSize.height() - visible.height());
-    return {std::clamp(offset.x(), 0.0, maxX), std::clamp(offset.y(), 0.0, maxY)};
+    const double minX = -m_inset.left();
+    const double minY = -m_inset.top();
+    const double maxX = std::max(minX, m_contentSize.width() + m_inset.right() - visible.width());
+    const double maxY = std::max(minY, m_contentSize.height() + m_inset.bottom() - visible.height());
+    return {std::clamp(offset.x(), minX, maxX), std::clamp(offset.y(), minY, maxY)};
 }
 
 void ScrollView::setContentOffset(const QPointF& offset, bool)
@@ -163,12 +167,16 @@ void ScrollView::mouseMoveEvent(QMouseEvent* event)
     const QPointF moved = event->position() - m_pressPoint;
     if (!m_dragging && std::hypot(moved.x(), moved.y()) < kDragThreshold)
         return;
-    if (!m_dragging)
+    const QPointF inWindow = mapTo(window(), event->position());
+    if (!m_dragging) {
         beginDrag();
+        m_pan->began(inWindow);
+    }
     // The finger moves pixels; the offset counts content points.
     const QPointF translation(moved.x() / contentScaleX(), moved.y());
     const QPointF offset = m_pressOffset - translation;
     setContentOffset(m_bounces ? offset : clampedOffset(offset));
+    m_pan->moved(inWindow);
 }
 
 void ScrollView::mouseReleaseEvent(QMouseEvent* event)
@@ -177,9 +185,10 @@ void ScrollView::mouseReleaseEvent(QMouseEvent* event)
         return;
     m_pressed = false;
     const QPointF moved = event->position() - m_pressPoint;
-    if (m_dragging)
+    if (m_dragging) {
         endDrag(QPointF(moved.x() / contentScaleX(), moved.y()));
-    else
+        m_pan->ended(mapTo(window(), event->position()));
+    } else
         tapped(QPointF(event->position().x() / contentScaleX(), event->position().y()) + m_offset);
 }
 

@@ -2,8 +2,10 @@
 
 #include "View.h"
 
+#include <QMarginsF>
 #include <QPointer>
 
+class PanGestureRecognizer;
 class PinchGestureRecognizer;
 class ScrollView;
 
@@ -34,6 +36,9 @@ public:
     QSizeF contentSize() const { return m_contentSize; }
     void setContentSize(const QSizeF& size);
     QPointF contentOffset() const { return m_offset; }
+    // Room around the content that scrolling may show (a bar over the bottom, for example).
+    QMarginsF contentInset() const { return m_inset; }
+    void setContentInset(const QMarginsF& inset) { m_inset = inset; }
     void setContentOffset(const QPointF& offset, bool animated = false);
     bool isPagingEnabled() const { return m_paging; }
     void setPagingEnabled(bool paging) { m_paging = paging; }
@@ -68,6 +73,8 @@ public:
     void dragBy(const QPointF& translation);
 
     QWidget* contentContainer() override { return m_content; }
+    // The recogniser of the view's drags, to which others may add targets.
+    PanGestureRecognizer* panGestureRecognizer() const { return m_pan; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -86,11 +93,13 @@ private:
     void updatePinch();
 
     View* m_content;
+    PanGestureRecognizer* m_pan;
     PinchGestureRecognizer* m_pinch = nullptr;
     QPointer<QWidget> m_zoomingView;
     double m_minimumZoomScale = 1;
     double m_maximumZoomScale = 1;
     QSizeF m_contentSize;
+    QMarginsF m_inset;
     QPointF m_offset;
     bool m_paging = false;
     bool m_bounces = true;
