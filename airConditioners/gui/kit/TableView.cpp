@@ -65,7 +65,8 @@ void TableView::clearSections()
             if (cell->reuseIdentifier().isEmpty()) {
                 cell->deleteLater();
             } else {
-                cell->hide();
+                // Stays shown until the reload is over: a cell taken again is not hidden and
+                // shown once more (which touches every view inside it).
                 m_reusable[cell->reuseIdentifier()].append(cell);
             }
         }
@@ -93,6 +94,7 @@ void TableView::reloadData()
     m_selected.reset();
     m_confirming.reset();
     if (!m_dataSource) {
+        hideUnusedCells();
         setContentSize({double(width()), 0});
         return;
     }
@@ -139,8 +141,17 @@ void TableView::reloadData()
         }
         y += footerHeight;
     }
+    hideUnusedCells();
     setContentSize({width, y});
     setContentOffset(QPointF(0, std::clamp(contentOffset().y(), 0.0, std::max(0.0, y - height()))));
+}
+
+void TableView::hideUnusedCells()
+{
+    for (const auto& cells : std::as_const(m_reusable))
+        for (const auto& cell : cells)
+            if (cell)
+                cell->hide();
 }
 
 TableViewCell* TableView::cellForRowAtIndexPath(const IndexPath& indexPath) const

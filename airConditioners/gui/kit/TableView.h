@@ -119,6 +119,7 @@ private:
         std::vector<QRectF> rowRects;
     };
     void clearSections();
+    void hideUnusedCells();
     double defaultHeaderHeight() const;
     void prepareEditing(TableViewCell* cell, const IndexPath& indexPath);
     void commitDeletion(const TableViewCell* cell);

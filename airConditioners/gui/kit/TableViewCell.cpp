@@ -75,7 +75,9 @@ void TableViewCell::replaceView(QPointer<QWidget>& slot, QWidget* view)
     if (slot == view)
         return;
     if (slot) {
-        View::removeFromSuperview(slot);
+        // The cell owns the view it drops: it goes without leaving the window first, which
+        // would walk the window's whole focus chain (a long table reuses many cells).
+        slot->hide();
         slot->deleteLater();
     }
     slot = view;

@@ -8,6 +8,7 @@
 #include "shell/VxSwitchOnOff.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 
 namespace {
 const QColor kTimeColor(Qt::white);
@@ -66,10 +67,17 @@ void setRowPictures(TableViewCell* cell, int row, int count)
         if (pictures.leftCap > 0)
             image = image.stretchable(std::min(pictures.leftCap, int(image.width()) / 2),
                                       std::min(pictures.topCap, int(image.height()) / 2));
-        return new ImageView(image);
+        return image;
     };
-    cell->setBackgroundView(picture(pictures.normal));
-    cell->setSelectedBackgroundView(picture(pictures.selected));
+    // A reused cell keeps its picture views and only changes what they show.
+    if (auto* normal = qobject_cast<ImageView*>(cell->backgroundView()))
+        normal->setImage(picture(pictures.normal));
+    else
+        cell->setBackgroundView(new ImageView(picture(pictures.normal)));
+    if (auto* selected = qobject_cast<ImageView*>(cell->selectedBackgroundView()))
+        selected->setImage(picture(pictures.selected));
+    else
+        cell->setSelectedBackgroundView(new ImageView(picture(pictures.selected)));
 }
 }  // namespace
 
@@ -121,8 +129,19 @@ WeektimingCell::WeektimingCell()
 
 double WeektimingCell::namesHeight(const QString& names)
 {
+    if (names.isEmpty())
+        return 0;
+    // A long list repeats few unit lists; each is measured once (the row height and the
+    // label's frame both ask).
+    static QHash<QString, double> measured;
+    if (const auto known = measured.constFind(names); known != measured.constEnd())
+        return *known;
+    if (measured.size() > 256)
+        measured.clear();
     const QFontMetricsF metrics(Fonts::systemFont(kNamesFontSize));
-    return names.isEmpty() ? 0 : metrics.boundingRect(QRectF(0, 0, kNamesWidth, 1e6), Qt::TextWordWrap, names).height();
+    const double height = metrics.boundingRect(QRectF(0, 0, kNamesWidth, 1e6), Qt::TextWordWrap, names).height();
+    measured.insert(names, height);
+    return height;
 }
 
 double WeektimingCell::heightForInfo(const WeektimingInfo& info, bool)

@@ -366,7 +366,6 @@ void WeektimingViewController::weektimingManagerGetWeektimingSucceed(WeektimingM
         for (const auto& task : *list)
             if (task)
                 task->parseCommandArray();
-    setWeektimingArray(list);
-    reloadTable();
+    setWeektimingArray(list);  // reloads the table
     NotificationCenter::defaultCenter().post(kWeektimingUpdated);
 }

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -107,6 +108,75 @@ TEST_F(EditingAndGesturesTest, EditModeDeletesARowThroughItsTitledButton)
     EXPECT_EQ(rows.selected, (std::vector<IndexPath>{{1, 0}}));
     table->setEditing(false);
     EXPECT_FALSE(table->cellForRowAtIndexPath({0, 0})->showsEditingControl());
+}
+
+// Reused rows with a picture behind them; counts how often each cell is hidden.
+class ReusedRows : public TableViewDataSource, public QObject {
+public:
+    int numberOfRowsInSection(TableView*, int) override { return count; }
+    TableViewCell* cellForRowAtIndexPath(TableView* table, const IndexPath& indexPath) override
+    {
+        TableViewCell* cell = table->dequeueReusableCellWithIdentifier("Row");
+        if (!cell) {
+            cell = new TableViewCell(TableViewCell::Style::Default, "Row");
+            cell->installEventFilter(this);
+        }
+        cell->textLabel()->setText(QString("Row %1").arg(indexPath.row));
+        return cell;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            ++hides[watched];
+        return false;
+    }
+    int count = 4;
+    std::map<QObject*, int> hides;
+};
+
+TEST_F(EditingAndGesturesTest, AReloadKeepsReusedCellsShownAndHidesTheRest)
+{
+    ReusedRows rows;
+    auto* table = new TableView(QRectF(0, 20, 320, 400));
+    table->setDataSource(&rows);
+    Window::mainWindow()->addSubview(table);
+    table->reloadData();
+    std::vector<TableViewCell*> before;
+    for (int r = 0; r < 4; ++r)
+        before.push_back(table->cellForRowAtIndexPath({0, r}));
+
+    rows.count = 2;
+    table->reloadData();
+    // The two rows left take two of the cells without their going away; the others hide.
+    int shown = 0;
+    for (TableViewCell* cell : before) {
+        const auto taken = table->indexPathForCell(cell);
+        EXPECT_EQ(cell->isVisible(), taken.has_value());
+        EXPECT_EQ(rows.hides[cell], taken ? 0 : 1);
+        shown += taken ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->textLabel()->text(), "Row 1");
+    EXPECT_TRUE(UserInput::isReachable(table->cellForRowAtIndexPath({0, 1})));
+
+    // Back to four: the hidden cells come back into sight.
+    rows.count = 4;
+    table->reloadData();
+    for (int r = 0; r < 4; ++r)
+        EXPECT_TRUE(table->cellForRowAtIndexPath({0, r})->isVisible()) << r;
+
+    // A cell's replaced picture goes with the cell; the new one is in its place.
+    TableViewCell* cell = table->cellForRowAtIndexPath({0, 0});
+    QPointer<QWidget> old = new View();
+    cell->setBackgroundView(old);
+    auto* replacement = new View();
+    cell->setBackgroundView(replacement);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(old);
+    EXPECT_EQ(cell->backgroundView(), replacement);
+    EXPECT_EQ(replacement->parentWidget(), cell);
+    EXPECT_TRUE(replacement->isVisible());
+    delete table;
 }
 
 TEST_F(EditingAndGesturesTest, ControlsReportDragsOutsideAndRepeatedTouchDowns)
