@@ -251,5 +251,23 @@ void sleepCurveView::drawRect(QPainter& painter, const QRectF&)
         return;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(kLineColor, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolyline(line);
+    painter.drawPolyline(shownPart(line, painter));
+}
+
+QPolygonF sleepCurveView::shownPart(const QPolygonF& line, const QPainter& painter) const
+{
+    // The band shows a few hundred of the 1900 points: only the segments in sight (and one
+    // beyond each side) are stroked. Nothing in sight (a drawing made off the screen): all.
+    const QRect visible = visibleRegion().boundingRect();
+    if (visible.isEmpty())
+        return line;
+    const QRectF shown = painter.worldTransform().inverted().mapRect(QRectF(visible));
+    const double margin = kLineWidth + kPointSize;
+    int first = 0;
+    while (first + 1 < line.size() && line[first + 1].x() < shown.left() - margin)
+        ++first;
+    int last = int(line.size()) - 1;
+    while (last - 1 > first && line[last - 1].x() > shown.right() + margin)
+        --last;
+    return line.mid(first, last - first + 1);
 }

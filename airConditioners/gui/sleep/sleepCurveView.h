@@ -4,6 +4,7 @@
 
 #include "kit/View.h"
 
+#include <QPolygonF>
 #include <QString>
 
 #include <string>
@@ -69,6 +70,7 @@ private:
     void makeBubble();
     void makePoints();
     void placePoint(Button* button, const sleepData& record, double yOffset);
+    QPolygonF shownPart(const QPolygonF& line, const QPainter& painter) const;
 
     QString m_btnTypes;
     sleepData::Records m_records;

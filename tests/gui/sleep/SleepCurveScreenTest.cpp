@@ -227,6 +227,58 @@ TEST_F(CurveDrawingTest, TheLargeViewPlacesBubblesAndTurnsDragsIntoWholeDegrees)
     EXPECT_EQ(sleepCurveView::changeSleepDataBack("23.49"), "23");
 }
 
+TEST_F(CurveDrawingTest, TheLargeLineReachesBothEdgesOfTheBandWhereverItIsScrolled)
+{
+    // A rising day: 16 degrees at the first slot up to 30 at the last, so the line crosses
+    // every part of the band at another height.
+    SleepCurve::Points points;
+    const auto times = sleepData::getAllTimePoint("22:00");
+    for (int i = 0; i < 48; ++i)
+        points.emplace_back(times[i], std::to_string(16 + i * 14 / 47));
+    const auto records = sleepData::sleepAllDatachange(points, 1900, 240);
+    auto* view = new sleepCurveView(QRectF(10, 10, 1900, 250), records, sleepCurveView::kAllPointShow);
+    view->setBackgroundColor(Qt::white);
+    auto* band = new ScrollView(QRectF(0, 20, 320, 300));
+    band->setContentSize(QSizeF(2000, 290));
+    band->addSubview(view);
+    Window::mainWindow()->addSubview(band);
+    // Where the line passes a column of the band: some pixel of the column is blue.
+    const auto blueIn = [](const QImage& picture, int x) {
+        for (int y = 0; y < picture.height(); ++y) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.blue() > 200 && c.red() < 90 && c.green() < 90)
+                return true;
+        }
+        return false;
+    };
+    // A column near an edge of the band that no point covers, so only the line can colour it.
+    const auto freeColumn = [&](int from, int step) {
+        for (int x = from;; x += step) {
+            bool covered = false;
+            for (int i = 0; i < 48 && !covered; ++i)
+                if (Button* point = view->pointButton(i)) {
+                    const QRect inBand(point->mapTo(band, QPoint()), point->size());
+                    covered = x >= inBand.left() - 2 && x <= inBand.right() + 2;
+                }
+            if (!covered)
+                return x;
+        }
+    };
+    for (double offset : {0.0, 520.0, 1000.0, 1490.0}) {
+        band->setContentOffset(QPointF(offset, 0));
+        const QImage picture = band->grab().toImage();
+        // The view begins 10 points into the content.
+        const int left = freeColumn(std::max(2, int(10 - offset) + 2), 1);
+        const int right = freeColumn(317, -1);
+        EXPECT_LT(left, 40) << offset;
+        EXPECT_GT(right, 280) << offset;
+        EXPECT_TRUE(blueIn(picture, left)) << offset << " at " << left;
+        EXPECT_TRUE(blueIn(picture, right)) << offset << " at " << right;
+        if (offset == 1000.0)
+            saveScreenshot(band, "sleep_curve_view_scrolled");
+    }
+}
+
 TEST_F(CurveDrawingTest, TheSmallViewDrawsTheRunPartToTheCurrentPoint)
 {
     SleepCurve::Points points{{"22:00", "24"}, {"22:30", "26"}, {"23:00", "25"}, {"23:30", "28"}};
