@@ -10,6 +10,7 @@
 #include "PublicPages.h"
 #include "WeatherOperation.h"
 #include "SleepLineOperations.h"
+#include "SleepTimerSeed.h"
 #include "SuggestionOperations.h"
 #include "WeekTimingOperations.h"
 
@@ -47,6 +48,7 @@ struct Seed {
     int relayPort = 0;
     std::vector<Unit> units;
     std::vector<std::pair<std::string, int>> energy;  // MAC, days
+    cloudstandin::SleepTimerSeed curvesAndTimers;
 };
 
 bool readSeed(const std::string& path, Seed& seed)
@@ -80,7 +82,7 @@ bool readSeed(const std::string& path, Seed& seed)
             if (!(words >> mac >> days) || days <= 0)
                 return false;
             seed.energy.emplace_back(mac, days);
-        } else {
+        } else if (!seed.curvesAndTimers.readLine(kind, words)) {
             return false;
         }
     }
@@ -179,6 +181,10 @@ int main(int argc, char** argv)
         energy.setUnitName(unit.mac, unit.name);
     for (const auto& [mac, days] : seed->energy)
         energy.seed(mac, {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, local.tm_hour, days);
+    std::vector<std::string> accountNames;
+    for (const auto& [name, password] : seed->accounts)
+        accountNames.push_back(name);
+    seed->curvesAndTimers.applyTo(sleepLines, weekTimings, accountNames);
     cloudstandin::FamilyOperations family(standin, accounts);
     devices.setMemberLookup(family.memberLookup());
     if (!standin.start(host, static_cast<std::uint16_t>(port))) {

@@ -1,6 +1,7 @@
 #include "registViewController.h"
 
 #include "AccountUi.h"
+#include "shell/WorkerHandOff.h"
 #include "ClauseViewController.h"
 #include "LoginRoadHandOver.h"
 
@@ -329,7 +330,7 @@ void registViewController::registUserToSever(std::shared_ptr<User> user)
         return;  // cancelled during the pause: nothing is sent
     auto result = std::make_shared<int>(User::kRegisterFailed);
     QPointer<registViewController> self(this);
-    AccountUi::inBackground(
+    WorkerHandOff::run(
         this, [user, result] { *result = user->RegistUsr(); },
         [self, user, result] { self->registrationReturned(user, *result); });
 }
@@ -386,7 +387,7 @@ void registViewController::startLoginRoad()
 void registViewController::startUnitManager()
 {
     auto handOver = LoginRoadHandOver::shared();
-    AccountUi::inBackground(
+    WorkerHandOff::run(
         this,
         [handOver] {
             handOver->setCancelSearchAir(false);
