@@ -7,6 +7,7 @@
 #include "energy/AirReportViewController.h"
 #include "energy/energyViewController.h"
 #include "information/FeedbackViewController.h"
+#include "information/informationViewController.h"
 #include "information/settingsAboutOursViewController.h"
 #include "sleep/attemperationNewSleepCurve.h"
 #include "sleep/attemperationSleepView.h"
@@ -33,6 +34,7 @@ AppDelegate::Parts AppParts::make()
     parts.menuScreens.energy = [] { return new energyViewController(appOverlay()); };
     parts.menuScreens.airReport = [] { return new AirReportViewController(appOverlay()); };
     parts.menuScreens.feedback = [] { return new FeedbackViewController(appOverlay()); };
+    parts.menuScreens.information = [] { return new informationViewController(appOverlay()); };
     parts.menuScreens.aboutPage = [](const std::string& url, const std::string& title, bool isUsingHelp) {
         return settingsAboutOursViewController::page(appOverlay(), url, title, isUsingHelp);
     };

@@ -146,6 +146,13 @@ void CloudStandin::clearRequests()
     m_requests.clear();
 }
 
+CloudStandin::OperationHandler CloudStandin::operation(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_operations.find(path);
+    return found == m_operations.end() ? OperationHandler() : found->second;
+}
+
 HttpResponse CloudStandin::handle(const HttpRequest& request)
 {
     RecordedRequest recorded;

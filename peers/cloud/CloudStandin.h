@@ -44,6 +44,8 @@ public:
     // Operations: a handler per exact path (e.g. "userauth/login").
     void addOperation(const std::string& path, OperationHandler handler);
     void removeOperation(const std::string& path);
+    // The handler registered for the path (empty when none), so a test can wrap it.
+    OperationHandler operation(const std::string& path) const;
 
     // Requests outside the service prefix (GET of static pages): one handler per path prefix
     // (e.g. "/public/"), the longest matching prefix answers.

@@ -5,12 +5,15 @@
 // test sets, and a small login screen that keeps the name the shell puts into it.
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
+#include "UserInput.h"
 
 #include "AccountOperations.h"
 #include "CloudStandin.h"
 
 #include "AppDelegate.h"
 #include "account/loginViewController.h"
+#include "shell/AppLoginRoadHandOver.h"
+#include "shell/mainMenuViewController.h"
 #include "shell/MenuUnitAccess.h"
 #include "shell/PushNotificationService.h"
 #include "shell/Reachability.h"
@@ -233,6 +236,48 @@ protected:
                 login->modifyNameText(QString::fromStdString(name));
         };
         return parts;
+    }
+
+    // The real login screen with a recorded view of the unit manager whose home the test sets.
+    AppDelegate::Parts recordedHomeParts()
+    {
+        AppDelegate::Parts parts = realLoginScreenParts();
+        parts.makeUnitAccess = [this](AirconMng*) {
+            auto access = std::make_unique<RecordingUnitAccess>();
+            units = access.get();
+            return access;
+        };
+        return parts;
+    }
+    // Launches the app from the parts with the app's hand-over of the login road (the caller
+    // uninstalls it with LoginRoadHandOver::install(nullptr) when done).
+    void launchWith(const AppDelegate::Parts& parts)
+    {
+        GuideMngTable::setUsed(GuideMngTable::kLauncher, true);
+        app = new AppDelegate(parts);
+        LoginRoadHandOver::install(std::make_shared<AppLoginRoadHandOver>(app));
+        ASSERT_TRUE(app->didFinishLaunchingWithOptions());
+        settle();
+    }
+    // The account typed into the login screen and the login tapped, as a user does, up to the menu.
+    void logInAsUser()
+    {
+        auto* form = qobject_cast<loginViewController*>(app->navigationController()->viewControllers().front());
+        ASSERT_TRUE(form);
+        for (const auto& [field, text] : {std::pair<QWidget*, const char*>{form->userName(), kAccount},
+                                          std::pair<QWidget*, const char*>{form->userPwd(), kPassword}}) {
+            ASSERT_TRUE(UserInput::waitUntilReachable(field));
+            UserInput::tap(field);
+            UserInput::keyClick(Qt::Key_A, Qt::ControlModifier);  // over what the field holds
+            UserInput::typeText(text);
+        }
+        auto* login = app->window()->findChild<Button*>("loginButton");
+        ASSERT_TRUE(login && UserInput::waitUntilReachable(login));
+        UserInput::tap(login);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return qobject_cast<mainMenuViewController*>(app->navigationController()->topViewController()) != nullptr;
+        }, kWaitMs));
+        settle();
     }
 
     // Logs the account in through the cloud stand-in and waits for the answer.

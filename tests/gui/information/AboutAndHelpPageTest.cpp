@@ -67,32 +67,17 @@ protected:
 
     void launchApp()
     {
-        GuideMngTable::setUsed(GuideMngTable::kLauncher, true);
-        AppDelegate::Parts parts = realLoginScreenParts();
-        parts.makeUnitAccess = [this](AirconMng*) {
-            auto access = std::make_unique<RecordingUnitAccess>();
-            units = access.get();
-            return access;
-        };
+        AppDelegate::Parts parts = recordedHomeParts();
         parts.menuScreens.aboutPage = [](const std::string& url, const std::string& title, bool isUsingHelp) {
             return settingsAboutOursViewController::page(AppDelegate::appDelegate()->waitOverlay(), url, title, isUsingHelp);
         };
-        app = new AppDelegate(parts);
-        LoginRoadHandOver::install(std::make_shared<AppLoginRoadHandOver>(app));
-        ASSERT_TRUE(app->didFinishLaunchingWithOptions());
-        settle();
+        ASSERT_NO_FATAL_FAILURE(launchWith(parts));
     }
     // The real login road up to the menu.
     void logInToMenu()
     {
-        launchApp();
-        auto* login = qobject_cast<loginViewController*>(navigation()->viewControllers().front());
-        ASSERT_TRUE(login);
-        typeInto(login->userName(), kAccount);
-        typeInto(login->userPwd(), kPassword);
-        tap(app->window()->findChild<Button*>("loginButton"));
-        ASSERT_TRUE(waitFor([&] { return menu() != nullptr; }));
-        settle();
+        ASSERT_NO_FATAL_FAILURE(launchApp());
+        ASSERT_NO_FATAL_FAILURE(logInAsUser());
         standin.clearRequests();
     }
 
@@ -111,13 +96,6 @@ protected:
         ASSERT_TRUE(widget);
         ASSERT_TRUE(UserInput::waitUntilReachable(widget));
         UserInput::tap(widget);
-    }
-    // Taps the field, selects what it holds and types over it.
-    static void typeInto(QWidget* field, const QString& text)
-    {
-        tap(field);
-        UserInput::keyClick(Qt::Key_A, Qt::ControlModifier);
-        UserInput::typeText(text);
     }
 
     // The settings tab's row of the About page (row 0) or of help (row 2), as a user reaches it.

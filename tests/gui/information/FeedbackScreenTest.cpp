@@ -67,25 +67,10 @@ protected:
     // The real login road up to the menu.
     void logInToMenu()
     {
-        GuideMngTable::setUsed(GuideMngTable::kLauncher, true);
-        AppDelegate::Parts parts = realLoginScreenParts();
-        parts.makeUnitAccess = [this](AirconMng*) {
-            auto access = std::make_unique<RecordingUnitAccess>();
-            units = access.get();
-            return access;
-        };
+        AppDelegate::Parts parts = recordedHomeParts();
         parts.menuScreens.feedback = [] { return new FeedbackViewController(AppDelegate::appDelegate()->waitOverlay()); };
-        app = new AppDelegate(parts);
-        LoginRoadHandOver::install(std::make_shared<AppLoginRoadHandOver>(app));
-        ASSERT_TRUE(app->didFinishLaunchingWithOptions());
-        settle();
-        auto* login = qobject_cast<loginViewController*>(navigation()->viewControllers().front());
-        ASSERT_TRUE(login);
-        typeInto(login->userName(), kAccount);
-        typeInto(login->userPwd(), kPassword);
-        tap(app->window()->findChild<Button*>("loginButton"));
-        ASSERT_TRUE(waitFor([&] { return menu() != nullptr; }));
-        settle();
+        ASSERT_NO_FATAL_FAILURE(launchWith(parts));
+        ASSERT_NO_FATAL_FAILURE(logInAsUser());
         standin.clearRequests();
     }
 
@@ -117,12 +102,6 @@ protected:
         ASSERT_TRUE(UserInput::waitUntilReachable(widget));
         UserInput::tap(widget);
     }
-    static void typeInto(QWidget* field, const QString& text)
-    {
-        tap(field);
-        UserInput::typeText(text);
-    }
-
     // Opens the screen from the menu and waits until its first fetch was answered.
     FeedbackViewController* openFeedback()
     {

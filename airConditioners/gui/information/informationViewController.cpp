@@ -1,0 +1,329 @@
+#include "informationViewController.h"
+
+#include "InformationDetailsViewController.h"
+
+#include "account/AccountUi.h"
+#include "shell/WaitOverlay.h"
+
+#include "kit/Button.h"
+#include "kit/Fonts.h"
+#include "kit/ImageView.h"
+#include "kit/Label.h"
+#include "kit/NavigationController.h"
+#include "kit/NavigationItem.h"
+#include "kit/TableViewCell.h"
+
+#include "basic/AirconMng.h"
+#include "storage/AlarmInfo.h"
+#include "util/AppState.h"
+#include "util/GlobalQueue.h"
+#include "util/MainQueue.h"
+#include "util/NotificationCenter.h"
+
+#include <QEvent>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+constexpr const char* kCellIdentifier = "Cell";
+constexpr const char* kRowViewPrefix = "row";
+const QColor kTimeColor(80, 207, 239);
+
+// Set at the first appearance of any message centre in this run of the app, never cleared
+// (not by a logout either): the service hands out each waiting message once.
+std::atomic<bool> g_serverFetchStarted{false};
+
+QString text(const char* key)
+{
+    return AccountUi::text(key);
+}
+
+Label* rowLabel(View* content, const QRectF& frame, const char* name, double pointSize, const QColor& color)
+{
+    auto* label = new Label(frame, content);
+    label->setObjectName(QString(kRowViewPrefix) + name);
+    label->setFont(Fonts::systemFont(pointSize));
+    label->setTextColor(color);
+    label->setShadowColor(AccountUi::grey(30));
+    label->setShadowOffset(QPointF(0, 1));
+    label->setBackgroundColor(Qt::transparent);
+    return label;
+}
+
+}  // namespace
+
+informationViewController::informationViewController(WaitOverlay* overlay, QObject* parent)
+    : ViewController(parent), m_overlay(overlay)
+{
+    setObjectName("informationViewController");
+}
+
+informationViewController::~informationViewController()
+{
+    NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+Button* informationViewController::editButton() const
+{
+    return m_editButton.data();
+}
+
+void informationViewController::forgetServerFetchForTests()
+{
+    g_serverFetchStarted.store(false);
+}
+
+QWidget* informationViewController::overlayView()
+{
+    return AccountUi::overlayView(this);
+}
+
+void informationViewController::viewDidLoad()
+{
+    View* root = view();
+    root->setObjectName("informationView");
+    AccountUi::fillBackground(root, "main_2_bg.png");
+    m_table = new TableView(QRectF(0, 0, root->width(), root->height()), TableView::Style::Plain, root);
+    m_table->setObjectName("MSGTableView");
+    m_table->setBackgroundView(new ImageView(Image::named("main_2_bg.png")));
+    m_table->setSeparatorStyle(TableView::SeparatorStyle::None);
+    m_table->setRowHeight(kRowHeight);
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+    layoutTable();
+    // The view changes height when the navigation bar comes or goes: the table follows it.
+    root->installEventFilter(this);
+
+    // Whoever started the fetch, every centre shows what it brought.
+    QPointer<informationViewController> self(this);
+    NotificationCenter::defaultCenter().addObserver(kGetPushMsg, this, [self](const Notification&) {
+        MainQueue::async([self] {
+            if (self)
+                self->UpdateData();
+        });
+    });
+}
+
+void informationViewController::layoutTable()
+{
+    View* root = view();
+    // The menu's own tab bar covers the bottom of a tab.
+    const double height = m_isEnglishtVersion ? root->height() - kTabBarHeight : root->height();
+    m_table->setFrame(QRectF(0, 0, root->width(), std::max(0.0, height)));
+}
+
+bool informationViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_table && watched == view() && event->type() == QEvent::Resize)
+        layoutTable();
+    return ViewController::eventFilter(watched, event);
+}
+
+ViewController* informationViewController::barOwner()
+{
+    NavigationController* navigation = navigationController();
+    ViewController* visible = navigation ? navigation->visibleViewController() : nullptr;
+    return visible ? visible : this;
+}
+
+Button* informationViewController::makeBarButton(const char* titleKey, const char* name,
+                                                 void (informationViewController::*action)())
+{
+    Button* button = Button::createButtonOfRectType(text(titleKey), kButtonFontSize);
+    button->setObjectName(name);
+    button->addTarget(Control::TouchUpInside, [this, action](Control*) { (this->*action)(); });
+    return button;
+}
+
+void informationViewController::putRightButton(Button* button)
+{
+    barOwner()->navigationItem()->setRightBarButtonItems(
+        {BarButtonItem::fixedSpace(kNavigationSpace), BarButtonItem::withCustomView(button)});
+}
+
+void informationViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    if (m_overlay)
+        m_overlay->setNavtionTitle(text("msg"));
+    m_editButton = makeBarButton("Edit_Btn_Nav", "editButton", &informationViewController::edit);
+    putRightButton(m_editButton);
+    if (m_isEnglishtVersion) {
+        barOwner()->navigationItem()->setLeftBarButtonItems({BarButtonItem::fixedSpace(kNavigationSpace)});
+    } else {
+        Button* back = AccountUi::makeBackButton([this] { backview(); });
+        barOwner()->navigationItem()->setLeftBarButtonItems(
+            {BarButtonItem::fixedSpace(kNavigationSpace), BarButtonItem::withCustomView(back)});
+    }
+    if (NavigationController* navigation = navigationController())
+        navigation->setNavigationBarHidden(false);
+}
+
+void informationViewController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    if (g_serverFetchStarted.exchange(true)) {
+        UpdateData();
+        return;
+    }
+    if (m_overlay)
+        m_overlay->showIndicatorEx(overlayView(), text("gettingInfo"), true, this);
+    GlobalQueue::async([startedBy = static_cast<const void*>(this)] { getPushMsgFromServer(startedBy); });
+}
+
+void informationViewController::getPushMsgFromServer(const void* startedBy)
+{
+    // Whatever the service answers (nothing, a refusal), the centres show what the store holds.
+    if (AirconMng* manager = AppState::shared().pAirconMng())
+        manager->getPushMsgFromServer();
+    NotificationCenter::defaultCenter().post(kGetPushMsg, startedBy);
+}
+
+void informationViewController::viewWillDisappear(bool animated)
+{
+    ViewController::viewWillDisappear(animated);
+    if (m_table)
+        m_table->setEditing(false);
+}
+
+void informationViewController::UpdateData()
+{
+    if (m_overlay)
+        m_overlay->hideIndicator(overlayView());
+    m_alertArr = AlarmInfo::getAllAlarmsInfo().value_or(std::vector<AlarmTbl>{});
+    m_helpArr = HelpMsg::getAllHelpMsgs().value_or(std::vector<HelpMsg>{});
+    if (m_table)
+        m_table->reloadData();
+}
+
+void informationViewController::onCancelClicked()
+{
+    UpdateData();
+}
+
+void informationViewController::edit()
+{
+    if (!m_table || m_table->isEditing())
+        return;
+    m_table->setEditing(true, false);
+    putRightButton(makeBarButton("Finish_Btn_Nav", "finishButton", &informationViewController::cancel));
+}
+
+void informationViewController::cancel()
+{
+    if (!m_table || !m_table->isEditing())
+        return;
+    m_table->setEditing(false);
+    m_editButton = makeBarButton("Edit_Btn_Nav", "editButton", &informationViewController::edit);
+    putRightButton(m_editButton);
+}
+
+void informationViewController::backview()
+{
+    AccountUi::pop(this);
+}
+
+int informationViewController::numberOfRowsInSection(TableView*, int)
+{
+    return int(m_alertArr.size() + m_helpArr.size());
+}
+
+TableViewCell* informationViewController::cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
+{
+    auto* cell = tableView->dequeueReusableCellWithIdentifier(kCellIdentifier);
+    if (!cell)
+        cell = new TableViewCell(TableViewCell::Style::Subtitle, kCellIdentifier);
+    cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
+    cell->setBackgroundColor(Qt::transparent);
+    View* content = cell->contentView();
+    for (QWidget* child : content->subviews()) {
+        if (child->objectName().startsWith(kRowViewPrefix)) {
+            View::removeFromSuperview(child);
+            child->deleteLater();
+        }
+    }
+
+    const int row = indexPath.row;
+    QString title;
+    QString body;
+    QString time;
+    bool read = false;
+    if (isAlarmRow(row)) {
+        const AlarmTbl& alarm = m_alertArr[std::size_t(row)];
+        title = text("ACAlarm");
+        body = text("ariconBadTelPhone").arg(QString::fromStdString(alarm.DevName()), QString::fromStdString(alarm.errMsg()));
+        time = QString::fromStdString(alarm.reporttime());
+        read = alarm.readSts();
+        cell->setObjectName(QString("alarmRow%1").arg(row));
+    } else {
+        const HelpMsg& message = m_helpArr[std::size_t(row) - m_alertArr.size()];
+        title = QString::fromStdString(message.msgTitle());
+        body = QString::fromStdString(message.messageContentDescription());
+        time = QString::fromStdString(message.reporttime());
+        read = message.readSts();
+        cell->setObjectName(QString("messageRow%1").arg(row - int(m_alertArr.size())));
+    }
+
+    auto* arrow = new ImageView(Image::named("arrow_enter.png"), content);
+    arrow->setObjectName(QString(kRowViewPrefix) + "Arrow");
+    arrow->setFrame(QRectF(280, 14.5, 12, 21));
+
+    Label* titleLabel = rowLabel(content, QRectF(28, 5, 100, 20), "Title", 15.8, AccountUi::grey(210));
+    titleLabel->setText(title);
+    Label* bodyLabel = rowLabel(content, QRectF(28, 25, 254, 53), "Text", 15, AccountUi::grey(150));
+    bodyLabel->setNumberOfLines(2);
+    bodyLabel->setShadowOffset(QPointF(0, -1));
+    bodyLabel->setText(body);
+    Label* timeLabel = rowLabel(content, QRectF(90, 5, 195, 20), "Time", 11, kTimeColor);
+    timeLabel->setTextAlignment(Qt::AlignRight);
+    timeLabel->setText(time);
+
+    auto* unread = new ImageView(read ? Image() : Image::named("unread.png"), content);
+    unread->setObjectName(QString(kRowViewPrefix) + "UnreadMark");
+    unread->setFrame(QRectF(7, 29, 11.5, 11.5));
+    unread->setHidden(read);
+
+    // The row's bottom line sits on its last two points.
+    auto* line = new ImageView(Image::named("line.png"), content);
+    line->setObjectName(QString(kRowViewPrefix) + "Line");
+    line->setFrame(QRectF(-30, kRowHeight - 2, 350, 2));
+    for (QWidget* added : {static_cast<QWidget*>(arrow), static_cast<QWidget*>(titleLabel), static_cast<QWidget*>(bodyLabel),
+                           static_cast<QWidget*>(timeLabel), static_cast<QWidget*>(unread), static_cast<QWidget*>(line)})
+        added->show();
+    return cell;
+}
+
+bool informationViewController::canEditRowAtIndexPath(TableView*, const IndexPath& indexPath)
+{
+    // Alarms stay until their unit clears them.
+    return !isAlarmRow(indexPath.row);
+}
+
+void informationViewController::commitEditingStyle(TableView* tableView, TableViewCellEditingStyle style,
+                                                   const IndexPath& indexPath)
+{
+    if (style != TableViewCellEditingStyle::Delete || isAlarmRow(indexPath.row))
+        return;
+    const std::size_t index = std::size_t(indexPath.row) - m_alertArr.size();
+    if (index >= m_helpArr.size())
+        return;
+    m_helpArr[index].delMsg();
+    m_helpArr.erase(m_helpArr.begin() + long(index));
+    tableView->reloadData();
+}
+
+void informationViewController::didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
+{
+    tableView->deselectRowAtIndexPath(indexPath, false);
+    const int row = indexPath.row;
+    if (row < 0 || row >= numberOfRowsInSection(tableView, 0))
+        return;
+    auto* details = new InformationDetailsViewController(m_overlay);
+    if (isAlarmRow(row))
+        details->setAlarm(m_alertArr[std::size_t(row)]);
+    else
+        details->setHelp(m_helpArr[std::size_t(row) - m_alertArr.size()]);
+    AccountUi::push(this, details);
+}

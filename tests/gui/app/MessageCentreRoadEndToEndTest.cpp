@@ -1,0 +1,392 @@
+// The message centre and its detail pages of the whole app, logged in through the real login
+// road and driven as a user drives them: alarms of the account's units in the local store,
+// messages waiting on the cloud stand-in, fetched once per run.
+#include "HomeRoadFixture.h"
+
+#include "PublicPages.h"
+
+#include "information/InformationDetailsViewController.h"
+#include "information/informationViewController.h"
+
+#include "kit/AlertView.h"
+#include "kit/ImageView.h"
+#include "kit/Label.h"
+#include "kit/NavigationItem.h"
+#include "kit/TableView.h"
+#include "kit/TableViewCell.h"
+#include "kit/WebView.h"
+
+#include "basic/Aircon.h"
+#include "storage/AlarmTbl.h"
+#include "storage/FaultCodeTable.h"
+#include "storage/HelpMsg.h"
+#include "storage/HelpMsgTble.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTextBrowser>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+using cloudstandin::DeviceOperations;
+using homeroad::text;
+
+constexpr const char* kMessagePath = DeviceOperations::kMessagePath;
+constexpr const char* kIconPath = "/public/icon.png";
+constexpr const char* kMarkup = "<b>Filter</b> & <i>fan</i> check";
+
+// Holds the stand-in's answers to one operation until the test lets them go.
+class ReplyGate {
+public:
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_opened.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_opened.wait(lock, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
+
+QByteArray png(int side, QColor color)
+{
+    QImage picture(side, side, QImage::Format_RGB32);
+    picture.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+class MessageCentreRoadTest : public HomeRoadTest {
+protected:
+    void SetUp() override
+    {
+        HomeRoadTest::SetUp();
+        informationViewController::forgetServerFetchForTests();
+        pages.setPage(kIconPath, png(16, Qt::red).toStdString(), "image/png");
+    }
+    void TearDown() override
+    {
+        gate->release();  // a held answer never outlives the test
+        HomeRoadTest::TearDown();
+        informationViewController::forgetServerFetchForTests();
+    }
+
+    // Logged in through the login screen in the language, on the menu, the account's units known.
+    mainMenuViewController* logIn(const char* language)
+    {
+        setLanguage(language);
+        launchApp(true);
+        mainMenuViewController* menu = logInToMenu(kAccount, kPassword);
+        EXPECT_TRUE(menu);
+        EXPECT_TRUE(waitFor([&] { return manager()->airconArr().size() > 0; }));
+        return menu;
+    }
+
+    // Two alarms of the account's units in the store, one message kept from before with an icon
+    // and two messages waiting on the service, whose answer is held until the test lets it go.
+    void fillStoreAndService()
+    {
+        std::vector<std::string> macs;
+        for (const auto& group : manager()->airconArr())
+            for (const auto& unit : group)
+                macs.push_back(unit->WiFiMac());
+        ASSERT_GE(macs.size(), 2u);
+        ASSERT_TRUE(AlarmTbl::addAlarmInfo("50e00a", macs[0], "Living room"));
+        ASSERT_TRUE(AlarmTbl::addAlarmInfo("50e000", macs[1], "Kitchen"));
+        ASSERT_TRUE(HelpMsgTble::addContent("New filters {icon} are in the shop", standin.baseAddress() + kIconPath,
+                                            kAccount, ""));
+        devices.addMessage(kAccount, {"Your unit was serviced", "2026-12-01 10:00:00"});
+        devices.addMessage(kAccount, {kMarkup, "2026-12-02 11:30:00"});
+        const auto answer = standin.operation(kMessagePath);
+        ASSERT_TRUE(answer);
+        standin.addOperation(kMessagePath, [gate = gate, answer](const cloudstandin::RecordedRequest& request) {
+            gate->wait();
+            return answer(request);
+        });
+        standin.clearRequests();
+    }
+
+    informationViewController* centreOnTop() const
+    {
+        ViewController* visible = navigation()->visibleViewController();
+        if (auto* menu = qobject_cast<mainMenuViewController*>(visible))
+            return qobject_cast<informationViewController*>(menu->selectedViewController());
+        return qobject_cast<informationViewController*>(visible);
+    }
+    InformationDetailsViewController* detailsOnTop() const { return top<InformationDetailsViewController>(); }
+    QWidget* barButton(bool right) const
+    {
+        NavigationItem* item = navigation()->visibleViewController()->navigationItem();
+        return right ? item->rightBarButtonView() : item->leftBarButtonView();
+    }
+    static void tapWhenReachable(QWidget* widget)
+    {
+        ASSERT_TRUE(widget);
+        ASSERT_TRUE(UserInput::waitUntilReachable(widget));
+        UserInput::tap(widget);
+    }
+
+    // The cancel button of the overlay on screen (those of overlays gone may wait for deletion).
+    Button* shownCancelButton() const
+    {
+        Button* shown = nullptr;
+        waitFor([&] {
+            for (Button* button : app->window()->findChildren<Button*>("waitCancelButton"))
+                if (UserInput::isReachable(button))
+                    shown = button;
+            return shown != nullptr;
+        }, kWaitMs);
+        return shown;
+    }
+    static int rows(informationViewController* centre) { return centre->MSGTableView()->numberOfRowsInSection(0); }
+    static TableViewCell* cell(informationViewController* centre, int row)
+    {
+        return centre->MSGTableView()->cellForRowAtIndexPath({0, row});
+    }
+    static QString rowText(informationViewController* centre, int row, const char* label)
+    {
+        TableViewCell* shown = cell(centre, row);
+        auto* found = shown ? shown->findChild<Label*>(QString("row") + label) : nullptr;
+        return found ? found->text() : QString("<no label>");
+    }
+    static bool unreadMarked(informationViewController* centre, int row)
+    {
+        TableViewCell* shown = cell(centre, row);
+        auto* mark = shown ? shown->findChild<ImageView*>("rowUnreadMark") : nullptr;
+        return mark && !mark->isHidden();
+    }
+    static int storedMessages()
+    {
+        return int(HelpMsg::getAllHelpMsgs().value_or(std::vector<HelpMsg>{}).size());
+    }
+    // The row of the message with the text, -1 when the centre lists none.
+    static int messageRow(informationViewController* centre, const QString& shown)
+    {
+        for (int row = int(centre->alertArr().size()); row < rows(centre); ++row)
+            if (rowText(centre, row, "Text") == shown)
+                return row;
+        return -1;
+    }
+
+    void openRow(informationViewController* centre, int row)
+    {
+        tapWhenReachable(cell(centre, row));
+        ASSERT_TRUE(waitFor([&] { return detailsOnTop() != nullptr; }, kWaitMs));
+        settle();
+    }
+    void leaveDetails()
+    {
+        tapWhenReachable(barButton(false));
+        ASSERT_TRUE(waitFor([&] { return detailsOnTop() == nullptr && centreOnTop() != nullptr; }, kWaitMs));
+        settle();
+    }
+
+    std::shared_ptr<ReplyGate> gate = std::make_shared<ReplyGate>();
+    cloudstandin::PublicPages pages{standin};
+};
+
+TEST_F(MessageCentreRoadTest, TheTabFetchesOnceShowsTheStoreOnCancelAndRefreshesWhenTheFetchEnds)
+{
+    mainMenuViewController* menu = logIn("en");
+    ASSERT_TRUE(menu);
+    ASSERT_NO_FATAL_FAILURE(fillStoreAndService());
+
+    // First appearance: the overlay and exactly one request, held by the service.
+    tapWhenReachable(menu->tabButtons()[2]);
+    informationViewController* centre = centreOnTop();
+    ASSERT_TRUE(centre);
+    ASSERT_TRUE(centre->isEnglishtVersion());
+    ASSERT_TRUE(waitFor([&] { return overlayShown() && requestsTo(kMessagePath).size() == 1; }, kWaitMs));
+    EXPECT_EQ(requestsTo(kMessagePath)[0].field("session").empty(), false);
+    // The tab form: Edit on the right, no back button, the table clear of the menu's tab bar.
+    EXPECT_EQ(barButton(false), nullptr);
+    ASSERT_TRUE(barButton(true));
+    EXPECT_EQ(barButton(true)->objectName(), "editButton");
+    QWidget* table = centre->MSGTableView();
+    const QWidget* tabBar = menu->tabButtons()[0];
+    EXPECT_NEAR(table->mapTo(app->window(), QPoint(0, table->height())).y(), tabBar->mapTo(app->window(), QPoint(0, 0)).y(), 1);
+
+    // Cancelling the overlay shows what the store holds at once: the alarms, then the kept message.
+    tapWhenReachable(shownCancelButton());
+    ASSERT_TRUE(waitFor([&] { return !overlayShown() && rows(centre) == 3; }, kWaitMs));
+    EXPECT_EQ(rowText(centre, 0, "Title"), text("ACAlarm"));
+    EXPECT_EQ(rowText(centre, 0, "Text"), text("ariconBadTelPhone").arg("Living room", QString::fromStdString(*FaultCodeTable::text("50e00a"))));
+    EXPECT_EQ(rowText(centre, 1, "Text"), text("ariconBadTelPhone").arg("Kitchen", QString::fromStdString(*FaultCodeTable::text("50e000"))));
+    EXPECT_EQ(rowText(centre, 2, "Title"), QString::fromStdString(centre->helpArr()[0].msgTitle()));
+    EXPECT_EQ(rowText(centre, 2, "Text"), "New filters  are in the shop");
+    for (int row = 0; row < 3; ++row)
+        EXPECT_TRUE(unreadMarked(centre, row)) << row;
+
+    // The fetch ends: every centre reads the store again, the fetched messages after the rest.
+    gate->release();
+    ASSERT_TRUE(waitFor([&] { return rows(centre) == 5; }, kWaitMs));
+    EXPECT_EQ(centre->alertArr().size(), 2u);
+    EXPECT_EQ(rowText(centre, 3, "Text"), "Your unit was serviced");
+    EXPECT_EQ(rowText(centre, 4, "Text"), kMarkup);  // markup shows as its text
+    EXPECT_EQ(rowText(centre, 4, "Time"), "2026-12-02 11:30:00");
+    EXPECT_TRUE(unreadMarked(centre, 4));
+    settle();
+    saveScreenshot(app->window(), "message_centre_tab");
+
+    // A second appearance of the tab, and a new centre pushed as the control screens push it:
+    // no overlay, no request, the same lists.
+    tapWhenReachable(menu->tabButtons()[0]);
+    settle();
+    tapWhenReachable(menu->tabButtons()[2]);
+    settle();
+    EXPECT_FALSE(overlayShown());
+    EXPECT_EQ(rows(centre), 5);
+    navigation()->pushViewController(app->menuScreens().information(), true);
+    ASSERT_TRUE(waitFor([&] { return top<informationViewController>() != nullptr; }, kWaitMs));
+    settle();
+    informationViewController* pushed = top<informationViewController>();
+    EXPECT_FALSE(pushed->isEnglishtVersion());
+    EXPECT_FALSE(overlayShown());
+    EXPECT_EQ(rows(pushed), 5);
+    // The pushed form has a back button, and the table takes the whole height.
+    ASSERT_TRUE(barButton(false));
+    EXPECT_DOUBLE_EQ(pushed->MSGTableView()->height(), pushed->view()->height());
+    saveScreenshot(app->window(), "message_centre_pushed");
+    tapWhenReachable(barButton(false));
+    ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }, kWaitMs));
+    settle();
+    EXPECT_EQ(requestsTo(kMessagePath).size(), 1u);
+}
+
+TEST_F(MessageCentreRoadTest, MessagesDeleteInEditModeAndOnTheirPageAfterAConfirmationAlarmsNever)
+{
+    ASSERT_TRUE(logIn("zh-Hans"));
+    ASSERT_NO_FATAL_FAILURE(fillStoreAndService());
+    gate->release();
+    navigation()->pushViewController(app->menuScreens().information(), true);
+    ASSERT_TRUE(waitFor([&] { return centreOnTop() && rows(centreOnTop()) == 5 && !overlayShown(); }, kWaitMs));
+    settle();
+    informationViewController* centre = centreOnTop();
+    ASSERT_EQ(requestsTo(kMessagePath).size(), 1u);
+    ASSERT_EQ(storedMessages(), 3);
+
+    // Edit mode: only message rows carry the delete control; a message goes for good.
+    tapWhenReachable(barButton(true));
+    ASSERT_TRUE(centre->MSGTableView()->isEditing());
+    ASSERT_TRUE(barButton(true));
+    EXPECT_EQ(barButton(true)->objectName(), "finishButton");
+    for (int row = 0; row < 2; ++row)
+        EXPECT_FALSE(cell(centre, row)->showsEditingControl()) << row;
+    for (int row = 2; row < 5; ++row)
+        EXPECT_TRUE(cell(centre, row)->showsEditingControl()) << row;
+    const QString serviced = rowText(centre, 3, "Text");
+    ASSERT_EQ(serviced, "Your unit was serviced");
+    tapWhenReachable(cell(centre, 3)->editingControl());
+    ASSERT_TRUE(waitFor([&] { return cell(centre, 3)->isShowingDeleteConfirmation(); }, kWaitMs));
+    settle();
+    saveScreenshot(app->window(), "message_centre_delete");
+    tapWhenReachable(cell(centre, 3)->deleteConfirmationButton());
+    ASSERT_TRUE(waitFor([&] { return rows(centre) == 4; }, kWaitMs));
+    EXPECT_EQ(storedMessages(), 2);
+    EXPECT_EQ(messageRow(centre, serviced), -1);
+    EXPECT_EQ(centre->alertArr().size(), 2u);
+    tapWhenReachable(barButton(true));
+    EXPECT_FALSE(centre->MSGTableView()->isEditing());
+    EXPECT_EQ(barButton(true)->objectName(), "editButton");
+    settle();
+
+    // An alarm's page marks it read and offers no delete.
+    ASSERT_TRUE(unreadMarked(centre, 0));
+    openRow(centre, 0);
+    ASSERT_TRUE(detailsOnTop()->isAlarmPage());
+    EXPECT_EQ(barButton(true), nullptr);
+    EXPECT_EQ(detailsOnTop()->labelForTitle()->text(), QString::fromStdString(*FaultCodeTable::text("50e00a")));
+    saveScreenshot(app->window(), "message_details_alarm");
+    leaveDetails();
+    EXPECT_FALSE(unreadMarked(centre, 0));
+    EXPECT_TRUE(unreadMarked(centre, 1));
+
+    // The kept message shows its icon inline, fetched from its web address.
+    const int withIcon = 2;
+    ASSERT_TRUE(unreadMarked(centre, withIcon));
+    openRow(centre, withIcon);
+    InformationDetailsViewController* details = detailsOnTop();
+    ASSERT_FALSE(details->isAlarmPage());
+    ASSERT_TRUE(waitFor([&] { return details->webView()->pictures().size() == 1; }, kWaitMs));
+    EXPECT_EQ(pages.hits(kIconPath), 1);
+    settle();
+    saveScreenshot(app->window(), "message_details_icon");
+    leaveDetails();
+    EXPECT_FALSE(unreadMarked(centre, withIcon));
+
+    // The message with markup: its page shows the text; cancel keeps it, sure deletes it.
+    const int marked = messageRow(centre, kMarkup);
+    ASSERT_GE(marked, 2);
+    openRow(centre, marked);
+    EXPECT_TRUE(detailsOnTop()->webView()->textBrowser()->toPlainText().contains(kMarkup));
+    tapWhenReachable(barButton(true));
+    ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr; }, kWaitMs));
+    tapWhenReachable(onlyAlert()->buttonAtIndex(0));  // cancel
+    ASSERT_TRUE(waitFor([&] { return onlyAlert() == nullptr; }, kWaitMs));
+    ASSERT_TRUE(detailsOnTop());
+    leaveDetails();
+    EXPECT_EQ(rows(centre), 4);
+    EXPECT_EQ(storedMessages(), 2);
+
+    openRow(centre, marked);
+    tapWhenReachable(barButton(true));
+    ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr; }, kWaitMs));
+    tapWhenReachable(onlyAlert()->buttonAtIndex(1));  // sure
+    ASSERT_TRUE(waitFor([&] { return detailsOnTop() == nullptr && centreOnTop() == centre; }, kWaitMs));
+    settle();
+    EXPECT_EQ(rows(centre), 3);
+    EXPECT_EQ(storedMessages(), 1);
+    EXPECT_EQ(rowText(centre, 2, "Text"), "New filters  are in the shop");
+    EXPECT_EQ(requestsTo(kMessagePath).size(), 1u);
+}
+
+TEST_F(MessageCentreRoadTest, TheCentreAndItsPagesFitTheirTextsInAllSixLanguages)
+{
+    ASSERT_TRUE(logIn("en"));
+    ASSERT_NO_FATAL_FAILURE(fillStoreAndService());
+    gate->release();
+    // The first centre fetches; the ones the check makes only read the store.
+    navigation()->pushViewController(app->menuScreens().information(), false);
+    ASSERT_TRUE(waitFor([&] { return centreOnTop() && rows(centreOnTop()) == 5 && !overlayShown(); }, kWaitMs));
+    navigation()->popViewController(false);
+    settle();
+    // The centre alone (-1), an alarm's page (row 0) and a message's page (row 4).
+    for (int row : {-1, 0, 4}) {
+        SCOPED_TRACE(row);
+        auto show = [&]() -> QWidget* {
+            navigation()->pushViewController(app->menuScreens().information(), false);
+            settle();
+            informationViewController* centre = centreOnTop();
+            if (!centre || rows(centre) != 5)
+                return nullptr;
+            if (row >= 0) {
+                openRow(centre, row);
+                settle(50);
+            }
+            return app->window();
+        };
+        auto takeDown = [&] {
+            if (detailsOnTop())
+                navigation()->popViewController(false);
+            navigation()->popViewController(false);
+            settle();
+        };
+        EXPECT_TRUE(textFitsInAllLanguages(show, takeDown, row < 0 ? "message_centre_page" : row == 0 ? "alarm_details_page" : "message_details_page"));
+    }
+}
+
+}  // namespace
