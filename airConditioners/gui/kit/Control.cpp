@@ -1,5 +1,7 @@
 #include "Control.h"
 
+#include "TouchFocus.h"
+
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -14,7 +16,10 @@ std::vector<Control*>& trackingControls()
 }
 }
 
-Control::Control(QWidget* parent) : View(parent) {}
+Control::Control(QWidget* parent) : View(parent)
+{
+    TouchFocus::ensureInstalled();
+}
 
 Control::~Control()
 {

@@ -36,6 +36,7 @@ void ScrollView::setContentOffset(const QPointF& offset, bool)
 {
     m_offset = offset;
     updateContentGeometry();
+    contentOffsetChanged();
     if (m_delegate)
         m_delegate->scrollViewDidScroll(this);
 }

@@ -54,6 +54,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // A touch that did not move: a tap at the point in content coordinates.
     virtual void tapped(const QPointF&) {}
+    // After every change of the content offset, before the delegate hears of it.
+    virtual void contentOffsetChanged() {}
 
 private:
     QPointF clampedOffset(const QPointF& offset) const;
