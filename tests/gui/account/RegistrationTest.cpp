@@ -1,11 +1,15 @@
 // The registration screen and its clause page, end to end against the cloud stand-in.
 #include "AccountScreensTest.h"
+#include "UserInput.h"
 
 #include "ClauseViewController.h"
 #include "registViewController.h"
 
+#include "kit/ImageView.h"
+#include "kit/Label.h"
 #include "kit/Screen.h"
 #include "kit/TextField.h"
+#include "kit/TextView.h"
 
 #include "storage/UserTable.h"
 #include "util/AppPaths.h"
@@ -13,7 +17,6 @@
 
 #include <QFile>
 #include <QFontMetrics>
-#include <QPlainTextEdit>
 
 namespace {
 
@@ -160,31 +163,61 @@ TEST_F(RegistrationTest, ClauseScreenShowsTheTermsAsStored)
     for (const char* language : {"en", "zh-Hans"}) {
         SCOPED_TRACE(language);
         setLanguage(language);
-        for (double height : {Screen::kTallHeight, Screen::kShortHeight}) {
-            Screen::setHeight(height);
-            ClauseViewController clause;
-            clause.view();
-            const QString file = QString::fromStdString(AppPaths::resourcePath(
-                std::string("clause/Clause_") + language + ".txt"));
-            QFile stored(file);
-            ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-            const QString terms = QString::fromUtf8(stored.readAll());
-            EXPECT_GT(terms.size(), 200);
-            EXPECT_EQ(clause.textView()->toPlainText(), terms);
-            EXPECT_EQ(View::frameOf(clause.textView()).height(), height == Screen::kTallHeight ? 524 : 436);
-            EXPECT_EQ(View::frameOf(clause.textView()).top(), 44);
-        }
+        ClauseViewController clause;
+        clause.view();
+        const QString file = QString::fromStdString(AppPaths::resourcePath(std::string("clause/Clause_") + language + ".txt"));
+        QFile stored(file);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        const QString terms = QString::fromUtf8(stored.readAll());
+        EXPECT_GT(terms.size(), 200);
+        EXPECT_EQ(clause.textView()->text(), terms);
+    }
+}
+
+// The terms fill the screen below the bar and no further, keep clear of its edges, and
+// follow a finger: a drag moves them (it never selects), down to the very last line.
+TEST_F(RegistrationTest, TermsFitTheWindowAndScrollByDragToTheirEnd)
+{
+    for (double height : {Screen::kTallHeight, Screen::kShortHeight}) {
+        SCOPED_TRACE(height);
+        Screen::setHeight(height);
+        Window::mainWindow()->setFixedSize(int(Screen::width()), int(Screen::height()));
+        showRegistration();
+        UserInput::tap(regist->view()->findChild<Button*>("showBook"));
+        auto* clause = qobject_cast<ClauseViewController*>(navigation->topViewController());
+        ASSERT_TRUE(clause);
+        TextView* terms = clause->textView();
+        const QRectF view = UserInput::frameInWindow(terms);
+        EXPECT_EQ(view.top(), UserInput::frameInWindow(clause->navBg()).bottom());
+        EXPECT_EQ(view.bottom(), Window::mainWindow()->height());  // not a point below the window
+        const QRectF text = UserInput::frameInWindow(terms->textLabel());
+        EXPECT_GE(text.left() - view.left(), 10);
+        EXPECT_GE(view.right() - text.right(), 10);
+        EXPECT_GE(text.top() - view.top(), 10);
+        saveScreenshot(Window::mainWindow(), QString("terms_top_%1").arg(int(height)));
+
+        // A drag up the text moves it up under the finger.
+        const QPointF from = UserInput::pointIn(terms, {160, 300});
+        UserInput::drag(from, from - QPointF(0, 200));
+        EXPECT_NEAR(UserInput::frameInWindow(terms->textLabel()).top(), text.top() - 200, 1);
+        // Dragged on to the end, the last line stands above the window's bottom with its inset,
+        // and so does the scroll indicator.
+        for (int i = 0; i < 200 && terms->contentOffset().y() < terms->contentSize().height() - terms->height(); ++i)
+            UserInput::drag(from, from - QPointF(0, 250));
+        const QRectF end = UserInput::frameInWindow(terms->textLabel());
+        EXPECT_LE(end.bottom(), view.bottom() - 10 + 1);
+        EXPECT_GT(end.bottom(), view.bottom() - 40);
+        const QRectF indicator = terms->indicatorFrame().translated(view.topLeft());
+        ASSERT_FALSE(indicator.isEmpty());
+        EXPECT_LE(indicator.bottom(), Window::mainWindow()->height());
+        EXPECT_GE(indicator.bottom(), Window::mainWindow()->height() - 4);
+        saveScreenshot(Window::mainWindow(), QString("terms_end_%1").arg(int(height)));
+
+        UserInput::tap(clause->backBtn());
+        ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == regist.data(); }));
+        takeDownStack();
     }
     Screen::setHeight(Screen::kTallHeight);
-    showRegistration();
-    tap(regist->view()->findChild<Button*>("showBook"));
-    settle();
-    auto* clause = qobject_cast<ClauseViewController*>(navigation->topViewController());
-    ASSERT_TRUE(clause);
-    saveScreenshot(Window::mainWindow(), "account_clause_zh");
-    clause->btnClick();
-    settle();
-    EXPECT_EQ(navigation->topViewController(), regist.data());
 }
 
 }  // namespace
