@@ -368,8 +368,10 @@ void registViewController::registUser()
 
 void registViewController::registUserToSever(std::shared_ptr<User> user)
 {
-    if (m_cancelStatus)
-        return;  // cancelled during the pause: nothing is sent
+    if (m_cancelStatus) {
+        Log::info("%s: cancelled during the pause, nothing sent.", __func__);
+        return;
+    }
     auto result = std::make_shared<int>(User::kRegisterFailed);
     QPointer<registViewController> self(this);
     AccountUi::inBackground(

@@ -14,6 +14,7 @@
 #include "storage/UserTable.h"
 #include "util/AppPaths.h"
 #include "util/LocalizedStrings.h"
+#include "util/Log.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -27,16 +28,30 @@ protected:
         showAsRoot(new ViewController);
         regist = new registViewController(&overlay);
         navigation->pushViewController(regist, false);
-        settle();
         return regist;
     }
+    // The user types the three entries, taps the terms box into the wanted state and closes the
+    // keyboard.
     void fill(const QString& name, const QString& password, const QString& repeated)
     {
-        regist->userName()->setText(name);
-        regist->userPwd()->setText(password);
-        regist->userRePwd()->setText(repeated);
+        typeInto(regist->userName(), name);
+        typeInto(regist->userPwd(), password);
+        typeInto(regist->userRePwd(), repeated);
+    }
+    void acceptTerms(bool accept)
+    {
+        if (regist->selectLook() != accept)
+            tap(regist->view()->findChild<Button*>("lookBook"));
+        ASSERT_EQ(regist->selectLook(), accept);
     }
     void tapRegister() { tap(regist->view()->findChild<Button*>("registBtn")); }
+    // The cancel button of the overlay that covers the form while the registration waits.
+    void tapOverlayCancel()
+    {
+        auto* cancel = regist->waitView()->findChild<Button*>("waitCancelButton");
+        ASSERT_TRUE(cancel);
+        tap(cancel);
+    }
     static QString text(const char* key) { return QString::fromStdString(LocalizedStrings::text(key)); }
 
     QPointer<registViewController> regist;
@@ -69,25 +84,26 @@ TEST_F(RegistrationTest, ChecksRunInTheirOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message + std::string(" / ") + c.name);
-        if (regist->selectLook() != c.acceptTerms)
-            regist->checkBook();
+        acceptTerms(c.acceptTerms);
         fill(QString::fromUtf8(c.name), c.password, c.repeated);
         tapRegister();
         EXPECT_EQ(alertMessage(), text(c.message));
         pressAlertButton(0);
+        EXPECT_FALSE(regist->registStatus());  // no registration started
     }
-    settle(1200);
+    EXPECT_FALSE(regist->waitView()->isVisible());
     EXPECT_EQ(env.standin.requestCount(), 0u);
 }
 
 TEST_F(RegistrationTest, AValidFormRegistersStoresTheUserAndLogsIn)
 {
     showRegistration();
-    regist->checkBook();
+    acceptTerms(true);
     fill("newcomer", "secret1", "secret1");
     tapRegister();
-    tapRegister();  // a second tap while one is pending starts nothing
     EXPECT_TRUE(regist->waitView()->isVisible());
+    // While it runs the overlay covers the form: a second tap cannot start another one.
+    EXPECT_FALSE(UserInput::isReachable(regist->view()->findChild<Button*>("registBtn")));
     ASSERT_TRUE(waitFor([&] { return navigation->topViewController()->objectName() == "mainMenuViewController"; }));
     const auto registrations = env.requestsTo("userauth/register");
     ASSERT_EQ(registrations.size(), 1u);
@@ -113,14 +129,21 @@ TEST_F(RegistrationTest, AValidFormRegistersStoresTheUserAndLogsIn)
 
 TEST_F(RegistrationTest, CancelDuringThePauseSendsNothing)
 {
+    std::atomic<bool> pauseEnded{false};
+    Log::setCapture([&](Log::Level, const std::string& line) {
+        if (line.find("cancelled during the pause") != std::string::npos)
+            pauseEnded = true;
+    });
     showRegistration();
-    regist->checkBook();
+    acceptTerms(true);
     fill("newcomer", "secret1", "secret1");
     tapRegister();
     EXPECT_TRUE(regist->registStatus());
-    regist->cancel();
+    tapOverlayCancel();
     EXPECT_TRUE(regist->cancelStatus());
-    settle(1500);
+    // The pause runs out and finds the registration cancelled.
+    ASSERT_TRUE(waitFor([&] { return pauseEnded.load(); }));
+    Log::setCapture(nullptr);
     EXPECT_EQ(env.standin.requestCount(), 0u);
     EXPECT_FALSE(regist->waitView()->isVisible());
     EXPECT_EQ(regist->userName()->text(), "newcomer");
@@ -130,11 +153,11 @@ TEST_F(RegistrationTest, ARefusedRegistrationKeepsTheForm)
 {
     env.accounts.addAccount("taken", {FamilyStandin::form("taken"), "1", "", ""});
     showRegistration();
-    regist->checkBook();
+    acceptTerms(true);
     fill("taken", "secret1", "secret1");
     tapRegister();
+    // The answer is handled to its end when the screen is ready for another registration.
     ASSERT_TRUE(waitFor([&] { return env.requestsTo("userauth/register").size() == 1 && regist->cancelStatus(); }));
-    settle(100);
     EXPECT_TRUE(handOver->sessions().empty());
     EXPECT_TRUE(UserTable::getLastLoginUser().empty());
     EXPECT_EQ(navigation->topViewController(), regist.data());
@@ -153,8 +176,7 @@ TEST_F(RegistrationTest, TheEntryHintsFitTheirFieldsInEveryLanguage)
             EXPECT_LE(metrics.horizontalAdvance(field->placeholderText()), field->width() - 6)
                 << field->placeholderText().toStdString();
         }
-        navigation->popViewController(false);
-        settle();
+        takeDownStack();
     }
 }
 

@@ -26,7 +26,9 @@
 #include "kit/GestureRecognizer.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
+#include "kit/NavigationBar.h"
 #include "kit/NavigationController.h"
+#include "kit/NavigationItem.h"
 #include "kit/SwipeGestureRecognizer.h"
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
@@ -227,17 +229,38 @@ protected:
     {
         return qobject_cast<T*>(navigation()->topViewController());
     }
+    // Every touch and key goes through the window, as a user's does.
     static void tap(QWidget* widget)
     {
         ASSERT_TRUE(widget);
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        UserInput::tap(widget);
     }
-    // A tap into the field, then the keys, as the user types them.
+    // A tap into the field, then the keys, as the user types them (what it held is replaced).
     static void type(TextField* field, const QString& value)
     {
         tap(field);
-        field->clear();
-        QTest::keyClicks(field, value);
+        UserInput::keyClick(Qt::Key_A, Qt::ControlModifier);
+        UserInput::keyClick(Qt::Key_Backspace);
+        UserInput::typeText(value);
+    }
+    // Waits until no wait overlay is in sight any more: a hidden one stays for a moment.
+    bool overlayGone() const
+    {
+        return waitFor([&] {
+            for (const QWidget* dark : app->window()->findChildren<QWidget*>("waitOverlay"))
+                if (dark->isVisible())
+                    return false;
+            return true;
+        }, kWaitMs);
+    }
+    // A user's tap on a row of a list, once nothing lies over it.
+    void tapRow(TableView* table, const IndexPath& row)
+    {
+        ASSERT_TRUE(overlayGone());
+        TableViewCell* cell = table->cellForRowAtIndexPath(row);
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(UserInput::isReachable(cell));
+        UserInput::tap(cell);
     }
     void typeAndLogIn(const QString& name, const QString& password)
     {
@@ -254,7 +277,7 @@ protected:
     {
         typeAndLogIn(name, password);
         EXPECT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }));
-        settle();
+        EXPECT_TRUE(overlayGone());
         return menuOnTop();
     }
     // The settings tab's logout, confirmed in its alert, back to the login screen.
@@ -263,12 +286,10 @@ protected:
         mainMenuViewController* menu = menuOnTop();
         ASSERT_TRUE(menu);
         tap(menu->tabButtons().back());
-        settle();
         tap(app->window()->findChild<Button*>("settingsLogoutButton"));
         ASSERT_TRUE(onlyAlert());
         press(onlyAlert(), 1);
         ASSERT_TRUE(waitFor([&] { return loginOnTop(); }, kWaitMs));
-        settle();
     }
 
     // Each group's id, name and the MACs of its units, as the manager holds them.
@@ -321,7 +342,6 @@ TEST_F(AccountRoadEndToEndTest, ServerLoginLandsOnTheMenuWithTheAccountsUnitsInT
     typeAndLogIn(kAccount, kPassword);
     EXPECT_TRUE(overlayShown());  // the road waits behind the overlay
     ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }));
-    settle();
     EXPECT_FALSE(overlayShown());
     EXPECT_EQ(menuOnTop()->tabButtons().size(), 4u);
     EXPECT_FALSE(AppState::shared().isVirtualAiron());
@@ -353,8 +373,8 @@ TEST_F(AccountRoadEndToEndTest, ServerLoginLandsOnTheMenuWithTheAccountsUnitsInT
     EXPECT_EQ(home.airConditioners, 3);
     EXPECT_EQ(home.purifiers + home.desktopUnits, 0);
     EXPECT_TRUE(home.focusedUnitOnline);
+    ASSERT_TRUE(overlayGone());
     tap(menu->tabButtons()[1]);
-    settle();
     EXPECT_EQ(menu->selectedIndex(), 1);
     EXPECT_TRUE(menu->tabButtons()[1]->isSelected());
 }
@@ -399,8 +419,7 @@ TEST_F(AccountRoadEndToEndTest, WrongPasswordShowsTheServicesRefusalOnScreen)
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(logins[0].field("pass"), Base64::base64Encode("not-the-password"));
     press(alert, 0);
-    settle(100);
-    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
     EXPECT_TRUE(loginOnTop());
     EXPECT_EQ(User::getLoginUser(), nullptr);
     EXPECT_TRUE(requestsTo(DeviceOperations::kListPath).empty());
@@ -415,12 +434,10 @@ TEST_F(AccountRoadEndToEndTest, UpwardSwipeGivesTheThreeDemoUnitsAndADownwardSwi
     accounts.addAccount(Settings::shared().demoAccountName(), {Base64::base64Encode(kDemoPassword), "1", "", ""});
     launchApp();
 
-    GestureRecognizer* up = loginScreen()->view()->findChild<SwipeGestureRecognizer*>("demoSwipe");
-    ASSERT_TRUE(up);
-    up->fire();
+    UserInput::drag({160, 450}, {160, 150});  // up the login screen
     EXPECT_TRUE(overlayShown());
     ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }, kWaitMs));
-    settle();
+    ASSERT_TRUE(overlayGone());
     mainMenuViewController* menu = menuOnTop();
     EXPECT_EQ(menu->tabButtons().size(), 5u);
     EXPECT_FALSE(overlayShown());
@@ -446,15 +463,8 @@ TEST_F(AccountRoadEndToEndTest, UpwardSwipeGivesTheThreeDemoUnitsAndADownwardSwi
     EXPECT_TRUE(requestsTo(DeviceOperations::kListPath).empty());  // the demo needs no unit list
     saveScreenshot(app->window(), "account_road_demo_menu");
 
-    SwipeGestureRecognizer* down = nullptr;
-    for (GestureRecognizer* recognizer : GestureRecognizer::recognizersOf(menu->view()))
-        if (auto* swipe = qobject_cast<SwipeGestureRecognizer*>(recognizer);
-            swipe && swipe->direction() == SwipeGestureRecognizer::Down)
-            down = swipe;
-    ASSERT_TRUE(down);
-    down->fire();
+    UserInput::drag({160, 150}, {160, 450});  // down the menu's control tab
     ASSERT_TRUE(waitFor([&] { return loginOnTop(); }, kWaitMs));
-    settle();
     EXPECT_FALSE(AppState::shared().isVirtualAiron());
     EXPECT_EQ(User::getLoginUser(), nullptr);
     EXPECT_FALSE(manager()->hasUnits());
@@ -487,7 +497,7 @@ TEST_F(AccountRoadEndToEndTest, TheMenuSlidesInAfterALoginAndTheDemoComesFromThe
     EXPECT_EQ(recorder.slides, std::vector<Slide>{(Slide{Edge::Top, ViewTransition::kDemoSlide})});
     EXPECT_TRUE(AppState::shared().isVirtualAiron());
 
-    settle();
+    ASSERT_TRUE(overlayGone());
     UserInput::drag({160, 150}, {160, 450});  // down the menu's control tab
     ASSERT_TRUE(waitFor([&] { return loginOnTop() && slideEnded(); }, kWaitMs));
     ASSERT_EQ(recorder.slides.size(), 2u);
@@ -505,6 +515,7 @@ TEST_F(AccountRoadEndToEndTest, MasterGrantsAMemberOneUnitAndTheMembersLoginCarr
     auto* list = new UserRightsViewController(app->waitOverlay());
     navigation()->pushViewController(list, false);
     ASSERT_TRUE(waitFor([&] { return !overlayShown(); }, kWaitMs));
+    ASSERT_TRUE(overlayGone());
     EXPECT_TRUE(list->useInfo().empty());
     tap(app->window()->findChild<Button*>("addButton"));
     ASSERT_TRUE(waitFor([&] { return top<searchPersonViewController>() != nullptr; }, kWaitMs));
@@ -513,7 +524,6 @@ TEST_F(AccountRoadEndToEndTest, MasterGrantsAMemberOneUnitAndTheMembersLoginCarr
     tap(search->view()->findChild<Button*>("searchButton"));
     ASSERT_TRUE(waitFor([&] { return top<AirRightsViewController>() != nullptr; }, kWaitMs));
     auto* units = top<AirRightsViewController>();
-    settle();
 
     // The unit rows are the master's units as the manager listed them.
     const BoundUnit& given = kHome[1];
@@ -525,22 +535,21 @@ TEST_F(AccountRoadEndToEndTest, MasterGrantsAMemberOneUnitAndTheMembersLoginCarr
             row = section;
     }
     ASSERT_GE(row, 0);
-    units->tableview()->tapRowAtIndexPath({row, 0});
+    tapRow(units->tableview(), {row, 0});
     ASSERT_TRUE(waitFor([&] { return units->getDeviceAtIndex(row) != nullptr && !overlayShown(); }, kWaitMs));
-    settle();
     QWidget* tick = units->tableview()->cellForRowAtIndexPath({row, 0})->findChild<QWidget*>("unitTick");
     ASSERT_TRUE(tick);
     EXPECT_FALSE(View::isHiddenView(tick));
-    settle(600);
+    ASSERT_TRUE(overlayGone());
     saveScreenshot(app->window(), "account_road_family_unit_given");
 
-    tap(units->view()->findChild<Button*>(QString("detailButton%1").arg(row)));
+    tap(units->tableview()->cellForRowAtIndexPath({row, 0})->findChild<Button*>(QString("detailButton%1").arg(row)));
     ASSERT_TRUE(waitFor([&] { return top<AllowRightsViewController>() != nullptr; }, kWaitMs));
     auto* rights = top<AllowRightsViewController>();
     ASSERT_TRUE(waitFor([&] { return !overlayShown(); }, kWaitMs));
     const IndexPath granted[] = {{0, 1}, {1, 1}, {1, 0}};  // mode, the swing pair, sleep curves
     for (const IndexPath& path : granted) {
-        rights->allowRight()->tapRowAtIndexPath(path);
+        tapRow(rights->allowRight(), path);
         // Each tap waits behind the overlay until the service answered.
         ASSERT_TRUE(waitFor([&] { return rights->devInfo()->holds(rights->codeAt(path).toStdString()) && !overlayShown(); },
                             kWaitMs))
@@ -549,7 +558,7 @@ TEST_F(AccountRoadEndToEndTest, MasterGrantsAMemberOneUnitAndTheMembersLoginCarr
         ASSERT_TRUE(tick);
         EXPECT_EQ(tick->image().name(), AllowRightsViewController::kTicked);
     }
-    settle(600);
+    ASSERT_TRUE(overlayGone());
     saveScreenshot(app->window(), "account_road_family_rights");
 
     // Exactly what reached the service, element for element.
@@ -575,9 +584,14 @@ TEST_F(AccountRoadEndToEndTest, MasterGrantsAMemberOneUnitAndTheMembersLoginCarr
     }
     EXPECT_TRUE(requestsTo(FamilyOperations::kStopPath).empty());
 
-    // The master leaves; the member logs in on the same phone.
-    navigation()->popToViewController(navigation()->viewControllers()[1], false);
-    settle();
+    // The master leaves the family screens by their back buttons; the member logs in on the
+    // same phone.
+    while (navigation()->viewControllers().size() > 2) {
+        auto* back = navigation()->navigationBar()->findChild<Button*>("backButton");
+        ASSERT_TRUE(back);
+        tap(back);
+    }
+    ASSERT_TRUE(menuOnTop());
     logOutThroughSettings();
     standin.clearRequests();
     ASSERT_TRUE(logInToMenu(kMember, kMemberPassword));

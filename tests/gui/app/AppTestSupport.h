@@ -5,6 +5,7 @@
 // test sets, and a small login screen that keeps the name the shell puts into it.
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
+#include "UserInput.h"
 
 #include "AccountOperations.h"
 #include "CloudStandin.h"
@@ -255,7 +256,20 @@ protected:
         return alerts.size() == 1 ? alerts.front() : nullptr;
     }
 
-    static void press(AlertView* alert, int index) { QTest::mouseClick(alert->buttonAtIndex(index), Qt::LeftButton); }
+    // A user's tap on an alert's button.
+    static void press(AlertView* alert, int index)
+    {
+        ASSERT_NE(alert, nullptr);
+        UserInput::tap(alert->buttonAtIndex(index));
+    }
+    // Waits until everything queued for the main thread so far has run: work handed over with
+    // MainQueue::async runs in order, so a marker queued now runs after it.
+    static void drainMainQueue()
+    {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        MainQueue::async([done] { *done = true; });
+        ASSERT_TRUE(QTest::qWaitFor([done] { return done->load(); }, kWaitMs));
+    }
 
     cloudstandin::CloudStandin standin;
     cloudstandin::AccountOperations accounts{standin};

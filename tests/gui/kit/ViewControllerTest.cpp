@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "UserInput.h"
 
 #include "kit/Button.h"
 #include "kit/NavigationBar.h"
@@ -68,7 +69,7 @@ TEST_F(ViewControllerTest, PushAndPopCallAppearanceInPlatformOrder)
     ASSERT_NE(back, nullptr);
     g_calls.clear();
     QPointer<Screen1> popped(second);
-    QTest::mouseClick(back, Qt::LeftButton);
+    UserInput::tap(back);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"second.willDisappear", "root.willAppear", "second.didDisappear",
                                                  "root.didAppear"}));
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
