@@ -24,7 +24,7 @@ namespace {
 
 void usage()
 {
-    std::fprintf(stderr, "usage: air-cloud-standin [--host 127.0.0.1] [--port N] [--seed FILE]\n");
+    std::fprintf(stderr, "usage: air-cloud-standin [--host 127.0.0.1] [--port N] [--seed FILE] [--record FILE]\n");
 }
 
 // A ready account with bound units, read from a seed file of lines:
@@ -93,6 +93,20 @@ std::string base64(const std::string& text)
     return out;
 }
 
+// Appends the requests received since the last call to the record file, one line each: the
+// operation, then every field as name=value, tab-separated (scripts wait for lines there).
+void appendRecord(const cloudstandin::CloudStandin& standin, std::ofstream& record, std::size_t& written)
+{
+    const auto requests = standin.requests();
+    for (; written < requests.size(); ++written) {
+        record << requests[written].operation;
+        for (const auto& field : requests[written].fields)
+            record << '\t' << field.name << '=' << field.text;
+        record << '\n';
+    }
+    record.flush();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -100,9 +114,12 @@ int main(int argc, char** argv)
     std::string host = "127.0.0.1";
     long port = 0;
     auto seed = std::make_shared<Seed>();
+    std::string recordPath;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--seed" && i + 1 < argc) {
+        if (option == "--record" && i + 1 < argc) {
+            recordPath = argv[++i];
+        } else if (option == "--seed" && i + 1 < argc) {
             if (!readSeed(argv[++i], *seed)) {
                 std::fprintf(stderr, "air-cloud-standin: cannot read the seed file %s\n", argv[i]);
                 return 2;
@@ -165,8 +182,17 @@ int main(int argc, char** argv)
     std::printf("%u\n", standin.port());
     std::fflush(stdout);
 
-    int received = 0;
-    sigwait(&signals, &received);
+    if (recordPath.empty()) {
+        int received = 0;
+        sigwait(&signals, &received);
+    } else {
+        std::ofstream record(recordPath, std::ios::app);
+        std::size_t written = 0;
+        const timespec step{0, 100'000'000};
+        while (sigtimedwait(&signals, nullptr, &step) < 0)
+            appendRecord(standin, record, written);
+        appendRecord(standin, record, written);
+    }
     standin.stop();
     return 0;
 }
