@@ -1,9 +1,11 @@
 // norvo-air: the application. Runs the Qt event loop with the application delegate.
 #include "AppDelegate.h"
 #include "shell/AppLoginRoadHandOver.h"
+#include "shell/FirstFrameSignal.h"
 #include "shell/WaitOverlay.h"
 
 #include "account/UserManageViewController.h"
+#include "information/FeedbackViewController.h"
 #include "account/loginViewController.h"
 
 #include "kit/Fonts.h"
@@ -37,6 +39,7 @@ AppDelegate::Parts appParts()
             login->modifyNameText(QString::fromStdString(name));
     };
     parts.menuScreens.userManage = [] { return new UserManageViewController(appOverlay()); };
+    parts.menuScreens.feedback = [] { return new FeedbackViewController(appOverlay()); };
     return parts;
 }
 
@@ -44,6 +47,7 @@ AppDelegate::Parts appParts()
 
 int main(int argc, char** argv)
 {
+    const std::jthread fontConfiguration = Fonts::loadConfigurationInBackground();
     QApplication application(argc, argv);
     QApplication::setApplicationName("norvo-air");
     QApplication::setQuitOnLastWindowClosed(true);
@@ -56,6 +60,7 @@ int main(int argc, char** argv)
         try {
             AppDelegate delegate(appParts());
             LoginRoadHandOver::install(std::make_shared<AppLoginRoadHandOver>(&delegate));
+            FirstFrameSignal::installFromEnvironment(Window::mainWindow());
             delegate.didFinishLaunchingWithOptions();
             Window::mainWindow()->setWindowTitle("Norvo Air");
             result = application.exec();

@@ -7,6 +7,7 @@
 #include "ProfileOperations.h"
 #include "WeatherOperation.h"
 #include "SleepLineOperations.h"
+#include "SuggestionOperations.h"
 #include "WeekTimingOperations.h"
 
 #include <csignal>
@@ -156,6 +157,7 @@ int main(int argc, char** argv)
     cloudstandin::MessageOperations messages(standin, accounts);
     cloudstandin::SleepLineOperations sleepLines(standin, accounts);
     cloudstandin::WeekTimingOperations weekTimings(standin, accounts);
+    cloudstandin::SuggestionOperations suggestions(standin, accounts);
     for (const auto& [name, password] : seed->accounts)
         accounts.addAccount(name, {base64(password), "1", "", ""});
     if (!seed->relayHost.empty())

@@ -78,6 +78,8 @@ void ClauseViewController::viewDidLoad()
     m_textView->setObjectName("textView");
     m_textView->setAutoresizingMask(View::FlexibleHeight);
     m_textView->setBackgroundColor(Qt::white);
+    m_textView->setEditable(false);
+    m_textView->setSelectable(false);
     m_textView->setTextContainerInset(QMarginsF(kTextInset, kTextInset, kTextInset, kTextInset));
     m_textView->setFont(Fonts::systemFont(14));
     m_textView->setText(clauseText());

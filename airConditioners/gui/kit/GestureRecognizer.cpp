@@ -54,7 +54,10 @@ protected:
             QWidget* view = recognizer->view();
             if (!view || !recognizer->isEnabled() || !view->isVisible())
                 continue;
-            if (view != widget && !view->isAncestorOf(widget))
+            // A touch belongs to the views it began in: once a recogniser tracks it, the
+            // touch's moves and its end reach it wherever the widget that took it lies.
+            const bool tracking = recognizer->m_tracking && type != QEvent::MouseButtonPress;
+            if (!tracking && view != widget && !view->isAncestorOf(widget))
                 continue;
             recognizer->handleMouse(type, view->mapFromGlobal(mouse->globalPosition()));
         }

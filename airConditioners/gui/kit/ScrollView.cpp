@@ -1,5 +1,7 @@
 #include "ScrollView.h"
 
+#include "PanGestureRecognizer.h"
+
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -9,7 +11,8 @@ namespace {
 constexpr double kDragThreshold = 6;
 }
 
-ScrollView::ScrollView(QWidget* parent) : View(parent), m_content(new View(this))
+ScrollView::ScrollView(QWidget* parent)
+    : View(parent), m_content(new View(this)), m_pan(new PanGestureRecognizer(this))
 {
     setClipsToBounds(true);
 }
@@ -23,20 +26,23 @@ void ScrollView::setContentSize(const QSizeF& size)
 {
     m_contentSize = size;
     updateContentGeometry();
+    contentMoved();
 }
 
 QPointF ScrollView::clampedOffset(const QPointF& offset) const
 {
-    const double maxX = std::max(0.0, m_contentSize.width() - width());
-    const double maxY = std::max(0.0, m_contentSize.height() - height());
-    return {std::clamp(offset.x(), 0.0, maxX), std::clamp(offset.y(), 0.0, maxY)};
+    const double minX = -m_inset.left();
+    const double minY = -m_inset.top();
+    const double maxX = std::max(minX, m_contentSize.width() + m_inset.right() - width());
+    const double maxY = std::max(minY, m_contentSize.height() + m_inset.bottom() - height());
+    return {std::clamp(offset.x(), minX, maxX), std::clamp(offset.y(), minY, maxY)};
 }
 
 void ScrollView::setContentOffset(const QPointF& offset, bool)
 {
     m_offset = offset;
     updateContentGeometry();
-    contentOffsetChanged();
+    contentMoved();
     if (m_delegate)
         m_delegate->scrollViewDidScroll(this);
 }
@@ -114,10 +120,14 @@ void ScrollView::mouseMoveEvent(QMouseEvent* event)
     const QPointF translation = event->position() - m_pressPoint;
     if (!m_dragging && std::hypot(translation.x(), translation.y()) < kDragThreshold)
         return;
-    if (!m_dragging)
+    const QPointF inWindow = mapTo(window(), event->position());
+    if (!m_dragging) {
         beginDrag();
+        m_pan->began(inWindow);
+    }
     const QPointF offset = m_pressOffset - translation;
     setContentOffset(m_bounces ? offset : clampedOffset(offset));
+    m_pan->moved(inWindow);
 }
 
 void ScrollView::mouseReleaseEvent(QMouseEvent* event)
@@ -125,9 +135,10 @@ void ScrollView::mouseReleaseEvent(QMouseEvent* event)
     if (!m_pressed)
         return;
     m_pressed = false;
-    if (m_dragging)
+    if (m_dragging) {
         endDrag(event->position() - m_pressPoint);
-    else
+        m_pan->ended(mapTo(window(), event->position()));
+    } else
         tapped(event->position() + m_offset);
 }
 

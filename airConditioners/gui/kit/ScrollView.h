@@ -2,6 +2,9 @@
 
 #include "View.h"
 
+#include <QMarginsF>
+
+class PanGestureRecognizer;
 class ScrollView;
 
 // The scroll-view delegate hooks the screens use; all optional.
@@ -27,6 +30,9 @@ public:
     QSizeF contentSize() const { return m_contentSize; }
     void setContentSize(const QSizeF& size);
     QPointF contentOffset() const { return m_offset; }
+    // Room around the content that scrolling may show (a bar over the bottom, for example).
+    QMarginsF contentInset() const { return m_inset; }
+    void setContentInset(const QMarginsF& inset) { m_inset = inset; }
     void setContentOffset(const QPointF& offset, bool animated = false);
     bool isPagingEnabled() const { return m_paging; }
     void setPagingEnabled(bool paging) { m_paging = paging; }
@@ -45,6 +51,8 @@ public:
     void dragBy(const QPointF& translation);
 
     QWidget* contentContainer() override { return m_content; }
+    // The recogniser of the view's drags, to which others may add targets.
+    PanGestureRecognizer* panGestureRecognizer() const { return m_pan; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -54,8 +62,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // A touch that did not move: a tap at the point in content coordinates.
     virtual void tapped(const QPointF&) {}
-    // After every change of the content offset, before the delegate hears of it.
-    virtual void contentOffsetChanged() {}
+    // After every change of the content's offset or size (the offset's before the delegate
+    // hears of it).
+    virtual void contentMoved() {}
 
 private:
     QPointF clampedOffset(const QPointF& offset) const;
@@ -64,7 +73,9 @@ private:
     void updateContentGeometry();
 
     View* m_content;
+    PanGestureRecognizer* m_pan;
     QSizeF m_contentSize;
+    QMarginsF m_inset;
     QPointF m_offset;
     bool m_paging = false;
     bool m_bounces = true;

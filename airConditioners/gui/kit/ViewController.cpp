@@ -5,6 +5,7 @@
 #include "Screen.h"
 #include "TabBarController.h"
 #include "View.h"
+#include "Window.h"
 
 ViewController::ViewController(QObject* parent) : QObject(parent) {}
 
@@ -124,4 +125,46 @@ void ViewController::endAppearanceTransition()
     if (forwardsAppearanceToChildren())
         for (ViewController* child : std::vector<ViewController*>(m_children))
             child->endAppearanceTransition();
+}
+
+void ViewController::presentViewController(ViewController* controller, bool animated, std::function<void()> completion)
+{
+    if (!controller || m_presented || controller == this)
+        return;
+    m_presented = controller;
+    controller->m_presenting = this;
+    controller->setParent(this);
+    View* shown = controller->view();
+    shown->setFrame(QRectF(0, 0, Screen::width(), Screen::height()));
+    beginAppearanceTransition(false, animated);
+    controller->beginAppearanceTransition(true, animated);
+    Window::mainWindow()->addSubview(shown);
+    shown->show();
+    shown->raise();
+    endAppearanceTransition();
+    controller->endAppearanceTransition();
+    if (completion)
+        completion();
+}
+
+void ViewController::dismissViewController(bool animated, std::function<void()> completion)
+{
+    ViewController* presented = m_presented ? m_presented.data() : (m_presenting ? this : nullptr);
+    if (!presented)
+        return;
+    ViewController* presenter = presented->m_presenting;
+    presented->beginAppearanceTransition(false, animated);
+    if (presenter)
+        presenter->beginAppearanceTransition(true, animated);
+    if (presented->isViewLoaded())
+        presented->view()->hide();
+    presented->endAppearanceTransition();
+    if (presenter) {
+        presenter->endAppearanceTransition();
+        presenter->m_presented = nullptr;
+    }
+    presented->m_presenting = nullptr;
+    presented->deleteLater();
+    if (completion)
+        completion();
 }

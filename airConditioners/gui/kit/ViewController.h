@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class NavigationController;
@@ -43,6 +44,15 @@ public:
     void endAppearanceTransition();
     bool isAppeared() const { return m_appeared; }
 
+    // Modal presentation: the controller's view covers the whole screen over everything shown,
+    // this controller disappears behind it and owns it until it is dismissed. One at a time.
+    void presentViewController(ViewController* controller, bool animated, std::function<void()> completion = {});
+    // Called on the presented controller or on its presenter: the presented one goes (it is
+    // freed on the next turn of the event loop) and the presenter appears again.
+    void dismissViewController(bool animated, std::function<void()> completion = {});
+    ViewController* presentedViewController() const { return m_presented; }
+    ViewController* presentingViewController() const { return m_presenting; }
+
     virtual bool shouldAutorotateToInterfaceOrientation(Orientation orientation) const
     {
         return orientation == Orientation::Portrait;
@@ -69,6 +79,8 @@ private:
     NavigationItem* m_navigationItem = nullptr;
     ViewController* m_parent = nullptr;
     std::vector<ViewController*> m_children;
+    QPointer<ViewController> m_presented;
+    QPointer<ViewController> m_presenting;
     bool m_appeared = false;
     int m_transition = 0;  // 1 appearing, -1 disappearing, 0 none
     bool m_transitionAnimated = false;

@@ -17,6 +17,7 @@
 #include "util/Log.h"
 
 #include <QFile>
+#include <QTextEdit>
 #include <QFontMetrics>
 
 namespace {
@@ -212,7 +213,7 @@ TEST_F(RegistrationTest, TermsFitTheWindowAndScrollByDragToTheirEnd)
         const QRectF view = UserInput::frameInWindow(terms);
         EXPECT_EQ(view.top(), UserInput::frameInWindow(clause->navBg()).bottom());
         EXPECT_EQ(view.bottom(), Window::mainWindow()->height());  // not a point below the window
-        const QRectF text = UserInput::frameInWindow(terms->textLabel());
+        const QRectF text = UserInput::frameInWindow(terms->editor());
         EXPECT_GE(text.left() - view.left(), 10);
         EXPECT_GE(view.right() - text.right(), 10);
         EXPECT_GE(text.top() - view.top(), 10);
@@ -221,12 +222,12 @@ TEST_F(RegistrationTest, TermsFitTheWindowAndScrollByDragToTheirEnd)
         // A drag up the text moves it up under the finger.
         const QPointF from = UserInput::pointIn(terms, {160, 300});
         UserInput::drag(from, from - QPointF(0, 200));
-        EXPECT_NEAR(UserInput::frameInWindow(terms->textLabel()).top(), text.top() - 200, 1);
+        EXPECT_NEAR(UserInput::frameInWindow(terms->editor()).top(), text.top() - 200, 1);
         // Dragged on to the end, the last line stands above the window's bottom with its inset,
         // and so does the scroll indicator.
         for (int i = 0; i < 200 && terms->contentOffset().y() < terms->contentSize().height() - terms->height(); ++i)
             UserInput::drag(from, from - QPointF(0, 250));
-        const QRectF end = UserInput::frameInWindow(terms->textLabel());
+        const QRectF end = UserInput::frameInWindow(terms->editor());
         EXPECT_LE(end.bottom(), view.bottom() - 10 + 1);
         EXPECT_GT(end.bottom(), view.bottom() - 40);
         const QRectF indicator = terms->indicatorFrame().translated(view.topLeft());

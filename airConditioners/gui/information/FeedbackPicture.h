@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QImage>
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// One picture of the feedback conversation: an image the user has just picked, or the
+// address of a picture kept by the service.
+using FeedbackPicture = std::variant<QImage, std::string>;
+using FeedbackPictures = std::vector<FeedbackPicture>;

@@ -1,0 +1,201 @@
+#include "PQMessageInputView.h"
+
+#include "PQBubbleView.h"
+#include "PQDismissiveTextView.h"
+#include "PQMessagesView.h"
+#include "shell/PictureLoader.h"
+
+#include "kit/ActionSheet.h"
+#include "kit/Button.h"
+#include "kit/ImagePickerController.h"
+#include "kit/TapGestureRecognizer.h"
+#include "kit/ViewController.h"
+#include "kit/Window.h"
+#include "util/Log.h"
+
+#include <algorithm>
+
+namespace {
+constexpr double kTextViewTop = 5;
+}  // namespace
+
+PQMessageInputView::PQMessageInputView(const QRectF& frame, TextViewDelegate* delegate, QWidget* parent)
+    : ImageView(parent)
+{
+    setObjectName("messageInputView");
+    setFrame(frame);
+    setImage(PQMessagesView::inputBar());
+    setBackgroundColor(Qt::white);
+    setUserInteractionEnabled(true);
+    setupPicButton();
+    setupTextView();
+    m_textView->setDelegate(delegate);
+}
+
+PQMessageInputView::~PQMessageInputView() = default;
+
+void PQMessageInputView::setupPicButton()
+{
+    m_pictureButton = new Button(QRectF(5, 8, 30, 28), this);
+    m_pictureButton->setObjectName("pictureButton");
+    m_pictureButton->setBackgroundImage(Image::named("btn_pic_nor"));
+    m_pictureButton->addTarget(Control::TouchUpInside, [this](Control*) { picButtonAction(); });
+}
+
+void PQMessageInputView::setupTextView()
+{
+    m_textView = new PQDismissiveTextView(QRectF(40, 4, width() - 91, 36), this);
+    m_textView->setBackgroundColor(Qt::white);
+    m_textView->setFont(PQBubbleView::font());
+    m_textView->setTextColor(Qt::black);
+    m_fieldFrame = new ImageView(PQMessagesView::inputField(), this);
+    m_fieldFrame->setObjectName("inputFieldFrame");
+    m_fieldFrame->setUserInteractionEnabled(false);  // the text view below takes the touches
+    layoutSubviews();
+}
+
+void PQMessageInputView::layoutSubviews()
+{
+    if (!m_textView || !m_fieldFrame)
+        return;
+    const QRectF text = m_textView->frame();
+    m_textView->setFrame(QRectF(text.x(), text.y(), width() - 91, text.height()));
+    m_fieldFrame->setFrame(QRectF(text.x() - 1, 0, width() - 91 + 2, height()));
+    m_pictureButton->setFrame(QRectF(5, height() - 36, 30, 28));
+    if (m_sendButton)
+        m_sendButton->setFrame(QRectF(width() - 51, height() - 36, 46, 28));
+}
+
+void PQMessageInputView::setSendButton(Button* button)
+{
+    if (m_sendButton && m_sendButton != button)
+        m_sendButton->deleteLater();
+    m_sendButton = button;
+    if (button) {
+        button->setParent(this);
+        button->show();
+        button->raise();
+    }
+}
+
+void PQMessageInputView::resignFirstResponder()
+{
+    m_textView->resignFirstResponder();
+}
+
+void PQMessageInputView::picButtonAction()
+{
+    auto* sheet = new ActionSheet(QString(), {QString::fromUtf8(kCameraTitle), QString::fromUtf8(kLibraryTitle)},
+                                  QString::fromUtf8(kCancelTitle), [bar = QPointer(this)](ActionSheet*, int index) {
+                                      if (bar)
+                                          bar->actionSheetClickedButtonAtIndex(index);
+                                  });
+    sheet->showInView(Window::keyWindow() ? static_cast<QWidget*>(Window::keyWindow()) : window());
+}
+
+void PQMessageInputView::actionSheetClickedButtonAtIndex(int index)
+{
+    if (index == 1)
+        loadImagePick(false);
+    else if (index == 0 && ImagePickerController::isSourceTypeAvailable(ImagePickerController::SourceType::Camera))
+        loadImagePick(true);
+}
+
+void PQMessageInputView::loadImagePick(bool camera)
+{
+    auto* picker = new ImagePickerController(camera ? ImagePickerController::SourceType::Camera
+                                                    : ImagePickerController::SourceType::PhotoLibrary,
+                                             this);
+    picker->setAllowsEditing(true);
+    picker->present(this, [bar = QPointer(this)](ImagePickerController*, const QString& path) {
+        if (!bar || path.isEmpty())
+            return;
+        PictureLoader::loadFile(path, [bar](const PictureLoader::Result& result) {
+            if (!bar)
+                return;
+            if (!result.ok()) {
+                Log::warn("PQMessageInputView: the picked file is no picture the app can show");
+                return;
+            }
+            bar->imagePickerDidFinishPicking(result.image);
+        });
+    });
+}
+
+void PQMessageInputView::imagePickerDidFinishPicking(const QImage& image)
+{
+    m_picArray.push_back(image);
+    setupImageViews();
+    if (m_picArray.size() >= std::size_t(kMaxPictures))
+        m_pictureButton->setEnabled(false);
+}
+
+void PQMessageInputView::setupImageViews()
+{
+    for (ImageView* thumbnail : m_imageViewArray) {
+        thumbnail->hide();
+        thumbnail->deleteLater();
+    }
+    m_imageViewArray.clear();
+    for (std::size_t i = 0; i < m_picArray.size(); ++i) {
+        const QImage& picture = m_picArray[i];
+        const QImage small = picture.scaled(int(kThumbnailSide) * 2, int(kThumbnailSide) * 2, Qt::KeepAspectRatio,
+                                            Qt::SmoothTransformation);
+        auto* thumbnail = new ImageView(Image(QPixmap::fromImage(small)));
+        thumbnail->setObjectName(QString("inputThumbnail%1").arg(i));
+        thumbnail->setTag(int(i));
+        thumbnail->setUserInteractionEnabled(true);
+        thumbnail->setContentMode(ImageView::ContentMode::ScaleAspectFit);
+        thumbnail->setFrame(QRectF(0, 0, kThumbnailSide, kThumbnailSide));
+        auto* tap = new TapGestureRecognizer([this, index = int(i)](GestureRecognizer*) { handleSingleFingerEvent(index); });
+        tap->attachTo(thumbnail);
+        m_textView->addHostedView(thumbnail);
+        m_imageViewArray.append(thumbnail);
+    }
+    m_textView->updateImageViews(m_imageViewArray);
+    dyanmicHeightsOfViews();
+}
+
+void PQMessageInputView::dyanmicHeightsOfViews()
+{
+    const QRectF before = frame();
+    double height = std::clamp(m_textView->contentSize().height(), kBarHeight, kMaxHeight);
+    if (m_imageViewArray.isEmpty())
+        height = kBarHeight;
+    setFrame(QRectF(before.x(), before.y() + before.height() - height, before.width(), height));
+    const QRectF text = m_textView->frame();
+    m_textView->setFrame(QRectF(text.x(), kTextViewTop, text.width(), std::min(m_textView->contentSize().height(), kMaxHeight)));
+    layoutSubviews();
+    m_pictureButton->setEnabled(true);
+    Log::debug("PQMessageInputView: bar from %.1f,%.1f %.1fx%.1f to %.1f,%.1f %.1fx%.1f", before.x(), before.y(),
+               before.width(), before.height(), frame().x(), frame().y(), frame().width(), frame().height());
+}
+
+void PQMessageInputView::handleSingleFingerEvent(int index)
+{
+    if (!m_viewController)
+        return;
+    FeedbackPictures pictures(m_picArray.begin(), m_picArray.end());
+    auto* browser = new WZPhotoBrowserVC(pictures);
+    browser->setShowBottomBar(true);
+    browser->setImageIndex(index);
+    browser->setDelegate(this);
+    m_viewController->presentViewController(browser, true);
+}
+
+void PQMessageInputView::photoBrowserVCImageArrayAfterDel(WZPhotoBrowserVC*, const FeedbackPictures& pictures)
+{
+    std::vector<QImage> remaining;
+    for (const FeedbackPicture& picture : pictures)
+        if (const auto* image = std::get_if<QImage>(&picture))
+            remaining.push_back(*image);
+    const bool changed = remaining.size() != m_picArray.size() ||
+                         !std::equal(remaining.begin(), remaining.end(), m_picArray.begin(),
+                                     [](const QImage& a, const QImage& b) { return a.cacheKey() == b.cacheKey(); });
+    if (changed) {
+        m_picArray = std::move(remaining);
+        setupImageViews();
+    }
+    if (m_picArray.size() <= std::size_t(kMaxPictures - 1))
+        m_pictureButton->setEnabled(true);
+}

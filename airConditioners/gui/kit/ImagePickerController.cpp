@@ -1,0 +1,116 @@
+#include "ImagePickerController.h"
+
+#include "CameraWindow.h"
+#include "MediaLibrary.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QWidget>
+
+namespace {
+QPointer<ImagePickerController>& currentPicker()
+{
+    static QPointer<ImagePickerController> picker;
+    return picker;
+}
+}  // namespace
+
+ImagePickerController::ImagePickerController(SourceType source, QObject* parent) : QObject(parent), m_source(source) {}
+
+ImagePickerController::~ImagePickerController()
+{
+    delete m_dialog.data();
+    delete m_camera.data();
+}
+
+bool ImagePickerController::isSourceTypeAvailable(SourceType source)
+{
+    if (source == SourceType::Camera) {
+        const auto hasCamera = reinterpret_cast<CameraWindow::HasCamera>(MediaLibrary::resolve(CameraWindow::kHasCameraSymbol));
+        return hasCamera && hasCamera();
+    }
+    return true;
+}
+
+QString ImagePickerController::nameFilter()
+{
+    return tr("Pictures (*.jpg *.jpeg *.png *.gif *.bmp)");
+}
+
+ImagePickerController* ImagePickerController::current()
+{
+    return currentPicker();
+}
+
+void ImagePickerController::present(QWidget* over, Done done)
+{
+    m_done = std::move(done);
+    currentPicker() = this;
+    if (m_source == SourceType::Camera) {
+        presentCamera(over);
+        return;
+    }
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!QDir(pictures).exists())
+        pictures = QDir::homePath();
+    auto* dialog = new QFileDialog(over ? over->window() : nullptr, QString(), pictures, nameFilter());
+    dialog->setObjectName("imagePickerDialog");
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // Qt's own dialog, so that it behaves alike everywhere and tests can answer it.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { finish(path); });
+    connect(dialog, &QDialog::rejected, this, [this] { finish({}); });
+    m_dialog = dialog;
+    dialog->open();
+}
+
+void ImagePickerController::presentCamera(QWidget* over)
+{
+    const auto make = reinterpret_cast<CameraWindow::Make>(MediaLibrary::resolve(CameraWindow::kMakeSymbol));
+    QPointer<ImagePickerController> self(this);
+    QWidget* window = make ? make(over ? over->window() : nullptr,
+                                  [self](const QImage& frame) {
+                                      if (!self)
+                                          return;
+                                      // The frame goes through the same door as a picked file: a
+                                      // private temporary file.
+                                      QTemporaryFile file(QDir::tempPath() + "/norvo-air-capture-XXXXXX.jpg");
+                                      file.setAutoRemove(false);
+                                      if (!file.open() || !frame.save(&file, "JPEG", 90)) {
+                                          self->finish({});
+                                          return;
+                                      }
+                                      self->finish(file.fileName());
+                                  },
+                                  [self] {
+                                      if (self)
+                                          self->finish({});
+                                  })
+                           : nullptr;
+    if (!window) {
+        finish({});
+        return;
+    }
+    m_camera = window;
+    window->show();
+}
+
+void ImagePickerController::finish(const QString& path)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (m_dialog)
+        m_dialog->hide();
+    if (m_camera)
+        m_camera->hide();
+    const Done done = std::move(m_done);
+    if (done)
+        done(this, path);
+    deleteLater();
+}

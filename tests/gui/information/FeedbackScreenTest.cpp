@@ -1,0 +1,535 @@
+// The feedback screen end to end, as a user meets it: the real login road in the Chinese
+// interface, the menu's feedback button, the conversation from the cloud stand-in with its
+// pictures, the input bar with picked picture files, sending, pulling, copying and browsing.
+#include "AppTestSupport.h"
+#include "FeedbackTestSupport.h"
+#include "UserInput.h"
+
+#include "FeedbackManager.h"
+#include "FeedbackViewController.h"
+#include "LocalManager.h"
+#include "PQBubbleMessageCell.h"
+#include "PQBubbleView.h"
+#include "PQDismissiveTextView.h"
+#include "PQMessageInputView.h"
+#include "WZPhotoBrowserVC.h"
+
+#include "shell/AppLoginRoadHandOver.h"
+#include "shell/WaitOverlay.h"
+#include "shell/mainMenuViewController.h"
+
+#include "kit/ActionSheet.h"
+#include "kit/ImagePickerController.h"
+#include "kit/ImageView.h"
+#include "kit/Label.h"
+#include "kit/MenuController.h"
+#include "kit/NavigationController.h"
+#include "kit/TableView.h"
+#include "kit/TextField.h"
+#include "kit/Window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+using namespace cloudstandin;
+using namespace feedbacktest;
+
+namespace {
+
+using Message = SuggestionOperations::Message;
+
+class FeedbackScreenTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        setLanguage("zh-Hans");
+        source->cloudReachable = true;
+        ASSERT_TRUE(fixtures.isValid());
+    }
+    void TearDown() override
+    {
+        for (ActionSheet* sheet : ActionSheet::visibleSheets())
+            sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex());
+        MenuController::sharedMenuController().setMenuVisible(false);
+        FeedbackManager::shareManager()->setDelegate({});
+        LoginRoadHandOver::install(nullptr);
+        AppTest::TearDown();
+    }
+
+    // The real login road up to the menu.
+    void logInToMenu()
+    {
+        GuideMngTable::setUsed(GuideMngTable::kLauncher, true);
+        AppDelegate::Parts parts = realLoginScreenParts();
+        parts.makeUnitAccess = [this](AirconMng*) {
+            auto access = std::make_unique<RecordingUnitAccess>();
+            units = access.get();
+            return access;
+        };
+        parts.menuScreens.feedback = [] { return new FeedbackViewController(AppDelegate::appDelegate()->waitOverlay()); };
+        app = new AppDelegate(parts);
+        LoginRoadHandOver::install(std::make_shared<AppLoginRoadHandOver>(app));
+        ASSERT_TRUE(app->didFinishLaunchingWithOptions());
+        settle();
+        auto* login = qobject_cast<loginViewController*>(navigation()->viewControllers().front());
+        ASSERT_TRUE(login);
+        typeInto(login->userName(), kAccount);
+        typeInto(login->userPwd(), kPassword);
+        tap(app->window()->findChild<Button*>("loginButton"));
+        ASSERT_TRUE(waitFor([&] { return menu() != nullptr; }));
+        settle();
+        standin.clearRequests();
+    }
+
+    NavigationController* navigation() const { return app->navigationController(); }
+    mainMenuViewController* menu() const { return qobject_cast<mainMenuViewController*>(navigation()->topViewController()); }
+    FeedbackViewController* screen() const { return qobject_cast<FeedbackViewController*>(navigation()->topViewController()); }
+    Window* window() const { return app->window(); }
+    // The overlay is hidden at once and leaves the screen a moment later; until then it takes
+    // the touches, as it does for a user.
+    bool overlayShown() const
+    {
+        if (!app->isHiddenIndicator(navigation()->view()))
+            return true;
+        for (QWidget* view : navigation()->view()->findChildren<QWidget*>("waitOverlay", Qt::FindDirectChildrenOnly))
+            if (view->isVisible())
+                return true;
+        return false;
+    }
+    static bool waitFor(const std::function<bool()>& done, int milliseconds = kWaitMs)
+    {
+        return QTest::qWaitFor(done, milliseconds);
+    }
+
+    // Input goes to the window at window coordinates, so hit-testing runs as for a finger.
+    QPointF inWindow(QWidget* widget, QPointF point) const { return UserInput::pointIn(widget, point); }
+    static void tap(QWidget* widget)
+    {
+        ASSERT_TRUE(widget);
+        ASSERT_TRUE(UserInput::waitUntilReachable(widget));
+        UserInput::tap(widget);
+    }
+    static void typeInto(QWidget* field, const QString& text)
+    {
+        tap(field);
+        UserInput::typeText(text);
+    }
+
+    // Opens the screen from the menu and waits until its first fetch was answered.
+    FeedbackViewController* openFeedback()
+    {
+        const std::size_t before = requestsTo(FeedbackManager::kGetFeedbackPath).size();
+        tap(menu()->tabButtons()[3]);
+        EXPECT_TRUE(waitFor([&] { return screen() != nullptr; }));
+        EXPECT_TRUE(waitFor([&] { return requestsTo(FeedbackManager::kGetFeedbackPath).size() > before && !overlayShown(); }));
+        settle();
+        return screen();
+    }
+    void goBack()
+    {
+        tap(window()->findChild<Button*>("backButton"));
+        ASSERT_TRUE(waitFor([&] { return menu() != nullptr; }));
+        settle();
+    }
+
+    std::vector<RecordedRequest> requestsTo(const std::string& path) const
+    {
+        std::vector<RecordedRequest> out;
+        for (const auto& request : standin.requests())
+            if (request.operation == path)
+                out.push_back(request);
+        return out;
+    }
+
+    std::vector<PQBubbleMessageCell*> cells() const
+    {
+        std::vector<PQBubbleMessageCell*> out;
+        for (TableViewCell* cell : screen()->tableView()->visibleCells())
+            if (auto* bubble = qobject_cast<PQBubbleMessageCell*>(cell))
+                out.push_back(bubble);
+        return out;
+    }
+
+    QString fixture(const char* name, const QImage& image)
+    {
+        const QString path = fixtures.filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+
+    PQMessageInputView* bar() const { return screen()->inputToolBarView(); }
+
+    // The picture button, the sheet's "选取现有的" and the file, as a user picks it.
+    void pickFile(const QString& path)
+    {
+        const int before = int(bar()->picArray().size());
+        tap(bar()->pictureButton());
+        ASSERT_EQ(ActionSheet::visibleSheets().size(), 1);
+        ActionSheet* sheet = ActionSheet::visibleSheets().front();
+        ASSERT_EQ(sheet->buttonTitleAtIndex(1), QString::fromUtf8("选取现有的"));
+        tap(sheet->buttonAtIndex(1));
+        ASSERT_TRUE(waitFor([] { return ImagePickerController::current() && ImagePickerController::current()->fileDialog(); }));
+        QFileDialog* dialog = ImagePickerController::current()->fileDialog();
+        // The user types the file's path into the dialog's name field and presses Open.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+        ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+        waitFor([&] { return int(bar()->picArray().size()) > before; }, 5000);
+        settle();
+    }
+
+    void typeMessage(const QString& text)
+    {
+        tap(bar()->textView()->editor());
+        const QStringList lines = text.split('\n');
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                UserInput::keyClick(Qt::Key_Return);
+            UserInput::typeText(lines[i]);
+        }
+    }
+
+    cloudstandin::SuggestionOperations suggestions{standin, accounts};
+    QTemporaryDir fixtures;
+};
+
+TEST_F(FeedbackScreenTest, OpeningFetchesOnceTheTipGoesWithTheFirstMessageAndPicturesAreFetchedOnceInOrder)
+{
+    logInToMenu();
+    FeedbackViewController* feedback = openFeedback();
+    ASSERT_TRUE(feedback);
+    EXPECT_EQ(requestsTo(FeedbackManager::kGetFeedbackPath).size(), 1u);
+    EXPECT_EQ(requestsTo(FeedbackManager::kGetFeedbackPath)[0].field("session"), accounts.sessionOf(kAccount).value_or("?"));
+    EXPECT_TRUE(feedback->tipLabel()->isVisible());
+    EXPECT_EQ(feedback->tipLabel()->text(), QString::fromStdString(LocalizedStrings::text("weclcomeStr")));
+    EXPECT_FALSE(feedback->tableView()->isVisible());
+    saveScreenshot(window(), "feedback_empty_conversation");
+    goBack();
+
+    // The service lists the user's question after its answer; the single pass puts it first.
+    const std::string first = suggestions.addPicture(encoded(picture(240, 160, Qt::blue), "PNG"));
+    const std::string second = suggestions.addPicture(encoded(picture(120, 300, Qt::red), "JPEG"));
+    const std::string pngNamed = suggestions.addPicture(std::string(SuggestionOperations::kPictureAddressPrefix) + "fb000000000000077.png",
+                                                        encoded(picture(50, 50, Qt::green), "PNG"));
+    const std::string shortAddress = suggestions.addPicture("http://cdn/p.jpg", encoded(picture(30, 30), "JPEG"));
+    suggestions.setConversation(kAccount, {
+        Message{"S1", "We have fixed the fan noise.", "2", "2015-03-05 10:15:00", {pngNamed}},
+        Message{"S1", "The fan is loud at night", "1", "2015-03-05 09:07:41.25", {first, second, shortAddress}},
+    });
+    feedback = openFeedback();
+    ASSERT_TRUE(feedback);
+    ASSERT_EQ(feedback->messages().size(), 2u);
+    EXPECT_EQ(feedback->messages()[0].messageInfo, "The fan is loud at night");
+    EXPECT_FALSE(feedback->tipLabel()->isVisible());
+    EXPECT_TRUE(feedback->tableView()->isVisible());
+    // Missing pictures one at a time, in message and picture order, then stored by name.
+    ASSERT_TRUE(waitFor([&] { return requestsTo(FeedbackManager::kGetPicturePath).size() == 4 &&
+                                     FeedbackManager::shareManager()->picUrlArray().empty(); }));
+    std::vector<std::string> asked;
+    for (const auto& request : requestsTo(FeedbackManager::kGetPicturePath))
+        asked.push_back(request.field("pic_url"));
+    EXPECT_EQ(asked, (std::vector<std::string>{first, second, shortAddress, pngNamed}));
+    const QDir folder(LocalManager::folder());
+    auto formatOf = [&](const std::string& address) {
+        QFile file(folder.filePath(QString::fromStdString(address.substr(11, 21))));
+        file.open(QIODevice::ReadOnly);
+        return decodedAs(file.readAll().toStdString());
+    };
+    EXPECT_EQ(formatOf(first), (Decoded{"jpeg", QSize(240, 160)}));   // named ".jpg": JPEG
+    EXPECT_EQ(formatOf(pngNamed), (Decoded{"png", QSize(50, 50)}));   // named ".png": PNG
+    EXPECT_EQ(folder.entryList({"*.jpg", "*.png"}, QDir::Files).size(), 3);  // the short address is never cached
+    settle();
+
+    // What the user sees: own message outgoing with its label and date, thumbnails after the reload.
+    const auto rows = cells();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->senderLabel()->text(), QString::fromUtf8("我的意见"));
+    EXPECT_EQ(rows[0]->senderLabel()->textAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(rows[0]->bubbleView()->type(), PQBubbleView::Outgoing);
+    EXPECT_EQ(rows[0]->bubbleView()->dateText(), "2015/03/05  09:07");
+    EXPECT_EQ(rows[1]->senderLabel()->text(), QString::fromUtf8("诺沃反馈"));
+    EXPECT_EQ(rows[1]->bubbleView()->type(), PQBubbleView::Incoming);
+    const auto thumbnails = rows[0]->bubbleView()->thumbnails();
+    ASSERT_EQ(thumbnails.size(), 3);
+    EXPECT_NE(thumbnails[0]->image().name(), "defaultPic");
+    EXPECT_NE(thumbnails[1]->image().name(), "defaultPic");
+    EXPECT_EQ(thumbnails[2]->image().name(), "defaultPic");  // too short to name: the placeholder
+    saveScreenshot(window(), "feedback_conversation_with_pictures");
+    goBack();
+
+    // The next visit fetches only the address that can never be cached.
+    standin.clearRequests();
+    ASSERT_TRUE(openFeedback());
+    ASSERT_TRUE(waitFor([&] { return FeedbackManager::shareManager()->picUrlArray().empty() &&
+                                     requestsTo(FeedbackManager::kGetPicturePath).size() == 1; }));
+    settle(100);
+    ASSERT_EQ(requestsTo(FeedbackManager::kGetPicturePath).size(), 1u);
+    EXPECT_EQ(requestsTo(FeedbackManager::kGetPicturePath)[0].field("pic_url"), shortAddress);
+    EXPECT_EQ(requestsTo(FeedbackManager::kGetFeedbackPath).size(), 1u);
+}
+
+TEST_F(FeedbackScreenTest, SendingTextWithTwoPickedPicturesPostsThemInOrderAndResetsTheBar)
+{
+    logInToMenu();
+    ASSERT_TRUE(openFeedback());
+    Button* send = bar()->sendButton();
+    EXPECT_FALSE(send->isEnabled());
+    typeMessage("   \n  ");
+    EXPECT_FALSE(send->isEnabled());  // blanks only
+    pickFile(fixture("wide.png", picture(160, 120, Qt::darkCyan)));
+    EXPECT_FALSE(send->isEnabled());  // pictures alone do not enable Send
+    pickFile(fixture("tall.jpg", picture(90, 200, Qt::magenta)));
+    ASSERT_EQ(bar()->picArray().size(), 2u);
+    EXPECT_GT(bar()->height(), PQMessageInputView::kBarHeight);
+    tap(bar()->textView()->editor());
+    UserInput::typeText("Noise at night  ");
+    EXPECT_TRUE(send->isEnabled());
+    saveScreenshot(window(), "feedback_input_with_two_pictures");
+
+    standin.clearRequests();
+    tap(send);
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(FeedbackManager::kSendPath).empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(FeedbackManager::kGetFeedbackPath).empty() && !overlayShown(); }));
+    settle();
+    const auto posts = requestsTo(FeedbackManager::kSendPath);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].field("suggestion_content"), "Noise at night");
+    const auto sent = suggestions.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].pictures.size(), 2u);
+    EXPECT_EQ(decodedAs(sent[0].pictures[0]), (Decoded{"jpeg", QSize(160, 120)}));
+    EXPECT_EQ(decodedAs(sent[0].pictures[1]), (Decoded{"jpeg", QSize(90, 200)}));
+    // The input is empty (not the prompt), Send is off, the bar is back to 44 points at the bottom.
+    EXPECT_EQ(bar()->textView()->text(), QString());
+    EXPECT_FALSE(send->isEnabled());
+    EXPECT_TRUE(bar()->picArray().empty());
+    EXPECT_EQ(bar()->height(), PQMessageInputView::kBarHeight);
+    EXPECT_EQ(bar()->frame().bottom(), screen()->view()->height());
+    EXPECT_EQ(screen()->messages().size(), 1u);  // the conversation fetched again shows the message
+    saveScreenshot(window(), "feedback_after_send");
+}
+
+TEST_F(FeedbackScreenTest, PicturesOverTheArchiveLimitShowTheSizeAlertAndKeepTheInput)
+{
+    logInToMenu();
+    ASSERT_TRUE(openFeedback());
+    // A noisy picture whose JPEG at the size check's quality passes one mebibyte.
+    QImage noisy(2200, 2200, QImage::Format_RGB32);
+    quint32 seed = 1;
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noisy.setPixel(x, y, seed);
+        }
+    ASSERT_GT(FeedbackViewController::archivedSize({noisy}), 1024 * 1024);
+    pickFile(fixture("noisy.png", noisy));
+    ASSERT_EQ(bar()->picArray().size(), 1u);
+    typeMessage("Look at this");
+    standin.clearRequests();
+    tap(bar()->sendButton());
+    ASSERT_TRUE(onlyAlert());
+    EXPECT_EQ(onlyAlert()->message(), QString::fromStdString(LocalizedStrings::text("updatePicSize")));
+    EXPECT_EQ(onlyAlert()->title(), QString());
+    saveScreenshot(window(), "feedback_size_alert");
+    press(onlyAlert(), 0);
+    settle(100);
+    EXPECT_TRUE(requestsTo(FeedbackManager::kSendPath).empty());
+    EXPECT_EQ(bar()->picArray().size(), 1u);
+    EXPECT_EQ(bar()->textView()->text(), "Look at this");
+
+    // Ten pictures, one more than the bar lets a user pick, are refused the same way.
+    std::vector<QImage> ten(10, picture(20, 20));
+    screen()->sendPressed(bar()->sendButton(), "ten", ten);
+    ASSERT_TRUE(onlyAlert());
+    EXPECT_EQ(onlyAlert()->message(), QString::fromStdString(LocalizedStrings::text("updatePicSize")));
+    press(onlyAlert(), 0);
+    settle(100);
+    EXPECT_TRUE(requestsTo(FeedbackManager::kSendPath).empty());
+}
+
+TEST_F(FeedbackScreenTest, ARefusedOrTimedOutSendShowsTheAlertClearsTheInputAndFetchesAgain)
+{
+    logInToMenu();
+    ASSERT_TRUE(openFeedback());
+    for (auto reply : {StandinReply::code("ERROR_SERVER"), StandinReply::drop()}) {
+        standin.script(FeedbackManager::kSendPath, reply);
+        typeMessage("Please call me");
+        standin.clearRequests();
+        tap(bar()->sendButton());
+        ASSERT_TRUE(waitFor([] { return onlyAlert() != nullptr; }));
+        EXPECT_EQ(onlyAlert()->message(), QString::fromUtf8("发送超时，请重新发送"));
+        ASSERT_TRUE(waitFor([&] { return !requestsTo(FeedbackManager::kGetFeedbackPath).empty() && !overlayShown(); }));
+        EXPECT_EQ(bar()->textView()->text(), QString());
+        saveScreenshot(window(), "feedback_send_failed");
+        press(onlyAlert(), 0);
+        settle(100);
+        standin.clearScripts();
+    }
+    EXPECT_TRUE(suggestions.conversation(kAccount).empty());
+}
+
+TEST_F(FeedbackScreenTest, APullOf65PointsReloadsAnd64DoesNot)
+{
+    suggestions.setConversation(kAccount, {Message{"S1", "Hello", "1", "2015-03-05 09:07:00", {}}});
+    logInToMenu();
+    ASSERT_TRUE(openFeedback());
+    TableView* table = screen()->tableView();
+    const QPointF start = inWindow(table, QPointF(160, 30));
+    for (const auto& [distance, reloads] : {std::pair{64.0, false}, std::pair{65.0, true}}) {
+        SCOPED_TRACE(distance);
+        standin.clearRequests();
+        UserInput::drag(start, start + QPointF(0, distance), 5);
+        if (reloads) {
+            ASSERT_TRUE(waitFor([&] { return requestsTo(FeedbackManager::kGetFeedbackPath).size() == 1 && !overlayShown(); }));
+        }
+        settle(200);
+        EXPECT_EQ(requestsTo(FeedbackManager::kGetFeedbackPath).size(), reloads ? 1u : 0u);
+    }
+}
+
+TEST_F(FeedbackScreenTest, ALongPressCopiesTheTextAndAThumbnailOpensTheBrowserWithoutDelete)
+{
+    const std::string a = suggestions.addPicture(encoded(picture(200, 100, Qt::blue), "JPEG"));
+    const std::string b = suggestions.addPicture(encoded(picture(100, 200, Qt::red), "JPEG"));
+    const std::string c = suggestions.addPicture(encoded(picture(150, 150, Qt::green), "JPEG"));
+    suggestions.setConversation(kAccount, {Message{"S1", "Copy exactly this, 谢谢", "1", "2015-03-05 09:07:00", {a, b, c}}});
+    logInToMenu();
+    ASSERT_TRUE(openFeedback());
+    ASSERT_TRUE(waitFor([&] { return FeedbackManager::shareManager()->picUrlArray().empty(); }));
+    settle();
+    ASSERT_EQ(cells().size(), 1u);
+    PQBubbleMessageCell* cell = cells()[0];
+
+    QGuiApplication::clipboard()->clear();
+    const QPointF onText = inWindow(cell->bubbleView(), cell->bubbleView()->textFrame().center());
+    UserInput::longPress(onText, [] { return MenuController::sharedMenuController().isMenuVisible(); });
+    EXPECT_TRUE(cell->bubbleView()->selectedToShowCopyMenu());
+    saveScreenshot(window(), "feedback_copy_menu");
+    tap(MenuController::sharedMenuController().copyButton());
+    settle();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("Copy exactly this, 谢谢"));
+    EXPECT_FALSE(MenuController::sharedMenuController().isMenuVisible());
+    EXPECT_FALSE(cell->bubbleView()->selectedToShowCopyMenu());
+
+    tap(cell->bubbleView()->thumbnails()[2]);
+    auto* browser = qobject_cast<WZPhotoBrowserVC*>(screen()->presentedViewController());
+    ASSERT_TRUE(browser);
+    settle();
+    EXPECT_EQ(browser->counterText(), "3/3");
+    EXPECT_EQ(browser->currentIndex(), 2);
+    EXPECT_FALSE(browser->bottomBar()->isVisible());
+    saveScreenshot(window(), "feedback_photo_browser");
+    tap(browser->backButton());
+    settle();
+    EXPECT_EQ(screen()->presentedViewController(), nullptr);
+}
+
+TEST_F(FeedbackScreenTest, TheInputBarsBrowserDeletesPicturesAndTheBarShrinks)
+{
+    logInToMenu();
+    ASSERT_TRUE(openFeedback());
+    for (int i = 0; i < PQMessageInputView::kMaxPictures; ++i)
+        pickFile(fixture(qPrintable(QString("p%1.png").arg(i)), picture(40 + i, 40, QColor::fromHsv(i * 36, 200, 200))));
+    ASSERT_EQ(bar()->picArray().size(), 9u);
+    EXPECT_FALSE(bar()->pictureButton()->isEnabled());
+    EXPECT_EQ(bar()->height(), PQMessageInputView::kMaxHeight);
+    const double tallBar = bar()->height();
+
+    // Open the browser on a thumbnail, delete one picture and close.
+    bar()->textView()->setContentOffset(QPointF(0, 0));
+    tap(bar()->imageViewArray()[0]);
+    auto* browser = qobject_cast<WZPhotoBrowserVC*>(screen()->presentedViewController());
+    ASSERT_TRUE(browser);
+    EXPECT_TRUE(browser->bottomBar()->isVisible());
+    EXPECT_EQ(browser->counterText(), "1/9");
+    tap(browser->deleteButton());
+    EXPECT_EQ(browser->counterText(), "1/8");
+    saveScreenshot(window(), "feedback_browser_delete");
+    tap(browser->backButton());
+    settle();
+    EXPECT_EQ(bar()->picArray().size(), 8u);
+    EXPECT_EQ(bar()->picArray()[0].width(), 41);  // the first one went
+    EXPECT_TRUE(bar()->pictureButton()->isEnabled());
+
+    // Down to two pictures: the bar shrinks to one row of thumbnails.
+    while (bar()->picArray().size() > 2) {
+        tap(bar()->imageViewArray()[0]);
+        auto* next = qobject_cast<WZPhotoBrowserVC*>(screen()->presentedViewController());
+        ASSERT_TRUE(next);
+        tap(next->deleteButton());
+        tap(next->backButton());
+        settle();
+    }
+    EXPECT_LT(bar()->height(), tallBar);
+    EXPECT_EQ(bar()->height(), 156);  // one row below two text lines: 100 + 2 x 20 + 16
+}
+
+TEST_F(FeedbackScreenTest, BadPicturesAndBadRepliesNeverBreakTheConversation)
+{
+    const std::string good = suggestions.addPicture(encoded(picture(60, 60), "JPEG"));
+    const std::string broken = suggestions.addPicture("certainly not a picture");
+    suggestions.setConversation(kAccount, {Message{"S1", "Hi", "1", "2015-03-05 09:07:00", {good, broken}}});
+    logInToMenu();
+    ASSERT_TRUE(openFeedback());
+    ASSERT_TRUE(waitFor([&] { return FeedbackManager::shareManager()->picUrlArray().empty(); }));
+    settle();
+    ASSERT_EQ(cells().size(), 1u);
+    const auto thumbnails = cells()[0]->bubbleView()->thumbnails();
+    ASSERT_EQ(thumbnails.size(), 2);
+    EXPECT_NE(thumbnails[0]->image().name(), "defaultPic");
+    EXPECT_EQ(thumbnails[1]->image().name(), "defaultPic");
+
+    // A picked file that is no picture adds nothing.
+    const QString text = fixtures.filePath("notes.png");
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("just some words");
+    file.close();
+    pickFile(text);
+    EXPECT_TRUE(bar()->picArray().empty());
+
+    // Replies that are no conversation leave the one shown.
+    for (auto reply : {StandinReply::nullText(), StandinReply::notXml(), StandinReply::code("ERROR_SERVER")}) {
+        standin.script(FeedbackManager::kGetFeedbackPath, reply);
+        const QPointF start = inWindow(screen()->tableView(), QPointF(160, 30));
+        standin.clearRequests();
+        UserInput::drag(start, start + QPointF(0, 80), 5);
+        ASSERT_TRUE(waitFor([&] { return !requestsTo(FeedbackManager::kGetFeedbackPath).empty() && !overlayShown(); }));
+        settle();
+        ASSERT_EQ(screen()->messages().size(), 1u);
+        EXPECT_EQ(cells().size(), 1u);
+        standin.clearScripts();
+    }
+}
+
+TEST_F(FeedbackScreenTest, TheScreensTextsFitInAllSixLanguages)
+{
+    const std::string address = suggestions.addPicture(encoded(picture(60, 40), "JPEG"));
+    suggestions.setConversation(kAccount, {Message{"S1", "The fan is loud at night", "1", "2015-03-05 09:07:00", {address}},
+                                           Message{"S1", "We have fixed it", "2", "2015-03-05 10:15:00", {}}});
+    logInToMenu();
+    auto show = [&] {
+        const std::size_t before = requestsTo(FeedbackManager::kGetFeedbackPath).size();
+        navigation()->pushViewController(new FeedbackViewController(app->waitOverlay()), false);
+        waitFor([&] { return requestsTo(FeedbackManager::kGetFeedbackPath).size() > before && !overlayShown(); });
+        settle();
+        return static_cast<QWidget*>(window());
+    };
+    auto takeDown = [&] {
+        navigation()->popViewController(false);
+        settle();
+    };
+    EXPECT_TRUE(textFitsInAllLanguages(show, takeDown, "feedback_screen"));
+}
+
+}  // namespace
