@@ -5,6 +5,8 @@
 #include "shell/WaitOverlay.h"
 
 #include "account/UserManageViewController.h"
+#include "energy/AirReportViewController.h"
+#include "energy/energyViewController.h"
 #include "information/FeedbackViewController.h"
 #include "account/loginViewController.h"
 
@@ -39,6 +41,8 @@ AppDelegate::Parts appParts()
             login->modifyNameText(QString::fromStdString(name));
     };
     parts.menuScreens.userManage = [] { return new UserManageViewController(appOverlay()); };
+    parts.menuScreens.energy = [] { return new energyViewController(appOverlay()); };
+    parts.menuScreens.airReport = [] { return new AirReportViewController(appOverlay()); };
     parts.menuScreens.feedback = [] { return new FeedbackViewController(appOverlay()); };
     return parts;
 }

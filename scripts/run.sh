@@ -32,7 +32,8 @@ trap cleanup EXIT INT TERM
 # The simulated units answer as a0b1c2d3e400 (the purifier), a0b1c2d3e401 and a0b1c2d3e402.
 AIRCON_TYPE=0000000000000000C040000000041410
 PURIFIER_TYPE=01c12002400081084040000000000000
-# The demo account exists on the real service too: the demo mode logs in with it.
+# The demo account exists on the real service too: the demo mode logs in with it. Each unit
+# has a year of hourly electricity use and indoor readings for the energy tab and air report.
 cat > "$RUN_DIR/seed.txt" <<SEED
 account $ACCOUNT $PASSWORD
 account NorvoVirtual 780915
@@ -40,6 +41,9 @@ relay 127.0.0.1 $RELAY_PORT
 unit a0b1c2d3e401 00000002 $AIRCON_TYPE g1 Living Living room unit
 unit a0b1c2d3e402 00000002 $AIRCON_TYPE g2 Bedroom Bedroom unit
 unit a0b1c2d3e400 00000033 $PURIFIER_TYPE g1 Living Air purifier
+energy a0b1c2d3e401 366
+energy a0b1c2d3e402 366
+energy a0b1c2d3e400 366
 SEED
 
 "$BUILD_DIR/peers/cloud/air-cloud-standin" --host 127.0.0.1 --port "$CLOUD_PORT" --seed "$RUN_DIR/seed.txt" >/dev/null &
