@@ -84,7 +84,8 @@ Xvfb -displayfd 3 -nolisten tcp -nolisten unix -screen 0 480x800x24 3>"$RUN/disp
 pids+=($!)
 wait_for "the virtual display starts" grep -q . "$RUN/display"
 export DISPLAY=":$(head -n1 "$RUN/display")"
-wait_for "the virtual display answers" xdotool getmouselocation
+display_answers() { xdotool getmouselocation >/dev/null 2>&1; }
+wait_for "the virtual display answers" display_answers
 
 # ---- A private D-Bus session with an unlocked throwaway keyring for remembered passwords.
 dbus-daemon --session --nofork --nopidfile --print-address=1 --address="unix:path=$RUN/bus" >"$RUN/bus.address" 2>"$RUN/dbus.log" &
@@ -102,63 +103,16 @@ keyring_ready() {
 }
 wait_for "the keyring owns the Secret Service" keyring_ready
 
-# ---- The stand-ins: the account with three bound units, the demo account, relay and units.
-AIRCON_TYPE=0000000000000000C040000000041410
-PURIFIER_TYPE=01c12002400081084040000000000000
-cat >"$RUN/seed.txt" <<SEED
-account $ACCOUNT $PASSWORD
-account NorvoVirtual 780915
-relay 127.0.0.1 $RELAY_PORT
-unit a0b1c2d3e401 00000002 $AIRCON_TYPE g1 Living Living room unit
-unit a0b1c2d3e402 00000002 $AIRCON_TYPE g2 Bedroom Bedroom unit
-unit a0b1c2d3e400 00000033 $PURIFIER_TYPE g1 Living Air purifier
-SEED
+# ---- The stand-ins (the account with three bound units, the demo account, relay and units)
+# and the app's settings for them, in English, its files in this run's folder.
+source scripts/standins.sh
 RECORD="$RUN/requests.tsv"
 : >"$RECORD"
-"$CLOUD" --host 127.0.0.1 --port "$CLOUD_PORT" --seed "$RUN/seed.txt" --record "$RECORD" >"$RUN/cloud.log" 2>&1 &
-pids+=($!)
-"$UNITS" --units 3 --purifiers 1 --base-address 127.0.0.2 --broadcast-address 127.255.255.255 \
-  --module-address 127.0.0.10 --module-port 56797 >"$RUN/units.log" 2>&1 &
-pids+=($!)
-mkfifo "$RUN/relay.in"
-exec {relay_fd}<>"$RUN/relay.in"
-"$RELAY" --address 127.0.0.1 --port "$RELAY_PORT" --unit "a0b1c2d3e400=127.0.0.2:56800" \
-  --unit "a0b1c2d3e401=127.0.0.3:56800" --unit "a0b1c2d3e402=127.0.0.4:56800" <&"$relay_fd" >"$RUN/relay.log" 2>&1 &
-pids+=($!)
+start_standins "$RUN" --record "$RECORD"
 wait_for "the cloud stand-in listens" grep -q . "$RUN/cloud.log"
-
-# ---- The app, with its settings and files in this run's folder, in English.
-mkdir -p "$RUN/config/norvo-air" "$RUN/data" "$RUN/cache"
+mkdir -p "$RUN/data" "$RUN/cache"
 chmod 700 "$RUN/data"
-cat >"$RUN/config/norvo-air/settings.ini" <<INI
-[cloud]
-host=127.0.0.1
-port=$CLOUD_PORT
-scheme=http
-
-[relay]
-default_port=$RELAY_PORT
-
-[discovery]
-broadcast_address=127.255.255.255
-
-[module]
-host=127.0.0.10
-
-[device]
-wifi_interface=lo
-
-[network]
-probe_host_1=127.0.0.1
-probe_host_2=127.0.0.1
-probe_port=$CLOUD_PORT
-
-[location]
-enabled=0
-
-[interface]
-language=en
-INI
+write_app_settings "$RUN/config/norvo-air/settings.ini" "" "[interface]" "language=en"
 DB="$RUN/data/norvo-air/rozevuz.sqlite"
 XDG_CONFIG_HOME="$RUN/config" XDG_DATA_HOME="$RUN/data" XDG_CACHE_HOME="$RUN/cache" QT_QPA_PLATFORM=xcb \
   "$APP" >"$RUN/app.log" 2>&1 &

@@ -176,12 +176,7 @@ protected:
 
     void TearDown() override
     {
-        for (AlertView* alert : AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(-2, false);
-        delete app;
-        app = nullptr;
-        settle();
-        resetUsers();
+        closeApp();
         standin.stop();
         AppState::shared().reset();
         PushNotificationService::shared().reset();
@@ -189,6 +184,17 @@ protected:
         CredentialStore::install(nullptr);
         StorageContext::reset();
         GuiTest::TearDown();
+    }
+
+    // Closes the app as between two runs: its alerts, the app itself and the users it had.
+    void closeApp()
+    {
+        for (AlertView* alert : AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(-2, false);
+        delete app;
+        app = nullptr;
+        settle();
+        resetUsers();
     }
 
     static void resetUsers()

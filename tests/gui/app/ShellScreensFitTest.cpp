@@ -28,15 +28,6 @@ protected:
         settle();
         return app->window();
     }
-    void closeApp()
-    {
-        for (AlertView* alert : AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(-2, false);
-        delete app;
-        app = nullptr;
-        resetUsers();
-        settle();
-    }
     std::function<void()> close()
     {
         return [this] { closeApp(); };

@@ -58,9 +58,7 @@ TEST_F(MainMenuTest, ChineseInterfaceHasFiveTabsOthersFour)
         EXPECT_EQ(bottom.y(), app->window()->height());
         EXPECT_EQ(menu->viewControllers().back(), menu->settingsScreen());
         saveScreenshot(app->window(), QString("menu_%1").arg(c.language));
-        delete app;
-        app = nullptr;
-        resetUsers();
+        closeApp();
     }
 }
 
@@ -114,9 +112,7 @@ TEST_F(MainMenuTest, TabRulesRefuseAsTheHomeAndUserRequire)
         } else {
             EXPECT_EQ(alert, nullptr);
         }
-        delete app;
-        app = nullptr;
-        resetUsers();
+        closeApp();
     }
 }
 

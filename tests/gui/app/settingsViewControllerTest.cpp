@@ -102,9 +102,7 @@ TEST_F(SettingsTest, LayoutsFollowLanguageAndAirConditioners)
         ASSERT_NE(version, nullptr);
         EXPECT_TRUE(version->text().startsWith("V"));
         saveScreenshot(app->window(), QString("settings_layout_%1").arg(int(c.layout)));
-        delete app;
-        app = nullptr;
-        resetUsers();
+        closeApp();
     }
 }
 
