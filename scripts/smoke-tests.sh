@@ -34,6 +34,7 @@ for tool in "$APP" "$PROBE" "$CLOUD" "$UNITS" "$RELAY"; do
 done
 SHOTS="$BUILD/screenshots"
 mkdir -p "$SHOTS" "$BUILD/smoke"
+rm -f "$SHOTS"/smoke_*.png  # pictures of an earlier run would pass for this one's
 RUN=$(mktemp -d "$BUILD/smoke/run.XXXXXX")
 
 # Generous bounds: CI may run this on two busy cores.
