@@ -71,6 +71,7 @@ std::string callStack()
     }
     Log::error("CRASH: %s", what.c_str());
     Log::error("Stack Trace: %s", callStack().c_str());
+    Log::flush();  // the writer thread would not outlive the abort
     std::abort();
 }
 

@@ -4,6 +4,8 @@
 
 #include "account/UserManageViewController.h"
 #include "account/loginViewController.h"
+#include "energy/AirReportViewController.h"
+#include "energy/energyViewController.h"
 #include "information/FeedbackViewController.h"
 #include "sleep/attemperationNewSleepCurve.h"
 #include "sleep/attemperationSleepView.h"
@@ -27,6 +29,8 @@ AppDelegate::Parts AppParts::make()
             login->modifyNameText(QString::fromStdString(name));
     };
     parts.menuScreens.userManage = [] { return new UserManageViewController(appOverlay()); };
+    parts.menuScreens.energy = [] { return new energyViewController(appOverlay()); };
+    parts.menuScreens.airReport = [] { return new AirReportViewController(appOverlay()); };
     parts.menuScreens.feedback = [] { return new FeedbackViewController(appOverlay()); };
     parts.menuScreens.weekTimers = [] { return new WeektimingViewController(appOverlay()); };
     parts.menuScreens.oneSleepCurve = [](const std::string& curveId, const std::string& use, bool running) {

@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 #include "AppParts.h"
 #include "shell/AppLoginRoadHandOver.h"
+#include "shell/FirstFrameSignal.h"
 
 #include "kit/Fonts.h"
 #include "kit/QtMainQueue.h"
@@ -18,6 +19,7 @@
 
 int main(int argc, char** argv)
 {
+    const std::jthread fontConfiguration = Fonts::loadConfigurationInBackground();
     QApplication application(argc, argv);
     QApplication::setApplicationName("norvo-air");
     QApplication::setQuitOnLastWindowClosed(true);
@@ -30,6 +32,7 @@ int main(int argc, char** argv)
         try {
             AppDelegate delegate(AppParts::make());
             LoginRoadHandOver::install(std::make_shared<AppLoginRoadHandOver>(&delegate));
+            FirstFrameSignal::installFromEnvironment(Window::mainWindow());
             delegate.didFinishLaunchingWithOptions();
             Window::mainWindow()->setWindowTitle("Norvo Air");
             result = application.exec();

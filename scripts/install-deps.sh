@@ -6,9 +6,9 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   clang libclang-rt-14-dev
-  libsqlite3-dev sqlite3 libxml2-dev libcurl4-openssl-dev libflac-dev
+  libsqlite3-dev sqlite3 libxml2-dev libcurl4-openssl-dev libssl-dev libflac-dev
   libglib2.0-dev libsecret-1-dev gnome-keyring dbus dbus-bin dbus-daemon
-  libspdlog-dev libfmt-dev nlohmann-json3-dev libpugixml-dev
+  nlohmann-json3-dev libpugixml-dev libfontconfig-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev libqt6svg6
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-noto-cjk
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -32,7 +32,8 @@ trap cleanup EXIT INT TERM
 # The simulated units answer as a0b1c2d3e400 (the purifier), a0b1c2d3e401 and a0b1c2d3e402.
 AIRCON_TYPE=0000000000000000C040000000041410
 PURIFIER_TYPE=01c12002400081084040000000000000
-# The demo account exists on the real service too: the demo mode logs in with it.
+# The demo account exists on the real service too: the demo mode logs in with it. Each unit
+# has a year of hourly electricity use and indoor readings for the energy tab and air report.
 cat > "$RUN_DIR/seed.txt" <<SEED
 account $ACCOUNT $PASSWORD
 account NorvoVirtual 780915
@@ -50,6 +51,9 @@ running a0b1c2d3e401 C1
 task T1 00000002 START 07:00 Y 1,2,3,4,5 a0b1c2d3e401,a0b1c2d3e402 20e001:30e002,20e004:30e0W6,20e007:30e0M2,20e002:5052,END
 task T2 00000002 STOP 23:30 N - a0b1c2d3e402 20e001:30e001,END
 task T3 00000033 START 09:00 Y 6,7 a0b1c2d3e400 221001:221001,END
+energy a0b1c2d3e401 366
+energy a0b1c2d3e402 366
+energy a0b1c2d3e400 366
 SEED
 
 "$BUILD_DIR/peers/cloud/air-cloud-standin" --host 127.0.0.1 --port "$CLOUD_PORT" --seed "$RUN_DIR/seed.txt" >/dev/null &

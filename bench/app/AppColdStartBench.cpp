@@ -1,118 +1,56 @@
-// Starts this program again as a child, alternately as the app (the application delegate's
-// launch up to the first drawing of its window) and as a bare Qt Widgets window, and measures
-// from the start of the child process to the first screen drawn. Prints the medians and the
-// ratio app / bare. Each app start gets fresh empty data and settings folders, so it is a
-// first start with the guide; the cloud host points at loopback.
-#include "AppDelegate.h"
+// Cold start of the real app beside a separate minimal Qt Widgets program built by the project
+// (one window, one label), both started as processes through Qt's offscreen platform and timed
+// from fork() to the first paint of their window, which each reports through a pipe. Starts
+// alternate, so a drift of the machine's speed reaches both; the medians and their ratio are
+// printed. The app is started two ways: a returning user's start to the login screen (the
+// usual start), and a first start to the first-use guide. Run inside a network namespace:
+// every peer the app looks for at start is pointed at loopback.
+#include "AppProcess.h"
 
-#include "kit/Fonts.h"
-#include "kit/QtMainQueue.h"
-#include "kit/Window.h"
-
-#include "util/GlobalQueue.h"
-#include "util/MainQueue.h"
-
-#include <QApplication>
-#include <QEvent>
-#include <QWidget>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRuns = 15;
+namespace fs = std::filesystem;
 
-// Writes one byte to the parent at the first paint of the watched widget, then quits.
-class FirstPaint : public QObject {
-public:
-    explicit FirstPaint(int fd) : m_fd(fd) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !m_done) {
-            m_done = true;
-            const char byte = 'd';
-            [[maybe_unused]] const auto written = ::write(m_fd, &byte, 1);
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        }
-        return QObject::eventFilter(watched, event);
-    }
+constexpr int kDefaultRuns = 15;
+constexpr int kFirstPaintTimeoutMs = 60'000;
 
-private:
-    int m_fd;
-    bool m_done = false;
+struct Program {
+    std::string path;
+    bool isApp;
 };
 
-int runBare(int argc, char** argv, int fd)
-{
-    QApplication application(argc, argv);
-    QWidget window;
-    window.resize(320, 568);
-    FirstPaint watch(fd);
-    window.installEventFilter(&watch);
-    window.show();
-    return application.exec();
-}
-
-int runApp(int argc, char** argv, int fd)
-{
-    QApplication application(argc, argv);
-    Fonts::install();
-    int result = 0;
-    {
-        QtMainQueue mainQueue;
-        MainQueue::install(&mainQueue);
-        {
-            FirstPaint watch(fd);
-            Window::mainWindow()->installEventFilter(&watch);
-            AppDelegate delegate(AppDelegate::Parts{});
-            delegate.didFinishLaunchingWithOptions();
-            result = application.exec();
-        }
-        GlobalQueue::shutdown();
-        MainQueue::install(nullptr);
-    }
-    return result;
-}
-
-// One child start; the time from fork to its first drawn screen, in milliseconds.
-double measure(const char* self, const char* mode, const std::filesystem::path& home)
+// One start: milliseconds from fork() to the first paint, or a negative value when none came.
+double start(const Program& program, const fs::path& home)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         std::exit(1);
-    const auto start = Clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        const std::string fd = std::to_string(pipeFds[1]);
-        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-        ::execl(self, self, mode, fd.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    const std::string fd = std::to_string(pipeFds[1]);
+    const auto begun = Clock::now();
+    const pid_t child = program.isApp
+        ? appprocess::start(program.path, {}, home, {{"NORVO_AIR_FIRST_FRAME_FD", fd}})
+        : appprocess::start(program.path, {fd}, home);
     ::close(pipeFds[1]);
+    pollfd ready{pipeFds[0], POLLIN, 0};
     char byte = 0;
-    const bool drawn = ::read(pipeFds[0], &byte, 1) == 1;
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const bool painted = ::poll(&ready, 1, kFirstPaintTimeoutMs) == 1 && ::read(pipeFds[0], &byte, 1) == 1;
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
     ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!drawn) {
-        std::fprintf(stderr, "the %s child drew nothing\n", mode);
-        std::exit(1);
-    }
-    return ms;
+    // The app keeps running after its first screen: it is ours to end.
+    appprocess::stop(child);
+    return painted ? ms : -1;
 }
 
 double median(std::vector<double> values)
@@ -125,33 +63,41 @@ double median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && (std::strcmp(argv[1], "--bare") == 0 || std::strcmp(argv[1], "--app") == 0)) {
-        const int fd = std::atoi(argv[2]);
-        int childArgc = 1;
-        return std::strcmp(argv[1], "--bare") == 0 ? runBare(childArgc, argv, fd) : runApp(childArgc, argv, fd);
+    // Arguments: the number of starts, and another build of the app to time instead of this one's.
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
+    const Program minimal{AIR_MINIMAL_PROGRAM, false};
+    const Program app{argc > 2 ? argv[2] : AIR_APP_PROGRAM, true};
+    const std::string settings = appprocess::loopbackSettings();
+    const fs::path root = fs::temp_directory_path() / ("air-cold-start-" + std::to_string(::getpid()));
+    std::vector<double> floor;
+    std::vector<double> returning;
+    std::vector<double> first;
+    // One start of each, not counted: the files the three read are then in the page cache.
+    const int warmUp = 1;
+    for (int run = 0; run < warmUp + runs; ++run) {
+        const std::string tag = std::to_string(run);
+        const double m = start(minimal, appprocess::makeHome(root, "minimal-" + tag, settings));
+        const double r = start(app, appprocess::makeHome(root, "returning-" + tag, settings,
+                                                         appprocess::returningUserSql("homeuser")));
+        const double f = start(app, appprocess::makeHome(root, "first-" + tag, settings));
+        if (m < 0 || r < 0 || f < 0) {
+            std::fprintf(stderr, "a start drew nothing within %d s\n", kFirstPaintTimeoutMs / 1000);
+            fs::remove_all(root);
+            return 1;
+        }
+        if (run >= warmUp) {
+            floor.push_back(m);
+            returning.push_back(r);
+            first.push_back(f);
+        }
     }
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const auto root = std::filesystem::temp_directory_path() / ("air-cold-start-" + std::to_string(::getpid()));
-    std::vector<double> bare;
-    std::vector<double> app;
-    for (int run = 0; run < kRuns; ++run) {
-        const auto home = root / std::to_string(run);
-        std::filesystem::create_directories(home / "config" / "norvo-air");
-        std::filesystem::create_directories(home / "data");
-        std::filesystem::create_directories(home / "cache");
-        // Only loopback: the cloud monitor's probe must not leave the machine.
-        std::FILE* settings = std::fopen((home / "config" / "norvo-air" / "settings.ini").c_str(), "w");
-        std::fputs("[cloud]\nhost=127.0.0.1\nport=9\n[location]\nenabled=0\n", settings);
-        std::fclose(settings);
-        bare.push_back(measure(argv[0], "--bare", home));
-        app.push_back(measure(argv[0], "--app", home));
-    }
-    std::filesystem::remove_all(root);
-    const double bareMs = median(bare);
-    const double appMs = median(app);
-    std::printf("cold start to first screen drawn, median of %d starts\n", kRuns);
-    std::printf("  bare Qt Widgets window: %8.1f ms\n", bareMs);
-    std::printf("  app (first-use guide):  %8.1f ms\n", appMs);
-    std::printf("  ratio app / bare:       %8.2f\n", appMs / bareMs);
+    fs::remove_all(root);
+    const double floorMs = median(floor);
+    std::printf("cold start to the first screen drawn (offscreen platform), median of %d starts each\n", runs);
+    std::printf("  %-44s %8.1f ms   (floor)\n", "minimal Qt Widgets program (one label)", floorMs);
+    std::printf("  %-44s %8.1f ms   ratio %5.2f\n", "app, returning user (login screen)", median(returning),
+                median(returning) / floorMs);
+    std::printf("  %-44s %8.1f ms   ratio %5.2f\n", "app, first start (first-use guide)", median(first),
+                median(first) / floorMs);
     return 0;
 }

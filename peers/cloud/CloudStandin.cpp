@@ -70,6 +70,8 @@ void CloudStandin::stop() { m_server->stop(); }
 
 std::uint16_t CloudStandin::port() const { return m_server->port(); }
 
+std::uint64_t CloudStandin::connectionsOpened() const { return m_server->connectionsOpened(); }
+
 std::string CloudStandin::baseAddress() const { return "http://" + m_host + ":" + std::to_string(port()); }
 
 std::string CloudStandin::address(const std::string& operationPath) const

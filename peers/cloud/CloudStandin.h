@@ -51,6 +51,9 @@ public:
     void scriptOnce(const std::string& path, StandinReply reply);
     void clearScripts();
 
+    // TCP connections the clients opened to the stand-in since it started.
+    std::uint64_t connectionsOpened() const;
+
     std::vector<RecordedRequest> requests() const;
     std::size_t requestCount() const;
     // Waits until at least count requests were recorded; false on time-out.

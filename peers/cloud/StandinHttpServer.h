@@ -53,6 +53,8 @@ public:
     // Binds and listens (port 0 picks a free port); false when that fails.
     bool start(const std::string& host, std::uint16_t port);
     std::uint16_t port() const { return m_port; }
+    // TCP connections accepted since start.
+    std::uint64_t connectionsOpened() const { return m_nextConnection.load() - 1; }
     // Closes the listening socket and every connection, and joins all threads.
     void stop();
 

@@ -1,6 +1,7 @@
 // air-cloud-standin: runs the cloud web-service stand-in until SIGINT or SIGTERM.
 #include "AccountOperations.h"
 #include "DeviceOperations.h"
+#include "EnergyOperations.h"
 #include "CloudStandin.h"
 #include "FamilyOperations.h"
 #include "MessageOperations.h"
@@ -12,6 +13,7 @@
 #include "WeekTimingOperations.h"
 
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,7 @@ void usage()
 //   account NAME PASSWORD
 //   relay HOST PORT
 //   unit MAC CATALOGUE TYPEID GROUPID GROUPNAME NAME...   (one per bound unit, names may hold blanks)
+//   energy MAC DAYS   (hourly use and indoor readings of the unit for DAYS days up to now)
 // "#" starts a comment line.
 struct Seed {
     struct Unit {
@@ -43,6 +46,7 @@ struct Seed {
     int relayPort = 0;
     std::vector<Unit> units;
     cloudstandin::SleepTimerSeed curvesAndTimers;
+    std::vector<std::pair<std::string, int>> energy;  // MAC, days
 };
 
 bool readSeed(const std::string& path, Seed& seed)
@@ -70,6 +74,12 @@ bool readSeed(const std::string& path, Seed& seed)
                 return false;
             std::getline(words >> std::ws, unit.name);
             seed.units.push_back(unit);
+        } else if (kind == "energy") {
+            std::string mac;
+            int days = 0;
+            if (!(words >> mac >> days) || days <= 0)
+                return false;
+            seed.energy.emplace_back(mac, days);
         } else if (!seed.curvesAndTimers.readLine(kind, words)) {
             return false;
         }
@@ -164,6 +174,15 @@ int main(int argc, char** argv)
     for (const auto& [name, password] : seed->accounts)
         accountNames.push_back(name);
     seed->curvesAndTimers.applyTo(sleepLines, weekTimings, accountNames);
+    // Readings up to the current hour of the local clock, as the app's periods count them.
+    cloudstandin::EnergyOperations energy(standin, accounts);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    for (const auto& unit : seed->units)
+        energy.setUnitName(unit.mac, unit.name);
+    for (const auto& [mac, days] : seed->energy)
+        energy.seed(mac, {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, local.tm_hour, days);
     cloudstandin::FamilyOperations family(standin, accounts);
     devices.setMemberLookup(family.memberLookup());
     if (!standin.start(host, static_cast<std::uint16_t>(port))) {

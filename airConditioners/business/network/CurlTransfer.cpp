@@ -73,11 +73,6 @@ CurlTransfer::~CurlTransfer()
     curl_slist_free_all(m_headers);
 }
 
-int CurlTransfer::perform()
-{
-    return m_handle ? curl_easy_perform(m_handle) : CURLE_FAILED_INIT;
-}
-
 std::string CurlTransfer::replyContentType() const
 {
     char* type = nullptr;

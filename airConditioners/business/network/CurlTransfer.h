@@ -6,9 +6,10 @@
 typedef void CURL;
 struct curl_slist;
 
-// One libcurl easy transfer set up the way both web clients post: POST of the body,
-// exactly the given headers (curl's own optional ones removed), HTTP/1.1, the request
-// time-out, http and https only, no redirects followed, reply body kept up to the limit.
+// One libcurl easy transfer, run by the shared transport, set up the way both web clients
+// post: POST of the body, exactly the given headers (curl's own optional ones removed),
+// HTTP/1.1, the request time-out, http and https only, no redirects followed, reply body kept
+// up to the limit.
 class CurlTransfer {
 public:
     CurlTransfer(const std::string& address, std::string body, const std::vector<std::string>& headers);
@@ -22,9 +23,6 @@ public:
     static void globalInit();
 
     CURL* handle() const { return m_handle; }
-    bool isReady() const { return m_handle != nullptr; }
-    // Blocking transfer on the calling thread; returns the CURLcode.
-    int perform();
 
     const std::string& replyBody() const { return m_reply; }
     std::string replyContentType() const;

@@ -1,6 +1,6 @@
 #include "HttpClass.h"
 
-#include "CurlTransfer.h"
+#include "HttpTransport.h"
 #include "LanguageHeader.h"
 #include "ReplyDecoder.h"
 #include "util/GlobalQueue.h"
@@ -53,16 +53,19 @@ std::string HttpClass::sendLoadBalenceRequest(const std::string& body)
     m_popErrMes.clear();
     Log::info("%s start. %s", __func__, m_serURL.c_str());
     try {
-        CurlTransfer transfer(m_serURL, body,
-                              {kContentTypeHeader, "Content-Length: " + std::to_string(body.size()),
-                               "language: " + languageHeaderValue(), std::string("version: ") + AIR_APP_VERSION});
-        const int code = transfer.perform();
-        if (code != CURLE_OK) {
-            Log::warn("%s %s failed: %s", __func__, m_serURL.c_str(), curl_easy_strerror(static_cast<CURLcode>(code)));
+        // Through the transport shared with the asynchronous client, so an idle connection to
+        // the host is reused whichever client opened it.
+        const HttpTransport::Outcome outcome = HttpTransport::shared().perform(
+            m_serURL, body,
+            {kContentTypeHeader, "Content-Length: " + std::to_string(body.size()), "language: " + languageHeaderValue(),
+             std::string("version: ") + AIR_APP_VERSION});
+        if (outcome.curlCode != CURLE_OK) {
+            Log::warn("%s %s failed: %s", __func__, m_serURL.c_str(),
+                      curl_easy_strerror(static_cast<CURLcode>(outcome.curlCode)));
             m_popErrMes = kTransportFailure;
             return {};
         }
-        auto text = ReplyDecoder::decode(transfer.replyBody(), transfer.replyContentType());
+        auto text = ReplyDecoder::decode(outcome.body, outcome.contentType);
         if (!text) {
             Log::warn("%s %s: the reply is not readable text", __func__, m_serURL.c_str());
             m_popErrMes = kUnreadableReply;
@@ -81,16 +84,16 @@ std::string HttpClass::sendAsynchronousRequest(const std::string& body)
     m_popErrMes.clear();
     Log::info("%s start. %s", __func__, m_serURL.c_str());
     try {
-        auto transfer = std::make_shared<CurlTransfer>(m_serURL, body, forgettingHeaders(body));
-        if (!transfer->isReady()) {
-            m_popErrMes = kTransportFailure;
-            return {};
-        }
-        GlobalQueue::async([transfer, address = m_serURL] {
-            const int code = transfer->perform();
-            if (code != CURLE_OK)
-                Log::info("sendAsynchronousRequest %s: %s", address.c_str(),
-                          curl_easy_strerror(static_cast<CURLcode>(code)));
+        // Sent from the global queue, so that waiting for the queue waits for the request too.
+        GlobalQueue::async([address = m_serURL, body] {
+            try {
+                const int code = HttpTransport::shared().perform(address, body, forgettingHeaders(body)).curlCode;
+                if (code != CURLE_OK)
+                    Log::info("sendAsynchronousRequest %s: %s", address.c_str(),
+                              curl_easy_strerror(static_cast<CURLcode>(code)));
+            } catch (const std::exception& error) {
+                Log::info("sendAsynchronousRequest %s: %s", address.c_str(), error.what());
+            }
         });
     } catch (const std::exception& error) {
         Log::error("%s %s: %s", __func__, m_serURL.c_str(), error.what());

@@ -1,6 +1,6 @@
 #include "RequestData.h"
 
-#include "AsyncHttpTransport.h"
+#include "HttpTransport.h"
 #include "CurlTransfer.h"
 #include "LanguageHeader.h"
 #include "ReplyDecoder.h"
@@ -133,7 +133,7 @@ void RequestData::dropPending()
 {
     for (auto& pending : m_pending)
         if (!pending.reported && pending.transferId != 0)
-            AsyncHttpTransport::shared().cancel(pending.transferId);
+            HttpTransport::shared().cancel(pending.transferId);
     m_pending.clear();
 }
 
@@ -169,8 +169,8 @@ void RequestData::startRequests(NumType type, const std::vector<std::string>& ad
             MainQueue::async([self, generation, i] { self->report(generation, i, CURLE_URL_MALFORMAT, {}, {}); });
             continue;
         }
-        m_pending[i].transferId = AsyncHttpTransport::shared().start(
-            addresses[i], bodies[i], headers, [self, generation, i](AsyncHttpTransport::Outcome outcome) {
+        m_pending[i].transferId = HttpTransport::shared().start(
+            addresses[i], bodies[i], headers, [self, generation, i](HttpTransport::Outcome outcome) {
                 MainQueue::async([self, generation, i, outcome = std::move(outcome)] {
                     self->report(generation, i, outcome.curlCode, outcome.body, outcome.contentType);
                 });
@@ -230,7 +230,7 @@ void RequestData::cancelNow()
         if (m_pending[i].reported)
             continue;
         if (m_pending[i].transferId != 0)
-            AsyncHttpTransport::shared().cancel(m_pending[i].transferId);
+            HttpTransport::shared().cancel(m_pending[i].transferId);
         reportFailure(m_pending[i], kCancelled);
     }
 }

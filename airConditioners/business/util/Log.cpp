@@ -1,56 +1,45 @@
 #include "Log.h"
 
-#include <spdlog/sinks/stdout_sinks.h>
-#include <spdlog/spdlog.h>
+#include "LogRedactor.h"
+#include "LogWriter.h"
 
-#include <algorithm>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
-#include <vector>
 
 namespace {
 
-// Shorter secrets ("1", "0", "ab") would blank out ordinary words and numbers.
-constexpr std::size_t kMinimumSecretLength = 4;
-constexpr const char* kMask = "***";
-constexpr const char* kLinePattern = "%Y-%m-%d %H:%M:%S.%e [%l] [%t] %v";
-
 struct LogState {
-    std::shared_mutex secretsMutex;
-    std::vector<std::string> secrets;  // longest first
+    LogRedactor redactor;
+    std::atomic<Log::Level> level{Log::Level::Info};
+    // Read on every line without the lock; the capture itself only under it.
+    std::atomic<bool> capturing{false};
     std::mutex captureMutex;
     std::shared_ptr<std::function<void(Log::Level, const std::string&)>> capture;
-    std::atomic<Log::Level> level{Log::Level::Info};
-    std::shared_ptr<spdlog::logger> logger;
-
-    LogState()
-    {
-        auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
-        logger = std::make_shared<spdlog::logger>("norvo-air", sink);
-        logger->set_pattern(kLinePattern);
-        logger->set_level(spdlog::level::trace);  // filtering happens before formatting
-    }
 };
 
+// Never destroyed: threads may log while the process exits.
 LogState& state()
 {
-    static LogState instance;
-    return instance;
+    static LogState* instance = new LogState();
+    return *instance;
 }
 
-spdlog::level::level_enum toSpdlog(Log::Level level)
+// The writer's level number: the position in Log::Level.
+int levelNumber(Log::Level level)
 {
-    switch (level) {
-    case Log::Level::Debug: return spdlog::level::debug;
-    case Log::Level::Info: return spdlog::level::info;
-    case Log::Level::Warn: return spdlog::level::warn;
-    case Log::Level::Error: return spdlog::level::err;
-    }
-    return spdlog::level::info;
+    return static_cast<int>(level);
+}
+
+// The system's id of the calling thread, read once per thread.
+long threadId()
+{
+    thread_local const long id = static_cast<long>(::gettid());
+    return id;
 }
 
 std::string format(const char* fmt, va_list args)
@@ -70,50 +59,23 @@ std::string format(const char* fmt, va_list args)
     return text;
 }
 
-// One pass over the line, trying the longest secret first at each position, so that a
-// replacement never exposes or creates a match for another secret.
-std::string mask(const std::string& line, const std::vector<std::string>& secrets)
-{
-    if (secrets.empty())
-        return line;
-    std::string out;
-    out.reserve(line.size());
-    std::size_t i = 0;
-    while (i < line.size()) {
-        bool matched = false;
-        for (const auto& secret : secrets) {
-            if (line.compare(i, secret.size(), secret) == 0) {
-                out += kMask;
-                i += secret.size();
-                matched = true;
-                break;
-            }
-        }
-        if (!matched)
-            out += line[i++];
-    }
-    return out;
-}
-
 void emit(Log::Level level, const char* fmt, va_list args)
 {
-    LogState& s = state();
-    if (level < s.level.load(std::memory_order_relaxed))
+    if (!Log::isEnabled(level))
         return;
-    std::string line = format(fmt, args);
-    {
-        std::shared_lock lock(s.secretsMutex);
-        line = mask(line, s.secrets);
-    }
-    s.logger->log(toSpdlog(level), spdlog::string_view_t(line));
+    LogState& s = state();
+    const auto time = std::chrono::system_clock::now();
+    std::string line = s.redactor.clean(format(fmt, args));
     std::shared_ptr<std::function<void(Log::Level, const std::string&)>> capture;
-    {
+    if (s.capturing.load(std::memory_order_acquire)) {
         std::lock_guard lock(s.captureMutex);
         capture = s.capture;
     }
-    // Called outside the lock so that a capture may log or change the capture itself.
-    if (capture)
+    if (capture) {
+        // Called outside the lock so that a capture may log or change the capture itself.
         (*capture)(level, line);
+    }
+    LogWriter::shared().write({time, levelNumber(level), threadId(), std::move(line)});
 }
 
 }  // namespace
@@ -152,20 +114,22 @@ void Log::error(const char* format, ...)
 
 void Log::addSecret(const std::string& secret)
 {
-    if (secret.size() < kMinimumSecretLength)
-        return;
-    LogState& s = state();
-    std::unique_lock lock(s.secretsMutex);
-    if (std::find(s.secrets.begin(), s.secrets.end(), secret) != s.secrets.end())
-        return;
-    s.secrets.push_back(secret);
-    std::stable_sort(s.secrets.begin(), s.secrets.end(),
-                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    state().redactor.addSecret(secret);
 }
 
 void Log::setLevel(Level level)
 {
     state().level.store(level);
+}
+
+bool Log::isEnabled(Level level)
+{
+    return level != Level::Off && level >= state().level.load(std::memory_order_relaxed);
+}
+
+void Log::flush()
+{
+    LogWriter::shared().flush();
 }
 
 void Log::setCapture(std::function<void(Level, const std::string&)> capture)
@@ -176,4 +140,5 @@ void Log::setCapture(std::function<void(Level, const std::string&)> capture)
         s.capture = std::make_shared<std::function<void(Level, const std::string&)>>(std::move(capture));
     else
         s.capture.reset();
+    s.capturing.store(s.capture != nullptr, std::memory_order_release);
 }

@@ -3,12 +3,15 @@
 #include <functional>
 #include <string>
 
-// Formatted log lines to stderr. Secrets (passwords, session ids, push tokens, Wi-Fi
-// passwords) are registered with addSecret() when they enter the app and are masked in
-// every line, as a second guard behind the rule that bodies and secrets are never logged.
+// Formatted log lines to stderr, written by one writer thread so that threads logging at once
+// never wait for each other's writes. Every line is cleaned in one pass before it leaves the
+// logging thread: secrets (passwords, session ids, push tokens, Wi-Fi passwords), registered
+// with addSecret() when they enter the app, become "***" — a second guard behind the rule that
+// bodies and secrets are never logged — and control characters are escaped, so text from a
+// peer cannot forge a line.
 class Log {
 public:
-    enum class Level { Debug, Info, Warn, Error };
+    enum class Level { Debug, Info, Warn, Error, Off };
 
     static void debug(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static void info(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -17,9 +20,15 @@ public:
 
     // Secrets shorter than 4 characters are ignored, so that "1" or "0" cannot blank out lines.
     static void addSecret(const std::string& secret);
-    // Lines below the level (default Info) are dropped before formatting.
+    // Lines below the level (default Info) are dropped before formatting; Off drops them all.
     static void setLevel(Level level);
-    // Sends every line that passes the level (after masking, without the time and level
-    // prefix) to the capture as well; nullptr stops capturing.
+    // Whether a line of that level would be written: callers check it before building
+    // costly arguments (hex dumps, joined lists).
+    static bool isEnabled(Level level);
+    // Returns once every line logged before the call is written (before an abort, in tests
+    // that read stderr).
+    static void flush();
+    // Sends every line that passes the level (cleaned, without the time and level prefix) to
+    // the capture as well, on the logging thread; nullptr stops capturing.
     static void setCapture(std::function<void(Level, const std::string&)> capture);
 };

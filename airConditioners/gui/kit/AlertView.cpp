@@ -39,7 +39,8 @@ public:
                  std::function<void(int)> pressed)
     {
         setObjectName("alertView");
-        setFrame(QRectF(0, 0, Screen::width(), Screen::height()));
+        // Over the whole window, as the phone stands now.
+        setFrame(QRectF(QPointF(0, 0), Window::mainWindow()->frame().size()));
         if (!title.isEmpty())
             m_title = makeLabel("alertTitle", Fonts::boldSystemFont(kTitleFontSize), title);
         if (!message.isEmpty())

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
 namespace {
 const QStringList& families()
 {
@@ -31,4 +33,11 @@ QFont Fonts::boldSystemFont(double pointSize)
 void Fonts::install()
 {
     QApplication::setFont(systemFont(14));
+}
+
+std::jthread Fonts::loadConfigurationInBackground()
+{
+    // Qt asks fontconfig for the same configuration when it first needs a font; fontconfig
+    // loads it once per process, so Qt then takes what this thread loaded.
+    return std::jthread([] { FcInit(); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <thread>
+
 class QFont;
 
 // The app's fonts: one sans family with the packaged CJK family behind it, so Chinese
@@ -10,4 +12,9 @@ public:
     static QFont boldSystemFont(double pointSize);
     // Sets the application-wide default font; call once after the QApplication exists.
     static void install();
+    // Loads the system's font configuration on a thread of its own, started before the window
+    // is built, so that the first text drawn finds it loaded instead of reading and parsing the
+    // configuration files and font caches in the middle of the first frame. The caller keeps
+    // the thread until the end (it is done long before).
+    static std::jthread loadConfigurationInBackground();
 };

@@ -1,16 +1,14 @@
 #include "ImagePickerController.h"
 
-#include <QCamera>
+#include "CameraWindow.h"
+#include "MediaLibrary.h"
+
 #include <QDir>
 #include <QFileDialog>
-#include <QImageCapture>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QPushButton>
+#include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#include <QVBoxLayout>
-#include <QVideoWidget>
+#include <QWidget>
 
 namespace {
 QPointer<ImagePickerController>& currentPicker()
@@ -30,8 +28,10 @@ ImagePickerController::~ImagePickerController()
 
 bool ImagePickerController::isSourceTypeAvailable(SourceType source)
 {
-    if (source == SourceType::Camera)
-        return !QMediaDevices::videoInputs().isEmpty();
+    if (source == SourceType::Camera) {
+        const auto hasCamera = reinterpret_cast<CameraWindow::HasCamera>(MediaLibrary::resolve(CameraWindow::kHasCameraSymbol));
+        return hasCamera && hasCamera();
+    }
     return true;
 }
 
@@ -71,40 +71,31 @@ void ImagePickerController::present(QWidget* over, Done done)
 
 void ImagePickerController::presentCamera(QWidget* over)
 {
-    const auto inputs = QMediaDevices::videoInputs();
-    if (inputs.isEmpty()) {
+    const auto make = reinterpret_cast<CameraWindow::Make>(MediaLibrary::resolve(CameraWindow::kMakeSymbol));
+    QPointer<ImagePickerController> self(this);
+    QWidget* window = make ? make(over ? over->window() : nullptr,
+                                  [self](const QImage& frame) {
+                                      if (!self)
+                                          return;
+                                      // The frame goes through the same door as a picked file: a
+                                      // private temporary file.
+                                      QTemporaryFile file(QDir::tempPath() + "/norvo-air-capture-XXXXXX.jpg");
+                                      file.setAutoRemove(false);
+                                      if (!file.open() || !frame.save(&file, "JPEG", 90)) {
+                                          self->finish({});
+                                          return;
+                                      }
+                                      self->finish(file.fileName());
+                                  },
+                                  [self] {
+                                      if (self)
+                                          self->finish({});
+                                  })
+                           : nullptr;
+    if (!window) {
         finish({});
         return;
     }
-    auto* window = new QWidget(over ? over->window() : nullptr, Qt::Dialog);
-    window->setObjectName("cameraPicker");
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    auto* layout = new QVBoxLayout(window);
-    auto* viewfinder = new QVideoWidget(window);
-    auto* shutter = new QPushButton(tr("Take"), window);
-    auto* cancel = new QPushButton(tr("Cancel"), window);
-    layout->addWidget(viewfinder, 1);
-    layout->addWidget(shutter);
-    layout->addWidget(cancel);
-    auto* camera = new QCamera(inputs.front(), window);
-    auto* capture = new QImageCapture(window);
-    auto* session = new QMediaCaptureSession(window);
-    session->setCamera(camera);
-    session->setImageCapture(capture);
-    session->setVideoOutput(viewfinder);
-    connect(shutter, &QPushButton::clicked, capture, [capture] { capture->capture(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { finish({}); });
-    connect(capture, &QImageCapture::imageCaptured, this, [this](int, const QImage& frame) {
-        // The frame goes through the same door as a picked file: a private temporary file.
-        QTemporaryFile file(QDir::tempPath() + "/norvo-air-capture-XXXXXX.jpg");
-        file.setAutoRemove(false);
-        if (!file.open() || !frame.save(&file, "JPEG", 90)) {
-            finish({});
-            return;
-        }
-        finish(file.fileName());
-    });
-    camera->start();
     m_camera = window;
     window->show();
 }

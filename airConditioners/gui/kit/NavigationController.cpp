@@ -9,6 +9,7 @@
 
 #include "util/LocalizedStrings.h"
 
+#include <QEvent>
 #include <QPointer>
 
 namespace {
@@ -37,6 +38,7 @@ void NavigationController::loadView()
     view->setBackgroundColor(Qt::white);
     view->setObjectName("navigationView");
     setView(view);
+    view->installEventFilter(this);
     m_bar = new NavigationBar(view);
     m_bar->setHidden(m_barHidden);
     if (ViewController* top = topViewController())
@@ -122,7 +124,8 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
             View::removeFromSuperview(controller->view());
     }
     std::vector<QPointer<ViewController>> freed(released.begin(), released.end());
-    auto shown = [onScreen, from = QPointer<ViewController>(from), to = QPointer<ViewController>(to), freed] {
+    auto shown = [this, animated, onScreen, from = QPointer<ViewController>(from), to = QPointer<ViewController>(to),
+                  freed] {
         if (onScreen && from)
             from->endAppearanceTransition();
         if (onScreen && to)
@@ -130,11 +133,33 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         for (const QPointer<ViewController>& controller : freed)
             if (controller)
                 controller->deleteLater();
+        if (m_delegate && to)
+            m_delegate->didShowViewController(this, to, animated);
     };
     if (slide)
         connect(slide, &ViewTransition::finished, this, shown);
     else
         shown();
+}
+
+bool NavigationController::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window turned: the bar and the top screen follow the new shape.
+    if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize)
+        layoutContent();
+    return ViewController::eventFilter(watched, event);
+}
+
+bool NavigationController::shouldAutorotateToInterfaceOrientation(Orientation orientation) const
+{
+    ViewController* top = topViewController();
+    return top ? top->shouldAutorotateToInterfaceOrientation(orientation) : orientation == Orientation::Portrait;
+}
+
+void NavigationController::willAnimateRotationToInterfaceOrientation(Orientation orientation)
+{
+    if (ViewController* top = topViewController())
+        top->willAnimateRotationToInterfaceOrientation(orientation);
 }
 
 void NavigationController::pushViewController(ViewController* controller, bool animated)

@@ -5,6 +5,15 @@
 #include <vector>
 
 class NavigationBar;
+class NavigationController;
+
+// Told when a screen has been shown by a push or a pop.
+class NavigationControllerDelegate {
+public:
+    virtual ~NavigationControllerDelegate() = default;
+    virtual void didShowViewController(NavigationController* navigationController, ViewController* shown,
+                                       bool animated) = 0;
+};
 
 // A navigation controller of the phone platform: a stack of screens under a navigation bar.
 // An animated push slides the new screen in from the right in 0.3 s, an animated pop slides
@@ -32,9 +41,16 @@ public:
     NavigationBar* navigationBar();
     bool isNavigationBarHidden() const { return m_barHidden; }
     void setNavigationBarHidden(bool hidden, bool animated = false);
+    NavigationControllerDelegate* delegate() const { return m_delegate; }
+    void setDelegate(NavigationControllerDelegate* delegate) { m_delegate = delegate; }
+
+    // Turning is the top screen's to allow and to carry out.
+    bool shouldAutorotateToInterfaceOrientation(Orientation orientation) const override;
+    void willAnimateRotationToInterfaceOrientation(Orientation orientation) override;
 
 protected:
     void loadView() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool forwardsAppearanceToChildren() const override { return false; }
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
@@ -54,4 +70,5 @@ private:
     std::vector<ViewController*> m_stack;
     NavigationBar* m_bar = nullptr;
     bool m_barHidden = false;
+    NavigationControllerDelegate* m_delegate = nullptr;
 };

@@ -6,6 +6,8 @@
 #include "Screen.h"
 #include "View.h"
 
+#include <QEvent>
+
 TabBarController::TabBarController(QObject* parent) : ViewController(parent) {}
 
 TabBarController::~TabBarController() = default;
@@ -15,6 +17,7 @@ void TabBarController::loadView()
     auto* view = new View(QRectF(0, 0, Screen::width(), Screen::height() - Screen::kStatusBarHeight));
     view->setBackgroundColor(Qt::white);
     setView(view);
+    view->installEventFilter(this);
     m_tabBar = new View(view);
     m_tabBar->setObjectName("tabBar");
     m_tabBar->setBackgroundColor(QColor(30, 30, 34));
@@ -23,6 +26,13 @@ void TabBarController::loadView()
         view->addSubview(selected->view());
     rebuildBar();
     layoutContent();
+}
+
+bool TabBarController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize)
+        layoutContent();
+    return ViewController::eventFilter(watched, event);
 }
 
 View* TabBarController::tabBar()

@@ -27,6 +27,7 @@ public:
 
 protected:
     void loadView() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool forwardsAppearanceToChildren() const override { return false; }
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;

@@ -57,6 +57,12 @@ public:
     {
         return orientation == Orientation::Portrait;
     }
+    // The phone turned and the interface turns with it (the window has its new shape).
+    virtual void willAnimateRotationToInterfaceOrientation(Orientation orientation) {}
+    static bool isLandscape(Orientation orientation)
+    {
+        return orientation == Orientation::LandscapeLeft || orientation == Orientation::LandscapeRight;
+    }
 
 protected:
     // Makes the view; the default is a white view as large as the area below the status bar.

@@ -3,6 +3,7 @@
 #include "Screen.h"
 #include "ViewController.h"
 
+#include <QAction>
 #include <QApplication>
 
 #include <algorithm>
@@ -27,6 +28,7 @@ Window::Window(QWidget* parent) : View(parent)
         setObjectName("mainWindow");
         setBackgroundColor(Qt::black);  // the status bar strip
         setFixedSize(int(Screen::width()), int(Screen::height()));
+        installTurnActions();
     }
 }
 
@@ -51,7 +53,66 @@ Window* Window::keyWindow()
 
 QRectF Window::contentFrame() const
 {
-    return QRectF(0, Screen::kStatusBarHeight, Screen::width(), Screen::height() - Screen::kStatusBarHeight);
+    const bool landscape = ViewController::isLandscape(m_orientation);
+    const QSizeF size = landscape ? QSizeF(Screen::height(), Screen::width()) : QSizeF(Screen::width(), Screen::height());
+    const double top = m_statusBarHidden ? 0 : Screen::kStatusBarHeight;
+    return QRectF(0, top, size.width(), size.height() - top);
+}
+
+void Window::installTurnActions()
+{
+    m_turnAction = new QAction(tr("Turn the phone"), this);
+    m_turnAction->setObjectName("turnAction");
+    m_turnAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    m_turnAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_turnAction, &QAction::triggered, this, [this] { turn(); });
+    addAction(m_turnAction);
+    const std::pair<QKeySequence, Orientation> sides[] = {{QKeySequence(Qt::CTRL | Qt::Key_Left), Orientation::LandscapeLeft},
+                                                          {QKeySequence(Qt::CTRL | Qt::Key_Right), Orientation::LandscapeRight},
+                                                          {QKeySequence(Qt::CTRL | Qt::Key_Up), Orientation::Portrait}};
+    for (const auto& [keys, orientation] : sides) {
+        auto* side = new QAction(this);
+        side->setShortcut(keys);
+        side->setShortcutContext(Qt::WindowShortcut);
+        connect(side, &QAction::triggered, this, [this, orientation = orientation] { turnTo(orientation); });
+        addAction(side);
+    }
+}
+
+void Window::turn()
+{
+    turnTo(ViewController::isLandscape(m_orientation) ? Orientation::Portrait : Orientation::LandscapeRight);
+}
+
+bool Window::turnTo(Orientation orientation)
+{
+    if (orientation == m_orientation)
+        return true;
+    if (!m_rootViewController || !m_rootViewController->shouldAutorotateToInterfaceOrientation(orientation))
+        return false;
+    m_orientation = orientation;
+    const QSizeF size = ViewController::isLandscape(orientation) ? QSizeF(Screen::height(), Screen::width())
+                                                                 : QSizeF(Screen::width(), Screen::height());
+    if (this == g_mainWindow)
+        setFixedSize(size.toSize());
+    setFrame(QRectF(QPointF(0, 0), size));
+    layoutRoot();
+    m_rootViewController->willAnimateRotationToInterfaceOrientation(orientation);
+    // The screens may have hidden or shown the status bar while turning.
+    layoutRoot();
+    return true;
+}
+
+void Window::setStatusBarHidden(bool hidden)
+{
+    m_statusBarHidden = hidden;
+    layoutRoot();
+}
+
+void Window::layoutRoot()
+{
+    if (m_rootViewController && m_rootViewController->isViewLoaded())
+        m_rootViewController->view()->setFrame(contentFrame());
 }
 
 void Window::setRootViewController(ViewController* controller)

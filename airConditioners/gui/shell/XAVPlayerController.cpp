@@ -1,6 +1,6 @@
 #include "XAVPlayerController.h"
 
-#include "MediaQueuePlayer.h"
+#include "MediaPlayerModule.h"
 
 #include "kit/ImageLoader.h"
 #include "kit/View.h"
@@ -14,7 +14,7 @@ XAVPlayerController::XAVPlayerController(const QRectF& frame, std::unique_ptr<Qu
     : QObject(parent), m_player(std::move(player)), m_locator(std::move(locator))
 {
     if (!m_player)
-        m_player = std::make_unique<MediaQueuePlayer>();
+        m_player = MediaPlayerModule::makePlayer();
     if (!m_locator)
         m_locator = [](const QString& name, const QString& type) {
             return ImageLoader::pathForResource(kVideosFolder, name + "." + type);

@@ -23,8 +23,8 @@ public:
     using ClipLocator = std::function<QString(const QString& name, const QString& type)>;
     static constexpr const char* kClipType = "mp4";
 
-    // Without a player the Qt Multimedia one is made; without a locator the app's videos
-    // folder is searched.
+    // Without a player the Qt Multimedia one is made (its library is loaded then); without a
+    // locator the app's videos folder is searched.
     explicit XAVPlayerController(const QRectF& frame, std::unique_ptr<QueuePlayer> player = nullptr,
                                  ClipLocator locator = {}, QObject* parent = nullptr);
     ~XAVPlayerController() override;

@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "InfoAlertView.h"
 #include "MenuUnitAccess.h"
+#include "TurningTab.h"
 #include "WaitOverlay.h"
 #include "XUIAlertView.h"
 #include "securityViewController.h"
@@ -377,12 +378,47 @@ void mainMenuViewController::switchToTabIndex(int index)
 
 void mainMenuViewController::setDevicePortrait()
 {
-    // The window never turns on this system: it is always portrait.
+    // Leaving the energy tab turns the interface back upright.
+    Window* window = Window::mainWindow();
+    if (window && ViewController::isLandscape(window->interfaceOrientation()))
+        window->turnTo(Orientation::Portrait);
 }
 
 bool mainMenuViewController::shouldAutorotateToInterfaceOrientation(Orientation orientation) const
 {
+    if (orientation == Orientation::Portrait)
+        return true;
     return m_tabEnergy && selectedViewController() == m_tabEnergy && orientation != Orientation::PortraitUpsideDown;
+}
+
+void mainMenuViewController::willAnimateRotationToInterfaceOrientation(Orientation orientation)
+{
+    auto* energy = dynamic_cast<TurningTab*>(m_tabEnergy.data());
+    if (!energy || selectedViewController() != m_tabEnergy)
+        return;
+    AppDelegate* app = AppDelegate::appDelegate();
+    NavigationController* navigation = app ? app->navigationController() : nullptr;
+    Window* window = Window::mainWindow();
+    if (isLandscape(orientation)) {
+        if (navigation)
+            app->hideIndicator(navigation->view());
+        energy->setContentView(energy->landscapeContainerView());
+        window->setStatusBarHidden(true);
+        if (navigation)
+            navigation->setNavigationBarHidden(true);
+        setTabBarHidden(true);
+        m_tabBarView->setHidden(true);
+        energy->rotationHdView();
+        energy->interfaceOrientationChange2Landscape();
+        return;
+    }
+    energy->setContentView(energy->portraitView());
+    window->setStatusBarHidden(false);
+    if (navigation)
+        navigation->setNavigationBarHidden(false);
+    m_tabBarView->setHidden(false);
+    placeTabBar();
+    energy->interfaceOrientationChange2Portrait();
 }
 
 void mainMenuViewController::InitDataFinished()

@@ -53,7 +53,9 @@ public:
     // The demo exit.
     void oneFingerSwipeDown();
     void setDevicePortrait();
+    // Turning: only while the energy tab is selected, and never upside down.
     bool shouldAutorotateToInterfaceOrientation(Orientation orientation) const override;
+    void willAnimateRotationToInterfaceOrientation(Orientation orientation) override;
     void alertViewClickedButtonAtIndex(AlertView* alert, int buttonIndex) override;
 
     bool isChineseVersion() const { return m_isChineseVersion; }

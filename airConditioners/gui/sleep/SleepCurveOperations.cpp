@@ -74,9 +74,13 @@ std::optional<std::string> postBlocking(const char* path, const char* root, cons
     return HttpClass::RequestWithAddrAndGetResponse(address, body(root, fields, address));
 }
 
+// Replies carry the session and the account's data: only their size is logged.
 void logResponse(const std::optional<std::string>& reply)
 {
-    Log::info("Response: %s", reply ? reply->c_str() : "(null)");
+    if (reply)
+        Log::info("Response: %zu bytes", reply->size());
+    else
+        Log::info("Response: none");
 }
 
 bool hasText(const std::optional<std::string>& reply)

@@ -216,7 +216,7 @@ std::optional<std::vector<CurveExecPoint>> SleepCurve::execPointParseXML(const s
 
 bool SleepCurve::parseXMLForExecSleepCurve(const std::optional<std::string>& reply)
 {
-    Log::info("%s %s", __func__, reply ? reply->c_str() : "(null)");
+    Log::info("%s: %zu bytes", __func__, reply ? reply->size() : 0);
     if (!reply || reply->empty())
         return false;
     return successParseXML(reply, kExecResult);
@@ -224,7 +224,7 @@ bool SleepCurve::parseXMLForExecSleepCurve(const std::optional<std::string>& rep
 
 bool SleepCurve::parseXMLForCancelExecSleepCurve(const std::optional<std::string>& reply)
 {
-    Log::info("%s %s", __func__, reply ? reply->c_str() : "(null)");
+    Log::info("%s: %zu bytes", __func__, reply ? reply->size() : 0);
     if (!reply || reply->empty())
         return false;
     return successParseXML(reply, kUnexecResult);

@@ -94,7 +94,8 @@ TEST_F(ManagerGroupTest, ARefusedDeletionLeavesTheGroupAndPostsOnTheMainQueue)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        standin.scriptOnce(DeviceOperations::kDelClassPath, c.reply);
+        // For every request of the case: a request lost on a reused connection is sent once more.
+        standin.script(DeviceOperations::kDelClassPath, c.reply);
         Recorder recorder({WebServiceReply::kNotificationName});
         std::atomic<int> onMain{-1};
         NotificationCenter::defaultCenter().addObserver(WebServiceReply::kNotificationName, &onMain,

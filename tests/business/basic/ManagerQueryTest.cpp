@@ -226,8 +226,10 @@ TEST_F(ManagerQueryTest, CancellingCloudModeSendsTheCurrentGroupAndNothingWithou
         }
     EXPECT_EQ(devices.cloudMacsOf("unituser"), std::optional<std::string>(macFor(3) + ","));
 
-    standin.scriptOnce(DeviceOperations::kCancelCloudModePath, StandinReply::drop());
+    // Dropped every time: a request lost on a reused connection is sent once more.
+    standin.script(DeviceOperations::kCancelCloudModePath, StandinReply::drop());
     EXPECT_FALSE(manager->cancelCloudMode());
+    standin.clearScripts();
 
     // The background variant sends the same request from the global queue.
     devices.setExtra("unituser", macFor(1) + ",", std::nullopt);
@@ -297,8 +299,10 @@ TEST_F(ManagerQueryTest, FetchedUnreadMessagesAreRememberedUntilTheManagerIsEmpt
 {
     DeviceOperations devices{standin, accounts};
     EXPECT_FALSE(manager->isNeedGetPushMessage());
-    standin.scriptOnce(DeviceOperations::kMessagePath, StandinReply::drop());
+    // Dropped every time: a request lost on a reused connection is sent once more.
+    standin.script(DeviceOperations::kMessagePath, StandinReply::drop());
     EXPECT_FALSE(manager->getPushMsgFromServer());
+    standin.clearScripts();
     EXPECT_FALSE(manager->isNeedGetPushMessage());
     ASSERT_TRUE(manager->getPushMsgFromServer());
     EXPECT_TRUE(manager->isNeedGetPushMessage());

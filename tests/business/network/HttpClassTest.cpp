@@ -105,16 +105,17 @@ TEST_F(HttpClassTest, FailuresGiveNothingAndTheirErrorText)
         {"unsupported scheme", "file:///etc/passwd", std::nullopt, "-1"},
     };
     for (const auto& c : cases) {
-        if (c.reply) {
-            standin.scriptOnce(kLoginPath, *c.reply);
-            standin.scriptOnce(kLoginPath, *c.reply);
-        }
+        // Every request of the case gets the fault, also the one a reused connection's loss
+        // makes libcurl send again on a new connection.
+        if (c.reply)
+            standin.script(kLoginPath, *c.reply);
         HttpClass client;
         client.setServer(c.address);
         client.setReturnGoodHeader("ignored");
         client.sendLoadBalenceRequest(loginBody("a"));
         EXPECT_EQ(client.getErrStr(), c.error) << c.name;
         EXPECT_FALSE(HttpClass::RequestWithAddrAndGetResponse(c.address, loginBody("a"))) << c.name;
+        standin.clearScripts();
     }
 }
 

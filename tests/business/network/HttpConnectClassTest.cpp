@@ -19,7 +19,7 @@ const std::string kLoginPath = "userauth/login";
 
 std::string body(const std::string& user)
 {
-    return PacketBuilder::getSOAPRequestPack("login", FieldMap{{"user", user}, {"pass", "cHc="}}, "");
+    return loginRequestBody(user);
 }
 
 class HttpConnectClassTest : public ::testing::Test {

@@ -78,7 +78,10 @@ TEST(LogSecrecy, FullLoginExchangeLogsNoSecretNorBody)
     GlobalQueue::shutdown();
     Log::setCapture(nullptr);
 
-    ASSERT_EQ(standin.requestCount(), 5u);
+    // Five requests, and one more when the dropped one had gone out on a reused connection:
+    // libcurl sends such a request again on a new one.
+    ASSERT_GE(standin.requestCount(), 5u);
+    ASSERT_LE(standin.requestCount(), 6u);
     std::lock_guard lock(mutex);
     EXPECT_NE(logged.find(standin.address("userauth/login")), std::string::npos);  // the capture did see the exchange
     for (const std::string& secret : {password, passForm, first.field("session"), session, pushToken, body, logout,

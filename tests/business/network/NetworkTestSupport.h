@@ -1,5 +1,7 @@
 #pragma once
 
+#include "network/FieldMap.h"
+#include "network/PacketBuilder.h"
 #include "network/RequestData.h"
 #include "network/httpRequestDelegate.h"
 #include "util/MainQueue.h"
@@ -112,4 +114,10 @@ inline std::uint16_t unusedLoopbackPort()
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(fd);
     return ntohs(address.sin_port);
+}
+
+// A login request's body for the user (the password form is a fixed one).
+inline std::string loginRequestBody(const std::string& user)
+{
+    return PacketBuilder::getSOAPRequestPack("login", FieldMap{{"user", user}, {"pass", "cHc="}}, "");
 }

@@ -131,10 +131,12 @@ TEST_F(WeatherTest, FailuresKeepTheFieldsAndReportAsTheConventionSays)
         }
     }
     // No reply at all: nothing posted.
-    standin.scriptOnce("weather/get_info/", StandinReply::drop());
+    // Dropped every time: a request lost on a reused connection is sent once more.
+    standin.script("weather/get_info/", StandinReply::drop());
     Weather today;
     NetworkErrorRecorder recorder;
     EXPECT_FALSE(fetch(today));
+    standin.clearScripts();
     EXPECT_TRUE(recorder.posts().empty());
     EXPECT_TRUE(today.citycode().empty());
 }

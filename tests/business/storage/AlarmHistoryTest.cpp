@@ -125,7 +125,8 @@ TEST_F(AlarmHistoryTest, FailingRepliesAndWhatTheyPost)
     cases.push_back({"dropped", StandinReply::drop(), false, 0, ""});
     for (auto& c : cases) {
         const size_t before = posts().size();
-        m_cloud.scriptOnce(kPath, c.reply);
+        // For every request of the case: a request lost on a reused connection is sent once more.
+        m_cloud.script(kPath, c.reply);
         const auto history = AlarmInfo::getAlarmsOfDevice("AABBCCDDEEFF", "a", "b");
         EXPECT_EQ(history.has_value(), c.history) << c.name;
         if (history) {

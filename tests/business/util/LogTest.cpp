@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -60,6 +64,7 @@ TEST(Log, MasksRegisteredSecretsInCaptureAndOnStderr)
         SCOPED_TRACE(c.line);
         testing::internal::CaptureStderr();
         Log::warn("%s", c.line);
+        Log::flush();
         const std::string stderrText = testing::internal::GetCapturedStderr();
         EXPECT_EQ(capture.last(), c.expected);
         EXPECT_NE(stderrText.find(c.expected), std::string::npos) << stderrText;
@@ -102,4 +107,122 @@ TEST(Log, ConcurrentLoggingKeepsLinesWhole)
         EXPECT_EQ(line.rfind("thread ", 0), 0u);
         EXPECT_NE(line.find(" ***"), std::string::npos) << line;
     }
+}
+
+TEST(Log, LinesFromManyThreadsReachStderrWholeAndInOrderPerThread)
+{
+    constexpr int kThreads = 8;
+    constexpr int kLines = 300;
+    testing::internal::CaptureStderr();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i)
+                Log::info("writer %d line %d end", t, i);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    Log::flush();
+    std::istringstream written(testing::internal::GetCapturedStderr());
+    std::vector<int> next(kThreads, 0);
+    std::string line;
+    int total = 0;
+    while (std::getline(written, line)) {
+        const auto at = line.find("writer ");
+        if (at == std::string::npos)
+            continue;
+        int t = -1;
+        int i = -1;
+        char end[4] = {};
+        ASSERT_EQ(std::sscanf(line.c_str() + at, "writer %d line %d %3s", &t, &i, end), 3) << line;
+        ASSERT_GE(t, 0);
+        ASSERT_LT(t, kThreads);
+        EXPECT_STREQ(end, "end") << line;
+        EXPECT_EQ(i, next[t]) << line;  // one thread's lines keep their order
+        next[t] = i + 1;
+        ++total;
+    }
+    EXPECT_EQ(total, kThreads * kLines);
+}
+
+TEST(Log, StderrLinesCarryTimeLevelAndTheLoggingThread)
+{
+    testing::internal::CaptureStderr();
+    Log::warn("stamped line");
+    Log::flush();
+    const std::string written = testing::internal::GetCapturedStderr();
+    const auto at = written.find("stamped line");
+    ASSERT_NE(at, std::string::npos) << written;
+    const std::string line = written.substr(written.rfind('\n', at) + 1, at - written.rfind('\n', at) - 1);
+    // "YYYY-MM-DD HH:MM:SS.mmm [warning] [<thread id>] "
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millis = 0;
+    char level[16] = {};
+    unsigned long thread = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d-%d-%d %d:%d:%d.%d [%15[a-z]] [%lu]", &year, &month, &day, &hour, &minute,
+                          &second, &millis, level, &thread),
+              9)
+        << line;
+    EXPECT_STREQ(level, "warning");
+    EXPECT_EQ(thread, static_cast<unsigned long>(::gettid()));
+}
+
+TEST(Log, ForkedChildWritesItsOwnLines)
+{
+    testing::internal::CaptureStderr();
+    Log::info("parent before fork");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The writer thread stayed in the parent; the child's lines must still come out.
+        Log::info("child line");
+        Log::flush();
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    Log::flush();
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_NE(written.find("child line"), std::string::npos) << written;
+    EXPECT_NE(written.find("parent before fork"), std::string::npos) << written;
+}
+
+TEST(Log, OffDropsEveryLevelAndIsEnabledFollowsTheLevel)
+{
+    Capture capture;
+    Log::setLevel(Log::Level::Off);
+    EXPECT_FALSE(Log::isEnabled(Log::Level::Error));
+    Log::error("never");
+    Log::setLevel(Log::Level::Info);
+    EXPECT_FALSE(Log::isEnabled(Log::Level::Debug));
+    EXPECT_TRUE(Log::isEnabled(Log::Level::Info));
+    EXPECT_TRUE(Log::isEnabled(Log::Level::Error));
+    EXPECT_FALSE(Log::isEnabled(Log::Level::Off));
+    EXPECT_TRUE(capture.lines.empty());
+}
+
+TEST(Log, PeerTextCannotStartALineOfItsOwn)
+{
+    Capture capture;
+    testing::internal::CaptureStderr();
+    const std::string fromPeer = "ok\n2030-01-01 00:00:00.000 [error] [1] forged";
+    Log::info("reply name: %s", fromPeer.c_str());
+    Log::flush();
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(capture.last(), "reply name: ok\\n2030-01-01 00:00:00.000 [error] [1] forged");
+    EXPECT_EQ(written.find("\n2030-01-01"), std::string::npos) << written;
+    EXPECT_NE(written.find("ok\\n2030"), std::string::npos) << written;
+}
+
+TEST(LogDeathTest, LinesLoggedBeforeAnAbortAreWrittenOnceFlushed)
+{
+    // A fresh process, so that its lines go through its own writer thread.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Log::error("last words before the abort");
+            Log::flush();
+            std::abort();
+        },
+        "last words before the abort");
 }

@@ -31,8 +31,13 @@ TEST_F(AccountPagesTest, AccountPageShowsTheNameAndItsButtonOnlyClearsThePage)
 {
     ASSERT_TRUE(loginAs(FamilyStandin::kMaster));
     env.standin.clearRequests();
-    QPointer<UserManageViewController> page = pushOnStack(new UserManageViewController(&overlay));
+    showAsRoot(new ViewController);
+    QPointer<UserManageViewController> page = new UserManageViewController(&overlay);
+    navigation->pushViewController(page, false);
+    // Checked before any event runs: the fetch answers fast enough to hide the overlay within
+    // the first pass of the event loop.
     EXPECT_TRUE(overlayShown());
+    settle();
     ASSERT_TRUE(waitFor([&] { return !overlayShown(); }));
     EXPECT_EQ(env.requestsTo("userauth/get_info").size(), 1u);
     EXPECT_EQ(page->nameStr(), "mother");

@@ -676,6 +676,32 @@ TEST_F(SleepCurveOperationsTest, CancelStopsOnlyTheNamedCurveAndARefusalCountsAs
     EXPECT_TRUE(sleepLines.running("alice").empty());
 }
 
+TEST_F(SleepCurveOperationsTest, RepliesStayOutOfTheLog)
+{
+    onWorker([] {
+        EXPECT_TRUE(SleepCurve::getSleepCurvesList());
+        EXPECT_TRUE(SleepCurve::addNewSleepCurve("Logged", Points{{"22:00", "26"}}, Texts{"1"}));
+        EXPECT_TRUE(SleepCurve::execSleepCurveOnCurrentGroup("C100", groupUnits()));
+        EXPECT_TRUE(SleepCurve::getCurrentExecPoint(groupUnits()));
+        EXPECT_TRUE(SleepCurve::getCurrentCurveWithDevice(groupUnits(), [](bool) {}));
+        EXPECT_TRUE(SleepCurve::cancelExecSleepCurve(std::nullopt, groupUnits()));
+        return 0;
+    });
+    auto delegate = std::make_shared<HandleKeepingDelegate>();
+    ASSERT_TRUE(SleepCurve::execSleepCurveOnCurrentGroupWithAsynchronous("S1", delegate, groupUnits()));
+    const std::string reply = waitForReplies(delegate, 1).at("0");
+    ASSERT_NE(reply.find(SleepCurve::kExecResult), std::string::npos);
+    EXPECT_TRUE(SleepCurve::parseXMLForExecSleepCurve(reply));
+    EXPECT_GE(standin.requestCount(), 7u);
+    const auto lines = logLines();
+    EXPECT_TRUE(logged("Response: "));
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find("<?xml"), std::string::npos) << line;
+        EXPECT_EQ(line.find("</"), std::string::npos) << line;
+        EXPECT_EQ(line.find(SleepCurve::kExecResult), std::string::npos) << line;
+    }
+}
+
 // ---- Refusals.
 
 TEST_F(SleepCurveOperationsTest, DemoAccountChangesNothingOnTheService)

@@ -1,4 +1,4 @@
-#include "AsyncHttpTransport.h"
+#include "HttpTransport.h"
 
 #include "CurlTransfer.h"
 #include "NetworkConstants.h"
@@ -6,27 +6,56 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <future>
+#include <map>
 
-struct AsyncHttpTransport::Transfer {
+struct HttpTransport::Transfer {
     std::uint64_t id = 0;
     std::unique_ptr<CurlTransfer> curl;
     Completion completion;
 };
 
-AsyncHttpTransport& AsyncHttpTransport::shared()
+namespace {
+
+struct TestAuthority {
+    std::mutex mutex;
+    std::string pem;
+};
+
+TestAuthority& testAuthority()
 {
-    static AsyncHttpTransport transport;
+    static TestAuthority authority;
+    return authority;
+}
+
+}  // namespace
+
+void HttpTransport::setCertificateAuthorityForTests(std::string pem)
+{
+    std::lock_guard lock(testAuthority().mutex);
+    testAuthority().pem = std::move(pem);
+}
+
+HttpTransport::Limits HttpTransport::defaultLimits()
+{
+    return {NetworkConstants::kIdleConnectionReuse, NetworkConstants::kIdleConnectionsKept};
+}
+
+HttpTransport& HttpTransport::shared()
+{
+    static HttpTransport transport;
     return transport;
 }
 
-AsyncHttpTransport::AsyncHttpTransport()
+HttpTransport::HttpTransport(Limits limits) : m_limits(limits)
 {
     CurlTransfer::globalInit();
     m_multi = curl_multi_init();
+    curl_multi_setopt(static_cast<CURLM*>(m_multi), CURLMOPT_MAXCONNECTS, m_limits.idleConnections);
     m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
 }
 
-AsyncHttpTransport::~AsyncHttpTransport()
+HttpTransport::~HttpTransport()
 {
     m_thread.request_stop();
     wake();
@@ -35,13 +64,13 @@ AsyncHttpTransport::~AsyncHttpTransport()
     curl_multi_cleanup(static_cast<CURLM*>(m_multi));
 }
 
-void AsyncHttpTransport::wake()
+void HttpTransport::wake()
 {
     if (m_multi)
         curl_multi_wakeup(static_cast<CURLM*>(m_multi));
 }
 
-std::uint64_t AsyncHttpTransport::start(const std::string& address, std::string body,
+std::uint64_t HttpTransport::start(const std::string& address, std::string body,
                                         const std::vector<std::string>& headers, Completion completion)
 {
     auto transfer = std::make_unique<Transfer>();
@@ -52,13 +81,15 @@ std::uint64_t AsyncHttpTransport::start(const std::string& address, std::string 
         std::lock_guard lock(m_mutex);
         id = m_nextId++;
         transfer->id = id;
+        if (m_ended)
+            return id;  // dropped unrun (outside the lock, with transfer): the process is ending
         m_toStart.push_back(std::move(transfer));
     }
     wake();
     return id;
 }
 
-void AsyncHttpTransport::cancel(std::uint64_t id)
+void HttpTransport::cancel(std::uint64_t id)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -67,7 +98,18 @@ void AsyncHttpTransport::cancel(std::uint64_t id)
     wake();
 }
 
-void AsyncHttpTransport::run(std::stop_token stop)
+HttpTransport::Outcome HttpTransport::perform(const std::string& address, std::string body,
+                                             const std::vector<std::string>& headers)
+{
+    // Shared with the completion: a transfer dropped unrun (the transport ending) breaks the
+    // promise, which get() reports as an exception instead of waiting for ever.
+    auto promise = std::make_shared<std::promise<Outcome>>();
+    std::future<Outcome> outcome = promise->get_future();
+    start(address, std::move(body), headers, [promise](Outcome done) { promise->set_value(std::move(done)); });
+    return outcome.get();
+}
+
+void HttpTransport::run(std::stop_token stop)
 {
     auto* multi = static_cast<CURLM*>(m_multi);
     std::map<std::uint64_t, std::unique_ptr<Transfer>> active;
@@ -100,9 +142,17 @@ void AsyncHttpTransport::run(std::stop_token stop)
         for (auto& transfer : starting) {
             CURL* handle = transfer->curl->handle();
             // Idle connections of the multi handle's cache stay usable this long.
-            if (handle)
-                curl_easy_setopt(handle, CURLOPT_MAXAGE_CONN,
-                                 static_cast<long>(NetworkConstants::kIdleConnectionReuse.count()));
+            if (handle) {
+                curl_easy_setopt(handle, CURLOPT_MAXAGE_CONN, static_cast<long>(m_limits.idleReuse.count()));
+                // Keeping no idle connection means closing each one after its transfer.
+                if (m_limits.idleConnections <= 0)
+                    curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
+                std::lock_guard lock(testAuthority().mutex);
+                if (!testAuthority().pem.empty()) {
+                    curl_blob authority{testAuthority().pem.data(), testAuthority().pem.size(), CURL_BLOB_COPY};
+                    curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &authority);
+                }
+            }
             if (!handle || curl_multi_add_handle(multi, handle) != CURLM_OK) {
                 Outcome outcome;
                 outcome.curlCode = CURLE_FAILED_INIT;
@@ -131,7 +181,9 @@ void AsyncHttpTransport::run(std::stop_token stop)
             if (found != byHandle.end())
                 finish(found->second, message->data.result);
         }
-        curl_multi_poll(multi, nullptr, 0, static_cast<int>(NetworkConstants::kTransportPollInterval.count()), nullptr);
+        // libcurl shortens the wait to its own next deadline while transfers run; when none
+        // runs, only a wakeup (a start, a cancel, the end) has anything to do.
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(NetworkConstants::kTransportIdleWait.count()), nullptr);
     }
 
     for (auto& [id, transfer] : active)
@@ -141,6 +193,7 @@ void AsyncHttpTransport::run(std::stop_token stop)
     {
         std::lock_guard lock(m_mutex);
         unstarted.swap(m_toStart);
+        m_ended = true;
     }
     unstarted.clear();  // outside the lock: dropping a completion may call cancel()
 }

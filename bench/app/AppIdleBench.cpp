@@ -1,0 +1,184 @@
+// The idle cost of the real app: the app process started as a user starts it (offscreen), logged
+// in automatically as a returning user whose 16 units answer on the LAN, with the relay link
+// up, then left alone for 60 s. Prints its CPU time (as a share of one core), threads and
+// resident memory beside those of the minimal Qt Widgets program idling over the same seconds.
+// The cloud, the relay and the 16 units are stand-ins in this process, on loopback: run inside
+// a network namespace.
+#include "AppProcess.h"
+
+#include "AccountOperations.h"
+#include "CloudStandin.h"
+#include "DeviceOperations.h"
+#include "RelayStandIn.h"
+#include "UnitStandIn.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kUnits = 16;
+constexpr int kUnitPort = 56860;
+constexpr int kDiscoveryPort = 57090;
+constexpr const char* kAccount = "idleuser";
+constexpr const char* kPassword = "idle-bench-pass";
+constexpr const char* kPasswordForm = "aWRsZS1iZW5jaC1wYXNz";  // Base64 of the password, as stored and sent
+constexpr auto kLinkWait = 120s;
+// The start's own traffic (searches, first status queries) ends before the idle window opens.
+constexpr auto kSettle = 10s;
+constexpr auto kIdle = 60s;
+
+std::string unitAddress(int i) { return "127.0.2." + std::to_string(2 + i); }
+std::string unitMac(int i) { return std::string("b0c1d2e3f4") + (i < 10 ? "0" : "") + std::to_string(i); }
+
+struct Sample {
+    double cpuSeconds = 0;
+    int threads = 0;
+    double rssMiB = 0;
+    long long wakeups = 0;  // times the process's threads were put on a processor
+};
+
+// CPU time, thread count and resident memory of a process from /proc.
+Sample sample(pid_t pid)
+{
+    Sample s;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Fields after the command name (which may hold blanks) start after the last ')'.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::vector<std::string> values{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+    if (values.size() > 13) {
+        const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
+        s.cpuSeconds = (std::stod(values[11]) + std::stod(values[12])) / ticks;  // utime + stime
+    }
+    // The third field of each thread's schedstat counts its time slices.
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        long long running = 0, waiting = 0, slices = 0;
+        if (schedstat >> running >> waiting >> slices)
+            s.wakeups += slices;
+    }
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Threads:", 0) == 0)
+            s.threads = std::stoi(line.substr(8));
+        else if (line.rfind("VmRSS:", 0) == 0)
+            s.rssMiB = std::stod(line.substr(6)) / 1024.0;
+    }
+    return s;
+}
+
+bool allLinked(const std::vector<std::unique_ptr<UnitStandIn>>& units)
+{
+    return std::all_of(units.begin(), units.end(), [](const auto& unit) { return unit->connectionCount() > 0; });
+}
+
+void print(const char* name, const Sample& before, const Sample& after, double seconds, const char* note)
+{
+    const double cpu = after.cpuSeconds - before.cpuSeconds;
+    std::printf("  %-28s CPU %6.3f s = %6.3f %% of one core  %6.1f wakeups/s  %3d threads  RSS %6.1f MiB%s\n", name,
+                cpu, 100.0 * cpu / seconds, static_cast<double>(after.wakeups - before.wakeups) / seconds,
+                after.threads, after.rssMiB, note);
+}
+
+}  // namespace
+
+int main()
+{
+    cloudstandin::CloudStandin cloud;
+    cloudstandin::AccountOperations accounts{cloud};
+    cloudstandin::DeviceOperations devices{cloud, accounts};
+    RelayStandIn relay;
+    if (!cloud.start() || !relay.start()) {
+        std::fprintf(stderr, "the stand-ins did not start\n");
+        return 1;
+    }
+    accounts.addAccount(kAccount, {kPasswordForm, "1", "", ""});
+    accounts.setRelayServer("127.0.0.1", relay.port());
+    std::vector<std::unique_ptr<UnitStandIn>> units;
+    for (int i = 0; i < kUnits; ++i) {
+        UnitStandIn::Config config;
+        config.address = unitAddress(i);
+        config.unitPort = kUnitPort;
+        config.discoveryPort = kDiscoveryPort;
+        config.mac = unitMac(i);
+        units.push_back(std::make_unique<UnitStandIn>(config));
+        if (!units.back()->start()) {
+            std::fprintf(stderr, "unit stand-in %d did not start (run inside a network namespace)\n", i);
+            return 1;
+        }
+        relay.addUnit(unitMac(i), unitAddress(i), kUnitPort);
+        cloudstandin::DeviceOperations::Unit bound;
+        bound.mac = unitMac(i);
+        bound.groupId = i % 2 ? "G1" : "G2";
+        bound.groupName = i % 2 ? "Living room" : "Bedroom";
+        bound.name = "Unit " + std::to_string(i);
+        devices.addUnit(kAccount, bound);
+    }
+
+    const std::string settings = "[cloud]\nhost=127.0.0.1\nport=" + std::to_string(cloud.port()) + "\n"
+        "[relay]\ndefault_port=" + std::to_string(relay.port()) + "\n"
+        "[unit]\nport=" + std::to_string(kUnitPort) + "\n"
+        "[discovery]\nport=" + std::to_string(kDiscoveryPort) + "\nbroadcast_address=127.255.255.255\n"
+        "[network]\nprobe_host_1=127.0.0.1\nprobe_host_2=127.0.0.1\nprobe_port=" + std::to_string(cloud.port()) + "\n"
+        "[device]\nwifi_interface=lo\n"
+        "[location]\nenabled=0\n";
+    const auto root = std::filesystem::temp_directory_path() / ("air-idle-" + std::to_string(::getpid()));
+    const auto appHome = appprocess::makeHome(root, "app", settings, appprocess::returningUserSql(kAccount, kPasswordForm));
+    const auto floorHome = appprocess::makeHome(root, "minimal", appprocess::loopbackSettings());
+
+    // No session bus: the credential store does not answer, and the password comes from the table.
+    const pid_t app = appprocess::start(AIR_APP_PROGRAM, {}, appHome, {{"DBUS_SESSION_BUS_ADDRESS", "disabled:"}});
+    const pid_t floor = appprocess::start(AIR_MINIMAL_PROGRAM, {}, floorHome);
+    const auto begun = Clock::now();
+    while (!allLinked(units) && Clock::now() - begun < kLinkWait)
+        std::this_thread::sleep_for(100ms);
+    const bool linked = allLinked(units);
+    const double linkSeconds = std::chrono::duration<double>(Clock::now() - begun).count();
+    int result = 0;
+    if (!linked) {
+        int count = 0;
+        for (const auto& unit : units)
+            count += unit->connectionCount() > 0;
+        std::fprintf(stderr, "only %d of %d units were linked after %.0f s\n", count, kUnits, linkSeconds);
+        result = 1;
+    } else {
+        std::this_thread::sleep_for(kSettle);
+        const Sample appBefore = sample(app);
+        const Sample floorBefore = sample(floor);
+        const auto measured = Clock::now();
+        std::this_thread::sleep_for(kIdle);
+        const Sample appAfter = sample(app);
+        const Sample floorAfter = sample(floor);
+        const double seconds = std::chrono::duration<double>(Clock::now() - measured).count();
+        std::printf("idle %.0f s, the app logged in with %d units linked on the LAN (linked %.1f s after its start)\n",
+                    seconds, kUnits, linkSeconds);
+        print("minimal Qt Widgets program", floorBefore, floorAfter, seconds, "   (floor)");
+        char note[96];
+        std::snprintf(note, sizeof note, "   RSS ratio %.2f", appAfter.rssMiB / std::max(floorAfter.rssMiB, 0.001));
+        print("app", appBefore, appAfter, seconds, note);
+        std::printf("  goals for the app: under 0.2 %% of one core, under 80 MiB\n");
+    }
+    appprocess::stop(app);
+    appprocess::stop(floor);
+    std::filesystem::remove_all(root);
+    for (auto& unit : units)
+        unit->stop();
+    relay.stop();
+    cloud.stop();
+    return result;
+}
