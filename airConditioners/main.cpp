@@ -1,14 +1,8 @@
 // norvo-air: the application. Runs the Qt event loop with the application delegate.
 #include "AppDelegate.h"
+#include "AppParts.h"
 #include "shell/AppLoginRoadHandOver.h"
 #include "shell/FirstFrameSignal.h"
-#include "shell/WaitOverlay.h"
-
-#include "account/UserManageViewController.h"
-#include "energy/AirReportViewController.h"
-#include "energy/energyViewController.h"
-#include "information/FeedbackViewController.h"
-#include "account/loginViewController.h"
 
 #include "kit/Fonts.h"
 #include "kit/QtMainQueue.h"
@@ -23,32 +17,6 @@
 
 #include <exception>
 
-
-namespace {
-
-WaitOverlay* appOverlay()
-{
-    return AppDelegate::appDelegate() ? AppDelegate::appDelegate()->waitOverlay() : nullptr;
-}
-
-// The screens of other features that are built so far.
-AppDelegate::Parts appParts()
-{
-    AppDelegate::Parts parts;
-    parts.makeLoginScreen = [] { return new loginViewController(appOverlay()); };
-    parts.modifyNameText = [](ViewController* screen, const std::string& name) {
-        if (auto* login = qobject_cast<loginViewController*>(screen))
-            login->modifyNameText(QString::fromStdString(name));
-    };
-    parts.menuScreens.userManage = [] { return new UserManageViewController(appOverlay()); };
-    parts.menuScreens.energy = [] { return new energyViewController(appOverlay()); };
-    parts.menuScreens.airReport = [] { return new AirReportViewController(appOverlay()); };
-    parts.menuScreens.feedback = [] { return new FeedbackViewController(appOverlay()); };
-    return parts;
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     const std::jthread fontConfiguration = Fonts::loadConfigurationInBackground();
@@ -62,7 +30,7 @@ int main(int argc, char** argv)
         QtMainQueue mainQueue;
         MainQueue::install(&mainQueue);
         try {
-            AppDelegate delegate(appParts());
+            AppDelegate delegate(AppParts::make());
             LoginRoadHandOver::install(std::make_shared<AppLoginRoadHandOver>(&delegate));
             FirstFrameSignal::installFromEnvironment(Window::mainWindow());
             delegate.didFinishLaunchingWithOptions();

@@ -22,6 +22,16 @@ relay 127.0.0.1 $RELAY_PORT
 unit a0b1c2d3e401 00000002 $STANDIN_AIRCON_TYPE g1 Living Living room unit
 unit a0b1c2d3e402 00000002 $STANDIN_AIRCON_TYPE g2 Bedroom Bedroom unit
 unit a0b1c2d3e400 00000033 $STANDIN_PURIFIER_TYPE g1 Living Air purifier
+# Sleep curves: three system curves to list and download, an own curve running in the living room.
+curve system S1 1,2,3,4,5,6,7 22:00,26,22:30,26,23:00,27,23:30,27,00:00,26,00:30,26,01:00,25,01:30,25,02:00,24,02:30,24,03:00,24,03:30,25,04:00,25,04:30,26,05:00,26,05:30,26,06:00,26 Deep sleep
+curve system S2 6,7 13:00,26,13:30,25,14:00,25,14:30,26 Afternoon nap
+curve system S3 1,2,3,4,5 23:00,25,23:30,24,00:00,24,00:30,23,01:00,23,01:30,24,02:00,25 Cool night
+curve own C1 1,2,3,4,5,6,7 22:30,26,23:00,26,23:30,25,00:00,25,00:30,25,01:00,25,01:30,26,02:00,26 My night
+running a0b1c2d3e401 C1
+# Week timers of both kinds: the air conditioners on in the morning, off at night; the purifier at weekends.
+task T1 00000002 START 07:00 Y 1,2,3,4,5 a0b1c2d3e401,a0b1c2d3e402 20e001:30e002,20e004:30e0W6,20e007:30e0M2,20e002:5052,END
+task T2 00000002 STOP 23:30 N - a0b1c2d3e402 20e001:30e001,END
+task T3 00000033 START 09:00 Y 6,7 a0b1c2d3e400 221001:221001,END
 energy a0b1c2d3e401 366
 energy a0b1c2d3e402 366
 energy a0b1c2d3e400 366

@@ -8,6 +8,7 @@
 #include "ProfileOperations.h"
 #include "WeatherOperation.h"
 #include "SleepLineOperations.h"
+#include "SleepTimerSeed.h"
 #include "SuggestionOperations.h"
 #include "WeekTimingOperations.h"
 
@@ -44,6 +45,7 @@ struct Seed {
     std::string relayHost;
     int relayPort = 0;
     std::vector<Unit> units;
+    cloudstandin::SleepTimerSeed curvesAndTimers;
     std::vector<std::pair<std::string, int>> energy;  // MAC, days
 };
 
@@ -78,7 +80,7 @@ bool readSeed(const std::string& path, Seed& seed)
             if (!(words >> mac >> days) || days <= 0)
                 return false;
             seed.energy.emplace_back(mac, days);
-        } else {
+        } else if (!seed.curvesAndTimers.readLine(kind, words)) {
             return false;
         }
     }
@@ -185,6 +187,10 @@ int main(int argc, char** argv)
             bound.name = unit.name;
             devices.addUnit(name, bound);
         }
+    std::vector<std::string> accountNames;
+    for (const auto& [name, password] : seed->accounts)
+        accountNames.push_back(name);
+    seed->curvesAndTimers.applyTo(sleepLines, weekTimings, accountNames);
     // Readings up to the current hour of the local clock, as the app's periods count them.
     cloudstandin::EnergyOperations energy(standin, accounts);
     const std::time_t now = std::time(nullptr);

@@ -234,37 +234,119 @@ TEST_F(CloudStandinTest, MemberWithUnknownMasterIsStoredWithErrorMaster)
     EXPECT_EQ(accounts.account("bob")->userType, "2");
 }
 
+// The stand-in's executable run as the run command runs it; stopped with SIGTERM.
+class StandinProcess {
+public:
+    explicit StandinProcess(const std::string& seedFile = {})
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            if (seedFile.empty())
+                ::execl(AIR_CLOUD_STANDIN_PATH, AIR_CLOUD_STANDIN_PATH, "--host", "127.0.0.1", "--port", "0", nullptr);
+            else
+                ::execl(AIR_CLOUD_STANDIN_PATH, AIR_CLOUD_STANDIN_PATH, "--host", "127.0.0.1", "--port", "0", "--seed",
+                        seedFile.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        m_stream = ::fdopen(out[0], "r");
+        if (std::fscanf(m_stream, "%u", &m_port) != 1)
+            m_port = 0;
+    }
+    ~StandinProcess()
+    {
+        if (m_child > 0 && !m_stopped)
+            stop();
+        if (m_stream)
+            std::fclose(m_stream);
+    }
+    unsigned port() const { return m_port; }
+    // Stops the stand-in; its exit status.
+    int stop()
+    {
+        m_stopped = true;
+        ::kill(m_child, SIGTERM);
+        int status = 0;
+        ::waitpid(m_child, &status, 0);
+        return status;
+    }
+
+private:
+    pid_t m_child = -1;
+    FILE* m_stream = nullptr;
+    unsigned m_port = 0;
+    bool m_stopped = false;
+};
+
+std::string post(unsigned port, const std::string& path, const std::string& body)
+{
+    RawHttpConnection connection(static_cast<std::uint16_t>(port));
+    connection.post("/domix/webservice/" + path, std::string(kDeclaration) + body);
+    const auto response = connection.readResponse();
+    return response ? response->body : std::string();
+}
+
 TEST(CloudStandinExecutable, PrintsPortServesAndStopsOnSignal)
 {
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        ::close(out[0]);
-        ::execl(AIR_CLOUD_STANDIN_PATH, AIR_CLOUD_STANDIN_PATH, "--host", "127.0.0.1", "--port", "0", nullptr);
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    FILE* stream = ::fdopen(out[0], "r");
-    unsigned port = 0;
-    const int parsed = std::fscanf(stream, "%u", &port);
-    ASSERT_EQ(parsed, 1);
-    ASSERT_GT(port, 0u);
-    {
-        RawHttpConnection connection(static_cast<std::uint16_t>(port));
-        connection.post("/domix/webservice/userauth/login", loginBody("nobody", "x"));
-        const auto response = connection.readResponse();
-        ASSERT_TRUE(response);
-        EXPECT_EQ(replyText(response->body, "//login_result/error"), "PASSWORD_ERROR");
-    }
-    ::kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    std::fclose(stream);
+    StandinProcess standin;
+    ASSERT_GT(standin.port(), 0u);
+    EXPECT_EQ(replyText(post(standin.port(), "userauth/login", "<login><user>nobody</user><pass>x</pass><type>1</type></login>"),
+                        "//login_result/error"),
+              "PASSWORD_ERROR");
+    const int status = standin.stop();
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(CloudStandinExecutable, ASeedGivesTheAccountCurvesARunningCurveAndTimersOfBothKinds)
+{
+    const std::string seedFile = ::testing::TempDir() + "/standin-seed.txt";
+    {
+        std::FILE* seed = std::fopen(seedFile.c_str(), "w");
+        ASSERT_TRUE(seed);
+        std::fputs("account homeuser home1234\n"
+                   "unit a0b1c2d3e401 00000002 0000000000000000C040000000041410 g1 Living Living room unit\n"
+                   "curve system S1 1,2,3 22:00,26,22:30,25 Deep sleep\n"
+                   "curve own C1 6,7 23:00,24,23:30,24 My night\n"
+                   "running a0b1c2d3e401 C1\n"
+                   "task T1 00000002 START 07:00 Y 1,2 a0b1c2d3e401 20e001:30e002,END\n"
+                   "task T2 00000033 STOP 09:00 N - a0b1c2d3e400 221001:221001,END\n",
+                   seed);
+        std::fclose(seed);
+    }
+    StandinProcess standin(seedFile);
+    ASSERT_GT(standin.port(), 0u);
+    const std::string login =
+        post(standin.port(), "userauth/login", "<login><user>homeuser</user><pass>aG9tZTEyMzQ=</pass><type>1</type></login>");
+    const std::string session = replyText(login, "//login_result/session");
+    ASSERT_FALSE(session.empty()) << login;
+
+    const std::string curves = post(standin.port(), "sleepline/get_info",
+                                    "<get_zaircon_sleep_curve><session>" + session + "</session></get_zaircon_sleep_curve>");
+    EXPECT_EQ(replyText(curves, "//system_sleep_curve_list/curve/name"), "Deep sleep");
+    EXPECT_EQ(replyText(curves, "//custom_sleep_curve_list/curve/id"), "C1");
+    EXPECT_EQ(replyText(curves, "//custom_sleep_curve_list/curve/data"), "23:00,24,23:30,24");
+    const std::string selected = post(standin.port(), "sleepline/sleep_select",
+                                      "<sleep_select><session>" + session + "</session><mac>a0b1c2d3e401</mac></sleep_select>");
+    EXPECT_EQ(replyText(selected, "//sleep_select_result/info/curve/id"), "C1");
+
+    const std::string timers = post(standin.port(), "weektiming/get_weektiming",
+                                    "<get_weektiming><session>" + session + "</session></get_weektiming>");
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(timers.c_str()));
+    const auto tasks = document.select_nodes("//tasklist/task");
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_STREQ(tasks[0].node().child_value("type"), "00000002");
+    EXPECT_STREQ(tasks[0].node().child_value("period"), "1,2");
+    EXPECT_STREQ(tasks[1].node().child_value("type"), "00000033");
+    EXPECT_STREQ(tasks[1].node().child_value("status"), "STOP");
+    EXPECT_FALSE(tasks[1].node().child("period"));  // "-": the task has no days
+    std::remove(seedFile.c_str());
 }
 
 }  // namespace

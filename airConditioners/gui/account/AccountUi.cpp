@@ -11,9 +11,7 @@
 #include "kit/ViewController.h"
 #include "shell/XUIAlertView.h"
 
-#include "util/GlobalQueue.h"
 #include "util/LocalizedStrings.h"
-#include "util/MainQueue.h"
 
 #include <QFontMetricsF>
 
@@ -41,30 +39,12 @@ void AccountUi::styleRowText(Label* label, double pointSize)
 XUIAlertView* AccountUi::showAlert(const QString& title, const QString& message, AlertViewDelegate* delegate,
                                    const QString& cancelButton, const QStringList& otherButtons, int tag)
 {
-    auto* alert = new XUIAlertView(title, message, delegate, cancelButton, otherButtons);
-    alert->setTag(tag);
-    alert->show();
-    return alert;
+    return XUIAlertView::showAlert(title, message, delegate, cancelButton, otherButtons, tag);
 }
 
 void AccountUi::releaseAlertSlot(AlertView* alert, int buttonIndex)
 {
-    if (buttonIndex == XUIAlertView::kNoneClickedIndex)
-        return;
-    if (auto* one = qobject_cast<XUIAlertView*>(alert))
-        one->dismissWithNoneClicked();
-}
-
-void AccountUi::inBackground(QObject* owner, std::function<void()> work, std::function<void()> done)
-{
-    QPointer<QObject> guard(owner);
-    GlobalQueue::async([guard, work = std::move(work), done = std::move(done)] {
-        work();
-        MainQueue::async([guard, done] {
-            if (guard && done)
-                done();
-        });
-    });
+    XUIAlertView::releaseSlotOf(alert, buttonIndex);
 }
 
 TextField* AccountUi::makeEntry(const QRectF& frame, double pointSize, const QString& objectName)

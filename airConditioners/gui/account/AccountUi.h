@@ -25,7 +25,7 @@ class ViewController;
 class XUIAlertView;
 
 // What the account and family screens share: texts by key, the row and caption looks, the
-// alerts and the hand-off of blocking work to a worker thread.
+// alerts.
 class AccountUi {
 public:
     AccountUi() = delete;
@@ -45,10 +45,6 @@ public:
     // The dismissal rule of every delegate of an XUIAlertView: the slot is freed unless the
     // dismissal came from dismissWithNoneClicked itself.
     static void releaseAlertSlot(AlertView* alert, int buttonIndex);
-
-    // Runs the blocking work on a worker thread and then done on the main thread, unless
-    // the owner is gone by then.
-    static void inBackground(QObject* owner, std::function<void()> work, std::function<void()> done);
 
     // The entry fields of the forms: borderless, clear background, no autocorrection, a clear
     // button while editing.

@@ -1,6 +1,7 @@
 #include "AirRightsViewController.h"
 
 #include "AccountUi.h"
+#include "shell/WorkerHandOff.h"
 #include "AllowRightsViewController.h"
 #include "DevInfo.h"
 #include "LoginRoadHandOver.h"
@@ -125,7 +126,7 @@ void AirRightsViewController::changeDevice(const std::shared_ptr<DevInfo>& devic
     auto member = m_userInfo;
     auto changed = std::make_shared<bool>(false);
     QPointer<AirRightsViewController> self(this);
-    AccountUi::inBackground(
+    WorkerHandOff::run(
         this, [member, device, give, changed] { *changed = give ? member->addDevice(device) : member->delDevice(device); },
         [self, changed] {
             self->m_busy = false;

@@ -1,6 +1,7 @@
 #include "AllowRightsViewController.h"
 
 #include "AccountUi.h"
+#include "shell/WorkerHandOff.h"
 #include "DevInfo.h"
 #include "Member.h"
 
@@ -70,7 +71,7 @@ void AllowRightsViewController::getRightsInfo()
     auto member = m_userInfo;
     auto device = m_devInfo;
     QPointer<AllowRightsViewController> self(this);
-    AccountUi::inBackground(
+    WorkerHandOff::run(
         this,
         [member, device] {
             if (member && device)
@@ -142,7 +143,7 @@ void AllowRightsViewController::didSelectRowAtIndexPath(TableView* tableView, co
         m_appOverlay->showIndicator(AccountUi::overlayView(this), QString::fromUtf8(kSetting), false);
     QPointer<AllowRightsViewController> self(this);
     QPointer<ImageView> shown(tick);
-    AccountUi::inBackground(
+    WorkerHandOff::run(
         this, [member, device, code, wanted, changed] { *changed = member->setFuncForDeviceOfUser(code, wanted, device); },
         [self, shown, changed, wanted] {
             self->m_busy = false;

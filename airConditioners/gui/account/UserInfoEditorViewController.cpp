@@ -1,6 +1,7 @@
 #include "UserInfoEditorViewController.h"
 
 #include "AccountUi.h"
+#include "shell/WorkerHandOff.h"
 
 #include "kit/Button.h"
 #include "kit/Fonts.h"
@@ -209,7 +210,7 @@ void UserInfoEditorViewController::okSet()
         if (m_appOverlay)
             m_appOverlay->showIndicator(AccountUi::overlayView(this), QString::fromLatin1(kLoadingText), false);
         QPointer<UserInfoEditorViewController> self(this);
-        AccountUi::inBackground(
+        WorkerHandOff::run(
             this, [number, code, bound] { *bound = User::bindPhone2User(number, code); },
             [self, bound] {
                 self->m_busy = false;
@@ -248,7 +249,7 @@ void UserInfoEditorViewController::sendChange(FieldMap fields, const QString& an
     if (m_appOverlay)
         m_appOverlay->showIndicator(AccountUi::overlayView(this), QString::fromLatin1(kLoadingText), false);
     QPointer<UserInfoEditorViewController> self(this);
-    AccountUi::inBackground(
+    WorkerHandOff::run(
         this, [user, fields = std::move(fields), accepted] { *accepted = user->EditUserInfo(fields); },
         [self, accepted, announced] {
             self->m_busy = false;
@@ -273,7 +274,7 @@ void UserInfoEditorViewController::GetVerifyCodeBtnClicked()
     auto sent = std::make_shared<bool>(false);
     const std::string phone = number.toStdString();
     QPointer<UserInfoEditorViewController> self(this);
-    AccountUi::inBackground(
+    WorkerHandOff::run(
         this, [phone, sent] { *sent = User::getVerifyCodeByPhone(phone); },
         [self, sent] {
             if (self->m_appOverlay)

@@ -1,6 +1,7 @@
 #include "UserManageViewController.h"
 
 #include "AccountUi.h"
+#include "shell/WorkerHandOff.h"
 
 #include "kit/Button.h"
 #include "kit/Fonts.h"
@@ -95,7 +96,7 @@ void UserManageViewController::getUserInfo()
 {
     auto details = std::make_shared<std::pair<QString, bool>>();
     QPointer<UserManageViewController> self(this);
-    AccountUi::inBackground(
+    WorkerHandOff::run(
         this,
         [details] {
             const auto user = User::getLoginUser();

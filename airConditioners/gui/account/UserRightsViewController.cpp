@@ -1,6 +1,7 @@
 #include "UserRightsViewController.h"
 
 #include "AccountUi.h"
+#include "shell/WorkerHandOff.h"
 #include "AirRightsViewController.h"
 #include "Member.h"
 #include "MemberMng.h"
@@ -69,7 +70,7 @@ void UserRightsViewController::getMembersInfo()
 {
     auto members = std::make_shared<std::optional<MemberMng::Members>>();
     QPointer<UserRightsViewController> self(this);
-    AccountUi::inBackground(
+    WorkerHandOff::run(
         this, [members] { *members = MemberMng::getInfosOfMembers(); },
         [self, members] {
             self->m_useInfo.clear();

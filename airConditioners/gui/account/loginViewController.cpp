@@ -1,6 +1,7 @@
 #include "loginViewController.h"
 
 #include "AccountUi.h"
+#include "shell/WorkerHandOff.h"
 #include "LoginRoadHandOver.h"
 #include "registViewController.h"
 
@@ -737,7 +738,7 @@ void loginViewController::loginSearchAirConThread()
 {
     QPointer<loginViewController> self(this);
     auto handOver = LoginRoadHandOver::shared();
-    AccountUi::inBackground(
+    WorkerHandOff::run(
         this,
         [handOver] {
             Log::info("%s start.", "loginSearchAirConThread");

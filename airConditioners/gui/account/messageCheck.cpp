@@ -1,6 +1,7 @@
 #include "messageCheck.h"
 
 #include "AccountUi.h"
+#include "shell/WorkerHandOff.h"
 
 #include "kit/Button.h"
 #include "kit/Fonts.h"
@@ -84,7 +85,7 @@ void messageCheck::btnClick(Button* sender)
         auto result = std::make_shared<int>(User::kRegisterFailed);
         m_busy = true;
         QPointer<messageCheck> self(this);
-        AccountUi::inBackground(
+        WorkerHandOff::run(
             this, [user, result] { *result = user->RegistUsr(); },
             [self, result] {
                 self->m_busy = false;
@@ -96,7 +97,7 @@ void messageCheck::btnClick(Button* sender)
     }
     case SendAgainTag: {
         const std::string phone = m_phoneS.toStdString();
-        AccountUi::inBackground(this, [phone] { User::getVerifyCodeByPhone(phone); }, nullptr);
+        WorkerHandOff::run(this, [phone] { User::getVerifyCodeByPhone(phone); }, nullptr);
         break;
     }
     default:

@@ -1,6 +1,7 @@
 #include "registViewController.h"
 
 #include "AccountUi.h"
+#include "shell/WorkerHandOff.h"
 #include "ClauseViewController.h"
 #include "LoginRoadHandOver.h"
 
@@ -374,7 +375,7 @@ void registViewController::registUserToSever(std::shared_ptr<User> user)
     }
     auto result = std::make_shared<int>(User::kRegisterFailed);
     QPointer<registViewController> self(this);
-    AccountUi::inBackground(
+    WorkerHandOff::run(
         this, [user, result] { *result = user->RegistUsr(); },
         [self, user, result] { self->registrationReturned(user, *result); });
 }
@@ -431,7 +432,7 @@ void registViewController::startLoginRoad()
 void registViewController::startUnitManager()
 {
     auto handOver = LoginRoadHandOver::shared();
-    AccountUi::inBackground(
+    WorkerHandOff::run(
         this,
         [handOver] {
             handOver->setCancelSearchAir(false);

@@ -1,6 +1,7 @@
 #include "searchPersonViewController.h"
 
 #include "AccountUi.h"
+#include "shell/WorkerHandOff.h"
 #include "AirRightsViewController.h"
 #include "Member.h"
 #include "MemberMng.h"
@@ -69,7 +70,7 @@ void searchPersonViewController::search()
         m_appOverlay->showIndicator(AccountUi::overlayView(this), QString::fromUtf8(kAdding), false);
     auto added = std::make_shared<std::shared_ptr<Member>>();
     QPointer<searchPersonViewController> self(this);
-    AccountUi::inBackground(
+    WorkerHandOff::run(
         this, [name, added] { *added = MemberMng::addSubUser(name); },
         [self, added] {
             self->m_busy = false;

@@ -7,6 +7,7 @@
 
 #include "account/AccountUi.h"
 #include "shell/WaitOverlay.h"
+#include "shell/WorkerHandOff.h"
 
 #include "kit/Button.h"
 #include "kit/Fonts.h"
@@ -222,7 +223,7 @@ void AirReportViewController::requestReport()
     const std::string timeflag = std::to_string(m_timeStyle + 1);
     auto report = std::make_shared<std::optional<AirReportList>>();
     QPointer<AirReportViewController> self(this);
-    AccountUi::inBackground(
+    WorkerHandOff::run(
         this, [report, searchtime, timeflag] { *report = AirReportList::parseAirReportListForSearchtime(searchtime, timeflag); },
         [self, report] {
             self->updateViewForReport(*report);

@@ -8,6 +8,7 @@
 
 #include "account/AccountUi.h"
 #include "shell/WaitOverlay.h"
+#include "shell/WorkerHandOff.h"
 #include "shell/XUIAlertView.h"
 
 #include "kit/Button.h"
@@ -206,7 +207,7 @@ void FeedbackViewController::sendPressed(Button*, const QString& text, std::vect
     m_sending = true;
     if (m_overlay)
         m_overlay->showIndicator(overlayView(), QString(), false);
-    AccountUi::inBackground(
+    WorkerHandOff::run(
         this, [manager = m_manager, message] { manager->sendSuggestion(message); },
         [this] {
             m_sending = false;

@@ -207,7 +207,7 @@ QSizeF Button::sizeThatFits(const QSizeF&) const
 
 void Button::layoutSubviews()
 {
-    m_titleLabel->setFrame(QRectF(rect()).marginsRemoved(m_titleInsets));
+    m_titleLabel->setFrame(bounds().marginsRemoved(m_titleInsets));
 }
 
 void Button::drawRect(QPainter& painter, const QRectF& rect)

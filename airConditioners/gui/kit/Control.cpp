@@ -2,13 +2,19 @@
 
 #include "TouchFocus.h"
 
+#include <QApplication>
+#include <QDateTime>
 #include <QMouseEvent>
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
+// A repeated touch down lands within the double-click interval and this close to the last one.
+constexpr double kRepeatDistance = 12;
+
 std::vector<Control*>& trackingControls()
 {
     static std::vector<Control*> controls;
@@ -93,7 +99,7 @@ void Control::cancelTracking()
 bool Control::beginTracking(const QPointF&)
 {
     setHighlighted(true);
-    sendActionsForControlEvents(TouchDown);
+    sendActionsForControlEvents(m_tapCount > 1 ? (TouchDown | TouchDownRepeat) : TouchDown);
     return true;
 }
 
@@ -101,8 +107,7 @@ bool Control::continueTracking(const QPointF& point)
 {
     const bool inside = QRectF(rect()).contains(point);
     setHighlighted(inside);
-    if (inside)
-        sendActionsForControlEvents(TouchDragInside);
+    sendActionsForControlEvents(inside ? TouchDragInside : TouchDragOutside);
     return true;
 }
 
@@ -125,6 +130,14 @@ void Control::mousePressEvent(QMouseEvent* event)
         return;
     }
     event->accept();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QPointF delta = event->position() - m_lastTouchDownPoint;
+    const bool repeated = m_lastTouchDownMs >= 0 && now - m_lastTouchDownMs <= QApplication::doubleClickInterval()
+                          && std::hypot(delta.x(), delta.y()) <= kRepeatDistance;
+    m_tapCount = repeated ? m_tapCount + 1 : 1;
+    m_lastTouchDownMs = now;
+    m_lastTouchDownPoint = event->position();
+    m_touchLocation = event->position();
     m_tracking = true;
     trackingControls().push_back(this);
     QPointer<Control> alive(this);
@@ -136,9 +149,15 @@ void Control::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_tracking)
         return;
+    m_touchLocation = event->position();
     QPointer<Control> alive(this);
     if (!continueTracking(event->position()) && alive)
         cancelTracking();
+}
+
+void Control::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
 }
 
 void Control::mouseReleaseEvent(QMouseEvent* event)
@@ -147,6 +166,7 @@ void Control::mouseReleaseEvent(QMouseEvent* event)
         return;
     // Still tracking while the touch ends: an alert raised by an event sent from here
     // cancels this very touch, as on the phone.
+    m_touchLocation = event->position();
     QPointer<Control> alive(this);
     endTracking(event->position());
     if (!alive)

@@ -12,7 +12,9 @@ public:
     // The platform's event bits.
     enum Event : unsigned {
         TouchDown = 1u << 0,
+        TouchDownRepeat = 1u << 1,  // a touch down that follows the last one closely: a double tap
         TouchDragInside = 1u << 2,
+        TouchDragOutside = 1u << 3,
         TouchUpInside = 1u << 6,
         TouchUpOutside = 1u << 7,
         TouchCancel = 1u << 8,
@@ -37,6 +39,11 @@ public:
     virtual void setEnabled(bool enabled);
     unsigned state() const;
     bool isTracking() const { return m_tracking; }
+    // Taps in a row on the control: 1 for a first touch down, 2 and more for quick repeats.
+    int tapCount() const { return m_tapCount; }
+    // Where the touch the control tracks (or tracked last) is, in the control's coordinates;
+    // handlers of drag events read it.
+    QPointF touchLocation() const { return m_touchLocation; }
 
     // Ends every touch that a control is tracking, as the platform does when an alert
     // comes up over the screen.
@@ -53,6 +60,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The second press of a double click arrives as a press as well: the repeat is counted there.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     struct Target {
@@ -64,4 +73,8 @@ private:
     bool m_selected = false;
     bool m_enabled = true;
     bool m_tracking = false;
+    int m_tapCount = 0;
+    qint64 m_lastTouchDownMs = -1;
+    QPointF m_lastTouchDownPoint;
+    QPointF m_touchLocation;
 };

@@ -86,6 +86,7 @@ void GestureRecognizer::attachTo(QWidget* view)
     m_view = view;
     setParent(view);
     GestureEventFilter::ensureInstalled();
+    didAttach();
 }
 
 QPointF GestureRecognizer::locationInView(const QWidget* view) const

@@ -37,6 +37,8 @@ public:
     void fireAt(const QPointF& location);
 
 protected:
+    // Runs once the recogniser belongs to its view.
+    virtual void didAttach() {}
     virtual void touchBegan(const QPointF&) {}
     virtual void touchMoved(const QPointF&) {}
     virtual void touchEnded(const QPointF&) {}

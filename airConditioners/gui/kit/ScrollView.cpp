@@ -1,6 +1,7 @@
 #include "ScrollView.h"
 
 #include "PanGestureRecognizer.h"
+#include "PinchGestureRecognizer.h"
 
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -15,6 +16,7 @@ ScrollView::ScrollView(QWidget* parent)
     : View(parent), m_content(new View(this)), m_pan(new PanGestureRecognizer(this))
 {
     setClipsToBounds(true);
+    updatePinch();
 }
 
 ScrollView::ScrollView(const QRectF& frame, QWidget* parent) : ScrollView(parent)
@@ -29,12 +31,58 @@ void ScrollView::setContentSize(const QSizeF& size)
     contentMoved();
 }
 
+QSizeF ScrollView::visibleContentSize() const
+{
+    return {width() / contentScaleX(), double(height())};
+}
+
+void ScrollView::setContentScaleX(double factor)
+{
+    setSubviewScaleX(factor);
+    updateContentGeometry();
+}
+
+void ScrollView::setMinimumZoomScale(double scale)
+{
+    m_minimumZoomScale = scale;
+    updatePinch();
+}
+
+void ScrollView::setMaximumZoomScale(double scale)
+{
+    m_maximumZoomScale = scale;
+    updatePinch();
+}
+
+void ScrollView::updatePinch()
+{
+    if (!m_pinch) {
+        m_pinch = new PinchGestureRecognizer([this](GestureRecognizer* recognizer) {
+            if (!m_delegate)
+                return;
+            // The delegate decides; a view it names would be zoomed by the platform, which this
+            // view leaves to the delegate's own scaling.
+            if (recognizer->state() == GestureRecognizer::State::Began)
+                m_zoomingView = m_delegate->viewForZoomingInScrollView(this);
+            else if (recognizer->state() == GestureRecognizer::State::Ended)
+                m_delegate->scrollViewDidEndZooming(this, m_zoomingView, m_pinch->scale());
+        });
+        m_pinch->setObjectName("pinchGestureRecognizer");
+        addGestureRecognizer(m_pinch);
+    }
+    const bool zooms = m_maximumZoomScale > m_minimumZoomScale;
+    m_pinch->setEnabled(zooms);
+    // Only a view that zooms takes touches itself; elsewhere they arrive as the mouse.
+    setAttribute(Qt::WA_AcceptTouchEvents, zooms);
+}
+
 QPointF ScrollView::clampedOffset(const QPointF& offset) const
 {
+    const QSizeF visible = visibleContentSize();
     const double minX = -m_inset.left();
     const double minY = -m_inset.top();
-    const double maxX = std::max(minX, m_contentSize.width() + m_inset.right() - width());
-    const double maxY = std::max(minY, m_contentSize.height() + m_inset.bottom() - height());
+    const double maxX = std::max(minX, m_contentSize.width() + m_inset.right() - visible.width());
+    const double maxY = std::max(minY, m_contentSize.height() + m_inset.bottom() - visible.height());
     return {std::clamp(offset.x(), minX, maxX), std::clamp(offset.y(), minY, maxY)};
 }
 
@@ -54,7 +102,8 @@ int ScrollView::currentPage() const
 
 void ScrollView::updateContentGeometry()
 {
-    const QSizeF size(std::max(m_contentSize.width(), double(width())), std::max(m_contentSize.height(), double(height())));
+    const QSizeF visible = visibleContentSize();
+    const QSizeF size(std::max(m_contentSize.width(), visible.width()), std::max(m_contentSize.height(), visible.height()));
     m_content->setFrame(QRectF(-m_offset, size));
 }
 
@@ -117,14 +166,16 @@ void ScrollView::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_pressed || !m_scrollEnabled)
         return;
-    const QPointF translation = event->position() - m_pressPoint;
-    if (!m_dragging && std::hypot(translation.x(), translation.y()) < kDragThreshold)
+    const QPointF moved = event->position() - m_pressPoint;
+    if (!m_dragging && std::hypot(moved.x(), moved.y()) < kDragThreshold)
         return;
     const QPointF inWindow = mapTo(window(), event->position());
     if (!m_dragging) {
         beginDrag();
         m_pan->began(inWindow);
     }
+    // The finger moves pixels; the offset counts content points.
+    const QPointF translation(moved.x() / contentScaleX(), moved.y());
     const QPointF offset = m_pressOffset - translation;
     setContentOffset(m_bounces ? offset : clampedOffset(offset));
     m_pan->moved(inWindow);
@@ -135,11 +186,12 @@ void ScrollView::mouseReleaseEvent(QMouseEvent* event)
     if (!m_pressed)
         return;
     m_pressed = false;
+    const QPointF moved = event->position() - m_pressPoint;
     if (m_dragging) {
-        endDrag(event->position() - m_pressPoint);
+        endDrag(QPointF(moved.x() / contentScaleX(), moved.y()));
         m_pan->ended(mapTo(window(), event->position()));
     } else
-        tapped(event->position() + m_offset);
+        tapped(QPointF(event->position().x() / contentScaleX(), event->position().y()) + m_offset);
 }
 
 void ScrollView::wheelEvent(QWheelEvent* event)

@@ -3,8 +3,10 @@
 #include "View.h"
 
 #include <QMarginsF>
+#include <QPointer>
 
 class PanGestureRecognizer;
+class PinchGestureRecognizer;
 class ScrollView;
 
 // The scroll-view delegate hooks the screens use; all optional.
@@ -15,6 +17,10 @@ public:
     virtual void scrollViewWillBeginDragging(ScrollView*) {}
     virtual void scrollViewDidEndDragging(ScrollView*, bool willDecelerate) {}
     virtual void scrollViewDidEndDecelerating(ScrollView*) {}
+    // Asked when a pinch begins on a scroll view whose zoom limits differ; the view to zoom,
+    // or nullptr for none (the delegate may then scale the content itself).
+    virtual QWidget* viewForZoomingInScrollView(ScrollView*) { return nullptr; }
+    virtual void scrollViewDidEndZooming(ScrollView*, QWidget*, double) {}
 };
 
 // A scroll view of the phone platform: subviews live on a content plane that moves by the
@@ -45,6 +51,22 @@ public:
     ScrollViewDelegate* delegate() const { return m_delegate; }
     void setDelegate(ScrollViewDelegate* delegate) { m_delegate = delegate; }
 
+    // Pinching: only a scroll view whose zoom limits differ takes pinches; when one begins it
+    // asks its delegate for the view to zoom. The pinch's scale is read from its recogniser.
+    double minimumZoomScale() const { return m_minimumZoomScale; }
+    double maximumZoomScale() const { return m_maximumZoomScale; }
+    void setMinimumZoomScale(double scale);
+    void setMaximumZoomScale(double scale);
+    PinchGestureRecognizer* pinchGestureRecognizer() const { return m_pinch; }
+
+    // Stretches the content horizontally by the factor, the frame staying as it is: the
+    // content is drawn that much wider and a point of it takes that many pixels, so the view
+    // shows width / factor points of it. Offsets and content size stay in points.
+    double contentScaleX() const { return subviewScaleX(); }
+    void setContentScaleX(double factor);
+    // The part of the content the view shows, in content points.
+    QSizeF visibleContentSize() const;
+
     // The page the offset shows (horizontal paging).
     int currentPage() const;
     // Drags the content by a finger's movement as a user would, then lets it settle.
@@ -71,9 +93,14 @@ private:
     void beginDrag();
     void endDrag(const QPointF& translation);
     void updateContentGeometry();
+    void updatePinch();
 
     View* m_content;
     PanGestureRecognizer* m_pan;
+    PinchGestureRecognizer* m_pinch = nullptr;
+    QPointer<QWidget> m_zoomingView;
+    double m_minimumZoomScale = 1;
+    double m_maximumZoomScale = 1;
     QSizeF m_contentSize;
     QMarginsF m_inset;
     QPointF m_offset;

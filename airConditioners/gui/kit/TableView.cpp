@@ -2,6 +2,8 @@
 
 #include "TableViewCell.h"
 
+#include "util/LocalizedStrings.h"
+
 #include <QResizeEvent>
 
 namespace {
@@ -63,7 +65,8 @@ void TableView::clearSections()
             if (cell->reuseIdentifier().isEmpty()) {
                 cell->deleteLater();
             } else {
-                cell->hide();
+                // Stays shown until the reload is over: a cell taken again is not hidden and
+                // shown once more (which touches every view inside it).
                 m_reusable[cell->reuseIdentifier()].append(cell);
             }
         }
@@ -89,7 +92,9 @@ void TableView::reloadData()
 {
     clearSections();
     m_selected.reset();
+    m_confirming.reset();
     if (!m_dataSource) {
+        hideUnusedCells();
         setContentSize({double(width()), 0});
         return;
     }
@@ -119,6 +124,7 @@ void TableView::reloadData()
             if (cell) {
                 View::addSubview(this, cell);
                 cell->setFrame(rowRect);
+                prepareEditing(cell, indexPath);
                 cell->layoutSubviews();
             }
             section.cells.emplace_back(cell);
@@ -135,8 +141,17 @@ void TableView::reloadData()
         }
         y += footerHeight;
     }
+    hideUnusedCells();
     setContentSize({width, y});
     setContentOffset(QPointF(0, std::clamp(contentOffset().y(), 0.0, std::max(0.0, y - height()))));
+}
+
+void TableView::hideUnusedCells()
+{
+    for (const auto& cells : std::as_const(m_reusable))
+        for (const auto& cell : cells)
+            if (cell)
+                cell->hide();
 }
 
 TableViewCell* TableView::cellForRowAtIndexPath(const IndexPath& indexPath) const
@@ -229,6 +244,66 @@ void TableView::tapRowAtIndexPath(const IndexPath& indexPath)
 
 void TableView::tapped(const QPointF& contentPoint)
 {
+    // A tap anywhere puts an open delete button back first.
+    if (m_confirming) {
+        hideDeleteConfirmation();
+        return;
+    }
+    if (m_editing && !m_allowsSelectionDuringEditing)
+        return;
     if (const auto indexPath = indexPathForRowAtPoint(contentPoint))
         tapRowAtIndexPath(*indexPath);
+}
+
+void TableView::setEditing(bool editing, bool)
+{
+    if (m_editing == editing)
+        return;
+    m_editing = editing;
+    m_confirming.reset();
+    for (int s = 0; s < numberOfSections(); ++s)
+        for (int r = 0; r < numberOfRowsInSection(s); ++r)
+            if (TableViewCell* cell = cellForRowAtIndexPath({s, r}))
+                prepareEditing(cell, {s, r});
+}
+
+void TableView::prepareEditing(TableViewCell* cell, const IndexPath& indexPath)
+{
+    const bool editable = m_editing && m_dataSource && m_dataSource->canEditRowAtIndexPath(this, indexPath);
+    const bool indents = !m_delegate || m_delegate->shouldIndentWhileEditingRowAtIndexPath(this, indexPath);
+    QString title = m_delegate ? m_delegate->titleForDeleteConfirmationButtonForRowAtIndexPath(this, indexPath) : QString();
+    if (title.isEmpty())
+        title = QString::fromStdString(LocalizedStrings::text("Delete"));
+    cell->setEditingState(editable, indents, title,
+                          [this, cell] { showDeleteConfirmationForRowAtIndexPath(indexPathForCell(cell).value_or(IndexPath{-1, -1})); },
+                          [this, cell] { commitDeletion(cell); });
+}
+
+void TableView::showDeleteConfirmationForRowAtIndexPath(const IndexPath& indexPath)
+{
+    TableViewCell* cell = cellForRowAtIndexPath(indexPath);
+    if (!cell || !cell->showsEditingControl())
+        return;
+    const bool wasOut = m_confirming == indexPath;
+    hideDeleteConfirmation();
+    if (wasOut)
+        return;  // a second tap on the control puts the button back
+    m_confirming = indexPath;
+    cell->setShowingDeleteConfirmation(true);
+}
+
+void TableView::hideDeleteConfirmation()
+{
+    if (m_confirming)
+        if (TableViewCell* cell = cellForRowAtIndexPath(*m_confirming))
+            cell->setShowingDeleteConfirmation(false);
+    m_confirming.reset();
+}
+
+void TableView::commitDeletion(const TableViewCell* cell)
+{
+    const auto indexPath = indexPathForCell(cell);
+    m_confirming.reset();
+    if (indexPath && m_dataSource)
+        m_dataSource->commitEditingStyle(this, TableViewCellEditingStyle::Delete, *indexPath);
 }

@@ -12,6 +12,9 @@
 class TableView;
 class TableViewCell;
 
+// What a row's edit control offers.
+enum class TableViewCellEditingStyle { None, Delete };
+
 // Where a table's rows come from.
 class TableViewDataSource {
 public:
@@ -20,6 +23,10 @@ public:
     virtual int numberOfRowsInSection(TableView* tableView, int section) = 0;
     // The cell for a row: dequeued from the table or new; the table takes it.
     virtual TableViewCell* cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) = 0;
+    // Whether the row offers deletion in edit mode.
+    virtual bool canEditRowAtIndexPath(TableView*, const IndexPath&) { return false; }
+    // The user confirmed the row's delete button; the data source removes the row and reloads.
+    virtual void commitEditingStyle(TableView*, TableViewCellEditingStyle, const IndexPath&) {}
 };
 
 // Heights, section views and selection; all optional. A negative height means the default.
@@ -34,6 +41,10 @@ public:
     virtual QWidget* viewForFooterInSection(TableView*, int) { return nullptr; }
     virtual void didSelectRowAtIndexPath(TableView*, const IndexPath&) {}
     virtual void didDeselectRowAtIndexPath(TableView*, const IndexPath&) {}
+    // The title of the row's delete button; empty: the platform's "Delete".
+    virtual QString titleForDeleteConfirmationButtonForRowAtIndexPath(TableView*, const IndexPath&) { return {}; }
+    // Whether the row's content moves right to make room for the edit control.
+    virtual bool shouldIndentWhileEditingRowAtIndexPath(TableView*, const IndexPath&) { return true; }
 };
 
 // A table view of the phone platform: sections of rows laid out top to bottom, with header
@@ -79,6 +90,23 @@ public:
     // Selects the row as a user's tap does: the row lights up and the delegate hears of it.
     void tapRowAtIndexPath(const IndexPath& indexPath);
 
+    // Edit mode: every row the data source lets edit shows a round delete control at its left;
+    // a tap on it brings out the row's titled delete button at its right, and a tap on that
+    // button asks the data source to delete the row. Rows are not selectable in edit mode
+    // unless that is allowed.
+    bool isEditing() const { return m_editing; }
+    void setEditing(bool editing, bool animated = false);
+    bool allowsSelectionDuringEditing() const { return m_allowsSelectionDuringEditing; }
+    void setAllowsSelectionDuringEditing(bool allows) { m_allowsSelectionDuringEditing = allows; }
+    // The row whose delete button is out, if any.
+    std::optional<IndexPath> deleteConfirmationRow() const { return m_confirming; }
+    // As a tap on the row's delete control: its delete button comes out (another row's goes in).
+    void showDeleteConfirmationForRowAtIndexPath(const IndexPath& indexPath);
+    void hideDeleteConfirmation();
+    // Sections come and go by reloading.
+    void insertSection(int) { reloadData(); }
+    void deleteSection(int) { reloadData(); }
+
 protected:
     void tapped(const QPointF& contentPoint) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -91,7 +119,10 @@ private:
         std::vector<QRectF> rowRects;
     };
     void clearSections();
+    void hideUnusedCells();
     double defaultHeaderHeight() const;
+    void prepareEditing(TableViewCell* cell, const IndexPath& indexPath);
+    void commitDeletion(const TableViewCell* cell);
 
     Style m_style;
     TableViewDataSource* m_dataSource = nullptr;
@@ -104,4 +135,7 @@ private:
     std::vector<Section> m_sections;
     QHash<QString, QList<QPointer<TableViewCell>>> m_reusable;
     std::optional<IndexPath> m_selected;
+    bool m_editing = false;
+    bool m_allowsSelectionDuringEditing = false;
+    std::optional<IndexPath> m_confirming;
 };

@@ -4,6 +4,10 @@
 
 #include <QPointer>
 
+#include <functional>
+
+class Button;
+class Control;
 class ImageView;
 class Label;
 
@@ -38,6 +42,19 @@ public:
     void layoutSubviews() override;
     virtual void prepareForReuse() {}
 
+    // Edit mode, as the table sets it: a round delete control at the left (the content moves
+    // right for it when the row indents), and the titled delete button at the right once the
+    // control was tapped.
+    static constexpr double kEditingControlWidth = 38;
+    bool showsEditingControl() const { return m_editingControlShown; }
+    bool indentsWhileEditing() const { return m_indentsWhileEditing; }
+    bool isShowingDeleteConfirmation() const { return m_confirmationShown; }
+    Control* editingControl() const { return m_editingControl; }
+    Button* deleteConfirmationButton() const { return m_deleteButton; }
+    void setEditingState(bool showsControl, bool indents, const QString& deleteTitle, std::function<void()> onControl,
+                         std::function<void()> onDelete);
+    void setShowingDeleteConfirmation(bool showing);
+
 private:
     void replaceView(QPointer<QWidget>& slot, QWidget* view);
 
@@ -52,4 +69,11 @@ private:
     QPointer<QWidget> m_selectedBackgroundView;
     SelectionStyle m_selectionStyle = SelectionStyle::Blue;
     bool m_selected = false;
+    bool m_editingControlShown = false;
+    bool m_indentsWhileEditing = true;
+    bool m_confirmationShown = false;
+    Control* m_editingControl = nullptr;
+    Button* m_deleteButton = nullptr;
+    std::function<void()> m_onEditingControl;
+    std::function<void()> m_onDelete;
 };

@@ -9,11 +9,15 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include <vector>
+
 namespace {
 constexpr const char* kTagProperty = "kitTag";
 constexpr const char* kFrameProperty = "kitFrame";
 constexpr const char* kHiddenProperty = "kitHidden";
 constexpr const char* kOverflowProperty = "kitOverflow";
+// The widget geometry that the stored frame was last turned into.
+constexpr const char* kAppliedProperty = "kitApplied";
 constexpr double kInvisibleAlpha = 0.01;  // the platform ignores touches below this
 }
 
@@ -42,14 +46,30 @@ void View::setTagOf(QWidget* view, int tag)
         view->setProperty(kTagProperty, tag);
 }
 
+namespace {
+
+QRect scaledGeometry(const QRectF& frame, double scaleX)
+{
+    if (scaleX == 1.0)
+        return frame.toRect();
+    return QRectF(frame.x() * scaleX, frame.y(), frame.width() * scaleX, frame.height()).toRect();
+}
+
+void applyGeometry(QWidget* view, const QRect& geometry)
+{
+    view->setProperty(kAppliedProperty, geometry);
+    view->setGeometry(geometry);
+}
+
+}  // namespace
+
 QRectF View::frameOf(const QWidget* view)
 {
     if (!view)
         return {};
     const QVariant stored = view->property(kFrameProperty);
     // A layout or the window system may have moved the widget since: trust the geometry then.
-    // A view that draws outside its frame keeps a larger widget, so its stored frame counts.
-    if (stored.isValid() && (view->property(kOverflowProperty).toBool() || stored.toRectF().toRect() == view->geometry()))
+    if (stored.isValid() && view->property(kAppliedProperty).toRect() == view->geometry())
         return stored.toRectF();
     return QRectF(view->geometry());
 }
@@ -63,19 +83,20 @@ void View::setFrameOf(QWidget* view, const QRectF& frame)
         return;
     }
     view->setProperty(kFrameProperty, frame);
-    view->setGeometry(frame.toRect());
+    applyGeometry(view, scaledGeometry(frame, scaleXAbove(view)));
 }
 
 void View::setFrame(const QRectF& frame)
 {
     const QSizeF oldSize = this->frame().size();
     setProperty(kFrameProperty, frame);
+    const double scaleX = scaleXAbove(this);
     if (m_overflow.isEmpty()) {
-        setGeometry(frame.toRect());
+        applyGeometry(this, scaledGeometry(frame, scaleX));
     } else {
         // Qt clips children to their parent: grow the widget so that content outside the frame shows.
         const QRectF grown = QRectF(QPointF(0, 0), frame.size()).united(m_overflow).translated(frame.topLeft());
-        setGeometry(grown.toRect());
+        applyGeometry(this, scaledGeometry(grown, scaleX));
     }
     if (oldSize != frame.size() && !oldSize.isEmpty())
         resizeSubviews(oldSize);
@@ -110,6 +131,32 @@ void View::resizeSubviews(const QSizeF& oldSize)
                                              mask & FlexibleHeight, mask & FlexibleBottomMargin);
         view->setFrame(QRectF(x, y, width, height));
     }
+}
+
+double View::scaleXAbove(const QWidget* view)
+{
+    double factor = 1.0;
+    for (const QWidget* parent = view ? view->parentWidget() : nullptr; parent && !parent->isWindow();
+         parent = parent->parentWidget())
+        if (auto* kitParent = qobject_cast<const View*>(parent))
+            factor *= kitParent->m_subviewScaleX;
+    return factor;
+}
+
+void View::setSubviewScaleX(double factor)
+{
+    if (factor <= 0 || factor == m_subviewScaleX)
+        return;
+    // Frames are read before any geometry changes, then every widget inside is laid out again.
+    const QList<QWidget*> inside = findChildren<QWidget*>();
+    std::vector<std::pair<QWidget*, QRectF>> frames;
+    for (QWidget* widget : inside)
+        if (!widget->isWindow() && widget->property(kFrameProperty).isValid())
+            frames.emplace_back(widget, frameOf(widget));
+    m_subviewScaleX = factor;
+    for (const auto& [widget, frame] : frames)
+        setFrameOf(widget, frame);
+    update();
 }
 
 void View::setDrawsOutsideFrame(const QRectF& area)
@@ -186,7 +233,7 @@ void View::removeFromSuperview(QWidget* view)
     view->hide();
     view->setParent(nullptr);
     view->setProperty(kFrameProperty, frame);
-    view->setGeometry(frame.toRect());
+    applyGeometry(view, frame.toRect());
 }
 
 void View::bringSubviewToFront(QWidget* child)
@@ -318,9 +365,16 @@ void View::mousePressEvent(QMouseEvent* event)
 void View::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // Inside a horizontally stretched view the drawing is made in points and stretched with it.
+    const double scaleX = scaleXAbove(this);
+    QRectF area(rect());
+    if (scaleX != 1.0) {
+        painter.scale(scaleX, 1.0);
+        area.setWidth(area.width() / scaleX);
+    }
     if (m_backgroundColor.alpha() > 0)
-        painter.fillRect(rect(), m_backgroundColor);
-    drawRect(painter, QRectF(rect()));
+        painter.fillRect(area, m_backgroundColor);
+    drawRect(painter, area);
 }
 
 void View::resizeEvent(QResizeEvent* event)

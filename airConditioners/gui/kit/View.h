@@ -90,6 +90,15 @@ public:
     // Where addSubview puts children (a scroll view's content, for example).
     virtual QWidget* contentContainer() { return this; }
 
+    // Stretches everything inside the view horizontally by the factor, as a transform that
+    // scales x alone would: subviews keep their frames in points, and their widgets, drawing
+    // and touch areas are laid out that much wider (or narrower). 1 leaves them as they are.
+    double subviewScaleX() const { return m_subviewScaleX; }
+    void setSubviewScaleX(double factor);
+    // The product of the horizontal factors of the view's ancestors: how wide one of its
+    // points is drawn, in pixels.
+    static double scaleXAbove(const QWidget* view);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     // A view with gesture recognisers takes the touch, so the whole stroke reaches them.
@@ -107,4 +116,5 @@ private:
     bool m_clipsToBounds = false;
     bool m_layoutPending = false;
     QRectF m_overflow;
+    double m_subviewScaleX = 1.0;
 };

@@ -19,6 +19,10 @@ struct MenuScreens {
     Maker airReport;            // settings row, pushed-message alert 2014
     Maker userManage;           // settings: account page
     Maker airConditionerManage; // settings: unit management
+    // The sleep-curve screens the control screens open: one curve (its id, the use the screen
+    // is opened for, whether the curve runs on the units now) and the editor of a new curve.
+    std::function<ViewController*(const std::string& curveId, const std::string& use, bool running)> oneSleepCurve;
+    Maker newSleepCurve;
     // The web page screen: (address, navigation title, show the newest help document).
     std::function<ViewController*(const std::string& url, const std::string& title, bool isUsingHelp)> aboutPage;
 };

@@ -48,6 +48,23 @@ void XUIAlertView::show()
     }
 }
 
+XUIAlertView* XUIAlertView::showAlert(const QString& title, const QString& message, AlertViewDelegate* delegate,
+                                      const QString& cancelButton, const QStringList& otherButtons, int tag)
+{
+    auto* alert = new XUIAlertView(title, message, delegate, cancelButton, otherButtons);
+    alert->setTag(tag);
+    alert->show();
+    return alert;
+}
+
+void XUIAlertView::releaseSlotOf(AlertView* alert, int buttonIndex)
+{
+    if (buttonIndex == kNoneClickedIndex)
+        return;
+    if (auto* one = qobject_cast<XUIAlertView*>(alert))
+        one->dismissWithNoneClicked();
+}
+
 void XUIAlertView::freeSlot()
 {
     std::lock_guard lock(slotLock());

@@ -19,6 +19,13 @@ public:
     void dismissWithClickedButtonIndex(int buttonIndex, bool animated) override;
     void dismissWithNoneClicked();
 
+    // Made and shown at once (dropped when another is on show); the caller keeps no reference.
+    static XUIAlertView* showAlert(const QString& title, const QString& message, AlertViewDelegate* delegate,
+                                   const QString& cancelButton, const QStringList& otherButtons = {}, int tag = 0);
+    // The dismissal rule of every delegate of an XUIAlertView: the slot is freed unless the
+    // dismissal came from dismissWithNoneClicked itself.
+    static void releaseSlotOf(AlertView* alert, int buttonIndex);
+
     static XUIAlertView* getAlertOnshow();
     static bool IfThereIsAnotherAlertOnShow();
     bool IfThisAlertCanBeShow() const;

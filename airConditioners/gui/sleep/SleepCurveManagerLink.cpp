@@ -3,10 +3,9 @@
 #include "SleepCurve.h"
 #include "basic/AirconMng.h"
 
-namespace {
-
-SleepCurve::AddressedUnits addressedUnits(const AirconMng::CurveUnits& units)
+SleepCurve::AddressedUnits SleepCurveManagerLink::addressedUnits(const AirconMng& manager)
 {
+    const AirconMng::CurveUnits units = manager.curveUnits();
     SleepCurve::AddressedUnits addressed;
     addressed.hasGroups = units.hasGroups;
     addressed.hasCurrentGroup = units.hasCurrentGroup;
@@ -15,13 +14,11 @@ SleepCurve::AddressedUnits addressedUnits(const AirconMng::CurveUnits& units)
     return addressed;
 }
 
-}  // namespace
-
 void SleepCurveManagerLink::install(AirconMng& manager)
 {
     manager.setCurveAssignmentsProvider([](AirconMng& m) -> std::optional<std::vector<std::vector<std::string>>> {
         const auto curves = SleepCurve::getCurrentCurveWithDevice(
-            addressedUnits(m.curveUnits()), [&m](bool selected) { m.setBHaveSelectedCurve(selected); });
+            addressedUnits(m), [&m](bool selected) { m.setBHaveSelectedCurve(selected); });
         if (!curves)
             return std::nullopt;
         std::vector<std::vector<std::string>> assignments;
@@ -32,5 +29,5 @@ void SleepCurveManagerLink::install(AirconMng& manager)
     });
     // Before a conflicting command the manager stops the curves running on its units.
     manager.setCurveCancelProvider(
-        [](AirconMng& m) { return SleepCurve::cancelExecSleepCurve(std::nullopt, addressedUnits(m.curveUnits())); });
+        [](AirconMng& m) { return SleepCurve::cancelExecSleepCurve(std::nullopt, addressedUnits(m)); });
 }

@@ -1,8 +1,7 @@
 // The account road of the whole app, driven as a user drives it: the real login screen, the
 // app's hand-over, the unit manager and the main menu, against the cloud stand-in, a relay
 // stand-in and unit stand-ins on 127.0.0.N (run inside a network namespace).
-#include "AppTestSupport.h"
-#include "UserInput.h"
+#include "HomeRoadFixture.h"
 
 #include "DeviceOperations.h"
 #include "FamilyOperations.h"
@@ -44,10 +43,6 @@
 #include "storage/DeviceTable.h"
 #include "util/GlobalQueue.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QTimer>
 
@@ -59,42 +54,11 @@ using cloudstandin::DeviceOperations;
 using cloudstandin::FamilyOperations;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-// A login ends behind the unit search, whose listening passes take up to 3 + 4 + 5 seconds.
-constexpr int kRoadWaitMs = 40000;
-constexpr const char* kTypeId = "0000000000000000C040000000041410";
 constexpr const char* kMember = "daughter";
 constexpr const char* kMemberPassword = "pw-daughter";
 constexpr const char* kDemoPassword = "780915";  // the demo password setting's default
-
-struct BoundUnit {
-    const char* mac;
-    const char* address;  // where its stand-in answers the discovery and the link
-    const char* groupId;
-    const char* groupName;
-    const char* name;
-};
-// The master's home: two units in one group and one in no group.
-constexpr BoundUnit kHome[] = {
-    {"A0B1C2D3E401", "127.0.0.2", "G1", "Living", "Living room"},
-    {"A0B1C2D3E402", "127.0.0.3", "G1", "Living", "Kitchen"},
-    {"A0B1C2D3E403", "127.0.0.4", "", "", "Bedroom"},
-};
-
-int freeLoopbackPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+using homeroad::kHome;
+using homeroad::text;
 
 Fields fieldsOf(const cloudstandin::RecordedRequest& request)
 {
@@ -102,11 +66,6 @@ Fields fieldsOf(const cloudstandin::RecordedRequest& request)
     for (const auto& field : request.fields)
         out.emplace_back(field.name, field.text);
     return out;
-}
-
-QString text(const char* key)
-{
-    return QString::fromStdString(LocalizedStrings::text(key));
 }
 
 // Writes down every slide that starts over a view, as it starts.
@@ -146,150 +105,12 @@ private:
     std::vector<QPointer<ViewTransition>> m_seen;
 };
 
-class AccountRoadEndToEndTest : public AppTest {
+class AccountRoadEndToEndTest : public HomeRoadTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_TRUE(relay.start());
-        accounts.setRelayServer("127.0.0.1", relay.port());
-        const int unitPort = freeLoopbackPort();
-        discoveryPort = freeLoopbackPort();
-        ASSERT_GT(unitPort, 0);
-        ASSERT_GT(discoveryPort, 0);
-        Settings::shared().set("unit", "port", std::to_string(unitPort));
-        Settings::shared().set("discovery", "port", std::to_string(discoveryPort));
-        Settings::shared().set("discovery", "broadcast_address", "127.255.255.255");
-        for (const BoundUnit& unit : kHome) {
-            DeviceOperations::Unit bound;
-            bound.mac = unit.mac;
-            bound.typeId = kTypeId;
-            bound.groupId = unit.groupId;
-            bound.groupName = unit.groupName;
-            bound.name = unit.name;
-            devices.addUnit(kAccount, bound);
-            family.bindUnit(kAccount, unit.mac, unit.name);
-
-            UnitStandIn::Config config;
-            config.address = unit.address;
-            config.unitPort = unitPort;
-            config.discoveryPort = discoveryPort;
-            config.mac = unit.mac;
-            config.typeId = kTypeId;
-            unitStandIns.push_back(std::make_unique<UnitStandIn>(config));
-            ASSERT_TRUE(unitStandIns.back()->start());
-            relay.addUnit(unit.mac, unit.address, unitPort);
-        }
-        devices.setMemberLookup(family.memberLookup());
+        HomeRoadTest::SetUp();
         accounts.addAccount(kMember, {Base64::base64Encode(kMemberPassword), "1", "", ""});
-    }
-
-    void TearDown() override
-    {
-        // Every road has ended by now; the workers' last answers are drained before the app goes.
-        GlobalQueue::shutdown();
-        LoginRoadHandOver::install(nullptr);
-        AppTest::TearDown();
-        TransmitDevice::CloseTransmitConnection();
-        for (auto& unit : unitStandIns)
-            unit->stop();
-        relay.stop();
-    }
-
-    // The app as it starts for a user: the real login screen, the app's hand-over and the
-    // app's own unit manager behind the menu.
-    void launchApp()
-    {
-        GuideMngTable::setUsed(GuideMngTable::kLauncher, true);
-        AppDelegate::Parts parts = realLoginScreenParts();
-        app = new AppDelegate(parts);
-        LoginRoadHandOver::install(std::make_shared<AppLoginRoadHandOver>(app));
-        ASSERT_TRUE(app->didFinishLaunchingWithOptions());
-        settle();
-        ASSERT_NE(loginScreen(), nullptr);
-    }
-
-    NavigationController* navigation() const { return app->navigationController(); }
-    AirconMng* manager() const { return AppState::shared().pAirconMng(); }
-    loginViewController* loginScreen() const
-    {
-        return qobject_cast<loginViewController*>(navigation()->viewControllers().front());
-    }
-    bool loginOnTop() const
-    {
-        return navigation()->viewControllers().size() == 1 && navigation()->topViewController() == loginScreen();
-    }
-    mainMenuViewController* menuOnTop() const
-    {
-        return qobject_cast<mainMenuViewController*>(navigation()->topViewController());
-    }
-    bool overlayShown() const { return !app->isHiddenIndicator(navigation()->view()); }
-    template <typename T>
-    T* top() const
-    {
-        return qobject_cast<T*>(navigation()->topViewController());
-    }
-    // Every touch and key goes through the window, as a user's does.
-    static void tap(QWidget* widget)
-    {
-        ASSERT_TRUE(widget);
-        UserInput::tap(widget);
-    }
-    // A tap into the field, then the keys, as the user types them (what it held is replaced).
-    static void type(TextField* field, const QString& value)
-    {
-        tap(field);
-        UserInput::keyClick(Qt::Key_A, Qt::ControlModifier);
-        UserInput::keyClick(Qt::Key_Backspace);
-        UserInput::typeText(value);
-    }
-    // Waits until no wait overlay is in sight any more: a hidden one stays for a moment.
-    bool overlayGone() const
-    {
-        return waitFor([&] {
-            for (const QWidget* dark : app->window()->findChildren<QWidget*>("waitOverlay"))
-                if (dark->isVisible())
-                    return false;
-            return true;
-        }, kWaitMs);
-    }
-    // A user's tap on a row of a list, once nothing lies over it.
-    void tapRow(TableView* table, const IndexPath& row)
-    {
-        ASSERT_TRUE(overlayGone());
-        TableViewCell* cell = table->cellForRowAtIndexPath(row);
-        ASSERT_TRUE(cell);
-        ASSERT_TRUE(UserInput::isReachable(cell));
-        UserInput::tap(cell);
-    }
-    void typeAndLogIn(const QString& name, const QString& password)
-    {
-        loginViewController* login = loginScreen();
-        type(login->userName(), name);
-        type(login->userPwd(), password);
-        tap(login->view()->findChild<Button*>("loginButton"));
-    }
-    static bool waitFor(const std::function<bool()>& done, int milliseconds = kRoadWaitMs)
-    {
-        return QTest::qWaitFor(done, milliseconds);
-    }
-    mainMenuViewController* logInToMenu(const QString& name, const QString& password)
-    {
-        typeAndLogIn(name, password);
-        EXPECT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }));
-        EXPECT_TRUE(overlayGone());
-        return menuOnTop();
-    }
-    // The settings tab's logout, confirmed in its alert, back to the login screen.
-    void logOutThroughSettings()
-    {
-        mainMenuViewController* menu = menuOnTop();
-        ASSERT_TRUE(menu);
-        tap(menu->tabButtons().back());
-        tap(app->window()->findChild<Button*>("settingsLogoutButton"));
-        ASSERT_TRUE(onlyAlert());
-        press(onlyAlert(), 1);
-        ASSERT_TRUE(waitFor([&] { return loginOnTop(); }, kWaitMs));
     }
 
     // Each group's id, name and the MACs of its units, as the manager holds them.
@@ -318,23 +139,7 @@ protected:
         return {{"G1", "Living", {kHome[0].mac, kHome[1].mac}},
                 {DeviceTable::kDefaultGroupId, DeviceTable::kDefaultGroupName, {kHome[2].mac}}};
     }
-    std::vector<cloudstandin::RecordedRequest> requestsTo(const std::string& path) const
-    {
-        std::vector<cloudstandin::RecordedRequest> out;
-        for (const auto& request : standin.requests())
-            if (request.operation == path)
-                out.push_back(request);
-        return out;
-    }
-
-    DeviceOperations devices{standin, accounts};
-    FamilyOperations family{standin, accounts};
-    cloudstandin::SleepLineOperations sleepLines{standin, accounts};  // asked on every group switch
-    RelayStandIn relay;
-    std::vector<std::unique_ptr<UnitStandIn>> unitStandIns;
-    int discoveryPort = 0;
 };
-
 TEST_F(AccountRoadEndToEndTest, ServerLoginLandsOnTheMenuWithTheAccountsUnitsInTheirGroups)
 {
     launchApp();

@@ -1,0 +1,48 @@
+#include "AppParts.h"
+
+#include "shell/WaitOverlay.h"
+
+#include "account/UserManageViewController.h"
+#include "account/loginViewController.h"
+#include "energy/AirReportViewController.h"
+#include "energy/energyViewController.h"
+#include "information/FeedbackViewController.h"
+#include "sleep/attemperationNewSleepCurve.h"
+#include "sleep/attemperationSleepView.h"
+#include "timer/WeektimingViewController.h"
+
+namespace {
+
+WaitOverlay* appOverlay()
+{
+    return AppDelegate::appDelegate() ? AppDelegate::appDelegate()->waitOverlay() : nullptr;
+}
+
+}  // namespace
+
+AppDelegate::Parts AppParts::make()
+{
+    AppDelegate::Parts parts;
+    parts.makeLoginScreen = [] { return new loginViewController(appOverlay()); };
+    parts.modifyNameText = [](ViewController* screen, const std::string& name) {
+        if (auto* login = qobject_cast<loginViewController*>(screen))
+            login->modifyNameText(QString::fromStdString(name));
+    };
+    parts.menuScreens.userManage = [] { return new UserManageViewController(appOverlay()); };
+    parts.menuScreens.energy = [] { return new energyViewController(appOverlay()); };
+    parts.menuScreens.airReport = [] { return new AirReportViewController(appOverlay()); };
+    parts.menuScreens.feedback = [] { return new FeedbackViewController(appOverlay()); };
+    parts.menuScreens.weekTimers = [] { return new WeektimingViewController(appOverlay()); };
+    parts.menuScreens.oneSleepCurve = [](const std::string& curveId, const std::string& use, bool running) {
+        auto* screen = new attemperationSleepView(QString::fromStdString(curveId), appOverlay());
+        screen->setShowOrDowns(QString::fromStdString(use));
+        screen->setExecuteSts(running);
+        return screen;
+    };
+    parts.menuScreens.newSleepCurve = [] {
+        auto* editor = new attemperationNewSleepCurve(attemperationNewSleepCurve::kAddNewSleep, appOverlay());
+        editor->setSleepCurveS(attemperationNewSleepCurve::kAddNewSleep);
+        return editor;
+    };
+    return parts;
+}
