@@ -13,6 +13,7 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-noto-cjk
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   iproute2 util-linux procps
+  xvfb xdotool qt6-qpa-plugins
 )
 
 missing=()

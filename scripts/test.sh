@@ -9,5 +9,6 @@ scripts/install-deps.sh
 scripts/build.sh
 scripts/fuzz.sh "${FUZZ_SECONDS:-10}"
 scripts/tsan-tests.sh build
+bash scripts/smoke-tests.sh
 export QT_QPA_PLATFORM=offscreen
 exec unshare -rn bash scripts/in-namespace-tests.sh

@@ -30,7 +30,7 @@ namespace {
 
 void usage()
 {
-    std::fprintf(stderr, "usage: air-cloud-standin [--host 127.0.0.1] [--port N] [--seed FILE]\n");
+    std::fprintf(stderr, "usage: air-cloud-standin [--host 127.0.0.1] [--port N] [--seed FILE] [--record FILE]\n");
 }
 
 // A ready account with bound units, read from a seed file of lines:
@@ -47,8 +47,8 @@ struct Seed {
     std::string relayHost;
     int relayPort = 0;
     std::vector<Unit> units;
-    std::vector<std::pair<std::string, int>> energy;  // MAC, days
     cloudstandin::SleepTimerSeed curvesAndTimers;
+    std::vector<std::pair<std::string, int>> energy;  // MAC, days
 };
 
 bool readSeed(const std::string& path, Seed& seed)
@@ -108,6 +108,20 @@ std::string base64(const std::string& text)
     return out;
 }
 
+// Appends the requests received since the last call to the record file, one line each: the
+// operation, then every field as name=value, tab-separated (scripts wait for lines there).
+void appendRecord(const cloudstandin::CloudStandin& standin, std::ofstream& record, std::size_t& written)
+{
+    const auto requests = standin.requests();
+    for (; written < requests.size(); ++written) {
+        record << requests[written].operation;
+        for (const auto& field : requests[written].fields)
+            record << '\t' << field.name << '=' << field.text;
+        record << '\n';
+    }
+    record.flush();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -115,9 +129,12 @@ int main(int argc, char** argv)
     std::string host = "127.0.0.1";
     long port = 0;
     auto seed = std::make_shared<Seed>();
+    std::string recordPath;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--seed" && i + 1 < argc) {
+        if (option == "--record" && i + 1 < argc) {
+            recordPath = argv[++i];
+        } else if (option == "--seed" && i + 1 < argc) {
             if (!readSeed(argv[++i], *seed)) {
                 std::fprintf(stderr, "air-cloud-standin: cannot read the seed file %s\n", argv[i]);
                 return 2;
@@ -172,6 +189,10 @@ int main(int argc, char** argv)
             bound.name = unit.name;
             devices.addUnit(name, bound);
         }
+    std::vector<std::string> accountNames;
+    for (const auto& [name, password] : seed->accounts)
+        accountNames.push_back(name);
+    seed->curvesAndTimers.applyTo(sleepLines, weekTimings, accountNames);
     // Readings up to the current hour of the local clock, as the app's periods count them.
     cloudstandin::EnergyOperations energy(standin, accounts);
     const std::time_t now = std::time(nullptr);
@@ -181,10 +202,6 @@ int main(int argc, char** argv)
         energy.setUnitName(unit.mac, unit.name);
     for (const auto& [mac, days] : seed->energy)
         energy.seed(mac, {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, local.tm_hour, days);
-    std::vector<std::string> accountNames;
-    for (const auto& [name, password] : seed->accounts)
-        accountNames.push_back(name);
-    seed->curvesAndTimers.applyTo(sleepLines, weekTimings, accountNames);
     cloudstandin::FamilyOperations family(standin, accounts);
     devices.setMemberLookup(family.memberLookup());
     if (!standin.start(host, static_cast<std::uint16_t>(port))) {
@@ -201,8 +218,17 @@ int main(int argc, char** argv)
     std::printf("%u\n", standin.port());
     std::fflush(stdout);
 
-    int received = 0;
-    sigwait(&signals, &received);
+    if (recordPath.empty()) {
+        int received = 0;
+        sigwait(&signals, &received);
+    } else {
+        std::ofstream record(recordPath, std::ios::app);
+        std::size_t written = 0;
+        const timespec step{0, 100'000'000};
+        while (sigtimedwait(&signals, nullptr, &step) < 0)
+            appendRecord(standin, record, written);
+        appendRecord(standin, record, written);
+    }
     standin.stop();
     return 0;
 }

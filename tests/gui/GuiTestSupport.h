@@ -44,8 +44,10 @@ QString saveScreenshot(QWidget* widget, const QString& name);
 // Runs the event loop for a moment, so posted work and deferred deletions happen.
 void settle(int milliseconds = 0);
 
-// A finger sent straight to a widget, past the window's hit-testing and focus. New tests use
-// UserInput (UserInput.h), which goes through the window as a user's input does.
+// The old way, kept only for tests not yet moved: a finger sent straight to a widget, past the
+// window's hit-testing, focus and the kit's touch rules, so it reaches what no user could
+// (a covered button, a hidden arrow). Every screen test uses UserInput (UserInput.h), which
+// goes through the window as a user's input does; do not use Touch in new tests.
 namespace Touch {
 void press(QWidget* widget, const QPointF& point);
 void move(QWidget* widget, const QPointF& point);

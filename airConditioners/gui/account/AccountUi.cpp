@@ -54,7 +54,7 @@ TextField* AccountUi::makeEntry(const QRectF& frame, double pointSize, const QSt
     field->setBorderStyle(TextField::BorderStyle::None);
     field->setFont(Fonts::systemFont(pointSize));
     field->setStyleSheet("QLineEdit { background: transparent; color: black; border: none; }");
-    field->setClearButtonEnabled(true);
+    field->setClearButtonMode(TextField::ViewMode::WhileEditing);
     // Editing starts with a tap only, never because the window came to the front.
     field->setFocusPolicy(Qt::ClickFocus);
     return field;
@@ -121,6 +121,9 @@ TableView* AccountUi::makeListTable(View* root, const QRectF& frame, TableView::
 {
     auto* table = new TableView(frame, style, root);
     table->setObjectName(objectName);
+    // The list ends where the screen ends, whatever height the navigation stack gives it, so
+    // its last row can always be scrolled into view.
+    table->setAutoresizingMask(View::FlexibleHeight);
     table->setSeparatorStyle(TableView::SeparatorStyle::None);
     table->setBackgroundView(new ImageView(Image::named("main_2_bg.png")));
     table->setDataSource(source);
@@ -140,7 +143,7 @@ TextField* AccountUi::makeValueEntry(View* root, const QRectF& frame)
 {
     TextField* field = makeEntry(frame, 15.8, "textfeild");
     field->setParent(root);
-    field->setClearButtonEnabled(false);
+    field->setClearButtonMode(TextField::ViewMode::Never);
     field->setStyleSheet(
         QString("QLineEdit { background: transparent; border: none; color: %1; }").arg(valueColor().name()));
     return field;

@@ -23,7 +23,19 @@ constexpr const char* kTitle = "空调权限";
 constexpr const char* kAdding = "添加中...";
 constexpr const char* kRemoving = "撤出中...";
 constexpr const char* kVerticalKind = "1";
+constexpr const char* kDesktopKind = "3";
 }  // namespace
+
+QString AirRightsViewController::kindPicture(const std::string& typeId)
+{
+    // A purifier's type id reads like a wall unit's, so the family is told first.
+    if (typeId == Device::kAirPurifierType)
+        return "icon_purifier.png";
+    const auto kind = Aircon::getAirconKind(typeId);
+    if (kind && *kind == kDesktopKind)
+        return "icon_desktop.png";
+    return kind && *kind == kVerticalKind ? "icon_condition_verty.png" : "icon_condition_hang.png";
+}
 
 AirRightsViewController::AirRightsViewController(WaitOverlay* appOverlay, QObject* parent)
     : FamilyListViewController(appOverlay, parent)
@@ -74,10 +86,8 @@ TableViewCell* AirRightsViewController::cellForRowAtIndexPath(TableView*, const 
     name->setObjectName("unitName");
     name->setText(QString::fromStdString(unit.name()));
     AccountUi::styleRowText(name);
-    const auto kind = Aircon::getAirconKind(unit.type());
-    auto* picture = new ImageView(
-        Image::named(kind && *kind == kVerticalKind ? "icon_condition_verty.png" : "icon_condition_hang.png"),
-        cell->contentView());
+    auto* picture = new ImageView(Image::named(kindPicture(unit.type())), cell->contentView());
+    picture->setObjectName("unitKind");
     picture->setFrame(QRectF(25, 6.5, 32, 32));
     View::setTagOf(picture, kKindTagBase + section);
     auto* tick = new ImageView(Image::named("duiGou.png"), cell->contentView());

@@ -30,6 +30,8 @@ public:
 
     void backview();
     std::shared_ptr<DevInfo> getDeviceAtIndex(int index) const;
+    // The picture of a unit's kind in its row: purifier, desktop unit, standing or wall unit.
+    static QString kindPicture(const std::string& typeId);
     void clickDetail(Button* sender);
     const std::vector<Device>& airInfo() const { return m_airInfo; }
     TableView* tableview() const { return m_tableview; }

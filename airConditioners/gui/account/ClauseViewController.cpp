@@ -7,17 +7,24 @@
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/NavigationController.h"
-#include "kit/Screen.h"
+#include "kit/TextView.h"
 
 #include "util/AppPaths.h"
 #include "util/StringAdditions.h"
 
 #include <QFile>
-#include <QPlainTextEdit>
+
+#include <algorithm>
 
 namespace {
 constexpr const char* kClauseChinese = "clause/Clause_zh-Hans.txt";
 constexpr const char* kClauseEnglish = "clause/Clause_en.txt";
+constexpr double kTitleWidth = 200;
+constexpr double kTitleHeight = 30;
+constexpr double kTitleFontSize = 20;
+constexpr double kTitleGap = 6;
+// The terms keep clear of the screen's edges.
+constexpr double kTextInset = 10;
 }  // namespace
 
 ClauseViewController::ClauseViewController(QObject* parent) : ViewController(parent)
@@ -43,30 +50,40 @@ void ClauseViewController::viewDidLoad()
     m_navBg->setObjectName("navBg");
     m_navBg->setFrame(QRectF(0, 0, 320, 44));
 
-    m_titleLabel = new Label(QRectF(0, 0, 200, 30), root);
-    m_titleLabel->setObjectName("titleLabel");
-    m_titleLabel->setText(AccountUi::text("User_protocol"));
-    m_titleLabel->setFont(Fonts::systemFont(20));
-    m_titleLabel->setTextAlignment(Qt::AlignHCenter);
-    const QRectF bar = m_navBg->frame();
-    const QSizeF size = m_titleLabel->frame().size();
-    m_titleLabel->setFrame(QRectF(bar.left() + (bar.width() - size.width()) / 2,
-                                  bar.top() + (bar.height() - size.height()) / 2, size.width(), size.height()));
-
-    m_textView = new QPlainTextEdit(root);
-    m_textView->setObjectName("textView");
-    m_textView->setReadOnly(true);
-    m_textView->setFont(Fonts::systemFont(14));
-    m_textView->setPlainText(clauseText());
-    View::setFrameOf(m_textView, QRectF(0, bar.bottom(), 320, Screen::isTall() ? kTextHeightTall : kTextHeightShort));
-
+    // The back button first: the title stays clear of it on both sides.
     m_backBtn = Button::createButtonOfBackType(AccountUi::text("Back_Btn_Nav"), 13);
     m_backBtn->setObjectName("backBtn");
     View::addSubview(root, m_backBtn);
+    const QRectF bar = m_navBg->frame();
     const QSizeF buttonSize = m_backBtn->frame().size();
     m_backBtn->setFrame(QRectF(bar.left() + 8, bar.top() + (bar.height() - buttonSize.height()) / 2,
                                buttonSize.width(), buttonSize.height()));
     m_backBtn->addTarget(Control::TouchUpInside, [this](Control*) { btnClick(); });
+
+    // Centred in the bar, at most 200 pt wide and clear of the back button; a long title
+    // shrinks rather than run under the button.
+    const double titleWidth = std::min(kTitleWidth, bar.width() - 2 * (m_backBtn->frame().right() + kTitleGap));
+    m_titleLabel = new Label(QRectF(bar.left() + (bar.width() - titleWidth) / 2,
+                                    bar.top() + (bar.height() - kTitleHeight) / 2, titleWidth, kTitleHeight),
+                             root);
+    m_titleLabel->setObjectName("titleLabel");
+    m_titleLabel->setText(AccountUi::text("User_protocol"));
+    m_titleLabel->setFont(Fonts::systemFont(kTitleFontSize));
+    m_titleLabel->setAdjustsFontSizeToFitWidth(true);
+    m_titleLabel->setTextAlignment(Qt::AlignHCenter);
+
+    // The terms fill the screen below the bar, whatever its height, and move with a finger.
+    m_textView = new TextView(QRectF(0, bar.bottom(), root->bounds().width(), root->bounds().height() - bar.bottom()),
+                              root);
+    m_textView->setObjectName("textView");
+    m_textView->setAutoresizingMask(View::FlexibleHeight);
+    m_textView->setBackgroundColor(Qt::white);
+    m_textView->setEditable(false);
+    m_textView->setSelectable(false);
+    m_textView->setTextContainerInset(QMarginsF(kTextInset, kTextInset, kTextInset, kTextInset));
+    m_textView->setFont(Fonts::systemFont(14));
+    m_textView->setText(clauseText());
+
 }
 
 void ClauseViewController::viewWillAppear(bool)

@@ -5,22 +5,19 @@
 class Button;
 class ImageView;
 class Label;
-class QPlainTextEdit;
+class TextView;
 
 // The terms of use a new user accepts on the registration screen: the app's clause text in
 // the interface language, under a bar with its title and a back button.
 class ClauseViewController : public ViewController {
     Q_OBJECT
 public:
-    static constexpr double kTextHeightTall = 524;
-    static constexpr double kTextHeightShort = 436;
-
     explicit ClauseViewController(QObject* parent = nullptr);
 
     // The clause text of the interface language (Chinese or English), read whole as UTF-8.
     static QString clauseText();
 
-    QPlainTextEdit* textView() const { return m_textView; }
+    TextView* textView() const { return m_textView; }
     Label* titleLabel() const { return m_titleLabel; }
     ImageView* navBg() const { return m_navBg; }
     Button* backBtn() const { return m_backBtn; }
@@ -31,7 +28,7 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
-    QPlainTextEdit* m_textView = nullptr;
+    TextView* m_textView = nullptr;
     Label* m_titleLabel = nullptr;
     ImageView* m_navBg = nullptr;
     Button* m_backBtn = nullptr;

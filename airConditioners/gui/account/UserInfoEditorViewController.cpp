@@ -18,6 +18,9 @@
 #include <QRegularExpression>
 
 namespace {
+// Captions on the left of the rows, the entries in the rest of the row.
+constexpr double kCaptionWidth = 135;
+constexpr QRectF kEntryFrame{150, 10, 140, 25};
 
 constexpr const char* kMailPattern = "[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}";
 constexpr const char* kPhonePattern = "[1]+[0-9]{2,11}";
@@ -70,14 +73,16 @@ void UserInfoEditorViewController::viewDidLoad()
         picture->setFrame(rowView->bounds());
         return rowView;
     };
+    // A caption takes up to two lines, so the longer languages keep their words whole.
     auto caption = [](View* rowView, const char* name) {
-        auto* label = new Label(QRectF(10, 0, 110, 45), rowView);
+        auto* label = new Label(QRectF(10, 0, kCaptionWidth, 45), rowView);
         label->setObjectName(name);
+        label->setNumberOfLines(2);
         return label;
     };
     m_infoChangeView = row("infoChangeView", 20);
     m_infoTitle = caption(m_infoChangeView, "infoTitle");
-    m_infoChange = AccountUi::makeEntry(QRectF(120, 10, 170, 25), 15, "infoChange");
+    m_infoChange = AccountUi::makeEntry(kEntryFrame, 15, "infoChange");
     m_infoChange->setParent(m_infoChangeView);
     m_deleteImg = new ImageView(Image::named("icon_delete"), m_infoChangeView);
     m_deleteImg->setObjectName("delete_img");
@@ -90,20 +95,20 @@ void UserInfoEditorViewController::viewDidLoad()
     m_infoNewPwdView = row("infoNewPwdView", 75);
     m_infoPwd = caption(m_infoNewPwdView, "infoPwd");
     m_infoPwd->setText(AccountUi::text("newPassword"));
-    m_infoNewPwd = AccountUi::makeEntry(QRectF(120, 10, 170, 25), 15, "infoNewPwd");
+    m_infoNewPwd = AccountUi::makeEntry(kEntryFrame, 15, "infoNewPwd");
     m_infoNewPwd->setParent(m_infoNewPwdView);
     m_infoNewRepwdView = row("infoNewRepwdView", 130);
     m_infoRepwd = caption(m_infoNewRepwdView, "infoRepwd");
     m_infoRepwd->setText(AccountUi::text("inputrepwd"));
-    m_infoNewRepwd = AccountUi::makeEntry(QRectF(120, 10, 170, 25), 15, "infoNewRepwd");
+    m_infoNewRepwd = AccountUi::makeEntry(kEntryFrame, 15, "infoNewRepwd");
     m_infoNewRepwd->setParent(m_infoNewRepwdView);
 
     m_infoVerityView = new View(QRectF(10, 75, 300, 45), root);
     m_infoVerityView->setObjectName("infoVerityView");
-    m_infoVerity = AccountUi::makeEntry(QRectF(10, 10, 150, 25), 15, "infoVerity");
+    m_infoVerity = AccountUi::makeEntry(QRectF(10, 10, 155, 25), 15, "infoVerity");
     m_infoVerity->setParent(m_infoVerityView);
     m_infoVerity->setStyleSheet("QLineEdit { background: white; color: black; border: 1px solid #b0b8c4; }");
-    m_infoVerity->setPlaceholder(AccountUi::text("phoneInfoIsEmpty"));
+    m_infoVerity->setPlaceholder(AccountUi::text("verifyCodePlaceholder"));
     auto* getCode = new Button(QRectF(170, 5, 130, 35), m_infoVerityView);
     getCode->setObjectName("getVerifyCodeButton");
     getCode->setTitle(AccountUi::text("getVerifyCode"));

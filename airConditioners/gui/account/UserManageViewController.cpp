@@ -20,6 +20,8 @@
 #include <map>
 
 namespace {
+// The tip runs to as many lines as a language needs (four at most).
+constexpr double kTipHeight = 80;
 
 // One account page state for the process, as every page shares it.
 QStringList g_rowTitles;
@@ -53,7 +55,7 @@ void UserManageViewController::viewDidLoad()
     m_userManageTableView->setObjectName("userManageTableView");
     m_userManageTableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     m_userManageTableView->setBackgroundView(new ImageView(Image::named("main_2_bg.png")));
-    m_tipLab = new Label(QRectF(20, 110, 280, 60), root);
+    m_tipLab = new Label(QRectF(20, 110, 280, kTipHeight), root);
     m_tipLab->setObjectName("tipLab");
     m_tipLab->setNumberOfLines(0);
     m_tipLab->setText(AccountUi::text("PleaseGoToNorvoWebHost"));

@@ -9,6 +9,8 @@
 #include "kit/NavigationItem.h"
 #include "shell/WaitOverlay.h"
 
+#include <algorithm>
+
 namespace {
 constexpr const char* kTitle = "添加子用户";
 }  // namespace
@@ -25,11 +27,16 @@ void addPersonViewController::viewDidLoad()
     AccountUi::fillBackground(root, "main_2_bg.png");
     auto* row = new ImageView(Image::named("btn_lower_nor.png"), root);
     row->setFrame(QRectF(10, 20, 300, 45));
+    // The caption as wide as its text, at least 90 pt; the entry in the rest of the row,
+    // clear of the delete picture at its end.
     m_lab = new Label(QRectF(20, 20, 90, 45), root);
     m_lab->setObjectName("lab");
     m_lab->setText(AccountUi::text("user"));
     AccountUi::styleRowText(m_lab);
-    m_textfeild = AccountUi::makeValueEntry(root, QRectF(110, 30, 150, 25));
+    const double captionWidth = std::max(90.0, m_lab->sizeThatFits({}).width());
+    m_lab->setFrame(QRectF(20, 20, captionWidth, 45));
+    const double entryLeft = 20 + captionWidth;
+    m_textfeild = AccountUi::makeValueEntry(root, QRectF(entryLeft, 30, 260 - entryLeft, 25));
     m_textfeild->setDelegate(this);
     m_clear = AccountUi::makeClearPicture(root, [this] { deleteText(); });
 }

@@ -50,6 +50,13 @@ constexpr double kCheckBoxY = 316;
 constexpr double kCheckLabelY = kCheckBoxY - 4;
 constexpr double kLoginButtonY = 364;
 constexpr int kDropDownShown = 3;  // names of the drop-down and of the suggestions
+constexpr double kHelpButtonWidth = 100;
+// The entries: at most this wide, and never past the end of their row.
+constexpr double kEntryWidth = 160;
+constexpr double kRowWidth = 300;
+constexpr double kEntryRightInset = 8;
+// The register button keeps its title clear of its rounded ends.
+constexpr double kRegisterTitleInset = 6;
 constexpr const char* kTicked = "select.png";
 constexpr const char* kEmptyBox = "ti_bg.png";
 constexpr const char* kHelpChinese = "/public/air/help_cn.pdf";
@@ -126,6 +133,8 @@ void loginViewController::modifyPwdText(const QString& text) { userPwd()->setTex
 
 void loginViewController::viewDidLoad()
 {
+    // A form just built is not raised, whatever an earlier login screen left in the flag.
+    g_formRaised = false;
     m_txtFieldX = std::max(textWidth(AccountUi::text("user"), 18), textWidth(AccountUi::text("pwd"), 18));
     if (m_appOverlay)
         m_appOverlay->setNavtionTitle(AccountUi::text("logon"));
@@ -175,10 +184,12 @@ void loginViewController::viewDidLoad()
     m_registBtn = new Button(m_RegistButton->bounds(), m_RegistButton);
     m_registBtn->setObjectName("registBtn");
     m_registBtn->addTarget(Control::TouchUpInside, [this](Control*) { registerOnNorvoZEK(); });
-    m_useForHelpButton = new Button(QRectF(20, 62, 130, 30), m_containBtnView);
+    // The help title is one short word in every language; the forgotten-password question
+    // takes the rest of the row.
+    m_useForHelpButton = new Button(QRectF(20, 62, kHelpButtonWidth, 30), m_containBtnView);
     m_useForHelpButton->setObjectName("useForHelpButton");
     m_useForHelpButton->addTarget(Control::TouchUpInside, [this](Control*) { userHelpBtnAction(); });
-    m_forgetPwdButton = new Button(QRectF(170, 62, 130, 30), m_containBtnView);
+    m_forgetPwdButton = new Button(QRectF(20 + kHelpButtonWidth, 62, 280 - kHelpButtonWidth, 30), m_containBtnView);
     m_forgetPwdButton->setObjectName("pressHere");
     m_forgetPwdButton->addTarget(Control::TouchUpInside, [this](Control*) { forgetPwd(); });
 
@@ -199,6 +210,8 @@ void loginViewController::configLogonView()
     m_loginButton->setBackgroundImage(Image::named("button_login_bg2.png").stretchable(20, 20));
     m_registBtn->setTitle(AccountUi::text("register"));
     m_registBtn->setTitleColor(Qt::white);
+    m_registBtn->setTitleEdgeInsets(QMarginsF(kRegisterTitleInset, 0, kRegisterTitleInset, 0));
+    m_registBtn->titleLabel()->setAdjustsFontSizeToFitWidth(true);
     m_registBtn->setBackgroundImage(Image::named("button_login_bg2.png").stretchable(20, 20));
     m_tipsForRegistLabel->setText(AccountUi::text("tipsForRegist"));
     for (unsigned state : {Control::Normal, Control::Highlighted})
@@ -542,7 +555,8 @@ TableViewCell* loginViewController::cellForRowAtIndexPath(TableView* tableView, 
         label->setTextColor(AccountUi::grey(150));
         TextField* field = nameRow ? userName() : userPwd();
         field->setParent(cell->contentView());
-        field->setFrame(QRectF(10 + m_txtFieldX + 24, 9.5, 160, 25));
+        const double left = 10 + m_txtFieldX + 24;
+        field->setFrame(QRectF(left, 9.5, std::min(kEntryWidth, kRowWidth - kEntryRightInset - left), 25));
         field->show();
         if (nameRow)
             View::setFrameOf(m_dropDownBtn, QRectF(field->width() - 25, 0, 25, 25));

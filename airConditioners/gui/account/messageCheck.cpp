@@ -36,9 +36,11 @@ void messageCheck::viewDidLoad()
     m_phoneTextF->setReadOnly(true);
     m_phoneTextF->setText(m_phoneS);
     m_messageText = AccountUi::makeEntry(QRectF(30, 110, 260, 36), 16, "messageText");
-    m_messageText->setPlaceholder(AccountUi::text("phoneInfoIsEmpty"));
-    for (TextField* field : {m_phoneTextF, m_messageText})
+    m_messageText->setPlaceholder(AccountUi::text("verifyCodePlaceholder"));
+    for (TextField* field : {m_phoneTextF, m_messageText}) {
         field->setStyleSheet("QLineEdit { background: white; color: black; border: 1px solid #b0b8c4; border-radius: 4px; }");
+        View::addSubview(root, field);
+    }
 
     struct ButtonLayout {
         const char* name;

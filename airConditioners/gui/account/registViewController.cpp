@@ -27,6 +27,8 @@
 #include <QFontMetricsF>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 
 constexpr const char* kMasterInvalidText = "恭喜您成为诺沃注册用户。但户主非法，请通知户主添加子用户并分配空调权限";
@@ -35,6 +37,18 @@ constexpr double kButtonsY = 186;
 constexpr double kButtonsYRaised = 136;
 constexpr double kRowWidth = 300;      // the form table's rows
 constexpr double kEntryRightInset = 8;
+// The rows under the form, in the button view.
+constexpr double kRowLeft = 30;
+constexpr double kRowRight = 300;
+constexpr double kCheckBoxSize = 24;
+constexpr double kTermsRowHeight = 24;
+constexpr double kTermsGap = 3;
+constexpr double kTermsFontSize = 13;
+constexpr double kLinkTitleMargin = 2;
+constexpr double kLogonRowY = 100;
+constexpr double kLogonRowHeight = 30;
+constexpr double kLogonRowInset = 10;
+constexpr double kLogonButtonMinWidth = 60;
 
 }  // namespace
 
@@ -103,13 +117,13 @@ void registViewController::viewDidLoad()
     m_lookBook->addTarget(Control::TouchUpInside, [this](Control*) { checkBook(); });
     m_lookedbook = new Label(QRectF(58, 0, 150, 24), m_registerBtnView);
     m_lookedbook->setObjectName("lookedbook");
-    m_lookedbook->setFont(Fonts::systemFont(13));
+    m_lookedbook->setFont(Fonts::systemFont(kTermsFontSize));
     m_lookedbook->setTextColor(AccountUi::grey(200));
     m_showBook = new Button(QRectF(210, 0, 90, 24), m_registerBtnView);
     m_showBook->setObjectName("showBook");
     m_showBook->setTitle(AccountUi::text("User_protocol"));
     m_showBook->setTitleColor(AccountUi::valueColor());
-    m_showBook->titleLabel()->setFont(Fonts::systemFont(13));
+    m_showBook->titleLabel()->setFont(Fonts::systemFont(kTermsFontSize));
     m_showBook->addTarget(Control::TouchUpInside, [this](Control*) { showClause(); });
     m_registBtn = new Button(QRectF(30, 40, 260, 44), m_registerBtnView);
     m_registBtn->setObjectName("registBtn");
@@ -118,6 +132,7 @@ void registViewController::viewDidLoad()
     m_logontip = new Label(QRectF(30, 100, 170, 30), m_registerBtnView);
     m_logontip->setObjectName("logontip");
     m_logontip->setFont(Fonts::systemFont(13));
+    m_logontip->setNumberOfLines(2);
     m_logonBtn = new Button(QRectF(200, 100, 90, 30), m_registerBtnView);
     m_logonBtn->setObjectName("logonBtn");
     m_logonBtn->setTag(kBackButtonTag);
@@ -148,16 +163,44 @@ void registViewController::viewDidLoad()
         m_copiedLoginUserName != QString::fromStdString(Settings::shared().demoAccountName()))
         m_userName->setText(m_copiedLoginUserName);
 
-    // A short terms label hugs the link, with the box just left of it.
-    const double textWidth = QFontMetricsF(m_lookedbook->font()).horizontalAdvance(m_lookedbook->text());
-    if (textWidth < m_lookedbook->frame().width()) {
-        const QRectF link = m_showBook->frame();
-        m_lookedbook->setFrame(QRectF(link.left() - 3 - textWidth, 0, textWidth, 24));
-        m_lookBook->setFrame(QRectF(m_lookedbook->frame().left() - 3 - 24, 0, 24, 24));
-    }
+    layOutTermsRow();
+    layOutLogonRow();
     m_loginTableView->setDataSource(this);
     m_loginTableView->setDelegate(this);
     m_loginTableView->reloadData();
+}
+
+// The terms row ends at the form's right edge: the link as wide as its title, the label as
+// wide as its text 3 pt left of it, the box 3 pt left of the label. Should a language need more
+// than the row, both texts shrink alike until they fit.
+void registViewController::layOutTermsRow()
+{
+    const double linkTitle = QFontMetricsF(m_showBook->titleLabel()->font()).horizontalAdvance(m_showBook->currentTitle());
+    const double labelText = QFontMetricsF(m_lookedbook->font()).horizontalAdvance(m_lookedbook->text());
+    const double room = kRowRight - kRowLeft - kCheckBoxSize - 2 * kTermsGap - 2 * kLinkTitleMargin;
+    const double scale = std::min(1.0, room / (linkTitle + labelText));
+    if (scale < 1) {
+        m_lookedbook->setAdjustsFontSizeToFitWidth(true);
+        m_showBook->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    }
+    const double linkWidth = std::ceil(linkTitle * scale) + 2 * kLinkTitleMargin;
+    const QRectF link(kRowRight - linkWidth, 0, linkWidth, kTermsRowHeight);
+    m_showBook->setFrame(link);
+    const double labelWidth = std::ceil(labelText * scale);
+    m_lookedbook->setFrame(QRectF(link.left() - kTermsGap - labelWidth, 0, labelWidth, kTermsRowHeight));
+    m_lookBook->setFrame(
+        QRectF(m_lookedbook->frame().left() - kTermsGap - kCheckBoxSize, 0, kCheckBoxSize, kCheckBoxSize));
+}
+
+// The way back to the login screen: its button as wide as its title at the row's right end,
+// the hint in up to two lines in the rest of the row.
+void registViewController::layOutLogonRow()
+{
+    const double title = QFontMetricsF(m_logonBtn->titleLabel()->font()).horizontalAdvance(m_logonBtn->currentTitle());
+    const double buttonWidth = std::max(kLogonButtonMinWidth, std::ceil(title) + 2 * kLinkTitleMargin);
+    m_logonBtn->setFrame(QRectF(kRowRight - kLogonRowInset - buttonWidth, kLogonRowY, buttonWidth, kLogonRowHeight));
+    m_logontip->setFrame(QRectF(kRowLeft, kLogonRowY - 3, m_logonBtn->frame().left() - kTermsGap - kRowLeft,
+                                kLogonRowHeight + 6));
 }
 
 void registViewController::viewWillAppear(bool)
@@ -326,8 +369,10 @@ void registViewController::registUser()
 
 void registViewController::registUserToSever(std::shared_ptr<User> user)
 {
-    if (m_cancelStatus)
-        return;  // cancelled during the pause: nothing is sent
+    if (m_cancelStatus) {
+        Log::info("%s: cancelled during the pause, nothing sent.", __func__);
+        return;
+    }
     auto result = std::make_shared<int>(User::kRegisterFailed);
     QPointer<registViewController> self(this);
     WorkerHandOff::run(

@@ -72,6 +72,8 @@ protected:
     void viewWillDisappear(bool animated) override;
 
 private:
+    void layOutTermsRow();
+    void layOutLogonRow();
     void registUser();
     void registUserToSever(std::shared_ptr<User> user);
     class LoginDelegate;

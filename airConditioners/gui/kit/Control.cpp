@@ -1,5 +1,7 @@
 #include "Control.h"
 
+#include "TouchFocus.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QMouseEvent>
@@ -20,7 +22,10 @@ std::vector<Control*>& trackingControls()
 }
 }
 
-Control::Control(QWidget* parent) : View(parent) {}
+Control::Control(QWidget* parent) : View(parent)
+{
+    TouchFocus::ensureInstalled();
+}
 
 Control::~Control()
 {

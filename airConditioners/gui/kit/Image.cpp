@@ -34,7 +34,14 @@ std::vector<Slice> slices(int cap, double sourceLength, double targetStart, doub
     if (cap <= 0)
         return {{0, sourceLength, targetStart, targetLength}};
     const double end = sourceLength - cap - 1;  // the caps the platform keeps at the far end
-    const double stretch = qMax(0.0, targetLength - cap - end);
+    const double caps = cap + end;
+    if (targetLength < caps) {
+        // Smaller than its two caps: both shrink alike, so the picture keeps both its ends
+        // (a button's rounded bottom is not cut flat).
+        const double scale = targetLength / caps;
+        return {{0, double(cap), targetStart, cap * scale}, {double(cap) + 1, end, targetStart + cap * scale, end * scale}};
+    }
+    const double stretch = targetLength - caps;
     return {{0, double(cap), targetStart, double(cap)},
             {double(cap), 1, targetStart + cap, stretch},
             {double(cap) + 1, end, targetStart + cap + stretch, end}};

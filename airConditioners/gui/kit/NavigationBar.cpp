@@ -5,7 +5,10 @@
 #include "NavigationItem.h"
 #include "Screen.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <algorithm>
 
 NavigationBar::NavigationBar(QWidget* parent) : View(parent), m_titleLabel(new Label(this))
 {
@@ -94,6 +97,7 @@ void NavigationBar::layoutSubviews()
     if (m_backButton && m_backButton->parentWidget() == this) {
         const QRectF f = View::frameOf(m_backButton);
         View::setFrameOf(m_backButton, QRectF(left, centreY(m_backButton), f.width(), f.height()));
+        left += f.width();
     }
     QWidget* titleView = m_item ? m_item->titleView() : nullptr;
     if (titleView) {
@@ -102,9 +106,25 @@ void NavigationBar::layoutSubviews()
         View::setFrameOf(titleView, f);
         m_titleLabel->setText({});
     } else {
-        m_titleLabel->setText(m_item ? m_item->title() : QString());
-        m_titleLabel->setFrame(QRectF(bounds.width() / 2 - 100, 0, 200, bounds.height()));
+        const QString title = m_item ? m_item->title() : QString();
+        m_titleLabel->setText(title);
+        m_titleLabel->setFrame(titleFrame(title, left, right));
     }
+}
+
+QRectF NavigationBar::titleFrame(const QString& title, double itemsLeftEnd, double itemsRightStart) const
+{
+    const QRectF bounds = this->bounds();
+    const QRectF centred(bounds.width() / 2 - kTitleWidth / 2, 0, kTitleWidth, bounds.height());
+    const double textWidth = std::min(QFontMetricsF(m_titleLabel->font()).horizontalAdvance(title), kTitleWidth);
+    const double textLeft = bounds.width() / 2 - textWidth / 2;
+    const double roomLeft = itemsLeftEnd + kTitleGap;
+    const double roomRight = itemsRightStart - kTitleGap;
+    if (textLeft >= roomLeft && textLeft + textWidth <= roomRight)
+        return centred;
+    // As on the phone: a title that would run into a side item moves into the room between
+    // the items, centred there, rather than being drawn over them.
+    return QRectF(roomLeft, 0, std::max(0.0, roomRight - roomLeft), bounds.height());
 }
 
 void NavigationBar::drawRect(QPainter& painter, const QRectF& rect)

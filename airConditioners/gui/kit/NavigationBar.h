@@ -16,6 +16,9 @@ public:
     static constexpr double kHeight = 44;
     // The platform's margin for bar items: a -10 fixed space leaves a custom item 6 points in.
     static constexpr double kSideMargin = 16;
+    // A plain title is centred in this width, and kept this far from the side items.
+    static constexpr double kTitleWidth = 200;
+    static constexpr double kTitleGap = 4;
 
     explicit NavigationBar(QWidget* parent = nullptr);
 
@@ -34,6 +37,8 @@ protected:
 
 private:
     void takeViews();
+    // Where the plain title goes, given where the left items end and the right ones start.
+    QRectF titleFrame(const QString& title, double itemsLeftEnd, double itemsRightStart) const;
 
     Image m_background;
     QPointer<NavigationItem> m_item;

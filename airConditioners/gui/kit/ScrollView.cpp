@@ -28,6 +28,7 @@ void ScrollView::setContentSize(const QSizeF& size)
 {
     m_contentSize = size;
     updateContentGeometry();
+    contentMoved();
 }
 
 QSizeF ScrollView::visibleContentSize() const
@@ -89,6 +90,7 @@ void ScrollView::setContentOffset(const QPointF& offset, bool)
 {
     m_offset = offset;
     updateContentGeometry();
+    contentMoved();
     if (m_delegate)
         m_delegate->scrollViewDidScroll(this);
 }

@@ -84,6 +84,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // A touch that did not move: a tap at the point in content coordinates.
     virtual void tapped(const QPointF&) {}
+    // After every change of the content's offset or size (the offset's before the delegate
+    // hears of it).
+    virtual void contentMoved() {}
 
 private:
     QPointF clampedOffset(const QPointF& offset) const;

@@ -6,6 +6,7 @@
 #include "util/StringAdditions.h"
 
 #include <QKeyEvent>
+#include <QToolButton>
 
 namespace {
 constexpr double kDefaultFieldFontSize = 14;
@@ -47,6 +48,43 @@ void TextField::setBorderStyle(BorderStyle style)
         setStyleSheet({});
 }
 
+void TextField::setClearButtonMode(ViewMode mode)
+{
+    m_clearButtonMode = mode;
+    updateClearButton();
+}
+
+void TextField::updateClearButton()
+{
+    bool shown = false;
+    switch (m_clearButtonMode) {
+    case ViewMode::Never:
+        break;
+    case ViewMode::WhileEditing:
+        shown = m_firstResponder;
+        break;
+    case ViewMode::UnlessEditing:
+        shown = !m_firstResponder;
+        break;
+    case ViewMode::Always:
+        shown = true;
+        break;
+    }
+    if (shown != isClearButtonEnabled())
+        setClearButtonEnabled(shown);
+}
+
+QRectF TextField::clearButtonFrame() const
+{
+    if (!isClearButtonEnabled() || text().isEmpty())
+        return {};
+    // QLineEdit's clear button is a tool button of its own among the field's children.
+    for (const QToolButton* button : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (!button->isHidden())
+            return QRectF(button->geometry());
+    return {};
+}
+
 void TextField::setSecureTextEntry(bool secure)
 {
     setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
@@ -59,6 +97,7 @@ bool TextField::becomeFirstResponder()
     if (m_delegate && !m_delegate->textFieldShouldBeginEditing(this))
         return false;
     m_firstResponder = true;
+    updateClearButton();
     setFocus(Qt::OtherFocusReason);
     if (m_delegate)
         m_delegate->textFieldDidBeginEditing(this);
@@ -72,6 +111,7 @@ bool TextField::resignFirstResponder()
     if (m_delegate && !m_delegate->textFieldShouldEndEditing(this))
         return false;
     m_firstResponder = false;
+    updateClearButton();
     clearFocus();
     if (m_delegate)
         m_delegate->textFieldDidEndEditing(this);

@@ -27,6 +27,8 @@ class TextField : public QLineEdit {
     Q_OBJECT
 public:
     enum class BorderStyle { None = 0, Line = 1, Bezel = 2, RoundedRect = 3 };
+    // When the clear button shows (it never shows on an empty field).
+    enum class ViewMode { Never = 0, WhileEditing = 1, UnlessEditing = 2, Always = 3 };
 
     explicit TextField(QWidget* parent = nullptr);
     explicit TextField(const QRectF& frame, QWidget* parent = nullptr);
@@ -42,6 +44,10 @@ public:
     void setBorderStyle(BorderStyle style);
     void setSecureTextEntry(bool secure);
     void setPlaceholder(const QString& text) { setPlaceholderText(text); }
+    ViewMode clearButtonMode() const { return m_clearButtonMode; }
+    void setClearButtonMode(ViewMode mode);
+    // The clear button's place while it shows, in the field's coordinates; empty otherwise.
+    QRectF clearButtonFrame() const;
 
     bool becomeFirstResponder();
     bool resignFirstResponder();
@@ -56,7 +62,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void updateClearButton();
+
     TextFieldDelegate* m_delegate = nullptr;
+    ViewMode m_clearButtonMode = ViewMode::Never;
     BorderStyle m_borderStyle = BorderStyle::None;
     bool m_firstResponder = false;
 };

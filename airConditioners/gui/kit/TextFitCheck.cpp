@@ -1,5 +1,6 @@
 #include "TextFitCheck.h"
 
+#include "ImageView.h"
 #include "Label.h"
 #include "ScrollView.h"
 #include "View.h"
@@ -19,6 +20,8 @@ constexpr double kTolerance = 1.0;
 constexpr double kUnwrappedLineWidth = 1e6;
 // Views this transparent are not seen.
 constexpr double kInvisibleAlpha = 0.01;
+// A view this opaque hides what lies under it.
+constexpr double kBackdropAlpha = 128;
 // QLineEdit keeps this margin between its text area and the text.
 constexpr double kFieldHorizontalMargin = 2;
 
@@ -123,9 +126,38 @@ QRectF fieldTextArea(const QLineEdit* field)
     return area.adjusted(kFieldHorizontalMargin, 0, -kFieldHorizontalMargin, 0);
 }
 
+// A view that hides what lies under it: a coloured view or a picture.
+bool isBackdrop(const QWidget* widget)
+{
+    if (const auto* image = qobject_cast<const ImageView*>(widget); image && !image->image().isNull())
+        return true;
+    const auto* view = qobject_cast<const View*>(widget);
+    return view && !qobject_cast<const Label*>(view) && view->backgroundColor().alpha() >= kBackdropAlpha;
+}
+
 class Walker {
 public:
     explicit Walker(const QWidget* root) : m_root(root) {}
+
+    // After the walk: every pair of texts drawn over each other.
+    void findOverlaps()
+    {
+        for (size_t later = 0; later < m_drawn.size(); ++later) {
+            for (size_t earlier = 0; earlier < later; ++earlier) {
+                const DrawnText& a = m_drawn[earlier];
+                const DrawnText& b = m_drawn[later];
+                const QRectF common = a.ink.intersected(b.ink);
+                if (common.width() <= kTolerance || common.height() <= kTolerance)
+                    continue;
+                if (a.widget->isAncestorOf(b.widget) || b.widget->isAncestorOf(a.widget))
+                    continue;
+                if (coveredBetween(b.widget, a.widget, common))
+                    continue;
+                found.push_back({TextFitCheck::Fault::Overlaps, pathOf(b.widget, m_root), b.text, b.ink, a.ink,
+                                 pathOf(a.widget, m_root)});
+            }
+        }
+    }
 
     void walk(const QWidget* widget)
     {
@@ -163,6 +195,9 @@ private:
         const bool showsText = !field->text().isEmpty();
         if (showsText && field->hasFocus())
             return;
+        // A masked password shows dots, as many as the user typed: nothing there is read.
+        if (showsText && field->echoMode() != QLineEdit::Normal)
+            return;
         const QString text = showsText ? field->displayText() : field->placeholderText();
         if (text.isEmpty())
             return;
@@ -193,6 +228,8 @@ private:
             add(TextFitCheck::Fault::TooManyLines);
         // What the widget shows of its text must also show through every view around it.
         const QRectF shown = drawn.intersected(QRectF(widget->rect()));
+        if (!shown.isEmpty())
+            m_drawn.push_back({widget, text, QRectF(widget->mapTo(m_root, shown.topLeft()), shown.size())});
         if (shown.isEmpty() || widget == m_root)
             return;
         for (const QWidget* outer = widget->parentWidget(); outer; outer = outer->parentWidget()) {
@@ -208,7 +245,50 @@ private:
         }
     }
 
+    struct DrawnText {
+        const QWidget* widget;
+        QString text;
+        QRectF ink;  // in the root's coordinates
+    };
+
+    // Whether the later text stands on a backdrop of its own, drawn after the earlier text and
+    // before the later one, that covers the place where the two meet.
+    bool coveredBetween(const QWidget* later, const QWidget* earlier, const QRectF& place) const
+    {
+        auto covers = [&](const QWidget* backdrop) {
+            return !backdrop->isHidden() && isBackdrop(backdrop) &&
+                   QRectF(backdrop->mapTo(m_root, QPoint(0, 0)), QSizeF(backdrop->size())).contains(place);
+        };
+        for (const QWidget* w = later; w != m_root; w = w->parentWidget()) {
+            const QWidget* parent = w->parentWidget();
+            if (!parent)
+                return false;
+            // The common ancestor: only what it draws between the two branches counts.
+            const bool common = parent->isAncestorOf(earlier);
+            bool afterEarlier = !common;
+            for (const QObject* object : parent->children()) {
+                if (object == w)
+                    break;
+                const auto* sibling = qobject_cast<const QWidget*>(object);
+                if (!sibling || sibling->isWindow())
+                    continue;
+                if (common && (sibling == earlier || sibling->isAncestorOf(earlier))) {
+                    afterEarlier = true;
+                    continue;
+                }
+                if (afterEarlier && covers(sibling))
+                    return true;
+            }
+            if (common)
+                return false;
+            if (covers(parent))
+                return true;
+        }
+        return false;
+    }
+
     const QWidget* m_root;
+    std::vector<DrawnText> m_drawn;
 };
 
 const char* faultName(TextFitCheck::Fault fault)
@@ -222,6 +302,8 @@ const char* faultName(TextFitCheck::Fault fault)
         return "too many lines";
     case TextFitCheck::Fault::CutOff:
         return "cut off";
+    case TextFitCheck::Fault::Overlaps:
+        return "overlaps";
     }
     return "?";
 }
@@ -241,6 +323,8 @@ QString TextFitCheck::Problem::describe() const
                        .arg(available.top(), 0, 'f', 1);
     if (fault == Fault::CutOff)
         line += QString(", cut by %1").arg(cutBy);
+    else if (fault == Fault::Overlaps)
+        line += QString(", over %1").arg(cutBy);
     return line;
 }
 
@@ -250,5 +334,6 @@ std::vector<TextFitCheck::Problem> TextFitCheck::problems(const QWidget* root)
         return {};
     Walker walker(root);
     walker.walk(root);
+    walker.findOverlaps();
     return walker.found;
 }

@@ -14,12 +14,14 @@ class QWidget;
 // - wrapped text must fit the height, in no more lines than the label allows, and its
 //   longest word the width;
 // - no enclosing view may cut the drawn text off. Scroll views end that search: their
-//   content is meant to move in and out of sight.
-// A field's text is measured while the field is not being edited (then it scrolls), its
-// placeholder always.
+//   content is meant to move in and out of sight;
+// - no two texts may be drawn over each other, unless the later one sits on a backdrop of its
+//   own (a coloured view or a picture: a drop-down list, an overlay) that covers the other.
+// A field's text is measured while the field is not being edited (then it scrolls) and is
+// not masked, its placeholder always.
 class TextFitCheck {
 public:
-    enum class Fault { TooWide, TooTall, TooManyLines, CutOff };
+    enum class Fault { TooWide, TooTall, TooManyLines, CutOff, Overlaps };
 
     struct Problem {
         Fault fault;
@@ -29,7 +31,8 @@ public:
         // The drawn text's extent and the area it may use, both in the widget's coordinates.
         QRectF drawn;
         QRectF available;
-        // For CutOff: the path of the enclosing view that cuts the text.
+        // For CutOff: the path of the enclosing view that cuts the text; for Overlaps: the
+        // path of the other text.
         QString cutBy;
 
         // One readable line: the fault, the path, the text and the sizes.

@@ -6,10 +6,22 @@
 #include <QFocusEvent>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cmath>
 
-TextView::TextView(const QRectF& frame, QWidget* parent) : ScrollView(frame, parent), m_editor(new QTextEdit(contentContainer()))
+namespace {
+constexpr double kMinimumIndicatorLength = 20;
+const QColor kIndicatorColor(0, 0, 0, 90);
+}  // namespace
+
+TextView::TextView(const QRectF& frame, QWidget* parent)
+    : ScrollView(frame, parent), m_editor(new QTextEdit(contentContainer())), m_indicator(new View(this))
 {
+    // Over the moving plane, not on it.
+    m_indicator->setObjectName("scrollIndicator");
+    m_indicator->setBackgroundColor(kIndicatorColor);
+    m_indicator->setUserInteractionEnabled(false);
+    m_indicator->setHidden(true);
     m_editor->setObjectName("textViewEditor");
     m_editor->setAcceptRichText(false);
     m_editor->setFrameShape(QFrame::NoFrame);
@@ -73,12 +85,38 @@ bool TextView::isEditable() const
 void TextView::setEditable(bool editable)
 {
     m_editor->setReadOnly(!editable);
+    updateInteraction();
+}
+
+void TextView::setSelectable(bool selectable)
+{
+    m_selectable = selectable;
+    updateInteraction();
+}
+
+void TextView::updateInteraction()
+{
+    // A reader's text takes no touches at all: they reach the scroll view, which moves it.
+    const bool reader = !isEditable() && !m_selectable;
+    m_editor->setTextInteractionFlags(reader ? Qt::NoTextInteraction
+                                             : isEditable() ? Qt::TextEditorInteraction
+                                                            : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_editor->setAttribute(Qt::WA_TransparentForMouseEvents, reader);
+    m_editor->viewport()->setAttribute(Qt::WA_TransparentForMouseEvents, reader);
+    m_editor->setFocusPolicy(reader ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+void TextView::setTextContainerInset(const QMarginsF& inset)
+{
+    m_textInset = inset;
+    layoutEditor();
+    setContentSize(QSizeF(width(), textContentHeight()));
 }
 
 double TextView::textContentHeight() const
 {
     const double textHeight = std::ceil(m_editor->document()->documentLayout()->documentSize().height());
-    return textHeight + 2 * kTextInset;
+    return textHeight + m_textInset.top() + m_textInset.bottom();
 }
 
 void TextView::addHostedView(QWidget* view)
@@ -114,6 +152,30 @@ void TextView::resizeEvent(QResizeEvent* event)
 {
     ScrollView::resizeEvent(event);
     layoutEditor();
+    contentMoved();
+}
+
+QRectF TextView::indicatorFrame() const
+{
+    const double visible = height();
+    const double total = contentSize().height();
+    if (total <= visible || visible <= 0)
+        return {};
+    const double track = visible - 2 * kIndicatorMargin;
+    const double length = std::max(kMinimumIndicatorLength, track * visible / total);
+    const double progress = std::clamp(contentOffset().y() / (total - visible), 0.0, 1.0);
+    return QRectF(width() - kIndicatorMargin - kIndicatorWidth, kIndicatorMargin + progress * (track - length),
+                  kIndicatorWidth, length);
+}
+
+void TextView::contentMoved()
+{
+    const QRectF indicator = indicatorFrame();
+    m_indicator->setHidden(indicator.isEmpty());
+    if (!indicator.isEmpty()) {
+        m_indicator->setFrame(indicator);
+        m_indicator->raise();
+    }
 }
 
 bool TextView::eventFilter(QObject* watched, QEvent* event)
@@ -143,7 +205,9 @@ void TextView::textChanged()
 void TextView::layoutEditor()
 {
     // The editor is as tall as its text, so the content plane scrolls it with what is hosted.
-    m_editor->document()->setTextWidth(std::max(0.0, double(width()) - 10));
+    const double textWidth = std::max(0.0, double(width()) - m_textInset.left() - m_textInset.right());
+    m_editor->document()->setTextWidth(textWidth);
     const double textHeight = std::ceil(m_editor->document()->documentLayout()->documentSize().height());
-    m_editor->setGeometry(QRect(5, int(kTextInset), std::max(0, width() - 10), int(std::max(textHeight, 1.0))));
+    m_editor->setGeometry(QRect(int(m_textInset.left()), int(m_textInset.top()), int(textWidth),
+                                int(std::max(textHeight, 1.0))));
 }

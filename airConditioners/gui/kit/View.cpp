@@ -88,15 +88,49 @@ void View::setFrameOf(QWidget* view, const QRectF& frame)
 
 void View::setFrame(const QRectF& frame)
 {
+    const QSizeF oldSize = this->frame().size();
     setProperty(kFrameProperty, frame);
     const double scaleX = scaleXAbove(this);
     if (m_overflow.isEmpty()) {
         applyGeometry(this, scaledGeometry(frame, scaleX));
-        return;
+    } else {
+        // Qt clips children to their parent: grow the widget so that content outside the frame shows.
+        const QRectF grown = QRectF(QPointF(0, 0), frame.size()).united(m_overflow).translated(frame.topLeft());
+        applyGeometry(this, scaledGeometry(grown, scaleX));
     }
-    // Qt clips children to their parent: grow the widget so that content outside the frame shows.
-    const QRectF grown = QRectF(QPointF(0, 0), frame.size()).united(m_overflow).translated(frame.topLeft());
-    applyGeometry(this, scaledGeometry(grown, scaleX));
+    if (oldSize != frame.size() && !oldSize.isEmpty())
+        resizeSubviews(oldSize);
+}
+
+namespace {
+// One axis of a subview's frame (its start and length) after its superview grew by delta:
+// the flexible parts among the leading margin, the length and the trailing margin share it.
+std::pair<double, double> resizedAxis(double start, double length, double delta, bool leading, bool flexibleLength,
+                                      bool trailing)
+{
+    const int parts = int(leading) + int(flexibleLength) + int(trailing);
+    if (parts == 0)
+        return {start, length};
+    const double share = delta / parts;
+    return {start + (leading ? share : 0), std::max(0.0, length + (flexibleLength ? share : 0))};
+}
+}  // namespace
+
+void View::resizeSubviews(const QSizeF& oldSize)
+{
+    const QSizeF delta = frame().size() - oldSize;
+    for (QWidget* child : subviewsOf(this)) {
+        auto* view = qobject_cast<View*>(child);
+        const unsigned mask = view ? view->autoresizingMask() : FlexibleNone;
+        if (mask == FlexibleNone)
+            continue;
+        const QRectF old = view->frame();
+        const auto [x, width] = resizedAxis(old.x(), old.width(), delta.width(), mask & FlexibleLeftMargin,
+                                            mask & FlexibleWidth, mask & FlexibleRightMargin);
+        const auto [y, height] = resizedAxis(old.y(), old.height(), delta.height(), mask & FlexibleTopMargin,
+                                             mask & FlexibleHeight, mask & FlexibleBottomMargin);
+        view->setFrame(QRectF(x, y, width, height));
+    }
 }
 
 double View::scaleXAbove(const QWidget* view)

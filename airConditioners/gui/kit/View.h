@@ -14,6 +14,17 @@ class QPainter;
 class View : public QWidget {
     Q_OBJECT
 public:
+    // How a view follows a change of its superview's size: the flexible parts share the change.
+    enum Autoresizing : unsigned {
+        FlexibleNone = 0,
+        FlexibleLeftMargin = 1u << 0,
+        FlexibleWidth = 1u << 1,
+        FlexibleRightMargin = 1u << 2,
+        FlexibleTopMargin = 1u << 3,
+        FlexibleHeight = 1u << 4,
+        FlexibleBottomMargin = 1u << 5,
+    };
+
     explicit View(QWidget* parent = nullptr);
     explicit View(const QRectF& frame, QWidget* parent = nullptr);
     ~View() override;
@@ -40,6 +51,8 @@ public:
     QRectF bounds() const { return QRectF(QPointF(0, 0), frame().size()); }
     QPointF center() const { return frame().center(); }
     void setCenter(const QPointF& center);
+    unsigned autoresizingMask() const { return m_autoresizing; }
+    void setAutoresizingMask(unsigned mask) { m_autoresizing = mask; }
 
     void addSubview(QWidget* child);
     void removeFromSuperview() { removeFromSuperview(this); }
@@ -95,6 +108,9 @@ protected:
     virtual void drawRect(QPainter& painter, const QRectF& rect);
 
 private:
+    void resizeSubviews(const QSizeF& oldSize);
+
+    unsigned m_autoresizing = FlexibleNone;
     double m_alpha = 1.0;
     QColor m_backgroundColor = Qt::transparent;
     bool m_clipsToBounds = false;

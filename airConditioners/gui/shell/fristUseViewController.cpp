@@ -5,6 +5,7 @@
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/NavigationController.h"
+#include "kit/PageControl.h"
 #include "kit/Screen.h"
 
 #include "util/LocalizedStrings.h"
@@ -18,6 +19,10 @@ constexpr double kButtonsAboveBottom = 124;
 constexpr QSizeF kButtonSize{200, 80};
 constexpr double kButtonInset = 60;
 constexpr double kButtonFontSize = 18;
+// The page dots: their row's centre from the top of a tall and a short page.
+constexpr double kDotsCentreTall = 398;
+constexpr double kDotsCentreShort = 310;
+constexpr double kDotsRowHeight = 20;
 
 Button* makeGuideButton(const char* name, const char* titleKey)
 {
@@ -73,6 +78,20 @@ void fristUseViewController::viewDidLoad()
     for (Button* button : {m_startBtn, m_jumpGuideBtn})
         button->addTarget(Control::TouchUpInside, [this](Control*) { fristUseOver(); });
     m_scrollerView->setContentSize(QSizeF(count * pageWidth, pageHeight));
+
+    // One dot per page, whatever the language gives: the pictures carry none of their own.
+    const double dotsCentre = tall ? kDotsCentreTall : kDotsCentreShort;
+    m_pageControl = new PageControl(QRectF(0, dotsCentre - kDotsRowHeight / 2, pageWidth, kDotsRowHeight), root);
+    m_pageControl->setObjectName("pageControl");
+    m_pageControl->setUserInteractionEnabled(false);
+    m_pageControl->setNumberOfPages(count);
+    m_pageControl->setCurrentPage(0);
+}
+
+void fristUseViewController::scrollViewDidScroll(ScrollView* scrollView)
+{
+    if (m_pageControl && scrollView == m_scrollerView)
+        m_pageControl->setCurrentPage(scrollView->currentPage());
 }
 
 void fristUseViewController::viewDidAppear(bool)

@@ -9,10 +9,11 @@
 
 class Button;
 class ImageView;
+class PageControl;
 
 // The first-use guide: full-screen pictures side by side in a paging scroll view (six in
 // the Chinese interface, five in the others), with a start button on the last page and a
-// skip button. On the first start it ends by clearing the first-use flag and showing the
+// skip button, and one dot per page over them. On the first start it ends by clearing the first-use flag and showing the
 // login screen; opened from the settings it just goes back.
 class fristUseViewController : public ViewController, public ScrollViewDelegate {
     Q_OBJECT
@@ -38,6 +39,10 @@ public:
     QList<ImageView*> pages() const { return m_pages; }
     Button* startBtn() const { return m_startBtn; }
     Button* jumpGuideBtn() const { return m_jumpGuideBtn; }
+    PageControl* pageControl() const { return m_pageControl; }
+
+    // ScrollViewDelegate: the dots follow the page shown.
+    void scrollViewDidScroll(ScrollView* scrollView) override;
 
 protected:
     void viewDidLoad() override;
@@ -52,4 +57,5 @@ private:
     QList<ImageView*> m_pages;
     Button* m_startBtn = nullptr;
     Button* m_jumpGuideBtn = nullptr;
+    PageControl* m_pageControl = nullptr;
 };

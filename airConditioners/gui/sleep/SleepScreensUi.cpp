@@ -7,6 +7,7 @@
 #include "kit/Label.h"
 #include "kit/NavigationBar.h"
 #include "kit/Screen.h"
+#include "shell/WorkerHandOff.h"
 #include "shell/XUIAlertView.h"
 
 #include "basic/AirconMng.h"
@@ -16,6 +17,7 @@
 #include "util/Settings.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 const char* const kDayKeys[] = {"week11", "week22", "week33", "week44", "week55", "week66", "week77"};
@@ -106,4 +108,18 @@ Label* SleepScreensUi::makeLabel(QWidget* parent, const QRectF& frame, double fo
 QList<BarButtonItem> SleepScreensUi::itemsWith(Button* button)
 {
     return {BarButtonItem::fixedSpace(kBarSpace), BarButtonItem::withCustomView(button)};
+}
+
+void SleepScreensUi::downloadSystemCurve(QObject* owner, const SleepCurve::Ptr& system, std::function<void(bool added)> done)
+{
+    auto added = std::make_shared<SleepCurve::Ptr>();
+    WorkerHandOff::run(
+        owner,
+        [system, added] {
+            *added = SleepCurve::addNewSleepCurve(system->name(), system->values(), system->executeDays());
+            if (*added)
+                SleepCurve::saveCurve2Local(system->ID(), system->name(), system->values(), system->executeDays(),
+                                            SleepCurve::kDownloadMarkType, (*added)->ID());
+        },
+        [added, done = std::move(done)] { done(*added != nullptr); });
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class AirconMng;
@@ -15,6 +16,7 @@ class AlertView;
 class AlertViewDelegate;
 class Button;
 class Label;
+class QObject;
 class XUIAlertView;
 
 // What the sleep-curve screens share: texts, their alerts, the week-day texts, the right to
@@ -54,6 +56,10 @@ public:
     static SleepCurve::AddressedUnits addressedUnits();
     // Whether the logged-in user is the demo account of the settings.
     static bool isDemoUser();
+    // Downloads a system curve through the worker hand-off: adds it as an own curve, then stores
+    // the mark row tying it to the system curve. `done` gets whether it was added, on the main
+    // thread, and is dropped when the owner is gone by then.
+    static void downloadSystemCurve(QObject* owner, const SleepCurve::Ptr& system, std::function<void(bool added)> done);
 
     // A label styled with the system font, a colour and a white shadow offset (0, 1).
     static Label* makeLabel(QWidget* parent, const QRectF& frame, double fontSize, const QColor& color,

@@ -405,26 +405,15 @@ void attemperationAllSleepCurve::downSleepclick(Button* sender)
     if (t >= int(m_lists.shopSleepArray.size()))
         return;
     const SleepCurve::Ptr system = m_lists.shopSleepArray[t];
-    auto added = std::make_shared<SleepCurve::Ptr>();
     showWaiting();
-    WorkerHandOff::run(
-        this,
-        [system, added] {
-            *added = SleepCurve::addNewSleepCurve(system->name(), system->values(), system->executeDays());
-            if (*added)
-                SleepCurve::saveCurve2Local(system->ID(), system->name(), system->values(), system->executeDays(),
-                                            SleepCurve::kDownloadMarkType, (*added)->ID());
-        },
-        [this, added] {
-            removeWaiting();
-            if (*added)
-                XUIAlertView::showAlert(QString(), SleepScreensUi::text("sleepCurveDownLoadSuccess"), this, QString(),
-                                        {SleepScreensUi::text("sure")}, SleepScreensUi::kLeaveAlertTag);
-            else
-                XUIAlertView::showAlert(QString(), SleepScreensUi::text("sleepCurveDownLoadFailed"), this, QString(),
-                                        {SleepScreensUi::text("sure")});
-            m_tableView->reloadData();
-        });
+    SleepScreensUi::downloadSystemCurve(this, system, [this](bool added) {
+        removeWaiting();
+        if (added)
+            SleepScreensUi::showMessage("sleepCurveDownLoadSuccess", this, SleepScreensUi::kLeaveAlertTag);
+        else
+            SleepScreensUi::showMessage("sleepCurveDownLoadFailed", this);
+        m_tableView->reloadData();
+    });
 }
 
 void attemperationAllSleepCurve::alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex)

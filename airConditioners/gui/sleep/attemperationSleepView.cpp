@@ -380,23 +380,14 @@ void attemperationSleepView::DownloadSleepCurve()
     if (!m_sleepNoWCurve || SleepCurve::isExistInLocal(m_sleepNoWCurve->ID()))
         return;
     const SleepCurve::Ptr system = m_sleepNoWCurve;
-    auto added = std::make_shared<SleepCurve::Ptr>();
     showWaiting();
-    WorkerHandOff::run(
-        this,
-        [system, added] {
-            *added = SleepCurve::addNewSleepCurve(system->name(), system->values(), system->executeDays());
-            if (*added)
-                SleepCurve::saveCurve2Local(system->ID(), system->name(), system->values(), system->executeDays(),
-                                            SleepCurve::kDownloadMarkType, (*added)->ID());
-        },
-        [this, added] {
-            removeWaiting();
-            if (*added)
-                SleepScreensUi::showMessage("sleepCurveDownLoadSuccess", this, SleepScreensUi::kLeaveAlertTag);
-            else
-                SleepScreensUi::showMessage("sleepCurveDownLoadFailed", this);
-        });
+    SleepScreensUi::downloadSystemCurve(this, system, [this](bool added) {
+        removeWaiting();
+        if (added)
+            SleepScreensUi::showMessage("sleepCurveDownLoadSuccess", this, SleepScreensUi::kLeaveAlertTag);
+        else
+            SleepScreensUi::showMessage("sleepCurveDownLoadFailed", this);
+    });
 }
 
 void attemperationSleepView::alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex)

@@ -22,9 +22,19 @@ protected:
     {
         showAsRoot(new ViewController);
         navigation->pushViewController(screen, false);
-        settle();
         return screen;
     }
+    // The editor's entries as the user fills them, then its bar button.
+    static void fillEditor(UserInfoEditorViewController* editor, const QString& main, const QString& fresh = {},
+                           const QString& repeated = {})
+    {
+        typeInto(editor->infoChange(), main);
+        if (editor->infoNewPwd()->isVisible()) {
+            typeInto(editor->infoNewPwd(), fresh);
+            typeInto(editor->infoNewRepwd(), repeated);
+        }
+    }
+    void tapDone() { tapBarButton("okSetButton"); }
 };
 
 TEST_F(AccountPagesTest, AccountPageShowsTheNameAndItsButtonOnlyClearsThePage)
@@ -45,7 +55,7 @@ TEST_F(AccountPagesTest, AccountPageShowsTheNameAndItsButtonOnlyClearsThePage)
     ASSERT_TRUE(value);
     EXPECT_EQ(value->text(), "mother");
     EXPECT_EQ(page->cancelBtn()->currentTitle(), text("cl"));
-    settle(600);
+    ASSERT_TRUE(overlayGone());
     saveScreenshot(Window::mainWindow(), "account_user_manage_en");
 
     // The confirmation says what happens: the page is cleared, nothing is deleted.
@@ -61,7 +71,6 @@ TEST_F(AccountPagesTest, AccountPageShowsTheNameAndItsButtonOnlyClearsThePage)
     EXPECT_EQ(env.standin.requestCount(), 1u);  // nothing was sent for the clearing
     EXPECT_TRUE(env.accounts.account("mother"));
     tap(page->cancelBtn());
-    settle();
     EXPECT_NE(navigation->topViewController(), page.data());
 }
 
@@ -139,10 +148,8 @@ TEST_F(AccountPagesTest, PasswordEditorRefusesLocallyThenChangesThePassword)
                           Case{"wrong-old", "newpass1", "newpass1", "oldPasswordWrong"},
                           Case{right.c_str(), "newpass1", "newpass2", "passwordNotSame"}}) {
         SCOPED_TRACE(c.message);
-        editor->infoChange()->setText(c.old);
-        editor->infoNewPwd()->setText(c.fresh);
-        editor->infoNewRepwd()->setText(c.repeated);
-        editor->okSet();
+        fillEditor(editor, c.old, c.fresh, c.repeated);
+        tapDone();
         EXPECT_EQ(alertMessage(), text(c.message));
         pressAlertButton(0);
     }
@@ -152,10 +159,8 @@ TEST_F(AccountPagesTest, PasswordEditorRefusesLocallyThenChangesThePassword)
     NotificationCenter::defaultCenter().addObserver("changeInfo", this, [&](const Notification& n) {
         announced.push_back(n.text(UserInfoEditorViewController::kChangeInfoText));
     });
-    editor->infoChange()->setText(QString::fromStdString(right));
-    editor->infoNewPwd()->setText("newpass1");
-    editor->infoNewRepwd()->setText("newpass1");
-    editor->okSet();
+    fillEditor(editor, QString::fromStdString(right), "newpass1", "newpass1");
+    tapDone();
     ASSERT_TRUE(waitFor([&] { return !announced.empty(); }));
     NotificationCenter::defaultCenter().removeObserversOf(this);
     const auto changes = env.requestsTo("userauth/change_info");
@@ -163,8 +168,7 @@ TEST_F(AccountPagesTest, PasswordEditorRefusesLocallyThenChangesThePassword)
     EXPECT_EQ(changes[0].field("new_pass"), Base64::base64Encode("newpass1"));
     EXPECT_EQ(changes[0].field("ori_pass"), Base64::base64Encode(right));
     EXPECT_EQ(announced, std::vector<std::string>{"newpass1"});
-    settle();
-    EXPECT_FALSE(guard && navigation->topViewController() == guard.data());
+    ASSERT_TRUE(waitFor([&] { return !guard || navigation->topViewController() != guard.data(); }));
 }
 
 TEST_F(AccountPagesTest, MailEditorSendsTheAddressAndRefusesABadOne)
@@ -175,12 +179,13 @@ TEST_F(AccountPagesTest, MailEditorSendsTheAddressAndRefusesABadOne)
     editor->setInfoTitleStr(text("email"));
     editor->setInfoChangeStr("me@host");
     pushOnStack(editor);
-    editor->okSet();
+    EXPECT_EQ(editor->infoChange()->text(), "me@host");
+    tapDone();
     EXPECT_EQ(alertMessage(), text("mailStyleNoRight"));
     pressAlertButton(0);
     EXPECT_EQ(env.standin.requestCount(), 0u);
-    editor->infoChange()->setText("me@host.org");
-    editor->okSet();
+    fillEditor(editor, "me@host.org");
+    tapDone();
     ASSERT_TRUE(waitFor([&] { return env.requestsTo("userauth/change_info").size() == 1; }));
     EXPECT_EQ(env.requestsTo("userauth/change_info")[0].field("email"), "me@host.org");
     ASSERT_TRUE(waitFor([&] { return User::getLoginUser()->email() == "me@host.org"; }));
@@ -194,15 +199,16 @@ TEST_F(AccountPagesTest, PhoneEditorAsksForTheCodeOfAValidNumberOnly)
     editor->setInfoTitleStr(text("phone"));
     editor->setInfoChangeStr("2381234567");
     pushOnStack(editor);
-    editor->GetVerifyCodeBtnClicked();
+    Button* getCode = editor->view()->findChild<Button*>("getVerifyCodeButton");
+    tap(getCode);
     EXPECT_EQ(alertMessage(), text("phoneStyleCannot"));
     pressAlertButton(0);
-    editor->okSet();  // no code typed
+    tapDone();  // no code typed
     EXPECT_EQ(alertMessage(), text("phoneAndYanZheng"));
     pressAlertButton(0);
     EXPECT_EQ(env.standin.requestCount(), 0u);
-    editor->infoChange()->setText("13812345678");
-    editor->GetVerifyCodeBtnClicked();
+    fillEditor(editor, "13812345678");
+    tap(getCode);
     ASSERT_TRUE(waitFor([] { return !AlertView::visibleAlerts().isEmpty(); }));
     EXPECT_EQ(env.requestsTo("tel/tel_bind").at(0).field("tel"), "13812345678");
 }
@@ -223,7 +229,7 @@ TEST_F(AccountPagesTest, CodePageRefusesAnEmptyCodeAndRegistersWithOne)
     EXPECT_EQ(alertMessage(), text("phoneInfoIsEmpty"));
     pressAlertButton(0);
     EXPECT_EQ(env.standin.requestCount(), 0u);
-    page->messageText()->setText("246810");
+    typeInto(page->messageText(), "246810");
     tap(page->view()->findChild<Button*>("registerButton"));
     ASSERT_TRUE(waitFor([] { return !AlertView::visibleAlerts().isEmpty(); }));
     EXPECT_EQ(alertMessage(), text("registeredCanLogin"));

@@ -5,12 +5,15 @@
 // and a recording hand-over standing where the unit manager and the main menu will be.
 #include "FamilyTestSupport.h"
 #include "GuiTestSupport.h"
+#include "UserInput.h"
 
 #include "LoginRoadHandOver.h"
 #include "ProfileOperations.h"
 
 #include "kit/AlertView.h"
 #include "kit/Button.h"
+#include "kit/NavigationBar.h"
+#include "kit/NavigationItem.h"
 #include "kit/NavigationController.h"
 #include "kit/Window.h"
 #include "shell/WaitOverlay.h"
@@ -105,6 +108,15 @@ protected:
 
     void TearDown() override
     {
+        takeDownStack();
+        LoginRoadHandOver::install(nullptr);
+        env.tearDown();
+        GuiTest::TearDown();
+    }
+
+    // Closes every alert and takes the navigation stack off the window, as between two screens.
+    void takeDownStack()
+    {
         for (AlertView* alert : AlertView::visibleAlerts()) {
             alert->setDelegate(nullptr);
             alert->dismissWithClickedButtonIndex(XUIAlertView::kNoneClickedIndex, false);
@@ -116,10 +128,7 @@ protected:
         if (navigation)
             Window::mainWindow()->setRootViewController(nullptr);
         delete navigation.data();
-        settle(20);
-        LoginRoadHandOver::install(nullptr);
-        env.tearDown();
-        GuiTest::TearDown();
+        settle();
     }
 
     // The controller becomes the root of a navigation stack on the window.
@@ -139,6 +148,16 @@ protected:
     }
 
     bool overlayShown() const { return navigation && !overlay.isHiddenIndicator(navigation->view()); }
+    // Waits until no wait overlay is in sight any more: a hidden one stays for a moment.
+    static bool overlayGone()
+    {
+        return waitFor([] {
+            for (const QWidget* dark : Window::mainWindow()->findChildren<QWidget*>("waitOverlay"))
+                if (dark->isVisible())
+                    return false;
+            return true;
+        });
+    }
 
     // The message of the one alert on screen, or "<none>".
     static QString alertMessage()
@@ -146,17 +165,34 @@ protected:
         const auto alerts = AlertView::visibleAlerts();
         return alerts.size() == 1 ? alerts.front()->message() : QString("<%1 alerts>").arg(alerts.size());
     }
+    // Every touch of these tests goes through the window, as a user's does.
     static void pressAlertButton(int index)
     {
         const auto alerts = AlertView::visibleAlerts();
         ASSERT_EQ(alerts.size(), 1);
-        QTest::mouseClick(alerts.front()->buttonAtIndex(index), Qt::LeftButton);
+        UserInput::tap(alerts.front()->buttonAtIndex(index));
         settle();
     }
     static void tap(QWidget* widget)
     {
         ASSERT_TRUE(widget);
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        UserInput::tap(widget);
+    }
+    // Taps the field and types into it, as a user does (what it held is replaced).
+    static void typeInto(QWidget* field, const QString& text)
+    {
+        UserInput::tap(field);
+        UserInput::keyClick(Qt::Key_A, Qt::ControlModifier);
+        UserInput::keyClick(Qt::Key_Backspace);
+        UserInput::typeText(text);
+    }
+    // Taps the button of the navigation bar with the object name.
+    void tapBarButton(const char* name)
+    {
+        ASSERT_TRUE(navigation);
+        auto* button = navigation->navigationBar()->findChild<Button*>(name);
+        ASSERT_TRUE(button) << name;
+        UserInput::tap(button);
     }
 
     bool loginAs(const std::string& name)

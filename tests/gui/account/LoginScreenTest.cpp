@@ -17,6 +17,8 @@
 #include "util/AppState.h"
 #include "util/LocalizedStrings.h"
 
+#include <QToolButton>
+
 #include <fstream>
 
 namespace {
@@ -36,20 +38,12 @@ protected:
     Button* button(const char* name) const { return login->view()->findChild<Button*>(name); }
     // Every touch and key of these tests goes through the window, as a user's does.
     static void tap(QWidget* widget) { UserInput::tap(widget); }
-    static void pressAlertButton(int index)
+    // Taps the wait overlay's cancel button.
+    void tapOverlayCancel()
     {
-        const auto alerts = AlertView::visibleAlerts();
-        ASSERT_EQ(alerts.size(), 1);
-        UserInput::tap(alerts.front()->buttonAtIndex(index));
-        settle();
-    }
-    // Taps the field, clears it and types, as a user does.
-    static void typeInto(QWidget* field, const QString& text)
-    {
-        UserInput::tap(field);
-        UserInput::keyClick(Qt::Key_A, Qt::ControlModifier);
-        UserInput::keyClick(Qt::Key_Backspace);
-        UserInput::typeText(text);
+        auto* cancel = navigation->view()->findChild<Button*>("waitCancelButton");
+        ASSERT_TRUE(cancel);
+        tap(cancel);
     }
     void typeAndLogIn(const QString& name, const QString& password)
     {
@@ -85,10 +79,8 @@ TEST_F(LoginScreenTest, FirstStartShowsTheGuideThenTheLoginForm)
         showLogin();
     });
     Window::mainWindow()->addSubview(guide->view());
-    settle();
     saveScreenshot(Window::mainWindow(), "account_first_start_guide");
-    guide->fristUseOver();
-    settle();
+    tap(guide->jumpGuideBtn());
     ASSERT_TRUE(login);
     EXPECT_TRUE(login->view()->isVisible());
     EXPECT_TRUE(button("loginButton")->isVisible());
@@ -105,7 +97,8 @@ TEST_F(LoginScreenTest, TheLoginFormInChineseShowsGlyphs)
     setLanguage("zh-Hans");
     writeHistory("alice,bob,");
     showLogin();
-    QTest::mouseClick(login->dropDownBtn(), Qt::LeftButton);  // directly, as above
+    tap(login->dropDownBtn());
+    EXPECT_FALSE(View::isHiddenView(login->popUpTableView()));
     saveScreenshot(Window::mainWindow(), "account_login_form_zh");
     EXPECT_EQ(button("registBtn")->currentTitle(), QString::fromUtf8("注册"));
 }
@@ -137,6 +130,7 @@ TEST_F(LoginScreenTest, DropDownAndSuggestionsFollowTheNameFile)
 TEST_F(LoginScreenTest, DropDownMarksTheShownNameAndPicksOne)
 {
     writeHistory("bob,Carol,dave,");
+    UserTable::UpdateUserInfo("dave", FamilyStandin::form("dave"), "1", true, false, false);
     UserTable::UpdateUserInfo("Carol", FamilyStandin::form("Carol"), "1", true, true, false);
     showLogin();
     ASSERT_EQ(login->userName()->text(), "Carol");
@@ -148,18 +142,28 @@ TEST_F(LoginScreenTest, DropDownMarksTheShownNameAndPicksOne)
     EXPECT_EQ(View::tagOf(login->popUpTableView()), loginViewController::kPopUpTableTag);
     EXPECT_TRUE(View::isHiddenView(login->popUpTableView()));
 
-    // Through the window, the arrow's press first gives the name field the focus, and its
-    // editing hides the arrow and the list. Until the arrow is hit before the field, it is
-    // pressed directly here.
-    QTest::mouseClick(login->dropDownBtn(), Qt::LeftButton);
+    // The arrow inside the name field is hit before the field: the list opens and the field
+    // is not edited (editing would hide the arrow and the list again).
+    tap(login->dropDownBtn());
     EXPECT_FALSE(View::isHiddenView(login->popUpTableView()));
     EXPECT_FALSE(login->isArrowDown());
+    EXPECT_EQ(login->dropDownBtn()->imageForState(Control::Normal).name(), "icon_shensuo");
+    EXPECT_FALSE(login->userName()->isFirstResponder());
+    EXPECT_FALSE(login->isFormRaised());
+    ASSERT_TRUE(UserInput::isReachable(login->popUpTableView()->cellForRowAtIndexPath({0, 2})));
     saveScreenshot(Window::mainWindow(), "account_login_dropdown");
+    // Picking a remembered user fills in the password remembered for it.
     tap(login->popUpTableView()->cellForRowAtIndexPath({0, 2}));
-    settle();
     EXPECT_EQ(login->userName()->text(), "dave");
+    EXPECT_EQ(login->userPwd()->text(), QString::fromStdString(FamilyStandin::password("dave")));
+    EXPECT_TRUE(login->isRemember());
     EXPECT_TRUE(View::isHiddenView(login->popUpTableView()));
     EXPECT_EQ(login->didSelectIndexInPopupTable(), 2);
+    // The arrow closes the list again.
+    tap(login->dropDownBtn());
+    tap(login->dropDownBtn());
+    EXPECT_TRUE(View::isHiddenView(login->popUpTableView()));
+    EXPECT_TRUE(login->isArrowDown());
 
     // A stored name is marked when it equals the shown name or its lower case.
     struct Case {
@@ -174,6 +178,100 @@ TEST_F(LoginScreenTest, DropDownMarksTheShownNameAndPicksOne)
         reappear();
         EXPECT_EQ(login->userName()->text(), c.lastUser);
         EXPECT_EQ(login->didSelectIndexInPopupTable(), c.marked);
+    }
+}
+
+// The button a tap on a field's clear button reaches, or none: Qt draws it as a tool button
+// inside the field while it shows.
+QRectF clearButtonInWindow(const TextField* field)
+{
+    if (!field->isClearButtonEnabled() || field->text().isEmpty())
+        return {};
+    for (const QToolButton* button : field->findChildren<QToolButton*>())
+        if (!button->isHidden())
+            return UserInput::frameInWindow(button);
+    return {};
+}
+
+// Every control a user sees under a place of the window, but for the field's own parts.
+std::vector<std::string> controlsUnder(const QRectF& place, const QWidget* except)
+{
+    std::vector<std::string> found;
+    for (const Control* control : Window::mainWindow()->findChildren<Control*>()) {
+        if (!control->isVisible() || except->isAncestorOf(control))
+            continue;
+        if (UserInput::frameInWindow(control).intersects(place))
+            found.push_back(control->objectName().toStdString());
+    }
+    return found;
+}
+
+TEST_F(LoginScreenTest, ClearButtonsShowOnlyWhileEditingAndNeverOverAnotherControl)
+{
+    writeHistory("Carol,");
+    UserTable::UpdateUserInfo("Carol", FamilyStandin::form("Carol"), "1", true, true, false);
+    showLogin();
+    ASSERT_FALSE(login->userName()->text().isEmpty());
+    ASSERT_FALSE(login->userPwd()->text().isEmpty());
+    TextField* name = login->userName();
+    TextField* password = login->userPwd();
+    // At rest the fields show their texts and the drop-down arrow, no clear button.
+    EXPECT_TRUE(clearButtonInWindow(name).isEmpty());
+    EXPECT_TRUE(clearButtonInWindow(password).isEmpty());
+    EXPECT_TRUE(login->dropDownBtn()->isVisible());
+
+    struct Step {
+        TextField* tapped;
+        TextField* editing;
+    };
+    for (const Step& step : {Step{name, name}, Step{password, password}}) {
+        SCOPED_TRACE(step.tapped->objectName().toStdString());
+        tap(step.tapped);
+        ASSERT_TRUE(step.editing->isFirstResponder());
+        for (TextField* field : {name, password}) {
+            const QRectF clear = clearButtonInWindow(field);
+            EXPECT_EQ(!clear.isEmpty(), field == step.editing) << field->objectName().toStdString();
+            if (!clear.isEmpty()) {
+                EXPECT_TRUE(UserInput::frameInWindow(field).contains(clear));  // inside its row
+                EXPECT_EQ(controlsUnder(clear, field), std::vector<std::string>{});
+            }
+        }
+        saveScreenshot(Window::mainWindow(), "account_login_clear_" + step.tapped->objectName());
+    }
+    tap(button("keyboardCancelButton"));
+    EXPECT_TRUE(clearButtonInWindow(name).isEmpty());
+    EXPECT_TRUE(clearButtonInWindow(password).isEmpty());
+    // The clear button empties the field being edited.
+    tap(name);
+    UserInput::tap(clearButtonInWindow(name).center());
+    EXPECT_TRUE(name->text().isEmpty());
+    EXPECT_TRUE(name->isFirstResponder());
+    tap(button("keyboardCancelButton"));
+}
+
+// The register button, shorter than its picture, still shows both its rounded ends.
+TEST_F(LoginScreenTest, TheRegisterButtonShowsWhole)
+{
+    for (const std::string& language : interfaceLanguages()) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        showLogin();
+        Button* regist = button("registBtn");
+        ASSERT_LT(regist->height(), Image::named("button_login_bg2.png").height());
+        const QImage drawn = regist->grab().toImage();
+        const int middle = drawn.width() / 4;  // clear of the centred title
+        const int bottom = drawn.height() - 1;
+        // The bottom edge is the picture's dark border, as the top edge is...
+        const QColor top = drawn.pixelColor(middle, 0);
+        const QColor end = drawn.pixelColor(middle, bottom);
+        EXPECT_LT(std::abs(end.red() - top.red()) + std::abs(end.green() - top.green()) + std::abs(end.blue() - top.blue()), 40)
+            << "top " << top.name().toStdString() << ", bottom " << end.name().toStdString();
+        // ...and its corners are as round as the top ones.
+        EXPECT_NEAR(drawn.pixelColor(0, bottom).alpha(), drawn.pixelColor(0, 0).alpha(), 40);
+        EXPECT_NEAR(drawn.pixelColor(drawn.width() - 1, bottom).alpha(), drawn.pixelColor(drawn.width() - 1, 0).alpha(), 40);
+        if (language == "ru")
+            saveScreenshot(regist, "account_login_register_button_ru");
+        takeDownStack();
     }
 }
 
@@ -278,7 +376,7 @@ TEST_F(LoginScreenTest, WrongPasswordShowsTheServicesRefusalAndStoresTheRemember
     const auto payload = errors.onlyPayload();
     EXPECT_EQ(payload.at("ErrorType"), "PASSWORD_ERROR");
     EXPECT_EQ(payload.at(LocalizedStrings::text("loginFailedTitle")), "user name or password is wrong");
-    settle(100);
+    // The refusal has been handled to its end by now: nothing went on.
     EXPECT_TRUE(handOver->sessions().empty());
     EXPECT_TRUE(handOver->mainMenus.empty());
     EXPECT_EQ(UserTable::getUserInfobyName("mother").at(2), "0");
@@ -290,6 +388,7 @@ TEST_F(LoginScreenTest, EmptyFieldsAreRefusedWithoutARequest)
     typeAndLogIn("mother", "");
     EXPECT_EQ(alertMessage(), text("nameAndPwdCannotNull"));
     pressAlertButton(0);
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
     EXPECT_EQ(env.standin.requestCount(), 0u);
     EXPECT_EQ(handOver->searches, 0);
 }
@@ -325,7 +424,7 @@ TEST_F(LoginScreenTest, CancelStopsTheServerLoginOrTheUnitSearch)
     typeAndLogIn("mother", QString::fromStdString(FamilyStandin::password("mother")));
     ASSERT_TRUE(env.standin.waitForRequests(1, std::chrono::seconds(5)));
     ASSERT_EQ(login->loginStatusMachine(), 0);
-    login->onCancelClicked();
+    tapOverlayCancel();
     ASSERT_TRUE(waitFor([&] { return !overlayShown(); }));
     // The overlay stays in sight for a moment after it is hidden; then the form takes touches.
     ASSERT_TRUE(UserInput::waitUntilReachable(login->userName()));
@@ -337,7 +436,7 @@ TEST_F(LoginScreenTest, CancelStopsTheServerLoginOrTheUnitSearch)
     typeAndLogIn("mother", QString::fromStdString(FamilyStandin::password("mother")));
     ASSERT_TRUE(waitFor([&] { return handOver->sessions().size() == 1; }));
     EXPECT_EQ(login->loginStatusMachine(), 1);
-    login->onCancelClicked();
+    tapOverlayCancel();
     ASSERT_TRUE(waitFor([&] { return handOver->initDataDone == 1 && !overlayShown(); }));
     ASSERT_TRUE(UserInput::waitUntilReachable(login->userName()));
     EXPECT_TRUE(handOver->mainMenus.empty());
@@ -357,16 +456,20 @@ TEST_F(LoginScreenTest, AutoLoginStartsOnAppearanceForTheLastUserOnly)
     UserTable::UpdateUserInfo("bob", FamilyStandin::form("bob"), "1", true, true, false);
     UserTable::UpdateAutoLogin(true, "alice");
     showLogin();
-    settle(100);
     EXPECT_EQ(login->userName()->text(), "bob");
-    EXPECT_EQ(env.standin.requestCount(), 0u);
+    EXPECT_FALSE(login->bAutoLogin());
+    EXPECT_FALSE(overlayShown());
 
     UserTable::UpdateUserInfo("bob", FamilyStandin::form("bob"), "1", true, true, true);
     reappear();
     EXPECT_TRUE(login->bAutoLogin());
     EXPECT_TRUE(login->isRemember());
     ASSERT_TRUE(waitFor([&] { return onMainMenu(); }));
-    EXPECT_EQ(env.requestsTo("userauth/login").at(0).field("pass"), FamilyStandin::form("bob"));
+    // One login only, bob's: none had gone out for alice.
+    const auto logins = env.requestsTo("userauth/login");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].field("user"), "bob");
+    EXPECT_EQ(logins[0].field("pass"), FamilyStandin::form("bob"));
 }
 
 TEST_F(LoginScreenTest, RegisterAndHelpButtonsOpenTheirScreens)
@@ -375,14 +478,12 @@ TEST_F(LoginScreenTest, RegisterAndHelpButtonsOpenTheirScreens)
     typeInto(login->userName(), "newcomer");
     tap(button("keyboardCancelButton"));
     tap(button("registBtn"));
-    settle();
     auto* regist = qobject_cast<registViewController*>(navigation->topViewController());
     ASSERT_TRUE(regist);
     EXPECT_EQ(regist->userName()->text(), "newcomer");
-    navigation->popViewController(false);
-    settle();
+    tap(regist->view()->findChild<Button*>("logonBtn"));  // back to the login screen
+    ASSERT_EQ(navigation->topViewController(), login.data());
     tap(button("useForHelpButton"));
-    settle();
     ASSERT_EQ(handOver->helpUrls.size(), 1u);
     EXPECT_EQ(handOver->helpUrls[0], Settings::shared().cloudBaseAddress() + "/public/air/help_en.pdf");
     EXPECT_EQ(navigation->topViewController()->objectName(), "helpPage");

@@ -1,19 +1,24 @@
 // The registration screen and its clause page, end to end against the cloud stand-in.
 #include "AccountScreensTest.h"
+#include "UserInput.h"
 
 #include "ClauseViewController.h"
 #include "registViewController.h"
 
+#include "kit/ImageView.h"
+#include "kit/Label.h"
 #include "kit/Screen.h"
 #include "kit/TextField.h"
+#include "kit/TextView.h"
 
 #include "storage/UserTable.h"
 #include "util/AppPaths.h"
 #include "util/LocalizedStrings.h"
+#include "util/Log.h"
 
 #include <QFile>
+#include <QTextEdit>
 #include <QFontMetrics>
-#include <QPlainTextEdit>
 
 namespace {
 
@@ -24,16 +29,30 @@ protected:
         showAsRoot(new ViewController);
         regist = new registViewController(&overlay);
         navigation->pushViewController(regist, false);
-        settle();
         return regist;
     }
+    // The user types the three entries, taps the terms box into the wanted state and closes the
+    // keyboard.
     void fill(const QString& name, const QString& password, const QString& repeated)
     {
-        regist->userName()->setText(name);
-        regist->userPwd()->setText(password);
-        regist->userRePwd()->setText(repeated);
+        typeInto(regist->userName(), name);
+        typeInto(regist->userPwd(), password);
+        typeInto(regist->userRePwd(), repeated);
+    }
+    void acceptTerms(bool accept)
+    {
+        if (regist->selectLook() != accept)
+            tap(regist->view()->findChild<Button*>("lookBook"));
+        ASSERT_EQ(regist->selectLook(), accept);
     }
     void tapRegister() { tap(regist->view()->findChild<Button*>("registBtn")); }
+    // The cancel button of the overlay that covers the form while the registration waits.
+    void tapOverlayCancel()
+    {
+        auto* cancel = regist->waitView()->findChild<Button*>("waitCancelButton");
+        ASSERT_TRUE(cancel);
+        tap(cancel);
+    }
     static QString text(const char* key) { return QString::fromStdString(LocalizedStrings::text(key)); }
 
     QPointer<registViewController> regist;
@@ -66,25 +85,26 @@ TEST_F(RegistrationTest, ChecksRunInTheirOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message + std::string(" / ") + c.name);
-        if (regist->selectLook() != c.acceptTerms)
-            regist->checkBook();
+        acceptTerms(c.acceptTerms);
         fill(QString::fromUtf8(c.name), c.password, c.repeated);
         tapRegister();
         EXPECT_EQ(alertMessage(), text(c.message));
         pressAlertButton(0);
+        EXPECT_FALSE(regist->registStatus());  // no registration started
     }
-    settle(1200);
+    EXPECT_FALSE(regist->waitView()->isVisible());
     EXPECT_EQ(env.standin.requestCount(), 0u);
 }
 
 TEST_F(RegistrationTest, AValidFormRegistersStoresTheUserAndLogsIn)
 {
     showRegistration();
-    regist->checkBook();
+    acceptTerms(true);
     fill("newcomer", "secret1", "secret1");
     tapRegister();
-    tapRegister();  // a second tap while one is pending starts nothing
     EXPECT_TRUE(regist->waitView()->isVisible());
+    // While it runs the overlay covers the form: a second tap cannot start another one.
+    EXPECT_FALSE(UserInput::isReachable(regist->view()->findChild<Button*>("registBtn")));
     ASSERT_TRUE(waitFor([&] { return navigation->topViewController()->objectName() == "mainMenuViewController"; }));
     const auto registrations = env.requestsTo("userauth/register");
     ASSERT_EQ(registrations.size(), 1u);
@@ -110,14 +130,21 @@ TEST_F(RegistrationTest, AValidFormRegistersStoresTheUserAndLogsIn)
 
 TEST_F(RegistrationTest, CancelDuringThePauseSendsNothing)
 {
+    std::atomic<bool> pauseEnded{false};
+    Log::setCapture([&](Log::Level, const std::string& line) {
+        if (line.find("cancelled during the pause") != std::string::npos)
+            pauseEnded = true;
+    });
     showRegistration();
-    regist->checkBook();
+    acceptTerms(true);
     fill("newcomer", "secret1", "secret1");
     tapRegister();
     EXPECT_TRUE(regist->registStatus());
-    regist->cancel();
+    tapOverlayCancel();
     EXPECT_TRUE(regist->cancelStatus());
-    settle(1500);
+    // The pause runs out and finds the registration cancelled.
+    ASSERT_TRUE(waitFor([&] { return pauseEnded.load(); }));
+    Log::setCapture(nullptr);
     EXPECT_EQ(env.standin.requestCount(), 0u);
     EXPECT_FALSE(regist->waitView()->isVisible());
     EXPECT_EQ(regist->userName()->text(), "newcomer");
@@ -127,11 +154,11 @@ TEST_F(RegistrationTest, ARefusedRegistrationKeepsTheForm)
 {
     env.accounts.addAccount("taken", {FamilyStandin::form("taken"), "1", "", ""});
     showRegistration();
-    regist->checkBook();
+    acceptTerms(true);
     fill("taken", "secret1", "secret1");
     tapRegister();
+    // The answer is handled to its end when the screen is ready for another registration.
     ASSERT_TRUE(waitFor([&] { return env.requestsTo("userauth/register").size() == 1 && regist->cancelStatus(); }));
-    settle(100);
     EXPECT_TRUE(handOver->sessions().empty());
     EXPECT_TRUE(UserTable::getLastLoginUser().empty());
     EXPECT_EQ(navigation->topViewController(), regist.data());
@@ -150,8 +177,7 @@ TEST_F(RegistrationTest, TheEntryHintsFitTheirFieldsInEveryLanguage)
             EXPECT_LE(metrics.horizontalAdvance(field->placeholderText()), field->width() - 6)
                 << field->placeholderText().toStdString();
         }
-        navigation->popViewController(false);
-        settle();
+        takeDownStack();
     }
 }
 
@@ -160,31 +186,61 @@ TEST_F(RegistrationTest, ClauseScreenShowsTheTermsAsStored)
     for (const char* language : {"en", "zh-Hans"}) {
         SCOPED_TRACE(language);
         setLanguage(language);
-        for (double height : {Screen::kTallHeight, Screen::kShortHeight}) {
-            Screen::setHeight(height);
-            ClauseViewController clause;
-            clause.view();
-            const QString file = QString::fromStdString(AppPaths::resourcePath(
-                std::string("clause/Clause_") + language + ".txt"));
-            QFile stored(file);
-            ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-            const QString terms = QString::fromUtf8(stored.readAll());
-            EXPECT_GT(terms.size(), 200);
-            EXPECT_EQ(clause.textView()->toPlainText(), terms);
-            EXPECT_EQ(View::frameOf(clause.textView()).height(), height == Screen::kTallHeight ? 524 : 436);
-            EXPECT_EQ(View::frameOf(clause.textView()).top(), 44);
-        }
+        ClauseViewController clause;
+        clause.view();
+        const QString file = QString::fromStdString(AppPaths::resourcePath(std::string("clause/Clause_") + language + ".txt"));
+        QFile stored(file);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        const QString terms = QString::fromUtf8(stored.readAll());
+        EXPECT_GT(terms.size(), 200);
+        EXPECT_EQ(clause.textView()->text(), terms);
+    }
+}
+
+// The terms fill the screen below the bar and no further, keep clear of its edges, and
+// follow a finger: a drag moves them (it never selects), down to the very last line.
+TEST_F(RegistrationTest, TermsFitTheWindowAndScrollByDragToTheirEnd)
+{
+    for (double height : {Screen::kTallHeight, Screen::kShortHeight}) {
+        SCOPED_TRACE(height);
+        Screen::setHeight(height);
+        Window::mainWindow()->setFixedSize(int(Screen::width()), int(Screen::height()));
+        showRegistration();
+        UserInput::tap(regist->view()->findChild<Button*>("showBook"));
+        auto* clause = qobject_cast<ClauseViewController*>(navigation->topViewController());
+        ASSERT_TRUE(clause);
+        TextView* terms = clause->textView();
+        const QRectF view = UserInput::frameInWindow(terms);
+        EXPECT_EQ(view.top(), UserInput::frameInWindow(clause->navBg()).bottom());
+        EXPECT_EQ(view.bottom(), Window::mainWindow()->height());  // not a point below the window
+        const QRectF text = UserInput::frameInWindow(terms->editor());
+        EXPECT_GE(text.left() - view.left(), 10);
+        EXPECT_GE(view.right() - text.right(), 10);
+        EXPECT_GE(text.top() - view.top(), 10);
+        saveScreenshot(Window::mainWindow(), QString("terms_top_%1").arg(int(height)));
+
+        // A drag up the text moves it up under the finger.
+        const QPointF from = UserInput::pointIn(terms, {160, 300});
+        UserInput::drag(from, from - QPointF(0, 200));
+        EXPECT_NEAR(UserInput::frameInWindow(terms->editor()).top(), text.top() - 200, 1);
+        // Dragged on to the end, the last line stands above the window's bottom with its inset,
+        // and so does the scroll indicator.
+        for (int i = 0; i < 200 && terms->contentOffset().y() < terms->contentSize().height() - terms->height(); ++i)
+            UserInput::drag(from, from - QPointF(0, 250));
+        const QRectF end = UserInput::frameInWindow(terms->editor());
+        EXPECT_LE(end.bottom(), view.bottom() - 10 + 1);
+        EXPECT_GT(end.bottom(), view.bottom() - 40);
+        const QRectF indicator = terms->indicatorFrame().translated(view.topLeft());
+        ASSERT_FALSE(indicator.isEmpty());
+        EXPECT_LE(indicator.bottom(), Window::mainWindow()->height());
+        EXPECT_GE(indicator.bottom(), Window::mainWindow()->height() - 4);
+        saveScreenshot(Window::mainWindow(), QString("terms_end_%1").arg(int(height)));
+
+        UserInput::tap(clause->backBtn());
+        ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == regist.data(); }));
+        takeDownStack();
     }
     Screen::setHeight(Screen::kTallHeight);
-    showRegistration();
-    tap(regist->view()->findChild<Button*>("showBook"));
-    settle();
-    auto* clause = qobject_cast<ClauseViewController*>(navigation->topViewController());
-    ASSERT_TRUE(clause);
-    saveScreenshot(Window::mainWindow(), "account_clause_zh");
-    clause->btnClick();
-    settle();
-    EXPECT_EQ(navigation->topViewController(), regist.data());
 }
 
 }  // namespace

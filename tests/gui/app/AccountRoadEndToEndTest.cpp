@@ -25,7 +25,9 @@
 #include "kit/GestureRecognizer.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
+#include "kit/NavigationBar.h"
 #include "kit/NavigationController.h"
+#include "kit/NavigationItem.h"
 #include "kit/SwipeGestureRecognizer.h"
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
@@ -145,7 +147,6 @@ TEST_F(AccountRoadEndToEndTest, ServerLoginLandsOnTheMenuWithTheAccountsUnitsInT
     typeAndLogIn(kAccount, kPassword);
     EXPECT_TRUE(overlayShown());  // the road waits behind the overlay
     ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }));
-    settle();
     EXPECT_FALSE(overlayShown());
     EXPECT_EQ(menuOnTop()->tabButtons().size(), 4u);
     EXPECT_FALSE(AppState::shared().isVirtualAiron());
@@ -177,8 +178,8 @@ TEST_F(AccountRoadEndToEndTest, ServerLoginLandsOnTheMenuWithTheAccountsUnitsInT
     EXPECT_EQ(home.airConditioners, 3);
     EXPECT_EQ(home.purifiers + home.desktopUnits, 0);
     EXPECT_TRUE(home.focusedUnitOnline);
+    ASSERT_TRUE(overlayGone());
     tap(menu->tabButtons()[1]);
-    settle();
     EXPECT_EQ(menu->selectedIndex(), 1);
     EXPECT_TRUE(menu->tabButtons()[1]->isSelected());
 }
@@ -223,8 +224,7 @@ TEST_F(AccountRoadEndToEndTest, WrongPasswordShowsTheServicesRefusalOnScreen)
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(logins[0].field("pass"), Base64::base64Encode("not-the-password"));
     press(alert, 0);
-    settle(100);
-    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
     EXPECT_TRUE(loginOnTop());
     EXPECT_EQ(User::getLoginUser(), nullptr);
     EXPECT_TRUE(requestsTo(DeviceOperations::kListPath).empty());
@@ -239,12 +239,10 @@ TEST_F(AccountRoadEndToEndTest, UpwardSwipeGivesTheThreeDemoUnitsAndADownwardSwi
     accounts.addAccount(Settings::shared().demoAccountName(), {Base64::base64Encode(kDemoPassword), "1", "", ""});
     launchApp();
 
-    GestureRecognizer* up = loginScreen()->view()->findChild<SwipeGestureRecognizer*>("demoSwipe");
-    ASSERT_TRUE(up);
-    up->fire();
+    UserInput::drag({160, 450}, {160, 150});  // up the login screen
     EXPECT_TRUE(overlayShown());
     ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }, kWaitMs));
-    settle();
+    ASSERT_TRUE(overlayGone());
     mainMenuViewController* menu = menuOnTop();
     EXPECT_EQ(menu->tabButtons().size(), 5u);
     EXPECT_FALSE(overlayShown());
@@ -270,15 +268,8 @@ TEST_F(AccountRoadEndToEndTest, UpwardSwipeGivesTheThreeDemoUnitsAndADownwardSwi
     EXPECT_TRUE(requestsTo(DeviceOperations::kListPath).empty());  // the demo needs no unit list
     saveScreenshot(app->window(), "account_road_demo_menu");
 
-    SwipeGestureRecognizer* down = nullptr;
-    for (GestureRecognizer* recognizer : GestureRecognizer::recognizersOf(menu->view()))
-        if (auto* swipe = qobject_cast<SwipeGestureRecognizer*>(recognizer);
-            swipe && swipe->direction() == SwipeGestureRecognizer::Down)
-            down = swipe;
-    ASSERT_TRUE(down);
-    down->fire();
+    UserInput::drag({160, 150}, {160, 450});  // down the menu's control tab
     ASSERT_TRUE(waitFor([&] { return loginOnTop(); }, kWaitMs));
-    settle();
     EXPECT_FALSE(AppState::shared().isVirtualAiron());
     EXPECT_EQ(User::getLoginUser(), nullptr);
     EXPECT_FALSE(manager()->hasUnits());
@@ -311,7 +302,7 @@ TEST_F(AccountRoadEndToEndTest, TheMenuSlidesInAfterALoginAndTheDemoComesFromThe
     EXPECT_EQ(recorder.slides, std::vector<Slide>{(Slide{Edge::Top, ViewTransition::kDemoSlide})});
     EXPECT_TRUE(AppState::shared().isVirtualAiron());
 
-    settle();
+    ASSERT_TRUE(overlayGone());
     UserInput::drag({160, 150}, {160, 450});  // down the menu's control tab
     ASSERT_TRUE(waitFor([&] { return loginOnTop() && slideEnded(); }, kWaitMs));
     ASSERT_EQ(recorder.slides.size(), 2u);
@@ -329,6 +320,7 @@ TEST_F(AccountRoadEndToEndTest, MasterGrantsAMemberOneUnitAndTheMembersLoginCarr
     auto* list = new UserRightsViewController(app->waitOverlay());
     navigation()->pushViewController(list, false);
     ASSERT_TRUE(waitFor([&] { return !overlayShown(); }, kWaitMs));
+    ASSERT_TRUE(overlayGone());
     EXPECT_TRUE(list->useInfo().empty());
     tap(app->window()->findChild<Button*>("addButton"));
     ASSERT_TRUE(waitFor([&] { return top<searchPersonViewController>() != nullptr; }, kWaitMs));
@@ -337,7 +329,6 @@ TEST_F(AccountRoadEndToEndTest, MasterGrantsAMemberOneUnitAndTheMembersLoginCarr
     tap(search->view()->findChild<Button*>("searchButton"));
     ASSERT_TRUE(waitFor([&] { return top<AirRightsViewController>() != nullptr; }, kWaitMs));
     auto* units = top<AirRightsViewController>();
-    settle();
 
     // The unit rows are the master's units as the manager listed them.
     const BoundUnit& given = kHome[1];
@@ -349,22 +340,21 @@ TEST_F(AccountRoadEndToEndTest, MasterGrantsAMemberOneUnitAndTheMembersLoginCarr
             row = section;
     }
     ASSERT_GE(row, 0);
-    units->tableview()->tapRowAtIndexPath({row, 0});
+    tapRow(units->tableview(), {row, 0});
     ASSERT_TRUE(waitFor([&] { return units->getDeviceAtIndex(row) != nullptr && !overlayShown(); }, kWaitMs));
-    settle();
     QWidget* tick = units->tableview()->cellForRowAtIndexPath({row, 0})->findChild<QWidget*>("unitTick");
     ASSERT_TRUE(tick);
     EXPECT_FALSE(View::isHiddenView(tick));
-    settle(600);
+    ASSERT_TRUE(overlayGone());
     saveScreenshot(app->window(), "account_road_family_unit_given");
 
-    tap(units->view()->findChild<Button*>(QString("detailButton%1").arg(row)));
+    tap(units->tableview()->cellForRowAtIndexPath({row, 0})->findChild<Button*>(QString("detailButton%1").arg(row)));
     ASSERT_TRUE(waitFor([&] { return top<AllowRightsViewController>() != nullptr; }, kWaitMs));
     auto* rights = top<AllowRightsViewController>();
     ASSERT_TRUE(waitFor([&] { return !overlayShown(); }, kWaitMs));
     const IndexPath granted[] = {{0, 1}, {1, 1}, {1, 0}};  // mode, the swing pair, sleep curves
     for (const IndexPath& path : granted) {
-        rights->allowRight()->tapRowAtIndexPath(path);
+        tapRow(rights->allowRight(), path);
         // Each tap waits behind the overlay until the service answered.
         ASSERT_TRUE(waitFor([&] { return rights->devInfo()->holds(rights->codeAt(path).toStdString()) && !overlayShown(); },
                             kWaitMs))
@@ -373,7 +363,7 @@ TEST_F(AccountRoadEndToEndTest, MasterGrantsAMemberOneUnitAndTheMembersLoginCarr
         ASSERT_TRUE(tick);
         EXPECT_EQ(tick->image().name(), AllowRightsViewController::kTicked);
     }
-    settle(600);
+    ASSERT_TRUE(overlayGone());
     saveScreenshot(app->window(), "account_road_family_rights");
 
     // Exactly what reached the service, element for element.
@@ -399,9 +389,14 @@ TEST_F(AccountRoadEndToEndTest, MasterGrantsAMemberOneUnitAndTheMembersLoginCarr
     }
     EXPECT_TRUE(requestsTo(FamilyOperations::kStopPath).empty());
 
-    // The master leaves; the member logs in on the same phone.
-    navigation()->popToViewController(navigation()->viewControllers()[1], false);
-    settle();
+    // The master leaves the family screens by their back buttons; the member logs in on the
+    // same phone.
+    while (navigation()->viewControllers().size() > 2) {
+        auto* back = navigation()->navigationBar()->findChild<Button*>("backButton");
+        ASSERT_TRUE(back);
+        tap(back);
+    }
+    ASSERT_TRUE(menuOnTop());
     logOutThroughSettings();
     standin.clearRequests();
     ASSERT_TRUE(logInToMenu(kMember, kMemberPassword));

@@ -37,8 +37,10 @@ TEST_F(AppTest, FirstStartShowsTheGuideThenTheLoginScreen)
     EXPECT_EQ(app->fristUse()->view()->parentWidget(), app->window());
     saveScreenshot(app->window(), "app_first_start_guide");
 
-    QTest::mouseClick(app->fristUse()->startBtn(), Qt::LeftButton);
-    settle();
+    // Five pages to the start button on the last.
+    for (int page = 1; page < app->fristUse()->pages().size(); ++page)
+        UserInput::drag({260, 200}, {60, 210});
+    UserInput::tap(app->fristUse()->startBtn());
     EXPECT_EQ(app->fristUse(), nullptr);
     ASSERT_NE(app->navigationController(), nullptr);
     EXPECT_EQ(app->navigationController()->viewControllers().front(), login.data());
@@ -78,7 +80,7 @@ TEST_F(AppTest, PushRegistrationOnlyInTheChineseInterfaceAndTheTokenIsCleaned)
         Util::saveDeviceToken("0011");
         Settings::shared().set("push", "token", "a1b2c3d4e5f60718293a4b5c");
         launch();
-        settle(10);
+        drainMainQueue();  // the push service has answered
         const bool registered = PushNotificationService::shared().registeredTypes() != 0;
         EXPECT_EQ(registered, c.registers);
         EXPECT_EQ(app->devToken(), std::optional<std::string>(c.registers ? "a1b2c3d4e5f60718293a4b5c" : "0011"));
@@ -104,7 +106,7 @@ TEST_F(AppTest, FailedRegistrationKeepsTheSavedToken)
     setLanguage("zh-Hans");
     Util::saveDeviceToken("beef");
     launch();  // no token configured: the stand-in push service refuses
-    settle(10);
+    drainMainQueue();
     EXPECT_EQ(app->devToken(), std::optional<std::string>("beef"));
 }
 
@@ -141,7 +143,7 @@ TEST_F(AppTest, DeliveredPushWhileRunningPostsPushTroubleOnlyWithMacAndCode)
     for (const Case& c : cases) {
         PushNotificationService::shared().setApplicationIconBadgeNumber(2);
         PushNotificationService::shared().deliverRemoteNotification(c.payload);
-        settle(10);
+        drainMainQueue();
         expected += c.posts;
         EXPECT_EQ(recorder.count("PushTrouble"), expected);
         EXPECT_EQ(PushNotificationService::shared().applicationIconBadgeNumber(), 0);
@@ -197,7 +199,7 @@ TEST_F(AppTest, SessionVoidOnTheLoginScreenShowsNothing)
 {
     launch();
     NotificationCenter::defaultCenter().post("netWorkError", nullptr, {{"ErrorType", std::string("ERROR_SESSION_VOID")}});
-    settle(10);
+    drainMainQueue();  // the shell handles the failure on the main queue
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
 }
 
@@ -219,9 +221,8 @@ TEST_F(AppTest, SessionVoidElsewhereShowsTheSessionAlertAndReturnsToLoginWithThe
     EXPECT_EQ(alert->tag(), 13213);
     saveScreenshot(app->window(), "app_session_alert");
     press(alert, 0);
-    settle(10);
-    EXPECT_EQ(units->cleared.load(), 1);
-    EXPECT_EQ(login->name, QString(kAccount));
+    QTRY_COMPARE_WITH_TIMEOUT(units->cleared.load(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(login->name, QString(kAccount), kWaitMs);
     EXPECT_EQ(User::getLoginUser(), nullptr);
     QTRY_COMPARE_WITH_TIMEOUT(app->navigationController()->viewControllers().size(), size_t(1), 5000);
     EXPECT_EQ(app->navigationController()->topViewController(), login.data());

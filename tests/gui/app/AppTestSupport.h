@@ -178,12 +178,7 @@ protected:
 
     void TearDown() override
     {
-        for (AlertView* alert : AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(-2, false);
-        delete app;
-        app = nullptr;
-        settle();
-        resetUsers();
+        closeApp();
         standin.stop();
         AppState::shared().reset();
         PushNotificationService::shared().reset();
@@ -191,6 +186,17 @@ protected:
         CredentialStore::install(nullptr);
         StorageContext::reset();
         GuiTest::TearDown();
+    }
+
+    // Closes the app as between two runs: its alerts, the app itself and the users it had.
+    void closeApp()
+    {
+        for (AlertView* alert : AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(-2, false);
+        delete app;
+        app = nullptr;
+        settle();
+        resetUsers();
     }
 
     static void resetUsers()
@@ -300,7 +306,20 @@ protected:
         return alerts.size() == 1 ? alerts.front() : nullptr;
     }
 
-    static void press(AlertView* alert, int index) { QTest::mouseClick(alert->buttonAtIndex(index), Qt::LeftButton); }
+    // A user's tap on an alert's button.
+    static void press(AlertView* alert, int index)
+    {
+        ASSERT_NE(alert, nullptr);
+        UserInput::tap(alert->buttonAtIndex(index));
+    }
+    // Waits until everything queued for the main thread so far has run: work handed over with
+    // MainQueue::async runs in order, so a marker queued now runs after it.
+    static void drainMainQueue()
+    {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        MainQueue::async([done] { *done = true; });
+        ASSERT_TRUE(QTest::qWaitFor([done] { return done->load(); }, kWaitMs));
+    }
 
     cloudstandin::CloudStandin standin;
     cloudstandin::AccountOperations accounts{standin};

@@ -21,6 +21,8 @@
 
 #include "kit/Button.h"
 #include "kit/NavigationController.h"
+#include "kit/TableView.h"
+#include "kit/TableViewCell.h"
 #include "kit/TextField.h"
 
 #include "basic/AirconMng.h"
@@ -174,17 +176,38 @@ protected:
     {
         return qobject_cast<T*>(navigation()->topViewController());
     }
+    // Every touch and key goes through the window, as a user's does.
     static void tap(QWidget* widget)
     {
         ASSERT_TRUE(widget);
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        UserInput::tap(widget);
     }
-    // A tap into the field, then the keys, as the user types them.
+    // A tap into the field, then the keys, as the user types them (what it held is replaced).
     static void type(TextField* field, const QString& value)
     {
         tap(field);
-        field->clear();
-        QTest::keyClicks(field, value);
+        UserInput::keyClick(Qt::Key_A, Qt::ControlModifier);
+        UserInput::keyClick(Qt::Key_Backspace);
+        UserInput::typeText(value);
+    }
+    // Waits until no wait overlay is in sight any more: a hidden one stays for a moment.
+    bool overlayGone() const
+    {
+        return waitFor([&] {
+            for (const QWidget* dark : app->window()->findChildren<QWidget*>("waitOverlay"))
+                if (dark->isVisible())
+                    return false;
+            return true;
+        }, kWaitMs);
+    }
+    // A user's tap on a row of a list, once nothing lies over it.
+    void tapRow(TableView* table, const IndexPath& row)
+    {
+        ASSERT_TRUE(overlayGone());
+        TableViewCell* cell = table->cellForRowAtIndexPath(row);
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(UserInput::isReachable(cell));
+        UserInput::tap(cell);
     }
     void typeAndLogIn(const QString& name, const QString& password)
     {
@@ -201,7 +224,7 @@ protected:
     {
         typeAndLogIn(name, password);
         EXPECT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }));
-        settle();
+        EXPECT_TRUE(overlayGone());
         return menuOnTop();
     }
     // The settings tab's logout, confirmed in its alert, back to the login screen.
@@ -210,12 +233,10 @@ protected:
         mainMenuViewController* menu = menuOnTop();
         ASSERT_TRUE(menu);
         tap(menu->tabButtons().back());
-        settle();
         tap(app->window()->findChild<Button*>("settingsLogoutButton"));
         ASSERT_TRUE(onlyAlert());
         press(onlyAlert(), 1);
         ASSERT_TRUE(waitFor([&] { return loginOnTop(); }, kWaitMs));
-        settle();
     }
     std::vector<cloudstandin::RecordedRequest> requestsTo(const std::string& path) const
     {

@@ -43,13 +43,16 @@ protected:
     mainMenuViewController* logIn()
     {
         loginViewController* screen = loginScreen();
-        screen->userName()->setText(kAccount);
-        screen->userPwd()->setText(kPassword);
+        for (auto [field, text] : {std::pair{screen->userName(), kAccount}, std::pair{screen->userPwd(), kPassword}}) {
+            UserInput::tap(field);
+            UserInput::keyClick(Qt::Key_A, Qt::ControlModifier);
+            UserInput::typeText(text);
+        }
         auto* button = app->window()->findChild<Button*>("loginButton");
         EXPECT_NE(button, nullptr);
         if (!button)
             return nullptr;
-        QTest::mouseClick(button, Qt::LeftButton);
+        UserInput::tap(button);
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return qobject_cast<mainMenuViewController*>(app->navigationController()->topViewController()); },
             kWaitMs));
@@ -65,8 +68,7 @@ TEST_F(LoginRoadTest, GuideThenLoginThenFiveTabsInChinese)
     setLanguage("zh-Hans");
     launchWithLoginScreen(true);
     ASSERT_NE(app->fristUse(), nullptr);
-    QTest::mouseClick(app->fristUse()->jumpGuideBtn(), Qt::LeftButton);
-    settle();
+    UserInput::tap(app->fristUse()->jumpGuideBtn());
     ASSERT_NE(loginScreen(), nullptr);
     saveScreenshot(app->window(), "app_login_screen");
     mainMenuViewController* menu = logIn();

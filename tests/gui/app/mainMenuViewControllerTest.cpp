@@ -25,7 +25,10 @@ protected:
         settle();
         return menu;
     }
-    void tap(int tab) { QTest::mouseClick(menu->tabButtons().at(size_t(tab)), Qt::LeftButton); }
+    // A user's tap on a button of the menu's tab bar.
+    void tap(int tab) { UserInput::tap(menu->tabButtons().at(size_t(tab))); }
+    // A finger stroke down the middle of the screen.
+    static void swipeDown() { UserInput::drag({160, 150}, {160, 420}); }
 
     QPointer<mainMenuViewController> menu;
 };
@@ -55,9 +58,7 @@ TEST_F(MainMenuTest, ChineseInterfaceHasFiveTabsOthersFour)
         EXPECT_EQ(bottom.y(), app->window()->height());
         EXPECT_EQ(menu->viewControllers().back(), menu->settingsScreen());
         saveScreenshot(app->window(), QString("menu_%1").arg(c.language));
-        delete app;
-        app = nullptr;
-        resetUsers();
+        closeApp();
     }
 }
 
@@ -97,7 +98,6 @@ TEST_F(MainMenuTest, TabRulesRefuseAsTheHomeAndUserRequire)
         if (!c.loggedIn)
             resetUsers();
         tap(c.tab);
-        settle();
         EXPECT_EQ(menu->selectedIndex(), c.selectedAfter);
         EXPECT_TRUE(menu->tabButtons()[size_t(c.selectedAfter)]->isSelected());
         AlertView* alert = onlyAlert();
@@ -108,14 +108,11 @@ TEST_F(MainMenuTest, TabRulesRefuseAsTheHomeAndUserRequire)
                                          : QString::fromUtf8(c.alert);
             EXPECT_EQ(alert->message(), expected);
             press(alert, 0);
-            settle();
             EXPECT_EQ(XUIAlertView::getAlertOnshow(), nullptr);
         } else {
             EXPECT_EQ(alert, nullptr);
         }
-        delete app;
-        app = nullptr;
-        resetUsers();
+        closeApp();
     }
 }
 
@@ -123,7 +120,6 @@ TEST_F(MainMenuTest, ChineseFeedbackButtonPushesWithoutChangingTheTab)
 {
     openMenu("zh-Hans");
     tap(3);
-    settle();
     EXPECT_EQ(menu->selectedIndex(), 0);
     EXPECT_EQ(app->navigationController()->viewControllers().size(), 3u);
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
@@ -133,7 +129,6 @@ TEST_F(MainMenuTest, CloudBackInRunStateFiveLogsInAgainAndReturnsToTheControlTab
 {
     openMenu("en");
     tap(3);  // settings
-    settle();
     ASSERT_EQ(menu->selectedIndex(), 3);
     const size_t loginsBefore = standin.requestCount();
     AppState::shared().setMRunsts(AppState::StartedFromLocal);
@@ -191,7 +186,7 @@ TEST_F(MainMenuTest, PushedMessageAlerts)
                                                  {{"messageId", std::string(id)}, {"mac", std::string(mac)},
                                                   {"title", std::string("Air")}, {"content", std::string("Open it?")},
                                                   {"viewtype", std::string(viewtype)}});
-        settle();
+        drainMainQueue();
     };
     push("M0001", "", "0");
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
@@ -200,15 +195,12 @@ TEST_F(MainMenuTest, PushedMessageAlerts)
     ASSERT_NE(onlyAlert(), nullptr);
     saveScreenshot(app->window(), "menu_push_air_quality");
     press(onlyAlert(), 1);  // yes
-    settle();
     ASSERT_EQ(units->commands, std::vector<std::string>{"on a0b1c2d3e401"});
 
     push("M0003", "a0b1c2d3e401", "0");
     press(onlyAlert(), 0);  // no: nothing is sent
-    settle();
     push("M0003", "ffffffffffff", "0");
     press(onlyAlert(), 1);  // no unit with that MAC
-    settle();
     EXPECT_EQ(units->commands.size(), 1u);
 
     push("M0100", "", "0");
@@ -216,23 +208,19 @@ TEST_F(MainMenuTest, PushedMessageAlerts)
     EXPECT_EQ(AlertView::visibleAlerts().size(), 1);
     EXPECT_TRUE(InfoAlertView::isRegistered("M0100"));
     press(onlyAlert(), 0);
-    settle();
     EXPECT_FALSE(InfoAlertView::isRegistered("M0100"));
     push("M0100", "", "0");
     EXPECT_EQ(AlertView::visibleAlerts().size(), 1);
     press(onlyAlert(), 0);
-    settle();
 
     const size_t depth = app->navigationController()->viewControllers().size();
     push("M0200", "", "1");
     ASSERT_NE(onlyAlert(), nullptr);
     EXPECT_EQ(onlyAlert()->tag(), mainMenuViewController::kAirReportAlertTag);
     press(onlyAlert(), 0);
-    settle();
     EXPECT_EQ(app->navigationController()->viewControllers().size(), depth + 1);
     push("M0201", "", "1");
     press(onlyAlert(), 0);  // the air report is on top already
-    settle();
     EXPECT_EQ(app->navigationController()->viewControllers().size(), depth + 1);
 }
 
@@ -241,10 +229,8 @@ TEST_F(MainMenuTest, InitFinishedReturnsToTheControlTabAndFocusesGroupZero)
     openMenu("zh-Hans");
     units->shape = {2, 1, 0, 0, true};
     tap(2);
-    settle();
     ASSERT_EQ(menu->selectedIndex(), 2);
     tap(3);  // feedback pushed above the menu
-    settle();
     ASSERT_EQ(app->navigationController()->viewControllers().size(), 3u);
     NotificationCenter::defaultCenter().post("InitFinished", nullptr);
     settle();
@@ -259,13 +245,11 @@ TEST_F(MainMenuTest, DownwardSwipeEndsDemoModeOnlyOnTheControlTab)
     openMenu("en");
     AppState::shared().setVirtualAiron(true);
     tap(3);
-    settle();
-    menu->oneFingerSwipeDown();
+    swipeDown();
     EXPECT_TRUE(AppState::shared().isVirtualAiron());
+    EXPECT_EQ(menu->selectedIndex(), 3);
     tap(0);
-    settle();
-    menu->oneFingerSwipeDown();
-    settle();
+    swipeDown();
     EXPECT_FALSE(AppState::shared().isVirtualAiron());
     EXPECT_EQ(User::getLoginUser(), nullptr);
     EXPECT_EQ(units->cleared.load(), 1);

@@ -29,8 +29,7 @@ protected:
         loginToStandin();
         menu = app->showMainMenu(false);
         settle();
-        QTest::mouseClick(menu->tabButtons().back(), Qt::LeftButton);
-        settle();
+        UserInput::tap(menu->tabButtons().back());
         return menu->settingsScreen();
     }
     QStringList titles(const char* language, std::initializer_list<const char*> keys)
@@ -40,10 +39,22 @@ protected:
             out << QString::fromStdString(LocalizedStrings::textForLanguage(key, language));
         return out;
     }
+    // A user's tap on a row, after scrolling it into reach with a finger when it lies below.
     void tapRow(int section, int row)
     {
-        menu->settingsScreen()->tableView()->tapRowAtIndexPath(IndexPath{section, row});
-        settle();
+        TableView* table = menu->settingsScreen()->tableView();
+        TableViewCell* cell = table->cellForRowAtIndexPath(IndexPath{section, row});
+        ASSERT_NE(cell, nullptr);
+        const QPointF from = UserInput::pointIn(table, {160, 300});
+        for (int drags = 0; drags < 10 && !UserInput::isReachable(cell); ++drags)
+            UserInput::drag(from, from - QPointF(0, 150));
+        ASSERT_TRUE(UserInput::isReachable(cell)) << "row " << section << "/" << row << " never comes into reach";
+        UserInput::tap(cell);
+    }
+    Button* logoutButton() const
+    {
+        return qobject_cast<Button*>(
+            app->navigationController()->visibleViewController()->navigationItem()->rightBarButtonView());
     }
 
     QPointer<mainMenuViewController> menu;
@@ -91,9 +102,7 @@ TEST_F(SettingsTest, LayoutsFollowLanguageAndAirConditioners)
         ASSERT_NE(version, nullptr);
         EXPECT_TRUE(version->text().startsWith("V"));
         saveScreenshot(app->window(), QString("settings_layout_%1").arg(int(c.layout)));
-        delete app;
-        app = nullptr;
-        resetUsers();
+        closeApp();
     }
 }
 
@@ -119,9 +128,9 @@ TEST_F(SettingsTest, ReceiveSwitchTogglesTheStoredFlag)
     const bool before = User::getLoginUser()->recvMsg();
     ASSERT_NE(settings->msgSwitch(), nullptr);
     EXPECT_EQ(settings->msgSwitch()->isOn(), before);
-    settings->msgSwitch()->setOn(!before);  // the user slides it
-    settle(400);
-    EXPECT_EQ(User::getLoginUser()->recvMsg(), !before);
+    ASSERT_TRUE(UserInput::isReachable(settings->msgSwitch()));
+    UserInput::tap(settings->msgSwitch());
+    QTRY_COMPARE_WITH_TIMEOUT(User::getLoginUser()->recvMsg(), !before, kWaitMs);
     EXPECT_EQ(UserTable::getRecvMsgSts(kAccount), !before);
     EXPECT_EQ(settings->msgSwitch()->isOn(), !before);
 }
@@ -135,21 +144,18 @@ TEST_F(SettingsTest, RefusalsForDemoAndWithoutSession)
     ASSERT_NE(onlyAlert(), nullptr);
     EXPECT_EQ(onlyAlert()->message(), QString::fromStdString(LocalizedStrings::text("FunctionMustWithNetWorkMessage")));
     press(onlyAlert(), 0);
-    settle();
     tapRow(4, 0);  // About
     ASSERT_NE(onlyAlert(), nullptr);
     EXPECT_EQ(onlyAlert()->message(), QString::fromStdString(LocalizedStrings::text("noNetWorkNoUse")));
     press(onlyAlert(), 0);
-    settle();
     User::getLoginUser()->setName("norvovirtual");
     tapRow(0, 0);
     ASSERT_NE(onlyAlert(), nullptr);
     EXPECT_EQ(onlyAlert()->message(), QString::fromStdString(LocalizedStrings::text("VirtualAirconNotSupportMessage")));
     press(onlyAlert(), 0);
-    settle();
     const size_t depth = app->navigationController()->viewControllers().size();
-    tapRow(3, 1);  // receive-warning row 1 does not exist in layout C; the version row does nothing
-    tapRow(4, 3);
+    EXPECT_EQ(menu->settingsScreen()->tableView()->numberOfRowsInSection(3), 1);  // layout C: receiving only
+    tapRow(4, 3);  // the version row does nothing
     EXPECT_EQ(app->navigationController()->viewControllers().size(), depth);
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
     (void)settings;
@@ -187,8 +193,10 @@ TEST_F(SettingsTest, GuideFromSettingsGoesBackWithoutTouchingTheFlag)
     ASSERT_EQ(root->topViewController()->objectName(), "settingsGuide");
     saveScreenshot(app->window(), "settings_guide");
     auto* guide = qobject_cast<fristUseViewController*>(root->topViewController());
-    QTest::mouseClick(guide->startBtn(), Qt::LeftButton);
-    settle();
+    ASSERT_TRUE(guide);
+    for (int page = 1; page < guide->pages().size(); ++page)
+        UserInput::drag({260, 200}, {60, 210});
+    UserInput::tap(guide->startBtn());
     EXPECT_EQ(root->topViewController(), menu.data());
     EXPECT_FALSE(root->isNavigationBarHidden());
 }
@@ -196,20 +204,16 @@ TEST_F(SettingsTest, GuideFromSettingsGoesBackWithoutTouchingTheFlag)
 TEST_F(SettingsTest, LogoutAfterConfirmationReturnsToLoginWithTheName)
 {
     openSettings("en");
-    auto* logout = qobject_cast<Button*>(
-        app->navigationController()->visibleViewController()->navigationItem()->rightBarButtonView());
+    Button* logout = logoutButton();
     ASSERT_NE(logout, nullptr);
-    QTest::mouseClick(logout, Qt::LeftButton);
-    settle();
+    UserInput::tap(logout);
     ASSERT_NE(onlyAlert(), nullptr);
     press(onlyAlert(), 0);  // cancel changes nothing
-    settle();
+    QTRY_VERIFY_WITH_TIMEOUT(AlertView::visibleAlerts().isEmpty(), kWaitMs);
     EXPECT_NE(User::getLoginUser(), nullptr);
-    QTest::mouseClick(logout, Qt::LeftButton);
-    settle();
+    UserInput::tap(logout);
     press(onlyAlert(), 1);
-    settle(10);
-    EXPECT_EQ(User::getLoginUser(), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(User::getLoginUser() == nullptr, kWaitMs);
     EXPECT_EQ(units->cleared.load(), 1);
     EXPECT_EQ(login->name, QString(kAccount));
     QTRY_COMPARE_WITH_TIMEOUT(app->navigationController()->viewControllers().size(), size_t(1), 5000);
@@ -225,10 +229,9 @@ TEST_F(SettingsTest, LogoutInDemoModeLeavesTheLoginNameAlone)
     openSettings("en");
     AppState::shared().setVirtualAiron(true);
     login->name = "untouched";
-    menu->settingsScreen()->logout();
-    settle();
+    UserInput::tap(logoutButton());
     press(onlyAlert(), 1);
-    settle(10);
+    QTRY_VERIFY_WITH_TIMEOUT(User::getLoginUser() == nullptr, kWaitMs);
     EXPECT_EQ(login->name, "untouched");
     EXPECT_TRUE(AppState::shared().isVirtualAiron());
 }

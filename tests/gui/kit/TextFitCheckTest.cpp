@@ -34,7 +34,7 @@ protected:
     {
         std::vector<std::string> result;
         for (const auto& problem : TextFitCheck::problems(screen)) {
-            static const char* names[] = {"wide", "tall", "lines", "cut"};
+            static const char* names[] = {"wide", "tall", "lines", "cut", "overlap"};
             result.push_back(std::string(names[int(problem.fault)]) + " " + problem.path.toStdString());
         }
         return result;
@@ -136,6 +136,37 @@ TEST_F(TextFitCheckTest, EnclosingViewsMustNotCutTheText)
     EXPECT_EQ(found(), std::vector<std::string>{});
 }
 
+TEST_F(TextFitCheckTest, TextsDrawnOverEachOtherAreReportedUnlessOnABackdropOfTheirOwn)
+{
+    // A bar: its title, centred, runs under the button at its left end.
+    auto* bar = new View(QRectF(0, 0, 320, 44), screen);
+    bar->setObjectName("bar");
+    auto* back = new Button(QRectF(8, 7, 70, 30), bar);
+    back->setObjectName("back");
+    back->setTitle("Annuler");
+    Label* title = label(QRectF(60, 0, 200, 44), "Changer le mot de passe", 20, 1, bar);
+    title->setObjectName("title");
+    title->setTextAlignment(Qt::AlignHCenter);
+    const auto problems = TextFitCheck::problems(screen);
+    ASSERT_EQ(problems.size(), 2u);  // the title is too wide, and drawn over the button's title
+    EXPECT_EQ(problems[1].fault, Fault::Overlaps);
+    EXPECT_EQ(problems[1].path, "screen/bar/title");
+    EXPECT_EQ(problems[1].cutBy, "screen/bar/back/Label");
+    title->setText("Mot de passe");
+    EXPECT_EQ(found(), std::vector<std::string>{});
+
+    // A list laid over a form on a white ground of its own hides the captions under it.
+    auto* form = new View(QRectF(0, 100, 320, 200), screen);
+    form->setObjectName("form");
+    label(QRectF(20, 60, 200, 30), "Mot de passe", 15, 1, form)->setObjectName("caption");
+    auto* list = new View(QRectF(10, 40, 300, 80), form);
+    list->setObjectName("list");
+    label(QRectF(20, 20, 200, 30), "grandmother", 15, 1, list)->setObjectName("name");
+    EXPECT_EQ(found(), std::vector<std::string>{"overlap screen/form/list/name"});
+    list->setBackgroundColor(Qt::white);
+    EXPECT_EQ(found(), std::vector<std::string>{});
+}
+
 TEST_F(TextFitCheckTest, HiddenAndTransparentTextsAreNotSeen)
 {
     Label* hidden = label(QRectF(0, 0, 10, 20), "Too long for ten points");
@@ -174,6 +205,13 @@ TEST_F(TextFitCheckTest, FieldsAreMeasuredInTheirTextAreaWhileNotEdited)
     ASSERT_TRUE(field->hasFocus());
     EXPECT_EQ(found(), std::vector<std::string>{});
     field->clearFocus();
+    EXPECT_EQ(found(), std::vector<std::string>{"wide screen/userName"});
+
+    // A masked password is a row of dots as long as the user made it, not a text to read.
+    field->setEchoMode(QLineEdit::Password);
+    EXPECT_EQ(found(), std::vector<std::string>{});
+    field->setText({});
+    field->setPlaceholder("Mot de passe de votre compte Norvo");
     EXPECT_EQ(found(), std::vector<std::string>{"wide screen/userName"});
 }
 

@@ -117,8 +117,8 @@ TEST_F(UserInputTest, ATapGivesAFieldTheKeyboardAndTypedTextGoesThere)
     auto* password = new TextField(QRectF(20, 80, 200, 30), screen);
     ReturnCounter delegate;
     password->setDelegate(&delegate);
-    // A control inside a field is hit before the field, but the press still moves the focus
-    // to the field, which is the nearest that takes focus on a click.
+    // A control inside a field is hit before the field and, as on the phone, a touch that a
+    // control takes leaves the keyboard where it is.
     auto* inside = makeButton(QRectF(170, 0, 30, 30), name, "inside");
 
     UserInput::tap(password);
@@ -131,9 +131,17 @@ TEST_F(UserInputTest, ATapGivesAFieldTheKeyboardAndTypedTextGoesThere)
 
     UserInput::tap(inside);
     EXPECT_EQ(events, std::vector<std::string>{"inside up"});
-    EXPECT_TRUE(name->hasFocus());
+    EXPECT_FALSE(name->hasFocus());
+    EXPECT_TRUE(password->isFirstResponder());
+    UserInput::typeText("k");
+    EXPECT_EQ(password->text(), QString::fromUtf8("Пароль 密码 ok"));
+
+    // The field itself, beside its control, takes the keyboard.
+    UserInput::tap(UserInput::pointIn(name, {40, 15}));
+    EXPECT_TRUE(name->isFirstResponder());
     EXPECT_FALSE(password->isFirstResponder());
     UserInput::typeText("bob");
     EXPECT_EQ(name->text(), "bob");
+    EXPECT_EQ(events, std::vector<std::string>{"inside up"});
 }
 }  // namespace

@@ -1,11 +1,14 @@
 #include "GuiTestSupport.h"
+#include "UserInput.h"
 
 #include "kit/Button.h"
+#include "kit/Label.h"
 #include "kit/NavigationBar.h"
 #include "kit/NavigationController.h"
 #include "kit/NavigationItem.h"
 #include "kit/Screen.h"
 #include "kit/TabBarController.h"
+#include "kit/TextFitCheck.h"
 #include "kit/View.h"
 #include "kit/Window.h"
 
@@ -68,7 +71,7 @@ TEST_F(ViewControllerTest, PushAndPopCallAppearanceInPlatformOrder)
     ASSERT_NE(back, nullptr);
     g_calls.clear();
     QPointer<Screen1> popped(second);
-    QTest::mouseClick(back, Qt::LeftButton);
+    UserInput::tap(back);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"second.willDisappear", "root.willAppear", "second.didDisappear",
                                                  "root.didAppear"}));
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
@@ -111,6 +114,41 @@ TEST_F(ViewControllerTest, BarShowsTitleViewAndItemsOfTheTopScreen)
     saveScreenshot(Window::mainWindow(), "kit_navigation_bar");
     Window::mainWindow()->setRootViewController(nullptr);
     delete navigation;
+}
+
+TEST_F(ViewControllerTest, PlainTitleKeepsClearOfTheBackButton)
+{
+    struct Case {
+        const char* title;
+        bool centred;
+    };
+    const Case cases[] = {{"Air", true}, {"Rapporto sull'aria", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto* root = new Screen1("r");
+        root->setTitle("Energia");
+        auto* navigation = new NavigationController(root);
+        Window::mainWindow()->setRootViewController(navigation);
+        auto* shown = new Screen1("s");
+        shown->setTitle(c.title);
+        navigation->pushViewController(shown, false);
+        NavigationBar* bar = navigation->navigationBar();
+        QWidget* back = bar->backButton();
+        ASSERT_NE(back, nullptr);
+        const QRectF titleFrame = bar->titleLabel()->frame();
+        EXPECT_EQ(titleFrame == QRectF(Screen::width() / 2 - NavigationBar::kTitleWidth / 2, 0,
+                                       NavigationBar::kTitleWidth, NavigationBar::kHeight),
+                  c.centred);
+        if (!c.centred) {
+            EXPECT_GE(titleFrame.left(), View::frameOf(back).right());
+        }
+        std::vector<QString> faults;
+        for (const auto& problem : TextFitCheck::problems(bar))
+            faults.push_back(problem.describe());
+        EXPECT_TRUE(faults.empty()) << faults.front().toStdString();
+        Window::mainWindow()->setRootViewController(nullptr);
+        delete navigation;
+    }
 }
 
 TEST_F(ViewControllerTest, TabBarSwitchesScreens)

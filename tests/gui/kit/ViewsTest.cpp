@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "UserInput.h"
 
 #include "kit/Button.h"
 #include "kit/Image.h"
@@ -89,7 +90,7 @@ TEST_F(ViewsTest, ButtonSendsTouchUpInsideAndFallsBackToNormalState)
     Window::mainWindow()->addSubview(button);
     int pressed = 0;
     button->addTarget(Control::TouchUpInside, [&](Control*) { ++pressed; });
-    QTest::mouseClick(button, Qt::LeftButton);
+    UserInput::tap(button);
     EXPECT_EQ(pressed, 1);
     button->setSelected(true);
     EXPECT_EQ(button->currentTitle(), "Normal");
@@ -136,7 +137,7 @@ TEST_F(ViewsTest, TableLaysOutSectionsAndSelectsByTap)
     table->reloadData();
     const auto cells = table->visibleCells();
     EXPECT_NE(std::find(cells.begin(), cells.end(), reused), cells.end());  // cells are reused
-    QTest::mouseClick(table, Qt::LeftButton, {}, QPoint(100, 86 + 45 + 20));
+    UserInput::tap(UserInput::pointIn(table, {100, 86 + 45 + 20}));
     ASSERT_EQ(rows.selected.size(), 1u);
     EXPECT_EQ(rows.selected[0], (IndexPath{1, 1}));
     EXPECT_FALSE(table->indexPathForSelectedRow().has_value());
@@ -145,18 +146,27 @@ TEST_F(ViewsTest, TableLaysOutSectionsAndSelectsByTap)
 
 TEST_F(ViewsTest, TimersFireUntilInvalidated)
 {
+    // A slower timer beside the one under test: once it has fired a few times, the faster
+    // one would have fired too, had it still been running.
+    auto waitSeveralIntervals = [] {
+        int marks = 0;
+        QPointer<Timer> marker = Timer::scheduledTimer(10ms, true, nullptr, [&](Timer*) { ++marks; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return marks >= 3; }, 10000));
+        if (marker)
+            marker->invalidate();
+    };
     int fired = 0;
     QPointer<Timer> timer = Timer::scheduledTimer(5ms, true, nullptr, [&](Timer*) { ++fired; });
     QTRY_VERIFY(fired >= 2);
     timer->invalidate();
     const int afterInvalidate = fired;
-    settle(30);
+    waitSeveralIntervals();
     EXPECT_EQ(fired, afterInvalidate);
     EXPECT_TRUE(timer.isNull());
     int once = 0;
     QPointer<Timer> oneShot = Timer::scheduledTimer(1ms, false, nullptr, [&](Timer*) { ++once; });
     QTRY_COMPARE(once, 1);
-    settle(20);
+    waitSeveralIntervals();
     EXPECT_EQ(once, 1);
     EXPECT_TRUE(oneShot.isNull());
 }
@@ -173,10 +183,11 @@ TEST_F(ViewsTest, SwipesAreRecognisedFromAFingersStrokeAcrossSubviews)
         swipe->setDirection(direction);
         screen->addGestureRecognizer(swipe);
     }
-    Touch::drag(cover, {160, 400}, {160, 200});
-    Touch::drag(cover, {160, 100}, {165, 300});
-    Touch::drag(cover, {300, 200}, {100, 210});
-    Touch::drag(cover, {10, 200}, {20, 205});  // too short: nothing
+    auto at = [cover](double x, double y) { return UserInput::pointIn(cover, {x, y}); };
+    UserInput::drag(at(160, 400), at(160, 200));
+    UserInput::drag(at(160, 100), at(165, 300));
+    UserInput::drag(at(300, 200), at(100, 210));
+    UserInput::drag(at(10, 200), at(20, 205));  // too short: nothing
     EXPECT_EQ(seen, (std::vector<int>{SwipeGestureRecognizer::Up, SwipeGestureRecognizer::Down,
                                      SwipeGestureRecognizer::Left}));
     EXPECT_EQ(screen->gestureRecognizers().size(), 4);
@@ -194,11 +205,11 @@ TEST_F(ViewsTest, TapAndLongPressRecognisers)
     hold->setMinimumPressDuration(20ms);
     view->addGestureRecognizer(tap);
     view->addGestureRecognizer(hold);
-    Touch::tap(view, {50, 50});
+    UserInput::tap(UserInput::pointIn(view, {50, 50}));
     EXPECT_EQ(taps, 1);
-    Touch::press(view, {60, 60});
+    UserInput::press(UserInput::pointIn(view, {60, 60}));
     QTRY_COMPARE(states.size(), 1u);
-    Touch::release(view, {60, 60});
+    UserInput::release(UserInput::pointIn(view, {60, 60}));
     EXPECT_EQ(states, (std::vector<GestureRecognizer::State>{GestureRecognizer::State::Began,
                                                             GestureRecognizer::State::Ended}));
     tap->fire();
@@ -225,14 +236,15 @@ TEST_F(ViewsTest, TextFieldAsksItsDelegateBeforeEachEdit)
     auto* field = new TextField(QRectF(10, 40, 200, 31));
     field->setDelegate(&delegate);
     Window::mainWindow()->addSubview(field);
-    field->becomeFirstResponder();
-    QTest::keyClicks(field, "abcd");
+    UserInput::tap(field);
+    ASSERT_TRUE(field->isFirstResponder());
+    UserInput::typeText("abcd");
     EXPECT_EQ(field->text(), "abc");  // the fourth character was refused
-    QTest::keyClick(field, Qt::Key_Backspace);
+    UserInput::keyClick(Qt::Key_Backspace);
     EXPECT_EQ(field->text(), "ab");
     EXPECT_EQ(delegate.changes.back().start, 2);
     EXPECT_EQ(delegate.changes.back().length, 1);
-    QTest::keyClick(field, Qt::Key_Return);
+    UserInput::keyClick(Qt::Key_Return);
     EXPECT_EQ(delegate.returns, 1);
     delete field;
 }
@@ -247,5 +259,37 @@ TEST_F(ViewsTest, StretchableImagesKeepTheirCaps)
     // The arrow tip (left cap) is drawn unscaled: same pixels in the original and the wide one.
     EXPECT_EQ(wide.pixmap().toImage().pixel(5, 15), image.pixmap().toImage().pixel(5, 15));
     EXPECT_TRUE(Image::named("no-such-picture.png").isNull());
+}
+
+// A picture drawn smaller than its two caps keeps both its ends: the caps shrink alike
+// rather than the far one being cut off (a 34-point button on a 44-point picture).
+TEST_F(ViewsTest, StretchablePicturesSmallerThanTheirCapsKeepBothEnds)
+{
+    // 44 rows: a 20-row red top cap, one green row that stretches, 20 white rows and three
+    // black rows, the picture's bottom edge. The columns are alike.
+    QImage rows(10, 44, QImage::Format_ARGB32);
+    for (int y = 0; y < 44; ++y) {
+        const QColor colour = y < 20 ? Qt::red : y == 20 ? Qt::green : y < 41 ? Qt::white : Qt::black;
+        for (int x = 0; x < 10; ++x)
+            rows.setPixelColor(x, y, colour);
+    }
+    const Image picture = Image(QPixmap::fromImage(rows)).stretchable(0, 20);
+    struct Case {
+        double height;
+        QColor first;
+        QColor last;
+    };
+    for (const Case& c : {Case{60, Qt::red, Qt::black}, Case{44, Qt::red, Qt::black}, Case{34, Qt::red, Qt::black},
+                          Case{12, Qt::red, Qt::black}}) {
+        SCOPED_TRACE(c.height);
+        const QImage drawn = picture.rendered(QSizeF(10, c.height)).pixmap().toImage();
+        ASSERT_EQ(drawn.height(), int(c.height));
+        EXPECT_EQ(drawn.pixelColor(5, 0), c.first);
+        // The bottom edge is drawn at the bottom: dark, at most softened by the scaling.
+        EXPECT_LT(qGray(drawn.pixel(5, drawn.height() - 1)), 60);
+        // Below the top cap, the far cap's white begins.
+        const int whiteFrom = c.height >= 43 ? int(c.height) - 23 : int(c.height * 21 / 43) + 1;
+        EXPECT_GT(qGray(drawn.pixel(5, whiteFrom)), 200);
+    }
 }
 }  // namespace

@@ -14,6 +14,7 @@
 #include "kit/View.h"
 #include "kit/Window.h"
 
+#include "util/LocalizedStrings.h"
 #include "util/Log.h"
 
 #include <QPointer>
@@ -46,6 +47,11 @@ protected:
         for (QWidget* child : View::subviewsOf(screen))
             count += View::tagOf(child) == WaitOverlay::kDarkViewTag;
         return count;
+    }
+    // Waits until the hidden overlays have left the screen (they stay in sight for a pause).
+    bool overlaysGone()
+    {
+        return QTest::qWaitFor([this] { return screen->findChildren<QWidget*>("waitOverlay").isEmpty(); }, 5000);
     }
     bool logged(const std::string& text)
     {
@@ -126,7 +132,7 @@ TEST_F(WaitOverlayTest, EachVariantBuildsItsTaggedTree)
             saveScreenshot(overlay(), QString("wait_overlay_%1").arg(v.name));
         waitOverlay.hideIndicatorForLessTime(screen);
         EXPECT_TRUE(waitOverlay.isHiddenIndicator(screen));
-        settle(80);
+        ASSERT_TRUE(overlaysGone());
     }
 }
 
@@ -234,12 +240,12 @@ TEST_F(WaitOverlayTest, CancelButtonsCallWhatTheDelegateAnswers)
         waitOverlay.showIndicatorEx(screen, "msg", true, &delegate);
         EXPECT_TRUE(logged(c.log));
         auto* button = qobject_cast<Button*>(View::viewWithTag(overlay(), WaitOverlay::kCancelButtonTag));
-        QTest::mouseClick(button, Qt::LeftButton);
+        UserInput::tap(button);
         EXPECT_EQ(delegate.onCancelClickedCalls, c.expectOnCancelClicked);
         EXPECT_EQ(delegate.cancelCalls, c.expectCancel);
         EXPECT_FALSE(waitOverlay.isHiddenIndicator(screen));  // the delegate decides when to hide
         waitOverlay.hideIndicatorForLessTime(screen);
-        settle(80);
+        ASSERT_TRUE(overlaysGone());
     }
 }
 
@@ -247,8 +253,27 @@ TEST_F(WaitOverlayTest, PlainCancelButtonRemovesItsOverlay)
 {
     waitOverlay.showIndicator(screen, "msg", true);
     auto* button = qobject_cast<Button*>(View::viewWithTag(overlay(), WaitOverlay::kCancelButtonTag));
-    QTest::mouseClick(button, Qt::LeftButton);
+    UserInput::tap(button);
     EXPECT_TRUE(waitOverlay.isHiddenIndicator(screen));
+    EXPECT_TRUE(overlaysGone());
+}
+
+// What the screens say while they wait, in every language, fits the overlay's one line.
+TEST_F(WaitOverlayTest, EveryWaitingMessageFitsInEveryLanguage)
+{
+    for (const char* key : {"logintoserver", "searchingLocalAircons", "login_cancelLogin", "resgitering", "gettingInfo",
+                            "logintoinitData"}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(textFitsInAllLanguages(
+            [&] {
+                waitOverlay.showIndicatorEx(screen, QString::fromStdString(LocalizedStrings::text(key)), true, nullptr);
+                return overlay();
+            },
+            [&] {
+                waitOverlay.hideIndicatorForLessTime(screen);
+                overlaysGone();
+            }));
+    }
 }
 
 TEST_F(WaitOverlayTest, OverlaySwallowsTheUpwardSwipe)

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "UserInput.h"
 
 #include "shell/XUIAlertView.h"
 
@@ -76,7 +77,7 @@ TEST_F(XUIAlertViewTest, TappingAButtonFreesTheSlotForTheNextAlert)
         Screen screen(followsTheRule);
         XUIAlertView* alert = makeAlert(&screen, "first");
         alert->show();
-        QTest::mouseClick(alert->buttonAtIndex(1), Qt::LeftButton);
+        UserInput::tap(alert->buttonAtIndex(1));
         EXPECT_EQ(screen.dismissed.front(), 1);
         // Also a screen that skips the did-dismiss step no longer silences later alerts.
         EXPECT_EQ(XUIAlertView::getAlertOnshow(), nullptr);

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "UserInput.h"
 
 #include "shell/fristUseViewController.h"
 #include "shell/securityViewController.h"
@@ -11,6 +12,7 @@
 #include "kit/Label.h"
 #include "kit/NavigationController.h"
 #include "kit/NavigationItem.h"
+#include "kit/PageControl.h"
 #include "kit/Screen.h"
 #include "kit/Window.h"
 
@@ -18,6 +20,9 @@
 
 #include <QPointer>
 #include <QTest>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 class GuideTest : public GuiTest {
@@ -36,6 +41,41 @@ protected:
         Window::mainWindow()->addSubview(guide->view());
         return guide;
     }
+    // The page dots a user sees: runs of pixels along the dots' row of the window clearly
+    // lighter than the page's ground there, and which of them is lit (the lightest).
+    struct Dots {
+        int count = 0;
+        int lit = -1;
+    };
+    static Dots dotsSeen(double windowY)
+    {
+        settle();  // what was just shown is drawn
+        const QImage seen = Window::mainWindow()->grab().toImage();
+        std::vector<int> light;
+        for (int x = 0; x < seen.width(); ++x) {
+            const QColor c = seen.pixelColor(x, int(windowY));
+            light.push_back(c.red() + c.green() + c.blue());
+        }
+        std::vector<int> sorted = light;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        const int ground = sorted[sorted.size() / 2];
+        Dots dots;
+        int lightest = 0;
+        bool inDot = false;
+        for (int value : light) {
+            const bool dot = value > ground + 40;
+            if (dot && !inDot)
+                ++dots.count;
+            inDot = dot;
+            if (dot && value > lightest) {
+                lightest = value;
+                dots.lit = dots.count - 1;
+            }
+        }
+        return dots;
+    }
+    static void dragToNextPage() { UserInput::drag({260, 200}, {60, 210}); }
+
     int writes = 0;
     int logins = 0;
     bool writeSucceeds = true;
@@ -75,22 +115,40 @@ TEST_F(GuideTest, PagesByLanguageAndScreen)
     }
 }
 
-TEST_F(GuideTest, PagesTurnByDragAndTheLastOneEndsTheGuide)
+// A finger turns the pages; the dots, one per page in every language, light the page shown;
+// the start button on the last page ends the guide.
+TEST_F(GuideTest, PagesTurnByDragTheDotsFollowAndTheLastOneEndsTheGuide)
 {
-    setLanguage("zh-Hans");
-    fristUseViewController* guide = showOnWindow();
-    EXPECT_EQ(guide->view()->frame(), QRectF(0, 20, 320, 548));
-    saveScreenshot(Window::mainWindow(), "guide_zh-Hans_page1");
-    for (int page = 1; page < 6; ++page) {
-        Touch::drag(guide->scrollerView(), {260, 200}, {60, 210});
-        EXPECT_EQ(guide->scrollerView()->currentPage(), page);
+    for (const std::string& language : interfaceLanguages()) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        writes = logins = 0;
+        fristUseViewController* guide = showOnWindow();
+        EXPECT_EQ(guide->view()->frame(), QRectF(0, 20, 320, 548));
+        const int pages = guide->pages().size();
+        const double dotsRow = UserInput::centerOf(guide->pageControl()).y();
+        EXPECT_EQ(guide->pageControl()->numberOfPages(), pages);
+        Dots dots = dotsSeen(dotsRow);
+        EXPECT_EQ(dots.count, pages);
+        EXPECT_EQ(dots.lit, 0);
+        saveScreenshot(Window::mainWindow(), QString("guide_%1_page1").arg(QString::fromStdString(language)));
+        for (int page = 1; page < pages; ++page) {
+            dragToNextPage();
+            EXPECT_EQ(guide->scrollerView()->currentPage(), page);
+            dots = dotsSeen(dotsRow);
+            EXPECT_EQ(dots.count, pages);
+            EXPECT_EQ(dots.lit, page);
+        }
+        dragToNextPage();  // no page after the last
+        EXPECT_EQ(guide->scrollerView()->currentPage(), pages - 1);
+        EXPECT_EQ(dotsSeen(dotsRow).lit, pages - 1);
+        saveScreenshot(Window::mainWindow(), QString("guide_%1_last_page").arg(QString::fromStdString(language)));
+        UserInput::tap(guide->startBtn());
+        EXPECT_EQ(writes, 1);
+        EXPECT_EQ(logins, 1);
+        View::removeFromSuperview(guide->view());
+        delete guide;
     }
-    Touch::drag(guide->scrollerView(), {260, 200}, {60, 210});  // no page after the last
-    EXPECT_EQ(guide->scrollerView()->currentPage(), 5);
-    saveScreenshot(Window::mainWindow(), "guide_zh-Hans_page6");
-    QTest::mouseClick(guide->startBtn(), Qt::LeftButton);
-    EXPECT_EQ(writes, 1);
-    EXPECT_EQ(logins, 1);
 }
 
 TEST_F(GuideTest, FailedFlagWriteKeepsTheGuide)
@@ -100,12 +158,12 @@ TEST_F(GuideTest, FailedFlagWriteKeepsTheGuide)
     writeSucceeds = false;
     fristUseViewController* guide = showOnWindow();
     saveScreenshot(Window::mainWindow(), "guide_en_page1");
-    QTest::mouseClick(guide->jumpGuideBtn(), Qt::LeftButton);
+    UserInput::tap(guide->jumpGuideBtn());
     EXPECT_EQ(logins, 0);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.find("FRIST USE insert db failed") != std::string::npos; }));
     writeSucceeds = true;
-    QTest::mouseClick(guide->jumpGuideBtn(), Qt::LeftButton);  // the next press tries again
+    UserInput::tap(guide->jumpGuideBtn());  // the next press tries again
     EXPECT_EQ(writes, 2);
     EXPECT_EQ(logins, 1);
 }
@@ -122,7 +180,7 @@ TEST_F(GuideTest, FromSettingsItGoesBackAndShowsTheBar)
     int writes = 0;
     guide->setGuideFlagWriter([&] { ++writes; return true; });
     navigation->pushViewController(guide, false);
-    QTest::mouseClick(guide->jumpGuideBtn(), Qt::LeftButton);
+    UserInput::tap(guide->jumpGuideBtn());
     EXPECT_EQ(navigation->topViewController(), settings);
     EXPECT_FALSE(navigation->isNavigationBarHidden());
     EXPECT_EQ(writes, 0);  // the flag is not touched

@@ -1,0 +1,281 @@
+#!/usr/bin/env bash
+# Smoke suite: the real app on a virtual X display (Xvfb), driven with real window-system
+# clicks, drags and typing (xdotool) against the loopback stand-ins of the cloud service, the
+# relay server and the units, as a new user meets it:
+#   1. the first-use guide, dragged through to its last page and ended there;
+#   2. a login that remembers the password;
+#   3. a switch drag on the settings screen;
+#   4. a registration of a second account, then a logout;
+#   5. a login through the name drop-down: a click on its arrow, the remembered user picked,
+#      its remembered password filled in by the app;
+#   6. the demo swipes: up on the login screen into the demo, down on the menu out of it.
+# Each step waits for what it leads to (a request at the cloud stand-in, a row in the app's
+# database, a screen that stopped moving) with a generous bound, never for a fixed time.
+# Pictures of the steps go to <build>/screenshots/smoke_*.png.
+#
+# Runs in a network namespace of its own that has only loopback: it makes one when started
+# outside. Needs the build (scripts/build.sh) and the packages of scripts/install-deps.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ "${SMOKE_IN_NAMESPACE:-}" != 1 ]; then
+  exec env SMOKE_IN_NAMESPACE=1 unshare -rn bash "$0" "$@"
+fi
+ip link set lo up
+
+BUILD_DIR=${BUILD_DIR:-build}
+BUILD=$(realpath "$BUILD_DIR")
+APP="$BUILD/airConditioners/norvo-air"
+PROBE="$BUILD/tests/smoke/x-window-probe"
+CLOUD="$BUILD/peers/cloud/air-cloud-standin"
+UNITS="$BUILD/peers/units/air-unit-standin"
+RELAY="$BUILD/peers/relay/air-relay-standin"
+for tool in "$APP" "$PROBE" "$CLOUD" "$UNITS" "$RELAY"; do
+  [ -x "$tool" ] || { echo "smoke: $tool is not built" >&2; exit 1; }
+done
+SHOTS="$BUILD/screenshots"
+mkdir -p "$SHOTS" "$BUILD/smoke"
+rm -f "$SHOTS"/smoke_*.png  # pictures of an earlier run would pass for this one's
+RUN=$(mktemp -d "$BUILD/smoke/run.XXXXXX")
+
+# Generous bounds: CI may run this on two busy cores.
+BOUND=${SMOKE_BOUND_SECONDS:-60}
+CLOUD_PORT=18080
+RELAY_PORT=18081
+ACCOUNT=homeuser
+PASSWORD=home1234
+NEWCOMER=smokeuser
+NEWCOMER_PASSWORD=smoke123
+
+pids=()
+cleanup() {
+  local status=$?
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  if [ "$status" -ne 0 ]; then
+    echo "smoke: the app's last log lines:" >&2
+    tail -n 30 "$RUN/app.log" >&2 2>/dev/null || true
+    echo "smoke: requests at the cloud stand-in:" >&2
+    cut -c1-160 "$RUN/requests.tsv" >&2 2>/dev/null || true
+  else
+    rm -rf "$RUN"
+  fi
+  exit "$status"
+}
+trap cleanup EXIT INT TERM
+
+step() { echo "smoke: $*"; }
+fail() {
+  echo "smoke: FAILED: $*" >&2
+  [ -n "${WIN:-}" ] && "$PROBE" save "$WIN" "$SHOTS/smoke_failure.png" 2>/dev/null || true
+  exit 1
+}
+# wait_for DESCRIPTION COMMAND...: runs the command until it succeeds, within the bound.
+wait_for() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + BOUND))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "$what (nothing within $BOUND s)"
+    sleep 0.2
+  done
+}
+
+# ---- The virtual display, reached only through its abstract socket inside this namespace.
+Xvfb -displayfd 3 -nolisten tcp -nolisten unix -screen 0 480x800x24 3>"$RUN/display" >"$RUN/xvfb.log" 2>&1 &
+pids+=($!)
+wait_for "the virtual display starts" grep -q . "$RUN/display"
+export DISPLAY=":$(head -n1 "$RUN/display")"
+display_answers() { xdotool getmouselocation >/dev/null 2>&1; }
+wait_for "the virtual display answers" display_answers
+
+# ---- A private D-Bus session with an unlocked throwaway keyring for remembered passwords.
+dbus-daemon --session --nofork --nopidfile --print-address=1 --address="unix:path=$RUN/bus" >"$RUN/bus.address" 2>"$RUN/dbus.log" &
+pids+=($!)
+wait_for "the session bus starts" test -s "$RUN/bus.address"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$RUN/bus"
+export HOME="$RUN/home" XDG_RUNTIME_DIR="$RUN/runtime"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 0700 "$XDG_RUNTIME_DIR"
+printf "%s" "smoke-keyring" | gnome-keyring-daemon --foreground --unlock --components=secrets >"$RUN/keyring.log" 2>&1 &
+pids+=($!)
+keyring_ready() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"
+}
+wait_for "the keyring owns the Secret Service" keyring_ready
+
+# ---- The stand-ins (the account with three bound units, the demo account, relay and units)
+# and the app's settings for them, in English, its files in this run's folder.
+source scripts/standins.sh
+RECORD="$RUN/requests.tsv"
+: >"$RECORD"
+start_standins "$RUN" --record "$RECORD"
+wait_for "the cloud stand-in listens" grep -q . "$RUN/cloud.log"
+mkdir -p "$RUN/data" "$RUN/cache"
+chmod 700 "$RUN/data"
+write_app_settings "$RUN/config/norvo-air/settings.ini" "" "[interface]" "language=en"
+DB="$RUN/data/norvo-air/rozevuz.sqlite"
+XDG_CONFIG_HOME="$RUN/config" XDG_DATA_HOME="$RUN/data" XDG_CACHE_HOME="$RUN/cache" QT_QPA_PLATFORM=xcb \
+  "$APP" >"$RUN/app.log" 2>&1 &
+pids+=($!)
+find_window() { WIN=$(xdotool search --name "^Norvo Air$" 2>/dev/null | head -n1); [ -n "$WIN" ]; }
+wait_for "the app's window shows" find_window
+xdotool windowmove "$WIN" 0 0
+xdotool windowfocus --sync "$WIN"
+
+# ---- Input as the window system gives it, at window coordinates (the window is 320 x 568).
+click() { xdotool mousemove --window "$WIN" "$1" "$2" click 1; }
+drag() {
+  local x1=$1 y1=$2 x2=$3 y2=$4 steps=8
+  xdotool mousemove --window "$WIN" "$x1" "$y1" mousedown 1
+  for ((i = 1; i <= steps; i++)); do
+    xdotool mousemove --window "$WIN" $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
+  done
+  xdotool mouseup 1
+}
+# Types into the field being edited, replacing what it held (the registration form, say, starts
+# with the name the login screen showed).
+type_text() {
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 40 "$1"
+}
+settled() { "$PROBE" settle "$WIN" $((BOUND * 1000)) || fail "the screen kept moving"; }
+shot() { "$PROBE" save "$WIN" "$SHOTS/smoke_$1.png"; }
+db() { sqlite3 "$DB" "$1" 2>/dev/null; }
+b64() { printf "%s" "$1" | base64; }
+# How many requests of the operation, with every given name=value field, reached the cloud
+# stand-in (its record holds one line per request: the operation, then the fields, by tabs).
+requests() {
+  local operation=$1
+  shift
+  awk -F'\t' -v operation="$operation" -v wanted="$(IFS=$'\t'; printf "%s" "$*")" '
+    BEGIN { n = split(wanted, fields, "\t") }
+    $1 == operation {
+      matched = 0
+      for (i = 1; i <= n; i++) for (j = 2; j <= NF; j++) if ($j == fields[i]) { matched++; break }
+      if (matched == n) count++
+    }
+    END { print count + 0 }' "$RECORD"
+}
+has_requests() { [ "$(requests "$@")" -ge "${WANT:-1}" ]; }
+
+# Places on the screens (window coordinates), as the screens lay them out in English.
+GUIDE_NEXT_FROM=(260 220) GUIDE_NEXT_TO=(60 230) GUIDE_START=(160 484)
+LOGIN_NAME=(208 192) LOGIN_PASSWORD=(208 256) LOGIN_ARROW=(275 192) LOGIN_BUTTON=(160 406)
+LOGIN_REGISTER=(250 487) DROP_DOWN_ROW=(160 234)
+# While a field is edited the login form stands 50 points higher.
+LOGIN_REMEMBER_RAISED=(42 298) LOGIN_BUTTON_RAISED=(160 356)
+SETTINGS_TAB=(280 541) LOGOUT=(288 42) ALERT_SURE=(227 309)
+SWITCH_ON_END=(290 329) SWITCH_OFF_END=(232 329)
+REGIST_NAME=(210 105) REGIST_PASSWORD=(210 145) REGIST_REPEAT=(210 185) REGIST_TERMS=(119 262)
+REGIST_BUTTON_RAISED=(160 262)
+
+log_out() {
+  click "${SETTINGS_TAB[@]}"
+  settled
+  click "${LOGOUT[@]}"
+  settled
+  click "${ALERT_SURE[@]}"
+  WANT=$1 wait_for "the logout reaches the service" has_requests userauth/logout
+  settled
+}
+
+# 1. The guide: five pages in English, the start button on the last one.
+step "the first-use guide"
+settled
+shot guide_first_page
+for _ in 1 2 3 4; do
+  drag "${GUIDE_NEXT_FROM[@]}" "${GUIDE_NEXT_TO[@]}"
+  settled
+done
+shot guide_last_page
+[ "$(db "select isFirst from FuncGroupSts where FuncName = 'Lancher'")" != "0" ] || fail "the guide ended before its start button"
+click "${GUIDE_START[@]}"
+guide_ended() { [ "$(db "select isFirst from FuncGroupSts where FuncName = 'Lancher'")" = "0" ]; }
+wait_for "the start button ends the guide" guide_ended
+settled
+shot login_first
+
+# 2. A login with the password remembered.
+step "a login that remembers the password"
+click "${LOGIN_NAME[@]}"
+type_text "$ACCOUNT"
+click "${LOGIN_PASSWORD[@]}"
+type_text "$PASSWORD"
+click "${LOGIN_REMEMBER_RAISED[@]}"
+shot login_typed
+click "${LOGIN_BUTTON_RAISED[@]}"
+WANT=1 wait_for "the typed login reaches the service" has_requests userauth/login "user=$ACCOUNT" "pass=$(b64 "$PASSWORD")"
+remembered() { [ "$(db "select isremember from user where username = '$ACCOUNT'")" = "1" ]; }
+wait_for "the account is remembered" remembered
+wait_for "the menu shows the account's units" has_requests device/get_info
+settled
+shot menu
+
+# 3. A switch drag: the receive-messages switch of the settings, dragged to its other end.
+step "a switch drag"
+click "${SETTINGS_TAB[@]}"
+settled
+before=$(db "select recvmsg from user where username = '$ACCOUNT'")
+if [ "$before" = "0" ]; then
+  drag "${SWITCH_OFF_END[@]}" "${SWITCH_ON_END[@]}"
+  want=1
+else
+  drag "${SWITCH_ON_END[@]}" "${SWITCH_OFF_END[@]}"
+  want=0
+fi
+switched() { [ "$(db "select recvmsg from user where username = '$ACCOUNT'")" = "$want" ]; }
+wait_for "the dragged switch changes the stored setting" switched
+settled
+shot settings_switch_dragged
+log_out 1
+shot login_after_logout
+
+# 4. A registration of a second account, which logs it in; then out again.
+step "a registration"
+click "${LOGIN_REGISTER[@]}"
+settled
+shot registration
+click "${REGIST_TERMS[@]}"
+click "${REGIST_NAME[@]}"
+type_text "$NEWCOMER"
+click "${REGIST_PASSWORD[@]}"
+type_text "$NEWCOMER_PASSWORD"
+click "${REGIST_REPEAT[@]}"
+type_text "$NEWCOMER_PASSWORD"
+shot registration_filled
+click "${REGIST_BUTTON_RAISED[@]}"
+WANT=1 wait_for "the registration reaches the service" has_requests userauth/register "user=$NEWCOMER" \
+  "pass=$(b64 "$NEWCOMER_PASSWORD")"
+WANT=1 wait_for "the new account logs in" has_requests userauth/login "user=$NEWCOMER"
+settled
+log_out 2
+
+# 5. The drop-down: the arrow opens it, the remembered account is picked, and the app fills in
+#    its password (the last user, the newcomer, has none remembered).
+step "a login through the drop-down with a remembered password"
+logins_before=$(requests userauth/login "user=$ACCOUNT" "pass=$(b64 "$PASSWORD")")
+click "${LOGIN_ARROW[@]}"
+settled
+shot login_dropdown
+click "${DROP_DOWN_ROW[@]}"  # the first name of the history: the remembered account
+settled
+shot login_picked
+click "${LOGIN_BUTTON[@]}"
+WANT=$((logins_before + 1)) wait_for "the picked account logs in with its remembered password" \
+  has_requests userauth/login "user=$ACCOUNT" "pass=$(b64 "$PASSWORD")"
+settled
+log_out 3
+
+# 6. The demo: an upward swipe on the login screen, a downward one on the menu.
+step "the demo swipes"
+drag 160 470 160 170
+WANT=1 wait_for "the upward swipe logs the demo account in" has_requests userauth/login "user=NorvoVirtual"
+settled
+shot demo_menu
+drag 160 150 160 450
+WANT=4 wait_for "the downward swipe leaves the demo" has_requests userauth/logout
+settled
+shot demo_left
+
+echo "smoke: 6 passed, 0 failed"

@@ -1,0 +1,88 @@
+# Sourced by scripts/run.sh and scripts/smoke-tests.sh: the loopback stand-ins of the cloud
+# service, the relay server and three units with a ready home, and the app's settings that
+# point the app at them. The caller sets BUILD_DIR, ACCOUNT, PASSWORD, CLOUD_PORT and
+# RELAY_PORT and keeps the array pids, to which every process started here is added.
+
+# The simulated units answer as a0b1c2d3e400 (the purifier), a0b1c2d3e401 and a0b1c2d3e402.
+STANDIN_AIRCON_TYPE=0000000000000000C040000000041410
+STANDIN_PURIFIER_TYPE=01c12002400081084040000000000000
+STANDIN_UNIT_PORT=56800
+
+# start_standins RUN_DIR [more arguments of the cloud stand-in]: the three stand-ins, their
+# output in RUN_DIR/cloud.log, units.log and relay.log.
+start_standins() {
+  local run_dir=$1
+  shift
+  # The demo account exists on the real service too: the demo mode logs in with it. Each unit
+  # has a year of hourly electricity use and indoor readings for the energy tab and air report.
+  cat >"$run_dir/seed.txt" <<SEED
+account $ACCOUNT $PASSWORD
+account NorvoVirtual 780915
+relay 127.0.0.1 $RELAY_PORT
+unit a0b1c2d3e401 00000002 $STANDIN_AIRCON_TYPE g1 Living Living room unit
+unit a0b1c2d3e402 00000002 $STANDIN_AIRCON_TYPE g2 Bedroom Bedroom unit
+unit a0b1c2d3e400 00000033 $STANDIN_PURIFIER_TYPE g1 Living Air purifier
+# Sleep curves: three system curves to list and download, an own curve running in the living room.
+curve system S1 1,2,3,4,5,6,7 22:00,26,22:30,26,23:00,27,23:30,27,00:00,26,00:30,26,01:00,25,01:30,25,02:00,24,02:30,24,03:00,24,03:30,25,04:00,25,04:30,26,05:00,26,05:30,26,06:00,26 Deep sleep
+curve system S2 6,7 13:00,26,13:30,25,14:00,25,14:30,26 Afternoon nap
+curve system S3 1,2,3,4,5 23:00,25,23:30,24,00:00,24,00:30,23,01:00,23,01:30,24,02:00,25 Cool night
+curve own C1 1,2,3,4,5,6,7 22:30,26,23:00,26,23:30,25,00:00,25,00:30,25,01:00,25,01:30,26,02:00,26 My night
+running a0b1c2d3e401 C1
+# Week timers of both kinds: the air conditioners on in the morning, off at night; the purifier at weekends.
+task T1 00000002 START 07:00 Y 1,2,3,4,5 a0b1c2d3e401,a0b1c2d3e402 20e001:30e002,20e004:30e0W6,20e007:30e0M2,20e002:5052,END
+task T2 00000002 STOP 23:30 N - a0b1c2d3e402 20e001:30e001,END
+task T3 00000033 START 09:00 Y 6,7 a0b1c2d3e400 221001:221001,END
+energy a0b1c2d3e401 366
+energy a0b1c2d3e402 366
+energy a0b1c2d3e400 366
+SEED
+  "$BUILD_DIR/peers/cloud/air-cloud-standin" --host 127.0.0.1 --port "$CLOUD_PORT" --seed "$run_dir/seed.txt" "$@" \
+    >"$run_dir/cloud.log" 2>&1 &
+  pids+=($!)
+  "$BUILD_DIR/peers/units/air-unit-standin" --units 3 --purifiers 1 --base-address 127.0.0.2 \
+    --broadcast-address 127.255.255.255 --module-address 127.0.0.10 --module-port 56797 >"$run_dir/units.log" 2>&1 &
+  pids+=($!)
+  # The relay stand-in takes commands on its input and ends at its end: keep it open.
+  mkfifo "$run_dir/relay.in"
+  exec {STANDIN_RELAY_INPUT}<>"$run_dir/relay.in"
+  "$BUILD_DIR/peers/relay/air-relay-standin" --address 127.0.0.1 --port "$RELAY_PORT" \
+    --unit "a0b1c2d3e400=127.0.0.2:$STANDIN_UNIT_PORT" --unit "a0b1c2d3e401=127.0.0.3:$STANDIN_UNIT_PORT" \
+    --unit "a0b1c2d3e402=127.0.0.4:$STANDIN_UNIT_PORT" <&"$STANDIN_RELAY_INPUT" >"$run_dir/relay.log" 2>&1 &
+  pids+=($!)
+}
+
+# write_app_settings FILE [more INI lines]: the app's settings for the stand-ins.
+write_app_settings() {
+  local file=$1
+  shift
+  mkdir -p "$(dirname "$file")"
+  {
+    cat <<INI
+[cloud]
+host=127.0.0.1
+port=$CLOUD_PORT
+scheme=http
+
+[relay]
+default_port=$RELAY_PORT
+
+[discovery]
+broadcast_address=127.255.255.255
+
+[module]
+host=127.0.0.10
+
+[device]
+wifi_interface=lo
+
+[network]
+probe_host_1=127.0.0.1
+probe_host_2=127.0.0.1
+probe_port=$CLOUD_PORT
+
+[location]
+enabled=0
+INI
+    printf "%s\n" "$@"
+  } >"$file"
+}
