@@ -12,7 +12,6 @@
 namespace {
 constexpr double kLabelDefaultFontSize = 17;
 constexpr double kUnboundedHeight = 100000;
-constexpr double kMinimumFittedFontSize = 6;
 }
 
 Label::Label(QWidget* parent) : View(parent), m_font(Fonts::systemFont(kLabelDefaultFontSize))
@@ -73,6 +72,12 @@ void Label::setAdjustsFontSizeToFitWidth(bool adjusts)
     update();
 }
 
+void Label::setMinimumFontSize(double size)
+{
+    m_minimumFontSize = size;
+    update();
+}
+
 int Label::textFlags() const
 {
     int flags = int(m_alignment) | Qt::AlignVCenter;
@@ -102,7 +107,7 @@ QFont Label::fittedFont(double width) const
     if (!m_adjustsFontSize || m_numberOfLines != 1)
         return font;
     double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
-    while (size > kMinimumFittedFontSize && QFontMetricsF(font).horizontalAdvance(m_text) > width) {
+    while (size > m_minimumFontSize && QFontMetricsF(font).horizontalAdvance(m_text) > width) {
         size -= 1;
         font.setPixelSize(int(size));
     }

@@ -29,6 +29,10 @@ public:
     void setShadowOffset(const QPointF& offset);
     bool adjustsFontSizeToFitWidth() const { return m_adjustsFontSize; }
     void setAdjustsFontSizeToFitWidth(bool adjusts);
+    // The smallest font size a fitted text shrinks to; past it the text is drawn as it is.
+    static constexpr double kDefaultMinimumFontSize = 6;
+    double minimumFontSize() const { return m_minimumFontSize; }
+    void setMinimumFontSize(double size);
 
     QSizeF sizeThatFits(const QSizeF& size) const override;
     // The font the text is drawn in within the width: the label's own, or smaller down to the
@@ -52,4 +56,5 @@ private:
     QColor m_shadowColor = Qt::transparent;
     QPointF m_shadowOffset{0, -1};
     bool m_adjustsFontSize = false;
+    double m_minimumFontSize = kDefaultMinimumFontSize;
 };

@@ -16,6 +16,8 @@ NavigationBar::NavigationBar(QWidget* parent) : View(parent), m_titleLabel(new L
     setObjectName("navigationBar");
     m_titleLabel->setFont(Fonts::boldSystemFont(20));
     m_titleLabel->setTextAlignment(Qt::AlignHCenter);
+    m_titleLabel->setAdjustsFontSizeToFitWidth(true);
+    m_titleLabel->setMinimumFontSize(kTitleMinimumFontSize);
     m_titleLabel->setShadowColor(Qt::white);
     m_titleLabel->setShadowOffset({0, 1});
     m_background = Image::named("NavBackground.png");
@@ -101,30 +103,48 @@ void NavigationBar::layoutSubviews()
     }
     QWidget* titleView = m_item ? m_item->titleView() : nullptr;
     if (titleView) {
-        QRectF f = View::frameOf(titleView);
-        f.moveCenter(bounds.center());
+        QRectF centred = View::frameOf(titleView);
+        centred.moveCenter(bounds.center());
+        // A label shows its text: that is what must keep clear of the items, not its frame.
+        auto* label = qobject_cast<Label*>(titleView);
+        const double contentWidth =
+            label ? std::min(label->sizeThatFits({}).width(), centred.width()) : centred.width();
+        bool moved = false;
+        QRectF f = titleFrame(centred, contentWidth, left, right, &moved);
+        if (moved && label) {
+            // The label takes the whole room and its text shrinks to fit there.
+            label->setAdjustsFontSizeToFitWidth(true);
+            label->setMinimumFontSize(kTitleMinimumFontSize);
+        } else if (moved) {
+            // Any other view keeps its width as far as the room allows, centred in it.
+            const double width = std::min(centred.width(), f.width());
+            f = QRectF(f.center().x() - width / 2, centred.y(), width, centred.height());
+        }
         View::setFrameOf(titleView, f);
         m_titleLabel->setText({});
     } else {
         const QString title = m_item ? m_item->title() : QString();
         m_titleLabel->setText(title);
-        m_titleLabel->setFrame(titleFrame(title, left, right));
+        const QRectF centred(bounds.width() / 2 - kTitleWidth / 2, 0, kTitleWidth, bounds.height());
+        const double textWidth = std::min(QFontMetricsF(m_titleLabel->font()).horizontalAdvance(title), kTitleWidth);
+        m_titleLabel->setFrame(titleFrame(centred, textWidth, left, right, nullptr));
     }
 }
 
-QRectF NavigationBar::titleFrame(const QString& title, double itemsLeftEnd, double itemsRightStart) const
+QRectF NavigationBar::titleFrame(const QRectF& centred, double contentWidth, double itemsLeftEnd,
+                                 double itemsRightStart, bool* moved) const
 {
-    const QRectF bounds = this->bounds();
-    const QRectF centred(bounds.width() / 2 - kTitleWidth / 2, 0, kTitleWidth, bounds.height());
-    const double textWidth = std::min(QFontMetricsF(m_titleLabel->font()).horizontalAdvance(title), kTitleWidth);
-    const double textLeft = bounds.width() / 2 - textWidth / 2;
+    const double contentLeft = centred.center().x() - contentWidth / 2;
     const double roomLeft = itemsLeftEnd + kTitleGap;
     const double roomRight = itemsRightStart - kTitleGap;
-    if (textLeft >= roomLeft && textLeft + textWidth <= roomRight)
+    const bool fits = contentLeft >= roomLeft && contentLeft + contentWidth <= roomRight;
+    if (moved)
+        *moved = !fits;
+    if (fits)
         return centred;
     // As on the phone: a title that would run into a side item moves into the room between
-    // the items, centred there, rather than being drawn over them.
-    return QRectF(roomLeft, 0, std::max(0.0, roomRight - roomLeft), bounds.height());
+    // the items, centred there, and shrinks to fit it rather than being drawn over them.
+    return QRectF(roomLeft, centred.y(), std::max(0.0, roomRight - roomLeft), centred.height());
 }
 
 void NavigationBar::drawRect(QPainter& painter, const QRectF& rect)

@@ -19,6 +19,8 @@ public:
     // A plain title is centred in this width, and kept this far from the side items.
     static constexpr double kTitleWidth = 200;
     static constexpr double kTitleGap = 4;
+    // A title moved between the side items shrinks to fit there, down to this font size.
+    static constexpr double kTitleMinimumFontSize = 12;
 
     explicit NavigationBar(QWidget* parent = nullptr);
 
@@ -37,8 +39,10 @@ protected:
 
 private:
     void takeViews();
-    // Where the plain title goes, given where the left items end and the right ones start.
-    QRectF titleFrame(const QString& title, double itemsLeftEnd, double itemsRightStart) const;
+    // Where a title goes, given its frame centred on the bar, the width of what it shows and
+    // where the left items end and the right ones start; `moved` tells whether it left the centre.
+    QRectF titleFrame(const QRectF& centred, double contentWidth, double itemsLeftEnd, double itemsRightStart,
+                      bool* moved) const;
 
     Image m_background;
     QPointer<NavigationItem> m_item;
