@@ -23,7 +23,9 @@ const QSizeF kSelectedPictureRow(60, 36);
 const QSizeF kFarPictureRow(60, 24);
 constexpr double kFarAlpha = 0.6;
 const QSizeF kTemperatureRow(100, 44);
-constexpr double kCaptionY = 87;
+// The captions sit just over the selection band, so that their letters, descenders too, end
+// above the selected row's larger digits rather than running into them.
+constexpr double kCaptionY = 83;
 constexpr double kCaptionWidth = 96;
 constexpr double kCaptionHeight = 14;
 constexpr double kCaptionXs[] = {10, 110, 210};
