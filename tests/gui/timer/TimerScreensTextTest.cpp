@@ -8,6 +8,7 @@
 #include "WeektimingSettingCell.h"
 #include "WeektimingViewController.h"
 
+#include "kit/BottomSheet.h"
 #include "kit/TableView.h"
 #include "kit/TimeOfDayPicker.h"
 
@@ -38,6 +39,10 @@ protected:
     {
         for (AlertView* alert : AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(-2, false);
+        // The pickers lie on the window itself, over every screen: they go away first.
+        for (BottomSheet* sheet : Window::mainWindow()->findChildren<BottomSheet*>())
+            sheet->dismiss();
+        EXPECT_TRUE(waitFor([] { return Window::mainWindow()->findChildren<BottomSheet*>().isEmpty(); }));
         Window::mainWindow()->setRootViewController(nullptr);
         delete navigation.data();
         settle();
