@@ -2,6 +2,7 @@
 #include "UserInput.h"
 
 #include "kit/Button.h"
+#include "kit/Fonts.h"
 #include "kit/Label.h"
 #include "kit/NavigationBar.h"
 #include "kit/NavigationController.h"
@@ -141,6 +142,50 @@ TEST_F(ViewControllerTest, PlainTitleKeepsClearOfTheBackButton)
                   c.centred);
         if (!c.centred) {
             EXPECT_GE(titleFrame.left(), View::frameOf(back).right());
+        }
+        std::vector<QString> faults;
+        for (const auto& problem : TextFitCheck::problems(bar))
+            faults.push_back(problem.describe());
+        EXPECT_TRUE(faults.empty()) << faults.front().toStdString();
+        Window::mainWindow()->setRootViewController(nullptr);
+        delete navigation;
+    }
+}
+
+TEST_F(ViewControllerTest, TitleLabelViewMovesBetweenTheItemsAndShrinksThere)
+{
+    struct Case {
+        const char* title;
+        bool centred;
+    };
+    const Case cases[] = {{"Curve", true}, {"Todas las curvas del sueño", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto* root = new Screen1("r");
+        auto* navigation = new NavigationController(root);
+        Window::mainWindow()->setRootViewController(navigation);
+        auto* shown = new Screen1("s");
+        auto* right = Button::createButtonOfRectType("Negozio", 13);
+        shown->navigationItem()->setRightBarButtonItems({BarButtonItem::fixedSpace(-10), BarButtonItem::withCustomView(right)});
+        auto* title = new Label(QRectF(0, 0, 200, 44));
+        title->setFont(Fonts::systemFont(20));
+        title->setTextAlignment(Qt::AlignHCenter);
+        title->setText(c.title);
+        shown->navigationItem()->setTitleView(title);
+        navigation->pushViewController(shown, false);
+        NavigationBar* bar = navigation->navigationBar();
+        QWidget* back = bar->backButton();
+        ASSERT_NE(back, nullptr);
+        const QRectF frame = title->frame();
+        EXPECT_EQ(frame == QRectF(Screen::width() / 2 - 100, 0, 200, 44), c.centred);
+        const double fittedSize = title->fittedFont(frame.width()).pixelSize();
+        if (c.centred) {
+            EXPECT_EQ(fittedSize, 20);
+        } else {
+            EXPECT_GE(frame.left(), View::frameOf(back).right());
+            EXPECT_LE(frame.right(), View::frameOf(right).left());
+            EXPECT_LT(fittedSize, 20);
+            EXPECT_GE(fittedSize, NavigationBar::kTitleMinimumFontSize);
         }
         std::vector<QString> faults;
         for (const auto& problem : TextFitCheck::problems(bar))
