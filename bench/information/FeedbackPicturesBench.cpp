@@ -5,6 +5,7 @@
 //  - the row-height and layout pass of a conversation of 300 messages with nine pictures each
 //    (the table's reload), beside raw reads of the 2700 cached files it shows.
 // Prints medians in microseconds and the ratios to the raw reads.
+#include "ScreenBenchApp.h"
 #include "CloudLoginFixture.h"
 #include "SuggestionOperations.h"
 
@@ -137,17 +138,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QtMainQueue mainQueue;
-    MainQueue::install(&mainQueue);
-    Fonts::install();
-    Log::setCapture([](Log::Level, const std::string&) {});  // the app's logging without a console
+    ScreenBenchApp app(argc, argv);
 
     CloudLoginFixture cloud;
     cloudstandin::SuggestionOperations suggestions(cloud.standin, cloud.accounts);

@@ -2,6 +2,7 @@
 // the same run: 1000 unit alarms and 1000 information messages in the local database, the
 // centre on screen in the window, and each refresh reading both lists and reloading its table.
 // Prints medians in microseconds and the ratio of the refresh to the two reads alone.
+#include "ScreenBenchApp.h"
 #include "informationViewController.h"
 
 #include "kit/Fonts.h"
@@ -65,17 +66,7 @@ std::vector<std::string> faultCodes()
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QtMainQueue mainQueue;
-    MainQueue::install(&mainQueue);
-    Fonts::install();
-    Log::setCapture([](Log::Level, const std::string&) {});  // the app's logging without a console
+    ScreenBenchApp app(argc, argv);
 
     // A logged-in account whose units hold the alarms.
     const std::vector<std::string> codes = faultCodes();

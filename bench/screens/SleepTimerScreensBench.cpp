@@ -7,6 +7,7 @@
 // The repaint is the window's own update pass, run as soon as the step is done (not at the
 // next frame), so both sides count the work and no frame pacing. Prints the median and p99
 // in microseconds and the ratios to the bare repaint.
+#include "ScreenBenchApp.h"
 #include "BenchStats.h"
 #include "CloudLoginFixture.h"
 #include "WeekTimingOperations.h"
@@ -330,17 +331,7 @@ int benchTimerFetch()
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QtMainQueue mainQueue;
-    MainQueue::install(&mainQueue);
-    Fonts::install();
-    Log::setCapture([](Log::Level, const std::string&) {});  // the app's logging without a console
+    ScreenBenchApp app(argc, argv);
     // The Chinese interface: the tab then shows both kinds of tasks.
     UserDefaults::standard().setStringArray("AppleLanguages", {"zh-Hans"});
     Settings::shared().set("interface", "language", "zh-Hans");
