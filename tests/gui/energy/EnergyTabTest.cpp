@@ -177,9 +177,10 @@ TEST_F(EnergyTabTest, TheUnitChoiceListsAirConditionersAndLeavingItReloads)
     EXPECT_TRUE(tab->portaitDrawView()->isHidden());
     saveScreenshot(window(), "energy_tab_no_unit");
     press(onlyAlert(), 0);
-    settle(100);
+    settle();
+    // Without a unit the refusal is decided in the tap itself, before any request could go.
     tap(tab->button("protyearBtn"));
-    settle(100);
+    settle();
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());  // a second refusal stays silent
     EXPECT_EQ(standin.requestCount(), 0u);
 }
