@@ -839,10 +839,11 @@ TEST_F(SleepCurveOperationsTest, CurveListBatchAsksForTheSelectionWhenUnitsCanBe
     delegate = std::make_shared<HandleKeepingDelegate>();
     ASSERT_TRUE(SleepCurve::getAllSleepReserveSleepListWithAsynchronous(delegate, AddressedUnits{true, false, {}, {}}));
     replies = waitForReplies(delegate, 1);
-    TestEnvironment::mainQueue().pumpFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(laterRequestAnswered());
     EXPECT_EQ(delegate->log()->reports.size(), 1u);
     EXPECT_EQ(replies.count("0"), 1u);
-    EXPECT_EQ(standin.requestCount(), 1u);
+    EXPECT_EQ(standin.requestCount(), 2u);  // the fetch and the later request
+    EXPECT_EQ(requestsTo("test/marker").size(), 1u);
     EXPECT_EQ(requestsTo("sleepline/get_info").size(), 1u);
 }
 
