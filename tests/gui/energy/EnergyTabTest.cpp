@@ -8,6 +8,7 @@
 #include "kit/ImageView.h"
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
+#include "network/NetworkConstants.h"
 #include "util/UserDefaults.h"
 
 namespace {
@@ -207,6 +208,8 @@ TEST_F(EnergyTabTest, ATimeOutKeepsTheChartAndACancelledLoadDrawsNothing)
     const std::vector<double> month = bars();
 
     // A reply that never comes: the time-out alert after the client's wait; the chart stays.
+    // (The web client's real ten seconds are tested with the client itself.)
+    NetworkConstants::setRequestTimeoutForTests(std::chrono::milliseconds(1500));
     standin.scriptOnce(Electric::kElectricPath, cloudstandin::StandinReply::silence());
     tap(tab->button("protdayBtn"));
     EXPECT_TRUE(overlayShown());
@@ -217,6 +220,7 @@ TEST_F(EnergyTabTest, ATimeOutKeepsTheChartAndACancelledLoadDrawsNothing)
     saveScreenshot(window(), "energy_tab_time_out");
     press(onlyAlert(), 0);
     settle();
+    NetworkConstants::setRequestTimeoutForTests(std::chrono::milliseconds(0));
 
     // Cancelling the overlay: the slow reply that would follow draws nothing.
     auto slow = cloudstandin::StandinReply::ok();
