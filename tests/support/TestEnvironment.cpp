@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
 
+#include "basic/LinkTimings.h"
+
 #include "util/AppState.h"
 #include "util/LocalizedStrings.h"
 #include "util/MainQueue.h"
@@ -36,6 +38,9 @@ void TestEnvironment::setUp()
     // These outrank LANG; a developer's own locale must not change what tests see.
     unsetenv("LC_ALL");
     unsetenv("LC_MESSAGES");
+    // Every login searches the LAN; a search that hears no unit would listen its full
+    // passes (12 s). Units of the tests answer within the scaled passes' floor.
+    LinkTimings::setLanSearchScaleForTests(0.01);
     g_mainQueue = new PumpedMainQueue();
     MainQueue::install(g_mainQueue);
     reset();
