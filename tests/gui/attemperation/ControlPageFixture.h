@@ -14,6 +14,7 @@
 #include "WeekTimingOperations.h"
 
 #include "kit/AlertView.h"
+#include "kit/Button.h"
 #include "kit/View.h"
 #include "kit/ViewController.h"
 #include "kit/Window.h"
@@ -211,6 +212,9 @@ protected:
             manager->setCurrentGroupIndex(0);
             EXPECT_TRUE(unit->Login());
             EXPECT_TRUE(waitFor([&] { return unit->didSync(); }));
+            // The first status answer comes with the keep-alive serial number, which the unit
+            // takes for a curve's doing; no curve runs until a test says so.
+            unit->setBExecCurve(false);
             placed.push_back({&sim, unit});
         }
         manager->setFocusedItemWith(0, false);
@@ -319,6 +323,34 @@ inline std::vector<uint8_t> purifierSettingsFrame(const UnitStandIn::StatusData&
     frame[28] = uint8_t(d[16] & 0x80);
     frame[29] = uint8_t(d[17] & 0x41);
     return withChecksum(frame);
+}
+
+}  // namespace controlpage
+
+namespace controlpage {
+
+// The air conditioner's all-settings frame that states the settings these status data report:
+// mode, wind, swings, the switchable functions and the set temperature, each 12 bytes further on
+// than in the report; what a command does not carry (readings, humidity setting) stays zero.
+inline std::vector<uint8_t> acSettingsFrame(const UnitStandIn::StatusData& d)
+{
+    std::vector<uint8_t> frame(36, 0);
+    const uint8_t head[] = {0xFF, 0xFF, 0x22, 0, 0, 0, 0, 0x00, 0x01, 0x01, 0x4D, 0x5F};
+    std::copy(std::begin(head), std::end(head), frame.begin());
+    frame[23] = d[11] <= 4 || d[11] == 0x30 ? d[11] : 0;
+    frame[25] = d[13] <= 2 ? d[13] : 3;
+    frame[27] = uint8_t(d[15] & 0x03);
+    frame[28] = uint8_t(d[16] & 0x90);
+    frame[29] = uint8_t(d[17] & 0x4F);
+    frame[31] = uint8_t(d[19] & 0x01);
+    frame[35] = d[23];
+    return withChecksum(frame);
+}
+
+inline void setTemperatureOf(UnitStandIn::StatusData& d, int celsius)
+{
+    d[22] = 0;
+    d[23] = uint8_t(celsius - 16);
 }
 
 }  // namespace controlpage
