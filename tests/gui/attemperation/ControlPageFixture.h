@@ -208,6 +208,8 @@ protected:
             std::shared_ptr<Aircon> unit = types[i] == controlpage::kPurifierType
                 ? std::shared_ptr<Aircon>(AirPurifier::initWithDevInfo(record))
                 : Aircon::initWithDevInfo(record);
+            // The kind the server list gives (a desktop unit is told by it).
+            unit->setKind(Aircon::getAirconKind(config.typeId));
             manager->addAircon2GroupArr(unit, std::string("G1"), "Living");
             manager->setCurrentGroupIndex(0);
             EXPECT_TRUE(unit->Login());
@@ -275,6 +277,11 @@ protected:
     }
 
     static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, controlpage::kWaitMs); }
+    static AlertView* onlyAlert()
+    {
+        const auto alerts = AlertView::visibleAlerts();
+        return alerts.size() == 1 ? alerts.front() : nullptr;
+    }
     static QString text(const char* key) { return QString::fromStdString(LocalizedStrings::text(key)); }
 
     cloudstandin::AroundTempOperation aroundTemps{standin, accounts};
