@@ -3,7 +3,7 @@
 #include "DesktopAcDataView.h"
 #include "PageCommandDelegate.h"
 #include "PageParts.h"
-#include "PageTimings.h"
+#include "ControlTimings.h"
 #include "powerONViewControllerDelegate.h"
 #include "tempViewController.h"
 
@@ -464,7 +464,7 @@ void powerONViewController::showCurrentModeWord()
 
     stopModeWordTimer();
     QPointer<powerONViewController> page(this);
-    m_timerModeImageHidden = Timer::scheduledTimer(PageTimings::modeWord(), false, this, [page](Timer*) {
+    m_timerModeImageHidden = Timer::scheduledTimer(ControlTimings::modeWord(), false, this, [page](Timer*) {
         if (page)
             page->OnHiddenModeImg();
     });
@@ -499,7 +499,7 @@ void powerONViewController::reloadViewAnimationForModeChanged()
     if (AppState::shared().isVirtualAiron()) {
         // The demo's clip starts a moment later, without holding up the screen meanwhile.
         QPointer<powerONViewController> page(this);
-        QTimer::singleShot(PageTimings::demoClipDelay(), this, [page] {
+        QTimer::singleShot(ControlTimings::demoClipDelay(), this, [page] {
             if (page)
                 page->playClip();
         });

@@ -3,7 +3,7 @@
 #include "CommunityTemperatureBox.h"
 #include "PageCommandDelegate.h"
 #include "PageParts.h"
-#include "PageTimings.h"
+#include "ControlTimings.h"
 #include "hideListViewDelegate.h"
 
 #include "kit/AlertView.h"
@@ -241,7 +241,7 @@ void tempViewController::startHideTimer()
     if (m_hideSliderTimer)
         m_hideSliderTimer->invalidate();
     QPointer<tempViewController> panel(this);
-    m_hideSliderTimer = Timer::scheduledTimer(PageTimings::sliderHide(), false, this, [panel](Timer*) {
+    m_hideSliderTimer = Timer::scheduledTimer(ControlTimings::sliderRest(), false, this, [panel](Timer*) {
         if (panel)
             panel->onHideTimer();
     });

@@ -16,7 +16,8 @@ MediaQueuePlayer::MediaQueuePlayer(QObject* parent) : QObject(parent), m_player(
 MediaQueuePlayer::~MediaQueuePlayer()
 {
     m_player->stop();
-    delete m_video;
+    m_player->setVideoSink(nullptr);
+    delete m_video.data();
 }
 
 QWidget* MediaQueuePlayer::videoView()
@@ -24,6 +25,8 @@ QWidget* MediaQueuePlayer::videoView()
     if (!m_video) {
         m_video = new VideoFrameView();
         m_player->setVideoSink(m_video->videoSink());
+        // The screen that shows the frames may go first: the player then paints nowhere.
+        connect(m_video, &QObject::destroyed, this, [this] { m_player->setVideoSink(nullptr); });
     }
     return m_video;
 }

@@ -3,6 +3,7 @@
 #include "QueuePlayer.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <deque>
 
@@ -37,7 +38,8 @@ private:
     void loadFront();
 
     QMediaPlayer* m_player;
-    VideoFrameView* m_video = nullptr;
+    // Shown inside a screen, which may free it before the player goes.
+    QPointer<VideoFrameView> m_video;
     std::deque<Item> m_queue;
     ItemId m_nextId = 1;
     ItemId m_loaded = 0;

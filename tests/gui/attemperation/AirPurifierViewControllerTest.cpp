@@ -4,7 +4,7 @@
 #include "ControlPageFixture.h"
 
 #include "AirPurifierViewController.h"
-#include "PageTimings.h"
+#include "ControlTimings.h"
 
 #include "kit/Button.h"
 #include "kit/ImageView.h"
@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override
     {
-        PageTimings::setScaleForTests(1.0);
+        ControlTimings::setScaleForTests(1.0);
         ControlPageTest::TearDown();
     }
 
@@ -187,13 +187,13 @@ TEST_F(AirPurifierViewControllerTest, TheAirQualityShowsItsLevel)
 
 TEST_F(AirPurifierViewControllerTest, AFilterAlertFlashesOnOneTimerUntilItClears)
 {
-    PageTimings::setScaleForTests(0.2);
+    ControlTimings::setScaleForTests(0.2);
     report(placed, [](auto& d) { d[17] = uint8_t(d[17] | 0x10); });
     ASSERT_TRUE(placed.unit->purifierStatus()->purifyFilterAlert());
     page->updateViewStatus();
     Timer* timer = page->filterTimer();
     ASSERT_TRUE(timer);
-    EXPECT_EQ(timer->interval(), PageTimings::filterFlash());
+    EXPECT_EQ(timer->interval(), ControlTimings::flashStep());
     EXPECT_TRUE(timer->repeats());
     for (int i = 0; i < 3; ++i) {
         page->updateViewStatus();

@@ -7,7 +7,7 @@
 #include "DeviceOperations.h"
 
 #include "PageParts.h"
-#include "PageTimings.h"
+#include "ControlTimings.h"
 #include "powerONViewController.h"
 #include "powerONViewControllerDelegate.h"
 
@@ -72,7 +72,7 @@ class powerONViewControllerTest : public ControlPageTest {
 protected:
     void TearDown() override
     {
-        PageTimings::setScaleForTests(1.0);
+        ControlTimings::setScaleForTests(1.0);
         ControlPageTest::TearDown();
     }
 
@@ -559,19 +559,19 @@ TEST_F(powerONViewControllerTest, TheDesktopLayoutHasTwoModesTwoWindsAndItsReadi
 
 TEST_F(powerONViewControllerTest, TheModeWordGoesAfterItsTime)
 {
-    PageTimings::setScaleForTests(0.02);
+    ControlTimings::setScaleForTests(0.02);
     auto placed = placeUnits({kAcType});
     report(placed[0], [](auto& d) { running(d, 2, 1); });
     showPage();
     refresh();
     ASSERT_TRUE(page->modeImgView()->isVisible());
     ASSERT_TRUE(page->timerModeImageHidden());
-    EXPECT_EQ(page->timerModeImageHidden()->interval(), PageTimings::modeWord());
+    EXPECT_EQ(page->timerModeImageHidden()->interval(), ControlTimings::modeWord());
     ASSERT_TRUE(waitFor([&] { return !page->modeImgView()->isVisible(); }));
     EXPECT_EQ(page->timerModeImageHidden(), nullptr);
 
     // Leaving the page stops the timer and leaves the word.
-    PageTimings::setScaleForTests(1000);
+    ControlTimings::setScaleForTests(1000);
     report(placed[0], [](auto& d) { d[11] = 1; });
     refresh();
     ASSERT_TRUE(page->modeImgView()->isVisible());
@@ -584,7 +584,7 @@ TEST_F(powerONViewControllerTest, TheModeWordGoesAfterItsTime)
 TEST_F(powerONViewControllerTest, ItsTextsFitInEveryLanguage)
 {
     // Intervals far longer than the check, so that what it measures does not hang on speed.
-    PageTimings::setScaleForTests(1000);
+    ControlTimings::setScaleForTests(1000);
     auto placed = placeUnits({kAcType, kDesktopType});
     report(placed[0], [](auto& d) {
         running(d, 4, 1);
@@ -621,4 +621,26 @@ TEST_F(powerONViewControllerTest, ItsTextsFitInEveryLanguage)
     UserInput::tap(page->modeButton());
     EXPECT_TRUE(textFits(Window::mainWindow()));
     saveScreenshot(Window::mainWindow(), "powerOn_modeList");
+}
+
+TEST_F(powerONViewControllerTest, TheRealPlayerPaintsTheClipIntoAPlainWidgetUnderTheButtons)
+{
+    auto placed = placeUnits({kAcType});
+    report(placed[0], [](auto& d) { running(d, 1, 1); });
+    page = new powerONViewController();
+    page->setIndicatorDelegate(&indicator);
+    show(page);
+    refresh();
+    QWidget* layer = page->bgMovieCtrl()->layer();
+    ASSERT_TRUE(layer);
+    ASSERT_EQ(page->bgMovieCtrl()->player()->queuedPaths().size(), 3u);
+    EXPECT_TRUE(page->bgMovieCtrl()->player()->isPlaying());
+    ASSERT_TRUE(waitFor([&] { return layer->property("framesShown").toLongLong() > 0; }));
+    // No native surface of its own: the window system's clicks still reach the controls above.
+    EXPECT_FALSE(layer->testAttribute(Qt::WA_NativeWindow));
+    EXPECT_FALSE(layer->internalWinId());
+    EXPECT_TRUE(layer->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(UserInput::isReachable(page->modeButton()));
+    page->setVideoPause(true);
+    EXPECT_FALSE(page->bgMovieCtrl()->player()->isPlaying());
 }

@@ -4,7 +4,7 @@
 #include "ControlPageFixture.h"
 
 #include "PageParts.h"
-#include "PageTimings.h"
+#include "ControlTimings.h"
 #include "hideListViewDelegate.h"
 #include "tempViewController.h"
 
@@ -29,7 +29,7 @@ class tempViewControllerTest : public ControlPageTest {
 protected:
     void TearDown() override
     {
-        PageTimings::setScaleForTests(1.0);
+        ControlTimings::setScaleForTests(1.0);
         ControlPageTest::TearDown();
     }
 
@@ -175,7 +175,7 @@ TEST_F(tempViewControllerTest, ACommandTheRunnerCannotIssueRedrawsTheUnitsTemper
 
 TEST_F(tempViewControllerTest, TheSliderHidesAfterItsRestButNotUnderTheFinger)
 {
-    PageTimings::setScaleForTests(0.05);
+    ControlTimings::setScaleForTests(0.05);
     auto placed = placeUnits({kAcType});
     report(placed[0], [](auto& d) {
         d[11] = 2;  // heat
@@ -202,7 +202,7 @@ TEST_F(tempViewControllerTest, TheSliderHidesAfterItsRestButNotUnderTheFinger)
     UserInput::press(thumb);
     UserInput::move(thumb + QPointF(12, 0));
     EXPECT_FALSE(panel->canHiddenSlider());
-    QTest::qWait(int(PageTimings::sliderHide().count()) * 3);
+    QTest::qWait(int(ControlTimings::sliderRest().count()) * 3);
     EXPECT_TRUE(slider->isVisible());
     UserInput::release(thumb + QPointF(12, 0));
     EXPECT_TRUE(panel->canHiddenSlider());
@@ -330,7 +330,7 @@ TEST_F(tempViewControllerTest, TheCommunityTemperatureShowsInChineseForAnAirCond
 TEST_F(tempViewControllerTest, ItsTextsFitInEveryLanguage)
 {
     // Intervals far longer than the check: what it measures does not hang on the machine's speed.
-    PageTimings::setScaleForTests(1000);
+    ControlTimings::setScaleForTests(1000);
     auto placed = placeUnits({kAcType});
     report(placed[0], [](auto& d) { coolAt(d, 27); });
     aroundTemps.setTemperature(placed[0].unit->WiFiMac(), "31");
