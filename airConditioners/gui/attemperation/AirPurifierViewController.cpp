@@ -228,7 +228,7 @@ void AirPurifierViewController::updateViewStatus()
         if (!m_filterTimer) {
             m_filterIcon->setHidden(false);
             QPointer<AirPurifierViewController> page(this);
-            m_filterTimer = Timer::scheduledTimer(ControlTimings::flashStep(), true, this, [page](Timer*) {
+            m_filterTimer = Timer::scheduledTimer(ControlTimings::filterFlash(), true, this, [page](Timer*) {
                 if (page)
                     page->flashFilterAlert();
             });

@@ -13,16 +13,16 @@ public:
 
     // The wait for a unit's answer to a command, a group switch or a change of focus.
     static Duration commandWait() { return scaled(20'000); }
-    // How long the powered-on page shows the word of a newly chosen mode.
+    // How long the powered-on page shows the word of a newly shown mode.
     static Duration modeWord() { return scaled(5'000); }
     // How long the temperature slider stays up after it was shown or released.
-    static Duration sliderRest() { return scaled(3'000); }
+    static Duration sliderHide() { return scaled(3'000); }
     // The page turn between two groups.
     static Duration pageTurn() { return scaled(300); }
     // The unit list sliding up and down.
     static Duration listSlide() { return scaled(500); }
-    // One step of a flashing alert picture (the purifier's filter alert).
-    static Duration flashStep() { return scaled(300); }
+    // One step of the purifier's flashing filter alert.
+    static Duration filterFlash() { return scaled(300); }
     // The pause of a demo unit before its mode clip starts.
     static Duration demoClipDelay() { return scaled(1'000); }
 

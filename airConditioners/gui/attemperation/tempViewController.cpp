@@ -241,7 +241,7 @@ void tempViewController::startHideTimer()
     if (m_hideSliderTimer)
         m_hideSliderTimer->invalidate();
     QPointer<tempViewController> panel(this);
-    m_hideSliderTimer = Timer::scheduledTimer(ControlTimings::sliderRest(), false, this, [panel](Timer*) {
+    m_hideSliderTimer = Timer::scheduledTimer(ControlTimings::sliderHide(), false, this, [panel](Timer*) {
         if (panel)
             panel->onHideTimer();
     });

@@ -16,8 +16,7 @@ MediaQueuePlayer::MediaQueuePlayer(QObject* parent) : QObject(parent), m_player(
 MediaQueuePlayer::~MediaQueuePlayer()
 {
     m_player->stop();
-    m_player->setVideoSink(nullptr);
-    delete m_video.data();
+    delete m_video;
 }
 
 QWidget* MediaQueuePlayer::videoView()
@@ -25,8 +24,8 @@ QWidget* MediaQueuePlayer::videoView()
     if (!m_video) {
         m_video = new VideoFrameView();
         m_player->setVideoSink(m_video->videoSink());
-        // The screen that shows the frames may go first: the player then paints nowhere.
-        connect(m_video, &QObject::destroyed, this, [this] { m_player->setVideoSink(nullptr); });
+        // Its frames stop when the view goes before the player.
+        connect(m_video, &QObject::destroyed, m_player, [player = m_player] { player->setVideoSink(nullptr); });
     }
     return m_video;
 }

@@ -3,6 +3,7 @@
 #include "QueuePlayer.h"
 
 #include <QObject>
+
 #include <QPointer>
 
 #include <deque>
@@ -38,7 +39,7 @@ private:
     void loadFront();
 
     QMediaPlayer* m_player;
-    // Shown inside a screen, which may free it before the player goes.
+    // The view goes with the screen it is shown on, which may be freed before the player.
     QPointer<VideoFrameView> m_video;
     std::deque<Item> m_queue;
     ItemId m_nextId = 1;

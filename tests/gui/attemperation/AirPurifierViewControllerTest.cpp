@@ -193,7 +193,7 @@ TEST_F(AirPurifierViewControllerTest, AFilterAlertFlashesOnOneTimerUntilItClears
     page->updateViewStatus();
     Timer* timer = page->filterTimer();
     ASSERT_TRUE(timer);
-    EXPECT_EQ(timer->interval(), ControlTimings::flashStep());
+    EXPECT_EQ(timer->interval(), ControlTimings::filterFlash());
     EXPECT_TRUE(timer->repeats());
     for (int i = 0; i < 3; ++i) {
         page->updateViewStatus();

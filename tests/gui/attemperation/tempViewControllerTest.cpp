@@ -202,7 +202,7 @@ TEST_F(tempViewControllerTest, TheSliderHidesAfterItsRestButNotUnderTheFinger)
     UserInput::press(thumb);
     UserInput::move(thumb + QPointF(12, 0));
     EXPECT_FALSE(panel->canHiddenSlider());
-    QTest::qWait(int(ControlTimings::sliderRest().count()) * 3);
+    QTest::qWait(int(ControlTimings::sliderHide().count()) * 3);
     EXPECT_TRUE(slider->isVisible());
     UserInput::release(thumb + QPointF(12, 0));
     EXPECT_TRUE(panel->canHiddenSlider());

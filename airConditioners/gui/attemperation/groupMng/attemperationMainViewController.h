@@ -22,6 +22,7 @@
 #include <memory>
 
 class WaitOverlay;
+class AirPurifierViewController;
 class addGroupViewController;
 class airErrorViewController;
 class airGrayViewController;
@@ -30,6 +31,8 @@ class commonPagecontrol;
 class noGroupViewController;
 class offlineViewController;
 class powerBtnViewController;
+class powerOFFViewController;
+class powerONViewController;
 struct Notification;
 
 // The first tab of the main menu, from which the user controls the units of one group at a
@@ -117,7 +120,7 @@ public:
     // ---- The talking assistant's glue; it has nothing to do until the assistant exists.
     void showSpiritView() {}
     void hideSpiritView() {}
-    void discardAudioCommand() {}
+    void discardAudioCommand() override {}
     void initSpiritKeyValue() {}
     void responseForAudioCommand(const Notification* notification, bool result)
     {
@@ -145,9 +148,9 @@ public:
     offlineViewController* offlinePage() const;
     airErrorViewController* alarmPage() const;
     airGrayViewController* unitList() const;
-    ViewController* powerOnPage() const { return m_powerOnViewCtrl; }
-    ViewController* powerOffPage() const { return m_powerOffViewCtrl; }
-    ViewController* purifierPage() const { return m_airPurifierVC; }
+    powerONViewController* powerOnPage() const;
+    powerOFFViewController* powerOffPage() const;
+    AirPurifierViewController* purifierPage() const;
     View* waitView() const { return m_waitView; }
     Button* showRunSleepBtn() const { return m_showRunSleepBtn; }
 
@@ -178,6 +181,7 @@ private:
     void OnFastsetHandlerClicked();
     void OnEqtabHandlerClicked();
     void refreshAfterAppearance(bool fetchExtraInfo);
+    void showCityPicker();
 
     // Reply matching (posting thread).
     bool isNoResponseAirMessage(const char* caller);
@@ -214,9 +218,9 @@ private:
 
     QPointer<noGroupViewController> m_noGroupViewCtrl;
     QPointer<addGroupViewController> m_addGroupViewCtrl;
-    QPointer<ViewController> m_powerOnViewCtrl;
-    QPointer<ViewController> m_airPurifierVC;
-    QPointer<ViewController> m_powerOffViewCtrl;
+    QPointer<powerONViewController> m_powerOnViewCtrl;
+    QPointer<AirPurifierViewController> m_airPurifierVC;
+    QPointer<powerOFFViewController> m_powerOffViewCtrl;
     QPointer<offlineViewController> m_offLineViewCtrl;
     QPointer<airErrorViewController> m_allErrorViewCtrl;
     QPointer<airGrayViewController> m_airGrayViewCtrl;
