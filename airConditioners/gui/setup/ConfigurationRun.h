@@ -24,6 +24,8 @@ public:
         std::function<std::optional<std::string>()> currentNetworkName;  // lower-case; none when not joined
         std::function<bool()> isReachable;                               // blocking
         std::function<bool()> syncWithServer;                            // binds the recorded units
+        // The hand-over after the run: the user's name into the login screen.
+        std::function<void(const std::string& name)> modifyLoginName;
     };
     struct Events {
         std::function<void(int stage)> stage;       // 1 configured, 2 back online, 3 bound

@@ -25,4 +25,10 @@ struct MenuScreens {
     Maker newSleepCurve;
     // The web page screen: (address, navigation title, show the newest help document).
     std::function<ViewController*(const std::string& url, const std::string& title, bool isUsingHelp)> aboutPage;
+    // The screens the control screens open: the first step of adding a unit of a kind
+    // (0 air conditioner, 1 purifier, 2 desktop unit), the group editor making a new group,
+    // and the place picker whose choice also becomes the focused unit's place ("controlViewCloud").
+    std::function<ViewController*(int deviceType)> networkList;
+    Maker createGroup;
+    std::function<ViewController*(const std::string& cloudType)> cityPicker;
 };
