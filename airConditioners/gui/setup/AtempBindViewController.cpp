@@ -32,13 +32,16 @@
 #include "util/StringAdditions.h"
 #include "util/UserDefaults.h"
 
+#include <QEvent>
+
 namespace {
 
 constexpr int kNoNickNameTag = 13206;
 constexpr int kNoCityTag = 13207;
 constexpr int kBindFailedTag = 13208;
 constexpr const char* kLocationKey = "location";
-const QRectF kNickNameField(70, 7, 200, 31);
+// Right of the longest "Name" caption of the six languages.
+const QRectF kNickNameField(100, 7, 190, 31);
 const QRectF kNextButton(65, 0, 200, 50);  // y from the view's height
 constexpr double kNextButtonBottomGap = 20;
 const QRectF kCityLabel(115, 0, 160, 40);
@@ -52,16 +55,15 @@ const QColor kCyan(0, 190, 230);
 struct TypeRow {
     const char* icon;
     const char* key;
-    bool indented;
     const char* kind;
 };
 constexpr TypeRow kTypeRows[] = {
-    {"icon_condition_hang.png", "lishiAircon", false, "2"},
-    {"icon_condition_verty.png", "guashiAircon", false, "1"},
-    {"icon_aircon_cassette", "aircon.type.cassette", true, "9"},
-    {"icon_aircon_duct", "aircon.type.duct", true, "A"},
-    {"icon_aircon_convertible", "aircon.type.convertible", true, "B"},
-    {"icon_aircon_console", "aircon.type.console", true, "C"},
+    {"icon_condition_hang.png", "lishiAircon", "2"},
+    {"icon_condition_verty.png", "guashiAircon", "1"},
+    {"icon_aircon_cassette", "aircon.type.cassette", "9"},
+    {"icon_aircon_duct", "aircon.type.duct", "A"},
+    {"icon_aircon_convertible", "aircon.type.convertible", "B"},
+    {"icon_aircon_console", "aircon.type.console", "C"},
 };
 constexpr int kTypeRowCount = 6;
 
@@ -125,13 +127,9 @@ void AtempBindViewController::viewDidLoad()
 {
     View* root = view();
     SetupUi::setBackButton(this, "Back_Btn_Nav", [this] { backToParentView(); });
-    const double height = root->bounds().height();
-    const QRectF nextFrame(kNextButton.x(), height - kNextButton.height() - kNextButtonBottomGap, kNextButton.width(),
-                           kNextButton.height());
-    m_tableView = new TableView(QRectF(0, 0, root->bounds().width(), nextFrame.y() - kNextButtonBottomGap),
-                                TableView::Style::Grouped, root);
+    m_tableView = new TableView(root->bounds(), TableView::Style::Grouped, root);
     m_tableView->setObjectName("bindTable");
-    m_nextButton = new Button(nextFrame, root);
+    m_nextButton = new Button(kNextButton, root);
     m_nextButton->setObjectName("nextButton");
     m_nextButton->setBackgroundImage(Image::named("button_login_bg2"));
     m_nextButton->setTitle(SetupUi::text("NextStepForBind"));
@@ -181,7 +179,6 @@ void AtempBindViewController::viewDidLoad()
 
     m_textField = new TextField(kNickNameField, root);
     m_textField->setObjectName("nickNameField");
-    m_textField->setAlignment(Qt::AlignRight);
     m_textField->setDelegate(this);
     m_textField->setText(kindText(m_kind, "NorvoACNameForBind", "PurifierBindName", "DACBindName"));
     QPalette palette = m_textField->palette();
@@ -190,7 +187,31 @@ void AtempBindViewController::viewDidLoad()
 
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
+    layoutForHeight();
+    root->installEventFilter(this);  // the view takes its final height after it is loaded
     m_tableView->reloadData();
+}
+
+bool AtempBindViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view() && event->type() == QEvent::Resize)
+        layoutForHeight();
+    return ViewController::eventFilter(watched, event);
+}
+
+void AtempBindViewController::viewWillAppear(bool)
+{
+    layoutForHeight();
+}
+
+// The Next button near the bottom of the view as it is now, the table shortened above it.
+void AtempBindViewController::layoutForHeight()
+{
+    const QRectF bounds = view()->bounds();
+    const QRectF next(kNextButton.x(), bounds.height() - kNextButton.height() - kNextButtonBottomGap, kNextButton.width(),
+                      kNextButton.height());
+    View::setFrameOf(m_nextButton, next);
+    View::setFrameOf(m_tableView, QRectF(0, 0, bounds.width(), next.y() - kNextButtonBottomGap));
 }
 
 QString AtempBindViewController::cityText() const
@@ -256,7 +277,8 @@ TableViewCell* AtempBindViewController::cellForRowAtIndexPath(TableView* tableVi
         const TypeRow& row = kTypeRows[indexPath.row];
         cell->setObjectName(QString("typeRow%1").arg(indexPath.row));
         const QString text = SetupUi::text(row.key);
-        cell->textLabel()->setText(row.indented ? QString(6, ' ') + text : text);
+        // Every caption clears the row's icon.
+        cell->textLabel()->setText(QString(6, ' ') + text);
         auto* icon = new ImageView(Image::named(row.icon), cell->contentView());
         View::setFrameOf(icon, QRectF(0, 6.5, 32, 32));
         const QString picture = SetupUi::positionPicture(indexPath.row, kTypeRowCount);

@@ -78,8 +78,11 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void layoutForHeight();
     void addnewgroup(const std::string& name);
     void changeCityInfo(const std::string& cityId, const std::string& cityName);
     void showProgress(const QString& message, double progress);
