@@ -467,6 +467,7 @@ void AtempBindViewController::showStage(int stage)
     static const char* const kMessages[] = {"DeviceConfiguration", "Configuration2Servers", "InformationSynchronization"};
     if (stage < 1 || stage > 3)
         return;
+    Log::info("configuration run: stage %d", stage);
     showProgress(SetupUi::text(kMessages[stage - 1]), stage / 3.0);
 }
 

@@ -83,6 +83,14 @@ TEST_F(ProvisioningRoadTest, ANewUnitIsConfiguredBoundAndFoundOnTheHomeNetwork)
     unit->setPower(1, command);
     ASSERT_TRUE(newUnit->waitForMessages(before + 1, std::chrono::milliseconds(kWaitMs)));
     EXPECT_FALSE(logHas(provisioning::kPassword));
+    std::vector<std::string> stages;
+    {
+        std::lock_guard lock(logMutex);
+        for (const auto& line : log)
+            if (line.find("configuration run: stage") != std::string::npos)
+                stages.push_back(line.substr(line.find("stage")));
+    }
+    EXPECT_EQ(stages, (std::vector<std::string>{"stage 1", "stage 2", "stage 3"}));
 }
 
 TEST_F(ProvisioningRoadTest, AModuleThatDoesNotAnswerGivesTheNotFoundAlertWhichSearchesAgainOrLeaves)
