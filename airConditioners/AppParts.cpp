@@ -3,6 +3,7 @@
 #include "shell/NetworkProbe.h"
 #include "shell/WaitOverlay.h"
 
+#include "attemperation/groupMng/attemperationMainViewController.h"
 #include "account/UserManageViewController.h"
 #include "account/loginViewController.h"
 #include "energy/AirReportViewController.h"
@@ -63,9 +64,9 @@ AppDelegate::Parts AppParts::make()
         screen->setChooseForZacOrPur(deviceType);
         return screen;
     };
-    parts.menuScreens.cityPicker = [](const std::string& cloudType) {
+    parts.menuScreens.cloudCityPicker = [] {
         auto* picker = new provinceViewController(appOverlay());
-        picker->setCloudType(QString::fromStdString(cloudType));
+        picker->setCloudType(provinceViewController::kCloudType);
         return picker;
     };
     ConfigurationRun::installEnvironment({
@@ -81,5 +82,9 @@ AppDelegate::Parts AppParts::make()
                 app->modifyLoginName(name);
         },
     });
+    // Last: the control screen opens screens of the makers above.
+    parts.menuScreens.control = [screens = parts.menuScreens] {
+        return new attemperationMainViewController(appOverlay(), screens);
+    };
     return parts;
 }

@@ -150,12 +150,13 @@ TEST_F(ProvisioningRoadTest, EveryConfigurationRefusedEndsInTheFailureAlertWithT
 
 TEST_F(ProvisioningRoadTest, AnUnreachableCloudAsksUntilSureFindsItAndCancelDropsTheUnboundUnit)
 {
-    for (const bool giveUp : {false, true}) {
+    for (const bool giveUp : {true, false}) {
         SCOPED_TRACE(giveUp ? "cancel" : "sure");
         startModule();
-        Settings::shared().set("network", "probe_port", std::to_string(homeroad::freeLoopbackPort()));
         findWifiViewController* list = openNetworkList();
         ASSERT_TRUE(list);
+        // The internet is gone once the machine left the module's network.
+        Settings::shared().set("network", "probe_port", std::to_string(homeroad::freeLoopbackPort()));
         AtempBindViewController* form = openForm(list);
         ASSERT_TRUE(form);
         tap(form->nextButton());
@@ -176,6 +177,7 @@ TEST_F(ProvisioningRoadTest, AnUnreachableCloudAsksUntilSureFindsItAndCancelDrop
             ASSERT_TRUE(waitFor([&] { return !requestsTo("device/dev_bind").empty(); }));
             ASSERT_TRUE(waitFor([&] { return menuOnTop() && navigation()->viewControllers().size() == 2; }));
         }
+        Settings::shared().set("network", "probe_port", std::to_string(standin.port()));
         closeApp();
         module->stop();
         module.reset();

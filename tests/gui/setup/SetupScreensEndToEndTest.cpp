@@ -216,7 +216,7 @@ TEST_F(SetupScreensTest, TheCloudModePickerChangesTheFocusedUnitsCityAndReturnsT
         launchApp(true);
         ASSERT_TRUE(logInToMenu(kAccount, kPassword));
         standin.clearRequests();
-        navigation()->pushViewController(app->menuScreens().cityPicker(provinceViewController::kCloudType), true);
+        navigation()->pushViewController(app->menuScreens().cloudCityPicker(), true);
         pickInBeijing(refused ? "101010200" : "101010300");
         ASSERT_TRUE(waitFor([&] { return !requestsTo("device/change_city").empty(); }));
         const auto change = requestsTo("device/change_city").front();
