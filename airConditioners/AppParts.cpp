@@ -1,5 +1,6 @@
 #include "AppParts.h"
 
+#include "shell/NetworkProbe.h"
 #include "shell/WaitOverlay.h"
 
 #include "attemperation/groupMng/attemperationMainViewController.h"
@@ -13,6 +14,13 @@
 #include "sleep/attemperationNewSleepCurve.h"
 #include "sleep/attemperationSleepView.h"
 #include "timer/WeektimingViewController.h"
+#include "setup/ConfigurationRun.h"
+#include "setup/findWifiViewController.h"
+#include "setup/provinceViewController.h"
+
+#include "basic/AirconMng.h"
+#include "util/AppState.h"
+#include "util/Util.h"
 
 namespace {
 
@@ -51,6 +59,29 @@ AppDelegate::Parts AppParts::make()
         editor->setSleepCurveS(attemperationNewSleepCurve::kAddNewSleep);
         return editor;
     };
+    parts.menuScreens.networkList = [](int deviceType) {
+        auto* screen = new findWifiViewController(appOverlay());
+        screen->setChooseForZacOrPur(deviceType);
+        return screen;
+    };
+    parts.menuScreens.cloudCityPicker = [] {
+        auto* picker = new provinceViewController(appOverlay());
+        picker->setCloudType(provinceViewController::kCloudType);
+        return picker;
+    };
+    ConfigurationRun::installEnvironment({
+        [] { return Util::getSSID(); },
+        [] { return NetworkProbe::isReachable(); },
+        [] {
+            AirconMng* manager = AppState::shared().pAirconMng();
+            return manager ? manager->syncWithServer() : false;
+        },
+        [](const std::string& name) {
+            // Reached on the main thread: the form hands over there.
+            if (AppDelegate* app = AppDelegate::appDelegate())
+                app->modifyLoginName(name);
+        },
+    });
     // Last: the control screen opens screens of the makers above.
     parts.menuScreens.control = [screens = parts.menuScreens] {
         return new attemperationMainViewController(appOverlay(), screens);

@@ -31,7 +31,7 @@ trap cleanup EXIT INT TERM
 
 start_standins "$RUN_DIR"
 echo "cloud stand-in on 127.0.0.1:$CLOUD_PORT, relay stand-in on 127.0.0.1:$RELAY_PORT"
-echo "a purifier and two air conditioners on 127.0.0.2 to 127.0.0.4, a module on 127.0.0.10"
+echo "a purifier and two air conditioners on 127.0.0.2 to 127.0.0.4, a module on 127.0.0.10 (the unit it provisions answers on 127.0.0.11)"
 write_app_settings "$RUN_DIR/config/norvo-air/settings.ini"
 
 echo

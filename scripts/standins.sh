@@ -40,7 +40,8 @@ SEED
     >"$run_dir/cloud.log" 2>&1 &
   pids+=($!)
   "$BUILD_DIR/peers/units/air-unit-standin" --units 3 --purifiers 1 --base-address 127.0.0.2 \
-    --broadcast-address 127.255.255.255 --module-address 127.0.0.10 --module-port 56797 >"$run_dir/units.log" 2>&1 &
+    --broadcast-address 127.255.255.255 --module-address 127.0.0.10 --module-port 56797 \
+    --module-unit-address 127.0.0.11 >"$run_dir/units.log" 2>&1 &
   pids+=($!)
   # The relay stand-in takes commands on its input and ends at its end: keep it open.
   mkfifo "$run_dir/relay.in"
@@ -74,6 +75,7 @@ host=127.0.0.10
 
 [device]
 wifi_interface=lo
+wifi_name=HomeNet
 
 [network]
 probe_host_1=127.0.0.1
