@@ -1,8 +1,11 @@
 #include "AppParts.h"
 
+#include "shell/NetworkProbe.h"
 #include "shell/WaitOverlay.h"
 
 #include "account/UserManageViewController.h"
+#include "attemperation/functions/RunSleepCurveViewController.h"
+#include "attemperation/functions/airFuctionAdjustViewController.h"
 #include "account/loginViewController.h"
 #include "energy/AirReportViewController.h"
 #include "energy/energyViewController.h"
@@ -50,5 +53,16 @@ AppDelegate::Parts AppParts::make()
         editor->setSleepCurveS(attemperationNewSleepCurve::kAddNewSleep);
         return editor;
     };
+    FunctionScreenMakers functionMakers;
+    functionMakers.oneSleepCurve = parts.menuScreens.oneSleepCurve;
+    functionMakers.newSleepCurve = parts.menuScreens.newSleepCurve;
+    functionMakers.isReachable = [] { return NetworkProbe::isReachable(); };
+    parts.menuScreens.extraFunctions = [functionMakers] {
+        auto* screen = new airFuctionAdjustViewController(appOverlay(), functionMakers);
+        screen->setSelectRow(AppDelegate::appDelegate() ? AppDelegate::appDelegate()->airFucSelect() : -1);
+        screen->setPushView(true);
+        return screen;
+    };
+    parts.menuScreens.runningCurves = [] { return new RunSleepCurveViewController(appOverlay()); };
     return parts;
 }

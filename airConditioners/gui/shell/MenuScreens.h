@@ -23,6 +23,10 @@ struct MenuScreens {
     // is opened for, whether the curve runs on the units now) and the editor of a new curve.
     std::function<ViewController*(const std::string& curveId, const std::string& use, bool running)> oneSleepCurve;
     Maker newSleepCurve;
+    // The control screens' extra functions of the focused unit, and the list of the sleep
+    // curves running on the addressed units (laid over the window, not pushed).
+    Maker extraFunctions;
+    Maker runningCurves;
     // The web page screen: (address, navigation title, show the newest help document).
     std::function<ViewController*(const std::string& url, const std::string& title, bool isUsingHelp)> aboutPage;
 };
