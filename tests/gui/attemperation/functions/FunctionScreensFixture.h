@@ -51,6 +51,10 @@ protected:
     void SetUp() override
     {
         HomeRoadTest::SetUp();
+        // The public hosts the screens probe are the cloud stand-in here.
+        Settings::shared().set("network", "probe_host_1", "127.0.0.1");
+        Settings::shared().set("network", "probe_host_2", "127.0.0.1");
+        Settings::shared().set("network", "probe_port", std::to_string(standin.port()));
         using namespace functionroad;
         sleepLines.addSystemCurve({"S1", "Deep sleep", "1,2,3,4,5,6,7", kNight});
         sleepLines.addSystemCurve({"S2", "Short nap", "6,7", "13:00,26,13:30,25,14:00,26"});
