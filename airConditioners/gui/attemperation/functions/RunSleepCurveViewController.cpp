@@ -99,6 +99,11 @@ bool RunSleepCurveViewController::isRefreshing() const
     return m_refreshTimer && m_refreshTimer->isValid();
 }
 
+bool RunSleepCurveViewController::isWaitViewShown() const
+{
+    return m_waitingV && !m_waitingV->isHidden();
+}
+
 void RunSleepCurveViewController::viewDidLoad()
 {
     View* root = view();
@@ -371,8 +376,9 @@ void RunSleepCurveViewController::hideWaitIndicator()
     // The holder goes once the overlay in it has left; the main thread is never held for it.
     if (m_waitLinger)
         m_waitLinger->invalidate();
+    // A new show invalidates this timer, so the holder never goes from under a shown overlay.
     m_waitLinger = Timer::scheduledTimer(FunctionScreenTimings::waitViewLinger(), false, this, [this](Timer*) {
-        if (m_waitingV && m_appOverlay && m_appOverlay->isHiddenIndicator(m_waitingV))
+        if (m_waitingV)
             m_waitingV->setHidden(true);
     });
     Log::info("%s end.", __func__);

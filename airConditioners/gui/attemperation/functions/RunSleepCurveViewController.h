@@ -65,6 +65,8 @@ public:
     // Whether the refresh timer runs (only while the list is on the window).
     bool isRefreshing() const;
     bool isLoading() const { return m_loading; }
+    // Whether the holder of the wait overlay covers the list.
+    bool isWaitViewShown() const;
 
     // The highest and lowest set temperature as "%d" texts; "0", "0" for no point.
     static QStringList getMostAry(const SleepCurve::Points& points);
