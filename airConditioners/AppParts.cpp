@@ -3,6 +3,7 @@
 #include "shell/NetworkProbe.h"
 #include "shell/WaitOverlay.h"
 
+#include "attemperation/groupMng/attemperationMainViewController.h"
 #include "account/UserManageViewController.h"
 #include "attemperation/functions/RunSleepCurveViewController.h"
 #include "attemperation/functions/airFuctionAdjustViewController.h"
@@ -64,5 +65,9 @@ AppDelegate::Parts AppParts::make()
         return screen;
     };
     parts.menuScreens.runningCurves = [] { return new RunSleepCurveViewController(appOverlay()); };
+    // Last: the control screen opens screens of the makers above.
+    parts.menuScreens.control = [screens = parts.menuScreens] {
+        return new attemperationMainViewController(appOverlay(), screens);
+    };
     return parts;
 }

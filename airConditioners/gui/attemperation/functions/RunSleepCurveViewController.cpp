@@ -1,6 +1,6 @@
 #include "RunSleepCurveViewController.h"
 
-#include "FunctionScreenTimings.h"
+#include "ControlTimings.h"
 
 #include "SleepCurveManagerLink.h"
 #include "SleepScreensUi.h"
@@ -129,7 +129,7 @@ void RunSleepCurveViewController::startRefreshTimer()
 {
     if (m_refreshTimer)
         return;
-    m_refreshTimer = Timer::scheduledTimer(FunctionScreenTimings::runningCurvesRefresh(), true, this,
+    m_refreshTimer = Timer::scheduledTimer(ControlTimings::runningCurvesRefresh(), true, this,
                                            [this](Timer*) { getRunSleep(); });
 }
 
@@ -377,7 +377,7 @@ void RunSleepCurveViewController::hideWaitIndicator()
     if (m_waitLinger)
         m_waitLinger->invalidate();
     // A new show invalidates this timer, so the holder never goes from under a shown overlay.
-    m_waitLinger = Timer::scheduledTimer(FunctionScreenTimings::waitViewLinger(), false, this, [this](Timer*) {
+    m_waitLinger = Timer::scheduledTimer(ControlTimings::waitHolderLinger(), false, this, [this](Timer*) {
         if (m_waitingV)
             m_waitingV->setHidden(true);
     });

@@ -1,6 +1,6 @@
 #include "airFuctionAdjustViewController.h"
 
-#include "FunctionScreenTimings.h"
+#include "ControlTimings.h"
 
 #include "SleepRequestRelay.h"
 #include "SleepScreensUi.h"
@@ -399,7 +399,7 @@ void airFuctionAdjustViewController::execAdditionalFunc(int row)
         m_appOverlay->showIndicatorEx(overlayHost(), text("waitAirconAnswer"), true, this);
     if (m_timeoutTimer)
         m_timeoutTimer->invalidate();
-    m_timeoutTimer = Timer::scheduledTimer(FunctionScreenTimings::functionAnswerTimeout(), false, this,
+    m_timeoutTimer = Timer::scheduledTimer(ControlTimings::commandWait(), false, this,
                                            [this](Timer*) { timeoutForResponse(); });
     const bool purifier = isPurifier();
     const bool on = m_settingValue.value_or(false);

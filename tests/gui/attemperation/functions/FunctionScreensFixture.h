@@ -5,7 +5,7 @@
 // through the app's maker, every touch delivered to the window.
 #include "HomeRoadFixture.h"
 
-#include "attemperation/functions/FunctionScreenTimings.h"
+#include "attemperation/ControlTimings.h"
 #include "attemperation/functions/RunSleepCurveViewController.h"
 #include "attemperation/functions/airFuctionAdjustViewController.h"
 
@@ -66,7 +66,7 @@ protected:
 
     void TearDown() override
     {
-        FunctionScreenTimings::setScaleForTests(1.0);
+        ControlTimings::setScaleForTests(1.0);
         HomeRoadTest::TearDown();
     }
 

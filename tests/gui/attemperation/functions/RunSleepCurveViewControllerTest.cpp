@@ -159,7 +159,7 @@ TEST_F(RunningCurvesTest, WithNoCurveTheAlertClosesTheList)
 TEST_F(RunningCurvesTest, TheListLoadsAgainWhileItIsOnTheWindowOnly)
 {
     logIn();
-    FunctionScreenTimings::setScaleForTests(0.000005);  // 30 hours become about half a second
+    ControlTimings::setScaleForTests(0.000005);  // 30 hours become about half a second
     RunSleepCurveViewController* list = openList();
     const std::size_t first = requestsTo(SleepLineOperations::kSelectPath).size();
     ASSERT_TRUE(waitFor([&] { return requestsTo(SleepLineOperations::kSelectPath).size() >= first + 2; }, kWaitMs));

@@ -240,7 +240,7 @@ TEST_F(ExtraFunctionsTest, WithoutTheAnswerTheTimeOutTellsWhetherAnyStatusCame)
 {
     logIn();
     airFuctionAdjustViewController* screen = openFunctions();
-    FunctionScreenTimings::setScaleForTests(0.1);
+    ControlTimings::setScaleForTests(0.1);
     for (const bool statusComes : {false, true}) {
         SCOPED_TRACE(statusComes);
         unit(kAc1).setSilent(true);
@@ -274,7 +274,7 @@ TEST_F(ExtraFunctionsTest, CancelEndsTheWaitWithoutAnAlertLater)
 {
     logIn();
     airFuctionAdjustViewController* screen = openFunctions();
-    FunctionScreenTimings::setScaleForTests(0.05);
+    ControlTimings::setScaleForTests(0.05);
     unit(kAc1).setSilent(true);
     unit(kAc2).setSilent(true);
     AdditionalFunctionCell* cell = functionCell(screen, 3, 1);
