@@ -122,6 +122,9 @@ void AQRecorder::handleInputBuffer(const std::uint8_t* bytes, std::size_t size)
     for (std::size_t i = 0; i + 1 < size; i += 2)
         peak = std::max(peak, std::abs(static_cast<int>(static_cast<std::int16_t>(bytes[i] | (bytes[i + 1] << 8)))));
     m_level = static_cast<float>(peak) / 32768.0f;
+    m_lastBufferBytes = size;
+    if (m_observer)
+        m_observer(size);
 }
 
 bool AQRecorder::closeRecordingFile()

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 class AudioInput;
@@ -39,6 +40,9 @@ public:
     // The peak level of the last buffer, 0 to 1, for a level meter.
     float currentLevel() const { return m_level; }
     std::int64_t recordPacketIndex() const { return m_recordPacket; }
+    std::size_t lastBufferBytes() const { return m_lastBufferBytes; }
+    // Called after each buffer is written (a level meter or a quiet detector reads the level).
+    void setBufferObserver(std::function<void(std::size_t bytes)> observer) { m_observer = std::move(observer); }
 
     // Audio bytes written since the current recording began (one count for the process).
     static std::uint32_t recordedByteCount() { return s_recordedBytes.load(); }
@@ -59,6 +63,8 @@ private:
     AudioStreamDescription m_recordFormat;
     bool m_running = false;
     float m_level = 0;
+    std::size_t m_lastBufferBytes = 0;
+    std::function<void(std::size_t)> m_observer;
 
     static std::atomic<std::uint32_t> s_recordedBytes;
 };

@@ -17,6 +17,7 @@ bool FeedAudioInput::start(const AudioStreamDescription& format, std::size_t buf
     m_handler = std::move(handler);
     m_started = true;
     m_delivered = 0;
+    m_deliveredPcm.clear();
     ++m_startCount;
     return true;
 }
@@ -36,6 +37,7 @@ bool FeedAudioInput::deliverNext()
             return false;
         const std::vector<std::uint8_t> quiet(m_bufferBytes, 0);
         m_delivered += quiet.size();
+        m_deliveredPcm.insert(m_deliveredPcm.end(), quiet.begin(), quiet.end());
         m_handler(quiet.data(), quiet.size());
         return true;
     }
@@ -43,6 +45,7 @@ bool FeedAudioInput::deliverNext()
     const std::uint8_t* at = m_pcm.data() + m_offset;
     m_offset += size;
     m_delivered += size;
+    m_deliveredPcm.insert(m_deliveredPcm.end(), at, at + size);
     m_handler(at, size);
     return true;
 }

@@ -35,11 +35,14 @@ public:
     bool fedAllPcm() const { return m_offset >= m_pcm.size(); }
     // Bytes handed over since the last start, silence included.
     std::size_t deliveredBytes() const { return m_delivered; }
+    // Every byte handed over since the last start, silence included.
+    const std::vector<std::uint8_t>& deliveredPcm() const { return m_deliveredPcm; }
 
 private:
     std::vector<std::uint8_t> m_pcm;
     std::size_t m_offset = 0;
     std::size_t m_delivered = 0;
+    std::vector<std::uint8_t> m_deliveredPcm;
     std::size_t m_bufferBytes = 0;
     AudioStreamDescription m_format;
     BufferHandler m_handler;

@@ -1,0 +1,59 @@
+#include "PacedAudioInput.h"
+
+#include "AssistantTimings.h"
+
+PacedAudioInput::PacedAudioInput()
+{
+    connect(&m_timer, &QTimer::timeout, this, [this] { deliverNext(); });
+}
+
+bool PacedAudioInput::start(const AudioStreamDescription& format, std::size_t bufferBytes, BufferHandler handler)
+{
+    if (!FeedAudioInput::start(format, bufferBytes, std::move(handler)))
+        return false;
+    m_timer.start(AssistantTimings::inputBufferInterval());
+    return true;
+}
+
+void PacedAudioInput::stop()
+{
+    m_timer.stop();
+    FeedAudioInput::stop();
+}
+
+void CapturingAudioOutput::play(std::vector<std::int16_t> samples, int sampleRate, int channels,
+                                FinishedHandler finished)
+{
+    stop();
+    if (!available) {
+        if (finished)
+            finished(false);
+        return;
+    }
+    sounds.push_back({std::move(samples), sampleRate, channels});
+    m_finished = std::move(finished);
+    const unsigned generation = ++m_generation;
+    if (!holdPlayback)
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation == m_generation)
+                finishPlayback();
+        });
+}
+
+void CapturingAudioOutput::stop()
+{
+    ++stops;
+    ++m_generation;
+    if (auto handler = std::move(m_finished)) {
+        m_finished = nullptr;
+        handler(false);
+    }
+}
+
+void CapturingAudioOutput::finishPlayback()
+{
+    if (auto handler = std::move(m_finished)) {
+        m_finished = nullptr;
+        handler(true);
+    }
+}
