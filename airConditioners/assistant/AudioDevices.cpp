@@ -27,6 +27,11 @@ public:
         if (finished)
             finished(false);
     }
+    void playFile(const std::string&, FinishedHandler finished) override
+    {
+        if (finished)
+            finished(false);
+    }
     void stop() override {}
 };
 

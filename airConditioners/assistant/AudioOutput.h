@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 // A sink for sound to play: the loudspeaker through Qt Multimedia in the app, a recording
@@ -17,5 +18,8 @@ public:
     // Plays the samples; a play while another sound plays stops that one first (its handler
     // runs with false).
     virtual void play(std::vector<std::int16_t> samples, int sampleRate, int channels, FinishedHandler finished) = 0;
+    // Plays a sound file (the alternative engine's MP3 speech); a file that cannot be opened or
+    // decoded still ends, with false.
+    virtual void playFile(const std::string& path, FinishedHandler finished) = 0;
     virtual void stop() = 0;
 };

@@ -5,7 +5,7 @@
 #include <QString>
 
 class QSRecognizer;
-class View;
+#include "kit/View.h"
 
 // What a recognizer tells the assistant: at most one recognised text, then exactly one end.
 class QSRecognizerDelegate {

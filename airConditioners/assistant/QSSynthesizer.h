@@ -5,7 +5,7 @@
 #include <QString>
 
 class QSSynthesizer;
-class View;
+#include "kit/View.h"
 
 class QSSynthesizerDelegate {
 public:

@@ -6,7 +6,10 @@
 #include <QAudioSink>
 #include <QAudioSource>
 #include <QBuffer>
+#include <QAudioOutput>
 #include <QMediaDevices>
+#include <QMediaPlayer>
+#include <QUrl>
 
 namespace {
 
@@ -113,6 +116,28 @@ void QtAudioOutput::play(std::vector<std::int16_t> samples, int sampleRate, int 
     m_sink->start(m_buffer.get());
 }
 
+void QtAudioOutput::playFile(const std::string& path, FinishedHandler finished)
+{
+    stop();
+    m_finished = std::move(finished);
+    if (QMediaDevices::defaultAudioOutput().isNull()) {
+        finish(false);
+        return;
+    }
+    m_player = std::make_unique<QMediaPlayer>();
+    m_playerOutput = std::make_unique<QAudioOutput>();
+    m_player->setAudioOutput(m_playerOutput.get());
+    connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::EndOfMedia)
+            finish(true);
+        else if (status == QMediaPlayer::InvalidMedia)
+            finish(false);
+    });
+    connect(m_player.get(), &QMediaPlayer::errorOccurred, this, [this] { finish(false); });
+    m_player->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
+    m_player->play();
+}
+
 void QtAudioOutput::stop()
 {
     if (m_sink) {
@@ -124,6 +149,12 @@ void QtAudioOutput::stop()
 
 void QtAudioOutput::finish(bool played)
 {
+    if (m_player) {
+        disconnect(m_player.get(), nullptr, this, nullptr);
+        m_player->stop();
+        m_player.release()->deleteLater();
+        m_playerOutput.release()->deleteLater();
+    }
     if (m_sink) {
         disconnect(m_sink.get(), nullptr, this, nullptr);
         m_sink->stop();

@@ -10,7 +10,9 @@
 
 class QAudioSink;
 class QAudioSource;
+class QAudioOutput;
 class QBuffer;
+class QMediaPlayer;
 class QIODevice;
 
 // The microphone on Qt Multimedia: the default input device, 16-bit samples at the asked rate
@@ -44,6 +46,7 @@ public:
 
     bool isOutputAvailable() const override;
     void play(std::vector<std::int16_t> samples, int sampleRate, int channels, FinishedHandler finished) override;
+    void playFile(const std::string& path, FinishedHandler finished) override;
     void stop() override;
 
 private:
@@ -52,5 +55,7 @@ private:
     std::unique_ptr<QAudioSink> m_sink;
     std::unique_ptr<QBuffer> m_buffer;
     QByteArray m_bytes;
+    std::unique_ptr<QMediaPlayer> m_player;
+    std::unique_ptr<QAudioOutput> m_playerOutput;
     FinishedHandler m_finished;
 };

@@ -29,6 +29,9 @@ public:
 
     bool isOutputAvailable() const override { return available; }
     void play(std::vector<std::int16_t> samples, int sampleRate, int channels, FinishedHandler finished) override;
+    // Plays a file the way a player does: an MP3 (an ID3 tag or a frame sync first) plays and
+    // ends; anything else cannot be decoded and ends at once, unplayed.
+    void playFile(const std::string& path, FinishedHandler finished) override;
     void stop() override;
     // Ends the sound being held.
     void finishPlayback();
@@ -39,6 +42,8 @@ public:
         int channels;
     };
     std::vector<Sound> sounds;
+    std::vector<std::string> playedFiles;
+    std::vector<std::string> refusedFiles;
     int stops = 0;
     bool isPlaying() const { return static_cast<bool>(m_finished); }
 
