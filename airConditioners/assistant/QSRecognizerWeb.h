@@ -1,12 +1,12 @@
 #pragma once
 
 #include "QSRecognizer.h"
+#include "TalmoController.h"
 
 #include <QPointer>
 
 #include <cstdint>
 
-class TalmoController;
 
 // The alternative engine's recognizer: shows the recording panel over the assistant at each
 // start and hands the panel's outcome to the assistant.

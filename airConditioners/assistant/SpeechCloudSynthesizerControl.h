@@ -35,6 +35,7 @@ public:
     void setSpeed(int speed) { m_speed = speed; }
     void setVolume(int volume) { m_volume = volume; }
     void setVoiceName(const QString& name) { m_voiceName = name; }
+    QString voiceName() const { return m_voiceName; }
     void setText(const QString& text, const QString& parameters);
     void setDelegate(SpeechCloudSynthesizerControlDelegate* delegate) { m_delegate = delegate; }
     // Speaks the text set last; a text still being spoken is cut off first.

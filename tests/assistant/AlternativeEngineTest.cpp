@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include "WaitFor.h"
+
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -64,7 +66,7 @@ protected:
     {
         recognizer = std::make_unique<QSRecognizerWeb>(&events, area);
         recognizer->startSpeak();
-        QTRY_VERIFY_WITH_TIMEOUT(recognizer->panel() && recognizer->panel()->isRecording(), kBound);
+        WAIT_UNTIL(recognizer->panel() && recognizer->panel()->isRecording());
         EXPECT_TRUE(UserInput::isReachable(panelControl("talmoRecordButton")));
         EXPECT_EQ(recognizer->panel()->recordButton()->currentTitle(), QStringLiteral("说完了"));
     }
@@ -85,7 +87,7 @@ TEST_F(AlternativeEngineTest, ThePanelStopsAfterFiveSecondsAndUploadsOnce)
     input.feed(longer);
     standin.setScriptedAnswer("开机");
     startRecognizer();
-    QTRY_COMPARE_WITH_TIMEOUT(events.events.size(), 2, kBound);
+    WAIT_UNTIL((events.events.size()) == (2));
     EXPECT_EQ(events.events, (QStringList{QStringLiteral("text:开机"), QStringLiteral("end")}));
     EXPECT_EQ(area->frame(), QRectF());
     const auto uploads = standin.uploads();
@@ -106,7 +108,7 @@ TEST_F(AlternativeEngineTest, ThePlayControlEndsTheRecordingWithOneUploadAndReco
     standin.addRecognition(speechstandin::SpeechStandin::audioKey(utterance.pcm), "开机制冷");
     input.feed(utterance.pcm);
     startRecognizer();
-    QTRY_VERIFY_WITH_TIMEOUT(input.fedAllPcm(), kBound);
+    WAIT_UNTIL(input.fedAllPcm());
     UserInput::tap(panelControl("talmoPlayButton"));
     // The upload is outstanding until its answer: record does nothing meanwhile.
     if (recognizer->panel()->isUploadOutstanding()) {
@@ -114,7 +116,7 @@ TEST_F(AlternativeEngineTest, ThePlayControlEndsTheRecordingWithOneUploadAndReco
         recognizer->panel()->record();
         EXPECT_FALSE(recognizer->panel()->isRecording());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(events.events.size(), 2, kBound);
+    WAIT_UNTIL((events.events.size()) == (2));
     EXPECT_EQ(events.events, (QStringList{QStringLiteral("text:开机制冷"), QStringLiteral("end")}));
     ASSERT_EQ(standin.uploads().size(), 1u);
     EXPECT_EQ(standin.uploads()[0].pcm, utterance.pcm);
@@ -125,9 +127,9 @@ TEST_F(AlternativeEngineTest, CancelDuringRecordingUploadsNothingAndEndsWithoutT
 {
     input.feed(WaveFixture::load("tone_5s").pcm);
     startRecognizer();
-    QTRY_VERIFY_WITH_TIMEOUT(input.deliveredBytes() >= 2 * 32000u, kBound);
+    WAIT_UNTIL(input.deliveredBytes() >= 2 * 32000u);
     UserInput::tap(panelControl("talmoCancelButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(events.events.size(), 1, kBound);
+    WAIT_UNTIL((events.events.size()) == (1));
     EXPECT_EQ(events.events, QStringList{QStringLiteral("end")});
     EXPECT_FALSE(recognizer->panel()->isRecording());
     EXPECT_FALSE(recognizer->panel()->isUploadOutstanding());
@@ -140,13 +142,13 @@ TEST_F(AlternativeEngineTest, NothingRecognisedShowsTheTipThatGoesByItself)
     standin.setScriptedAnswer("");
     input.feed(WaveFixture::load("tone_1s").pcm);
     startRecognizer();
-    QTRY_VERIFY_WITH_TIMEOUT(input.fedAllPcm(), kBound);
+    WAIT_UNTIL(input.fedAllPcm());
     UserInput::tap(panelControl("talmoRecordButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(events.events, QStringList{QStringLiteral("end")}, kBound);
+    WAIT_UNTIL((events.events) == (QStringList{QStringLiteral("end")}));
     auto* tip = View::subviewWithTag(Window::mainWindow(), UIUtil::kTipTag);
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(tip->findChild<Label*>(QStringLiteral("tipMessageLabel"))->text(), QStringLiteral("您没有说话哦"));
-    QTRY_VERIFY_WITH_TIMEOUT(View::subviewWithTag(Window::mainWindow(), UIUtil::kTipTag) == nullptr, kBound);
+    WAIT_UNTIL(View::subviewWithTag(Window::mainWindow(), UIUtil::kTipTag) == nullptr);
     EXPECT_EQ(standin.uploads().size(), 1u);
 }
 
@@ -155,9 +157,9 @@ TEST_F(AlternativeEngineTest, ATextIsDownloadedOnceUnderItsDigestAndPlayedEachTi
     QSSynthesizerWeb synthesizer(&events, area);
     const QString text = QStringLiteral("设置 成功");
     synthesizer.startTTSPlayWithString(text, true);
-    QTRY_COMPARE_WITH_TIMEOUT(events.speechEnds, 1, kBound);
+    WAIT_UNTIL((events.speechEnds) == (1));
     synthesizer.startTTSPlayWithString(text, true);
-    QTRY_COMPARE_WITH_TIMEOUT(events.speechEnds, 2, kBound);
+    WAIT_UNTIL((events.speechEnds) == (2));
     EXPECT_EQ(standin.speechHits("设置 成功"), 1);
     const QString path = RequestOperation::speechFilePath(text);
     // Named by the text's SHA-256, never by the text itself.
@@ -180,7 +182,7 @@ TEST_F(AlternativeEngineTest, APartialDownloadResumesWithRange)
     partial.close();
     QSSynthesizerWeb synthesizer(&events, area);
     synthesizer.startTTSPlayWithString(text, true);
-    QTRY_COMPARE_WITH_TIMEOUT(events.speechEnds, 1, kBound);
+    WAIT_UNTIL((events.speechEnds) == (1));
     EXPECT_EQ(standin.speechRanges(), std::vector<std::string>{"bytes=1000-"});
     EXPECT_EQ(WaveFixture::readFile(RequestOperation::speechFilePath(text).toStdString()), whole);
     EXPECT_FALSE(QFile::exists(RequestOperation::partialSpeechFilePath(text)));
@@ -191,11 +193,11 @@ TEST_F(AlternativeEngineTest, AnUndecodableOrMissingSpeechStillEndsTheSpeech)
     standin.setSpeechFile(WaveFixture::path("tone_1s.wav"));
     QSSynthesizerWeb synthesizer(&events, area);
     synthesizer.startTTSPlayWithString(QStringLiteral("不能播放"), true);
-    QTRY_COMPARE_WITH_TIMEOUT(events.speechEnds, 1, kBound);
+    WAIT_UNTIL((events.speechEnds) == (1));
     EXPECT_EQ(output.refusedFiles.size(), 1u);
     standin.stop();
     synthesizer.startTTSPlayWithString(QStringLiteral("服务不在"), true);
-    QTRY_COMPARE_WITH_TIMEOUT(events.speechEnds, 2, kBound);
+    WAIT_UNTIL((events.speechEnds) == (2));
 }
 
 }  // namespace

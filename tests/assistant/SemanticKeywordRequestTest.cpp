@@ -9,6 +9,8 @@
 #include "util/Settings.h"
 #include "util/Util.h"
 
+#include "WaitFor.h"
+
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -146,7 +148,7 @@ TEST_F(KeywordServiceTest, APostReachesTheServiceWithItsHeadersAndItsKeywordsCom
     Collector collector;
     const QByteArray body = bodyFor(QStringLiteral("开机制冷"));
     WebSeviceRequst::sendWebServiceRequstWithUrlString(SemanticKeywordRequest::endpoint(), body, &collector, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(collector.finished, 1, 10000);
+    WAIT_UNTIL((collector.finished) == (1));
     ASSERT_TRUE(collector.reply);
     EXPECT_EQ(collector.reply->error, QStringLiteral("0"));
     EXPECT_EQ(collector.reply->keywords, (QStringList{QStringLiteral("开机"), QStringLiteral("制冷")}));
@@ -166,7 +168,7 @@ TEST_F(KeywordServiceTest, AWrongPassIsReadAsAReplyWithoutKeywordsAndGarbageAsNo
     standin.setCredentials(kDeveloperId, "another-password-xyz");
     WebSeviceRequst::sendWebServiceRequstWithUrlString(SemanticKeywordRequest::endpoint(), bodyFor(QStringLiteral("开机")),
                                                        &collector, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(collector.finished, 1, 10000);
+    WAIT_UNTIL((collector.finished) == (1));
     ASSERT_TRUE(collector.reply);
     EXPECT_EQ(collector.reply->error, QStringLiteral("1"));
     EXPECT_TRUE(collector.reply->keywords.isEmpty());
@@ -174,7 +176,7 @@ TEST_F(KeywordServiceTest, AWrongPassIsReadAsAReplyWithoutKeywordsAndGarbageAsNo
     standin.setSemanticsMode(speechstandin::SpeechStandin::SemanticsMode::NotXml);
     WebSeviceRequst::sendWebServiceRequstWithUrlString(SemanticKeywordRequest::endpoint(), bodyFor(QStringLiteral("开机")),
                                                        &collector, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(collector.finished, 2, 10000);
+    WAIT_UNTIL((collector.finished) == (2));
     EXPECT_FALSE(collector.reply.has_value());
 }
 
@@ -186,7 +188,7 @@ TEST_F(KeywordServiceTest, AnUnreachableServiceFails)
     Settings::shared().set("semantics", "port", std::to_string(port));
     WebSeviceRequst::sendWebServiceRequstWithUrlString(SemanticKeywordRequest::endpoint(), bodyFor(QStringLiteral("开机")),
                                                        &collector, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(collector.failed, 1, 10000);
+    WAIT_UNTIL((collector.failed) == (1));
     EXPECT_EQ(collector.finished, 0);
 }
 

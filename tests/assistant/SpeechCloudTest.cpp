@@ -11,6 +11,8 @@
 #include "kit/Window.h"
 #include "util/Settings.h"
 
+#include "WaitFor.h"
+
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -84,7 +86,7 @@ TEST_F(SpeechCloudTest, AnUtteranceEndedByQuietIsUploadedAsFlacAndItsTextReporte
     ASSERT_NE(recognizer->control(), nullptr);
     EXPECT_TRUE(recognizer->control()->isVisible());
 
-    QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), 2, kBound);
+    WAIT_UNTIL((delegate.events.size()) == (2));
     EXPECT_EQ(delegate.events, (QStringList{QStringLiteral("text:开机制冷"), QStringLiteral("end")}));
     EXPECT_EQ(area->frame(), QRectF());
     EXPECT_FALSE(recognizer->control()->isVisible());
@@ -109,9 +111,9 @@ TEST_F(SpeechCloudTest, TheDoneButtonEndsTheRecordingAndUploadsWhatWasSaid)
     standin.setScriptedAnswer("空调状态");
     input.feed(tone.pcm);
     recognizer->startSpeak();
-    QTRY_VERIFY_WITH_TIMEOUT(input.deliveredBytes() >= 3 * 32000u, kBound);
+    WAIT_UNTIL(input.deliveredBytes() >= 3 * 32000u);
     UserInput::tap(recognizer->control()->findChild<QWidget*>(QStringLiteral("speechCloudDoneButton")));
-    QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), 2, kBound);
+    WAIT_UNTIL((delegate.events.size()) == (2));
     EXPECT_EQ(delegate.events, (QStringList{QStringLiteral("text:空调状态"), QStringLiteral("end")}));
     const auto uploads = standin.uploads();
     ASSERT_EQ(uploads.size(), 1u);
@@ -127,7 +129,7 @@ TEST_F(SpeechCloudTest, SpeechThatNeverPausesStopsAtFiveSeconds)
     input.feed(longer);
     standin.setScriptedAnswer("开机");
     recognizer->startSpeak();
-    QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), 2, kBound);
+    WAIT_UNTIL((delegate.events.size()) == (2));
     const auto uploads = standin.uploads();
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_LE(uploads[0].pcm.size(), 320000u);
@@ -154,7 +156,7 @@ TEST_F(SpeechCloudTest, FailuresEndWithoutText)
         input.silenceAfterEnd = true;
         recognizer->startSpeak();
         // The end is the last call of a recognition: a text would have come before it.
-        QTRY_VERIFY_WITH_TIMEOUT(delegate.events.contains(QStringLiteral("end")), kBound);
+        WAIT_UNTIL(delegate.events.contains(QStringLiteral("end")));
         EXPECT_EQ(delegate.events, QStringList{QStringLiteral("end")}) << c.name;
         EXPECT_EQ(area->frame(), QRectF()) << c.name;
     }
@@ -164,7 +166,7 @@ TEST_F(SpeechCloudTest, WithoutAnInputDeviceNothingRecordsAndTheRecognitionEnds)
 {
     input.available = false;
     recognizer->startSpeak();
-    QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), 1, kBound);
+    WAIT_UNTIL((delegate.events.size()) == (1));
     EXPECT_EQ(delegate.events, QStringList{QStringLiteral("end")});
     EXPECT_EQ(input.startCount(), 0);
     EXPECT_TRUE(standin.uploads().empty());
@@ -174,7 +176,7 @@ TEST_F(SpeechCloudTest, SynthesizerSpeaksMandarinInTheAskedVoiceAndEndsOnce)
 {
     QSSynthesizerCloud synthesizer(&delegate, area);
     synthesizer.startTTSPlayWithString(QStringLiteral("设置成功"), true);
-    QTRY_COMPARE_WITH_TIMEOUT(delegate.speechEnds, 1, kBound);
+    WAIT_UNTIL((delegate.speechEnds) == (1));
     ASSERT_EQ(output.sounds.size(), 1u);
     EXPECT_EQ(output.sounds[0].sampleRate, 22050);
     EXPECT_EQ(output.sounds[0].channels, 1);
@@ -182,7 +184,7 @@ TEST_F(SpeechCloudTest, SynthesizerSpeaksMandarinInTheAskedVoiceAndEndsOnce)
     EXPECT_GT(rms(output.sounds[0].samples), 200.0);
 
     synthesizer.startTTSPlayWithString(QStringLiteral("设置成功"), false);
-    QTRY_COMPARE_WITH_TIMEOUT(delegate.speechEnds, 2, kBound);
+    WAIT_UNTIL((delegate.speechEnds) == (2));
     ASSERT_EQ(output.sounds.size(), 2u);
     EXPECT_NE(output.sounds[1].samples, output.sounds[0].samples);
 }
@@ -192,12 +194,12 @@ TEST_F(SpeechCloudTest, ANewTextCutsOffTheOneBeingSpokenWithOneEnd)
     QSSynthesizerCloud synthesizer(&delegate, area);
     output.holdPlayback = true;
     synthesizer.startTTSPlayWithString(QStringLiteral("你好，欢迎使用"), true);
-    QTRY_VERIFY_WITH_TIMEOUT(output.isPlaying(), kBound);
+    WAIT_UNTIL(output.isPlaying());
     synthesizer.startTTSPlayWithString(QStringLiteral("再见"), true);
-    QTRY_COMPARE_WITH_TIMEOUT(output.sounds.size(), std::size_t(2), kBound);
+    WAIT_UNTIL((output.sounds.size()) == (std::size_t(2)));
     EXPECT_EQ(delegate.speechEnds, 0);
     output.finishPlayback();
-    QTRY_COMPARE_WITH_TIMEOUT(delegate.speechEnds, 1, kBound);
+    WAIT_UNTIL((delegate.speechEnds) == (1));
     EXPECT_EQ(output.sounds.size(), 2u);
 }
 
@@ -206,7 +208,7 @@ TEST_F(SpeechCloudTest, WithoutAnOutputDeviceSpeechStillEnds)
     output.available = false;
     QSSynthesizerCloud synthesizer(&delegate, area);
     synthesizer.startTTSPlayWithString(QStringLiteral("你好"), true);
-    QTRY_COMPARE_WITH_TIMEOUT(delegate.speechEnds, 1, kBound);
+    WAIT_UNTIL((delegate.speechEnds) == (1));
     EXPECT_TRUE(output.sounds.empty());
 }
 
