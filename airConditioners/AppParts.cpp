@@ -2,6 +2,7 @@
 
 #include "shell/WaitOverlay.h"
 
+#include "attemperation/groupMng/attemperationMainViewController.h"
 #include "account/UserManageViewController.h"
 #include "account/loginViewController.h"
 #include "energy/AirReportViewController.h"
@@ -49,6 +50,10 @@ AppDelegate::Parts AppParts::make()
         auto* editor = new attemperationNewSleepCurve(attemperationNewSleepCurve::kAddNewSleep, appOverlay());
         editor->setSleepCurveS(attemperationNewSleepCurve::kAddNewSleep);
         return editor;
+    };
+    // Last: the control screen opens screens of the makers above.
+    parts.menuScreens.control = [screens = parts.menuScreens] {
+        return new attemperationMainViewController(appOverlay(), screens);
     };
     return parts;
 }
