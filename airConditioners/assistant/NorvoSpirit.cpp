@@ -103,6 +103,7 @@ NorvoSpirit::NorvoSpirit()
         const bool upper = bubble == m_upperDialogView;
         hit->addTarget(Control::TouchUpInside, [this, upper](Control*) { upper ? hideUpperDialog() : hideLowerDialog(); });
     }
+    m_parts = {m_backgroundView, m_spiritBaseView, m_dialogAreaView, m_speakBtnView};
     connect(m_spiritBaseView, &UIDraggableView::singleTapped, this, [this] { onSpiritSingleTapped(); });
     connect(m_spiritBaseView, &UIDraggableView::doubleTapped, this, [this] { onSpiritDoubleTapped(); });
     awakeFromNib();
@@ -178,13 +179,9 @@ NorvoSpirit::~NorvoSpirit()
         m_request->detach();
     m_recognizer.reset();
     m_synthesizer.reset();
-    // The parts live in the parent; they go with the assistant.
-    for (QWidget* part : {static_cast<QWidget*>(m_backgroundView), static_cast<QWidget*>(m_spiritBaseView),
-                          static_cast<QWidget*>(m_dialogAreaView), static_cast<QWidget*>(m_speakBtnView)})
-        if (part->parentWidget() == nullptr)
-            delete part;
-        else
-            part->deleteLater();
+    // The parts live in the parent; those still there go with the assistant.
+    for (const QPointer<QWidget>& part : m_parts)
+        delete part.data();
 }
 
 void NorvoSpirit::initEngine()

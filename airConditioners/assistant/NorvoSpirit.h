@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NorvoSpiritDelegate.h"
 #include "QSRecognizer.h"
 #include "QSSynthesizer.h"
 #include "SemanticKeywordRequest.h"
@@ -18,28 +19,6 @@ class Button;
 class ImageView;
 class Label;
 class NorvoSpirit;
-
-// What the assistant tells the screen that shows it; every call has a default.
-class NorvoSpiritDelegate {
-public:
-    virtual ~NorvoSpiritDelegate() = default;
-    // The assistant has been switched on.
-    virtual void onNorvoSpiritEnabled(NorvoSpirit* spirit) { (void)spirit; }
-    // A recognised text: true when the delegate handled it itself, false to have the view ask
-    // the voice-semantics service for keywords.
-    virtual bool onNorvoSpirit(NorvoSpirit* spirit, const QString& recognizedText)
-    {
-        (void)spirit;
-        (void)recognizedText;
-        return true;
-    }
-    // The keywords of the service's reply (possibly none).
-    virtual void onNorvoSpirit(NorvoSpirit* spirit, const QStringList& keywords)
-    {
-        (void)spirit;
-        (void)keywords;
-    }
-};
 
 // The talking assistant's view: a speak button, the figure in four looks, an upper and a lower
 // text bubble, a close button and a background, with the recognizer and synthesizer it drives,
@@ -178,4 +157,6 @@ private:
     UIDraggableView* m_speakBtnView;
     Button* m_speakBtn;
     Button* m_closeBtn;
+    // The parts that lie in the parent view: they may go with it before the assistant does.
+    QList<QPointer<QWidget>> m_parts;
 };
