@@ -17,6 +17,7 @@
 #include "basic/Aircon.h"
 #include "kit/Button.h"
 #include "kit/Label.h"
+#include "network/User.h"
 
 #include <cmath>
 
@@ -162,6 +163,65 @@ TEST_F(ControlAssistantTest, TheFirstPressGreetsAndARequestIsUploadedSignedAndAn
     // A chat phrase is answered and sends nothing.
     EXPECT_EQ(commandsReceived(), commandsBefore);
     EXPECT_FALSE(screen->lastFuncs().has_value());
+}
+
+TEST_F(ControlAssistantTest, ASpokenCommandReachesTheFocusedUnitAndItsReplyIsAnswered)
+{
+    attemperationMainViewController* screen = readyInChinese();
+    ASSERT_TRUE(screen);
+    switchOn(screen);
+    // Single-unit control: the set goes to the focused unit alone.
+    User::getLoginUser()->setControlSingel(true);
+    const std::string mac = manager()->getSelectedDevice()->WiFiMac();
+    UnitStandIn& unit = unitAt(mac.c_str());
+    const size_t before = unit.receivedMessages().size();
+    const size_t allBefore = commandsReceived();
+
+    const WaveFixture request = WaveFixture::load("open_cool");
+    speech.addRecognition(speechstandin::SpeechStandin::audioKey(request.pcm), "开机制冷");
+    input.feed(request.pcm);
+    input.silenceAfterEnd = true;
+    UserInput::tap(screen->spiritView()->speakBtn());
+    ASSERT_TRUE(waitFor([&] { return lowerText(screen) == QStringLiteral("设置成功"); }));
+    // One command for the focused unit alone; its reply left the unit on and cooling.
+    size_t unitCommands = 0;
+    const auto messages = unit.receivedMessages();
+    for (size_t i = before; i < messages.size(); ++i)
+        if (messages[i].size() > kFrameOffset && be32(messages[i].data()) == kCommandMessage)
+            ++unitCommands;
+    EXPECT_EQ(unitCommands, 1u);
+    EXPECT_EQ(commandsReceived() - allBefore, 1u);
+    EXPECT_EQ(manager()->getSelectedDevice()->getPowerSts(), 1);
+    EXPECT_EQ(manager()->getSelectedDevice()->getRunMode(), 1);
+    EXPECT_FALSE(screen->lastFuncs().has_value());
+    EXPECT_TRUE(waitFor([&] { return screen->isIndicatorHidden(); }));
+}
+
+TEST_F(ControlAssistantTest, ASilentUnitGetsTheTimeOutsFailureAnswer)
+{
+    ControlTimings::setScaleForTests(0.05);
+    attemperationMainViewController* screen = readyInChinese();
+    ASSERT_TRUE(screen);
+    switchOn(screen);
+    for (auto& unit : unitStandIns)
+        unit->setSilent(true);
+    say(screen, "开机");
+    ASSERT_TRUE(waitFor([&] { return lowerText(screen) == QStringLiteral("开机失败"); }));
+    EXPECT_FALSE(screen->lastFuncs().has_value());
+}
+
+TEST_F(ControlAssistantTest, AStatusQueryIsAnsweredWithTheUnitsState)
+{
+    ControlTimings::setScaleForTests(0.05);
+    attemperationMainViewController* screen = readyInChinese();
+    ASSERT_TRUE(screen);
+    switchOn(screen);
+    say(screen, "空调状态");
+    const QString power = manager()->getSelectedDevice()->getPowerSts() == 1 ? QStringLiteral("开机,") : QStringLiteral("关机,");
+    ASSERT_TRUE(waitFor([&] { return lowerText(screen).startsWith(power) && !screen->lastFuncs().has_value(); }));
+    const QString expected = QString::fromStdString(
+        VoiceCommandPlan::shownStatus(screen->getMainStatusOfSelectedDevice()));
+    EXPECT_EQ(lowerText(screen), expected);
 }
 
 TEST_F(ControlAssistantTest, AnUnknownKeywordGetsTheApologyAndSendsNothing)

@@ -251,6 +251,7 @@ private:
     std::map<std::string, int> m_audioCmdIdx;
     std::optional<VoiceCommandPlan::CommandSet> m_lastFuncs;
     QString m_wrongString;
+    std::shared_ptr<class AirconCMDDelegate> m_voiceCommandAnswers;
     VoiceCommandPlan::UnitView selectedUnitView() const;
 
     std::atomic<bool> m_isOnMessageResponse{false};

@@ -10,6 +10,8 @@
 #include "NorvoSpirit.h"
 
 #include "basic/Aircon.h"
+#include "basic/AirconCMDDelegate.h"
+#include "basic/AirconCMDThreadFunction.h"
 #include "basic/AirconMng.h"
 #include "kit/Button.h"
 #include "kit/Screen.h"
@@ -17,6 +19,7 @@
 #include "util/AppState.h"
 #include "util/LocalizedStrings.h"
 #include "util/Log.h"
+#include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
 #include "util/StringAdditions.h"
 
@@ -32,6 +35,23 @@ constexpr QSizeF kSpiritOffset(0, 20);
 constexpr int kCloudPageMode = 3;
 
 AirconMng* units() { return AppState::shared().pAirconMng(); }
+
+// The command runner's answers to a voice command the screen sends itself: a refused command
+// drops the remembered set, on the main thread where the set lives.
+class VoiceCommandAnswers final : public AirconCMDDelegate {
+public:
+    explicit VoiceCommandAnswers(attemperationMainViewController* screen) : m_screen(screen) {}
+    void discardAudioCommand() override
+    {
+        MainQueue::async([screen = m_screen] {
+            if (screen)
+                screen->discardAudioCommand();
+        });
+    }
+
+private:
+    QPointer<attemperationMainViewController> m_screen;
+};
 
 }  // namespace
 
@@ -155,17 +175,27 @@ void attemperationMainViewController::onNorvoSpirit(NorvoSpirit* spirit, const Q
     case Outcome::SendSet:
         break;
     }
-    auto* page = dynamic_cast<VoiceCommandPage*>(m_powerOnViewCtrl.data());
-    if (!page) {
-        Log::warn("the powered-on page takes no voice commands");
-        return;
-    }
     // Remembered first: the page may answer at once.
     m_lastFuncs = plan.set;
+    if (auto* page = dynamic_cast<VoiceCommandPage*>(m_powerOnViewCtrl.data())) {
+        if (plan.outcome == Outcome::SendCloudMode)
+            page->setModeCMD(kCloudPageMode);
+        else
+            page->setMultiCMD(plan.set);
+        return;
+    }
+    // A page that takes no voice commands: the screen sends the set itself, as the page's
+    // commands do, with one awaited reply and the screen's wait.
+    showIndicator();
+    AirconCMDThreadFunction::setWaitMessageNum(1);
+    // The runner holds its answers weakly: the screen keeps them.
+    if (!m_voiceCommandAnswers)
+        m_voiceCommandAnswers = std::make_shared<VoiceCommandAnswers>(this);
     if (plan.outcome == Outcome::SendCloudMode)
-        page->setModeCMD(kCloudPageMode);
+        AirconCMDThreadFunction::sendAirConModeCMD(kCloudPageMode, m_voiceCommandAnswers);
     else
-        page->setMultiCMD(plan.set);
+        AirconCMDThreadFunction::sendAirConMultiCMD(AttributeValues(plan.set.begin(), plan.set.end()),
+                                                    m_voiceCommandAnswers);
 }
 
 void attemperationMainViewController::discardAudioCommand() { m_lastFuncs.reset(); }
