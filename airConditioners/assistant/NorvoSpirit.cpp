@@ -39,7 +39,8 @@ public:
         : View(frame, parent)
         , m_border(border)
     {
-        setBackgroundColor(Qt::transparent);
+        // An opaque bubble: it hides the screen's texts under it.
+        setBackgroundColor(QColor(255, 255, 255, 235));
         setClipsToBounds(true);
     }
 
@@ -49,7 +50,7 @@ protected:
         (void)rect;
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(m_border, 1));
-        painter.setBrush(QColor(255, 255, 255, 235));
+        painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(bounds().adjusted(0.5, 0.5, -0.5, -0.5), kBubbleRadius, kBubbleRadius);
     }
 

@@ -1,5 +1,6 @@
 // air-cloud-standin: runs the cloud web-service stand-in until SIGINT or SIGTERM.
 #include "AccountOperations.h"
+#include "AroundTempOperation.h"
 #include "DeviceOperations.h"
 #include "DocumentOperations.h"
 #include "EnergyOperations.h"
@@ -189,6 +190,10 @@ int main(int argc, char** argv)
             bound.name = unit.name;
             devices.addUnit(name, bound);
         }
+    // Every seeded unit has a community temperature to show.
+    cloudstandin::AroundTempOperation aroundTemps(standin, accounts);
+    for (const auto& unit : seed->units)
+        aroundTemps.setTemperature(unit.mac, "26");
     std::vector<std::string> accountNames;
     for (const auto& [name, password] : seed->accounts)
         accountNames.push_back(name);

@@ -217,11 +217,14 @@ TEST_F(ControlAssistantTest, AStatusQueryIsAnsweredWithTheUnitsState)
     ASSERT_TRUE(screen);
     switchOn(screen);
     say(screen, "空调状态");
-    const QString power = manager()->getSelectedDevice()->getPowerSts() == 1 ? QStringLiteral("开机,") : QStringLiteral("关机,");
-    ASSERT_TRUE(waitFor([&] { return lowerText(screen).startsWith(power) && !screen->lastFuncs().has_value(); }));
+    // The answer is the unit's state in words: power, mode, wind and set temperature.
+    ASSERT_TRUE(waitFor([&] { return lowerText(screen).endsWith(QStringLiteral("度")) && !screen->lastFuncs().has_value(); }));
     const QString expected = QString::fromStdString(
         VoiceCommandPlan::shownStatus(screen->getMainStatusOfSelectedDevice()));
     EXPECT_EQ(lowerText(screen), expected);
+    EXPECT_TRUE(lowerText(screen).startsWith(QStringLiteral("开机,")) || lowerText(screen).startsWith(QStringLiteral("关机,")));
+    EXPECT_FALSE(lowerText(screen).contains(QStringLiteral("Model")));
+    EXPECT_FALSE(lowerText(screen).contains(QStringLiteral("FanSpeed")));
 }
 
 TEST_F(ControlAssistantTest, AnUnknownKeywordGetsTheApologyAndSendsNothing)

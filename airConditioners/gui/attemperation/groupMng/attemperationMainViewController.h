@@ -27,6 +27,7 @@
 #include <optional>
 
 class WaitOverlay;
+class AirPurifierViewController;
 class addGroupViewController;
 class airErrorViewController;
 class airGrayViewController;
@@ -35,6 +36,8 @@ class commonPagecontrol;
 class noGroupViewController;
 class offlineViewController;
 class powerBtnViewController;
+class powerOFFViewController;
+class powerONViewController;
 struct Notification;
 
 // The first tab of the main menu, from which the user controls the units of one group at a
@@ -124,7 +127,7 @@ public:
     // interface a speak button whose requests become commands for the focused unit.
     void showSpiritView();
     void hideSpiritView();
-    void discardAudioCommand();
+    void discardAudioCommand() override;
     void initSpiritKeyValue();
     void configAudioSpeakBtn(View* view);
     // Answers the remembered voice command: a reply notification (checked against the focused
@@ -159,9 +162,9 @@ public:
     offlineViewController* offlinePage() const;
     airErrorViewController* alarmPage() const;
     airGrayViewController* unitList() const;
-    ViewController* powerOnPage() const { return m_powerOnViewCtrl; }
-    ViewController* powerOffPage() const { return m_powerOffViewCtrl; }
-    ViewController* purifierPage() const { return m_airPurifierVC; }
+    powerONViewController* powerOnPage() const;
+    powerOFFViewController* powerOffPage() const;
+    AirPurifierViewController* purifierPage() const;
     View* waitView() const { return m_waitView; }
     Button* showRunSleepBtn() const { return m_showRunSleepBtn; }
 
@@ -192,6 +195,7 @@ private:
     void OnFastsetHandlerClicked();
     void OnEqtabHandlerClicked();
     void refreshAfterAppearance(bool fetchExtraInfo);
+    void showCityPicker();
 
     // Reply matching (posting thread).
     bool isNoResponseAirMessage(const char* caller);
@@ -228,9 +232,9 @@ private:
 
     QPointer<noGroupViewController> m_noGroupViewCtrl;
     QPointer<addGroupViewController> m_addGroupViewCtrl;
-    QPointer<ViewController> m_powerOnViewCtrl;
-    QPointer<ViewController> m_airPurifierVC;
-    QPointer<ViewController> m_powerOffViewCtrl;
+    QPointer<powerONViewController> m_powerOnViewCtrl;
+    QPointer<AirPurifierViewController> m_airPurifierVC;
+    QPointer<powerOFFViewController> m_powerOffViewCtrl;
     QPointer<offlineViewController> m_offLineViewCtrl;
     QPointer<airErrorViewController> m_allErrorViewCtrl;
     QPointer<airGrayViewController> m_airGrayViewCtrl;
@@ -251,7 +255,6 @@ private:
     std::map<std::string, int> m_audioCmdIdx;
     std::optional<VoiceCommandPlan::CommandSet> m_lastFuncs;
     QString m_wrongString;
-    std::shared_ptr<class AirconCMDDelegate> m_voiceCommandAnswers;
     VoiceCommandPlan::UnitView selectedUnitView() const;
 
     std::atomic<bool> m_isOnMessageResponse{false};

@@ -3,15 +3,14 @@
 // its hand-over to the powered-on page, and the spoken and shown answer.
 #include "attemperationMainViewController.h"
 
-#include "VoiceCommandPage.h"
 #include "commonAirconGroup.h"
+#include "powerONViewController.h"
+#include "tempViewController.h"
 
 #include "AssistantSettings.h"
 #include "NorvoSpirit.h"
 
 #include "basic/Aircon.h"
-#include "basic/AirconCMDDelegate.h"
-#include "basic/AirconCMDThreadFunction.h"
 #include "basic/AirconMng.h"
 #include "kit/Button.h"
 #include "kit/Screen.h"
@@ -19,7 +18,6 @@
 #include "util/AppState.h"
 #include "util/LocalizedStrings.h"
 #include "util/Log.h"
-#include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
 #include "util/StringAdditions.h"
 
@@ -35,23 +33,6 @@ constexpr QSizeF kSpiritOffset(0, 20);
 constexpr int kCloudPageMode = 3;
 
 AirconMng* units() { return AppState::shared().pAirconMng(); }
-
-// The command runner's answers to a voice command the screen sends itself: a refused command
-// drops the remembered set, on the main thread where the set lives.
-class VoiceCommandAnswers final : public AirconCMDDelegate {
-public:
-    explicit VoiceCommandAnswers(attemperationMainViewController* screen) : m_screen(screen) {}
-    void discardAudioCommand() override
-    {
-        MainQueue::async([screen = m_screen] {
-            if (screen)
-                screen->discardAudioCommand();
-        });
-    }
-
-private:
-    QPointer<attemperationMainViewController> m_screen;
-};
 
 }  // namespace
 
@@ -133,12 +114,9 @@ VoiceCommandPlan::UnitView attemperationMainViewController::selectedUnitView() c
         unit.alarmNum = focused->alarmNum();
     }
     unit.pageStatus = m_groupStatuMng ? m_groupStatuMng->getAirconStatus() : 0;
-    if (const auto* page = dynamic_cast<const VoiceCommandPage*>(m_powerOnViewCtrl.data())) {
-        unit.isRealCloud = page->isRealCloud();
-        unit.isRealWind = page->isRealWind();
-    } else {
-        unit.isRealCloud = unit.runMode == 254;
-        unit.isRealWind = unit.runMode == 4;
+    if (m_powerOnViewCtrl) {
+        unit.isRealCloud = m_powerOnViewCtrl->isRealCloud();
+        unit.isRealWind = m_powerOnViewCtrl->isRealWind();
     }
     return unit;
 }
@@ -175,27 +153,17 @@ void attemperationMainViewController::onNorvoSpirit(NorvoSpirit* spirit, const Q
     case Outcome::SendSet:
         break;
     }
-    // Remembered first: the page may answer at once.
-    m_lastFuncs = plan.set;
-    if (auto* page = dynamic_cast<VoiceCommandPage*>(m_powerOnViewCtrl.data())) {
-        if (plan.outcome == Outcome::SendCloudMode)
-            page->setModeCMD(kCloudPageMode);
-        else
-            page->setMultiCMD(plan.set);
+    powerONViewController* page = m_powerOnViewCtrl;
+    if (!page) {
+        Log::warn("no powered-on page to send a voice command through");
         return;
     }
-    // A page that takes no voice commands: the screen sends the set itself, as the page's
-    // commands do, with one awaited reply and the screen's wait.
-    showIndicator();
-    AirconCMDThreadFunction::setWaitMessageNum(1);
-    // The runner holds its answers weakly: the screen keeps them.
-    if (!m_voiceCommandAnswers)
-        m_voiceCommandAnswers = std::make_shared<VoiceCommandAnswers>(this);
+    // Remembered first: the page may answer at once.
+    m_lastFuncs = plan.set;
     if (plan.outcome == Outcome::SendCloudMode)
-        AirconCMDThreadFunction::sendAirConModeCMD(kCloudPageMode, m_voiceCommandAnswers);
+        page->setModeCMD(kCloudPageMode);
     else
-        AirconCMDThreadFunction::sendAirConMultiCMD(AttributeValues(plan.set.begin(), plan.set.end()),
-                                                    m_voiceCommandAnswers);
+        page->setMultiCMD(AttributeValues(plan.set.begin(), plan.set.end()));
 }
 
 void attemperationMainViewController::discardAudioCommand() { m_lastFuncs.reset(); }
@@ -225,9 +193,9 @@ void attemperationMainViewController::responseForAudioCommand(const Notification
         m_spiritView->setLowerDisplayText(QString::fromStdString(VoiceCommandPlan::shownStatus(status)));
         return;
     }
-    if (VoiceCommandPlan::changesTemperature(commands) && result)
-        if (auto* page = dynamic_cast<VoiceCommandPage*>(m_powerOnViewCtrl.data()))
-            page->showSettingTemperature();
+    if (VoiceCommandPlan::changesTemperature(commands) && result && m_powerOnViewCtrl
+        && m_powerOnViewCtrl->tempController())
+        m_powerOnViewCtrl->tempController()->showSettingTemperature();
     const QString sentence = QString::fromStdString(VoiceCommandPlan::answerSentence(commands, result));
     m_spiritView->setAudioText(sentence);
     m_spiritView->setLowerDisplayText(sentence);
