@@ -16,6 +16,9 @@
 
 #include "basic/Aircon.h"
 #include "network/User.h"
+#include "util/AppState.h"
+#include "util/Base64.h"
+#include "util/Settings.h"
 
 namespace {
 
@@ -185,6 +188,39 @@ TEST_F(ControlCommandTest, ACurveLeftRunningAfterTheUnitsAnswerEndsTheWaitWithTh
     EXPECT_FALSE(screen->waitAirconResponse());
     drainMainQueue();
     EXPECT_EQ(alertTagged(attemperationMainViewController::kTimeOutAlertTag), nullptr);
+}
+
+// In demo mode the demo units answer on the spot: the power button and the page follow them,
+// with nothing on any unit's socket.
+TEST_F(ControlCommandTest, InDemoModeTheDemoUnitAnswersAndThePageFollows)
+{
+    accounts.addAccount(Settings::shared().demoAccountName(), {Base64::base64Encode("780915"), "1", "", ""});
+    launchControlApp();
+    UserInput::drag({160, 450}, {160, 150});  // up the login screen, into the demo
+    ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }, kWaitMs));
+    ASSERT_TRUE(AppState::shared().isVirtualAiron());
+    attemperationMainViewController* screen = control();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitFor([&] { return onUnitPage(screen) && screen->isIndicatorHidden(); }, kWaitMs));
+    ASSERT_TRUE(manager()->getSelectedDevice()->isVirtualDevice());
+    size_t sent = 0;
+    for (const auto& unit : unitStandIns)
+        sent += unit->receivedMessages().size();
+
+    for (int round = 0; round < 2; ++round) {
+        const int before = screen->currentViewType();
+        const int after = before == attemperationMainViewController::kPoweredOnView ? attemperationMainViewController::kPoweredOffView
+                                                                                     : attemperationMainViewController::kPoweredOnView;
+        tapPower(screen);
+        ASSERT_TRUE(waitFor([&] { return screen->currentViewType() == after && screen->isIndicatorHidden(); }, kWaitMs)) << round;
+        EXPECT_EQ(manager()->getPowerSts() == 1, after == attemperationMainViewController::kPoweredOnView);
+        EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kIdle);
+    }
+    size_t sentAfter = 0;
+    for (const auto& unit : unitStandIns)
+        sentAfter += unit->receivedMessages().size();
+    EXPECT_EQ(sentAfter, sent);
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
 }
 
 // Each way a wait ends without the unit's answer; the page keeps the unit's last state.
