@@ -148,39 +148,45 @@ TEST_F(ProvisioningRoadTest, EveryConfigurationRefusedEndsInTheFailureAlertWithT
     EXPECT_TRUE(waitFor([&] { return XUIAlertView::getAlertOnshow() == nullptr; }, kWaitMs));
 }
 
-TEST_F(ProvisioningRoadTest, AnUnreachableCloudAsksUntilSureFindsItAndCancelDropsTheUnboundUnit)
+// Up to the no-connection alert: the module configured, the cloud out of reach since.
+XUIAlertView* ProvisioningRoadTest::runUntilNoConnection()
 {
-    for (const bool giveUp : {true, false}) {
-        SCOPED_TRACE(giveUp ? "cancel" : "sure");
-        startModule();
-        findWifiViewController* list = openNetworkList();
-        ASSERT_TRUE(list);
-        // The internet is gone once the machine left the module's network.
-        Settings::shared().set("network", "probe_port", std::to_string(homeroad::freeLoopbackPort()));
-        AtempBindViewController* form = openForm(list);
-        ASSERT_TRUE(form);
-        tap(form->nextButton());
-        XUIAlertView* noConnection = alertWithTag(AtempBindViewController::kNoConnectionAlertTag);
-        ASSERT_TRUE(noConnection);
-        EXPECT_EQ(unboundRows().size(), 1u);
-        if (giveUp) {
-            press(noConnection, 0);
-            ASSERT_TRUE(waitFor([&] { return menuOnTop() && navigation()->viewControllers().size() == 2; }));
-            EXPECT_TRUE(unboundRows().empty());
-            EXPECT_TRUE(requestsTo("device/dev_bind").empty());
-        } else {
-            press(noConnection, 1);  // still unreachable: asked again
-            noConnection = alertWithTag(AtempBindViewController::kNoConnectionAlertTag);
-            ASSERT_TRUE(noConnection);
-            Settings::shared().set("network", "probe_port", std::to_string(standin.port()));
-            press(noConnection, 1);
-            ASSERT_TRUE(waitFor([&] { return !requestsTo("device/dev_bind").empty(); }));
-            ASSERT_TRUE(waitFor([&] { return menuOnTop() && navigation()->viewControllers().size() == 2; }));
-        }
-        Settings::shared().set("network", "probe_port", std::to_string(standin.port()));
-        closeApp();
-        module->stop();
-        module.reset();
-        standin.clearRequests();
-    }
+    startModule();
+    findWifiViewController* list = openNetworkList();
+    if (!list)
+        return nullptr;
+    // The internet is gone once the machine left the module's network.
+    Settings::shared().set("network", "probe_port", std::to_string(homeroad::freeLoopbackPort()));
+    AtempBindViewController* form = openForm(list);
+    if (!form)
+        return nullptr;
+    tap(form->nextButton());
+    XUIAlertView* noConnection = alertWithTag(AtempBindViewController::kNoConnectionAlertTag);
+    EXPECT_EQ(unboundRows().size(), 1u);
+    return noConnection;
+}
+
+TEST_F(ProvisioningRoadTest, AnUnreachableCloudAsksAgainUntilSureFindsItAndTheUnitIsBound)
+{
+    XUIAlertView* noConnection = runUntilNoConnection();
+    ASSERT_TRUE(noConnection);
+    press(noConnection, 1);  // still unreachable: asked again
+    noConnection = alertWithTag(AtempBindViewController::kNoConnectionAlertTag);
+    ASSERT_TRUE(noConnection);
+    EXPECT_TRUE(requestsTo("device/dev_bind").empty());
+    Settings::shared().set("network", "probe_port", std::to_string(standin.port()));
+    press(noConnection, 1);
+    ASSERT_TRUE(waitFor([&] { return !requestsTo("device/dev_bind").empty(); }));
+    ASSERT_TRUE(waitFor([&] { return menuOnTop() && navigation()->viewControllers().size() == 2; }));
+}
+
+TEST_F(ProvisioningRoadTest, GivingUpAtTheNoConnectionAlertDropsTheUnboundUnitAndLogsInWithoutIt)
+{
+    XUIAlertView* noConnection = runUntilNoConnection();
+    ASSERT_TRUE(noConnection);
+    press(noConnection, 0);
+    ASSERT_TRUE(waitFor([&] { return menuOnTop() && navigation()->viewControllers().size() == 2; }));
+    EXPECT_TRUE(unboundRows().empty());
+    EXPECT_TRUE(requestsTo("device/dev_bind").empty());
+    Settings::shared().set("network", "probe_port", std::to_string(standin.port()));
 }

@@ -186,6 +186,7 @@ protected:
                 return true;
         return false;
     }
+    XUIAlertView* runUntilNoConnection();
     std::vector<Device> unboundRows() const
     {
         return DeviceTable::getUnbindDevice().value_or(std::vector<Device>{});

@@ -259,11 +259,17 @@ TEST_F(SetupScreensTest, AWifiPasswordOverThirtyTwoBytesIsRefusedBeforeTheForm)
     startModule();
     findWifiViewController* list = openNetworkList();
     ASSERT_TRUE(list);
-    EXPECT_EQ(openForm(list, QString::fromUtf8("密码密码密码密码密码密码") /* 36 bytes */), nullptr);
+    ASSERT_TRUE(waitFor([&] { return list->tableView()->numberOfRowsInSection(0) > 0; }, kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return !list->searchingAlert() || !list->searchingAlert()->visible(); }, kWaitMs));
+    tapCell(list->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(waitFor([&] { return top<WiFiPassViewController>() != nullptr; }, kWaitMs));
+    WiFiPassViewController* passwordScreen = top<WiFiPassViewController>();
+    type(passwordScreen->textField(), QString::fromUtf8("密码密码密码密码密码密码"));  // 36 bytes
+    tap(passwordScreen->nextButton());
     XUIAlertView* tooLong = alertWithTag(WiFiPassViewController::kPasswordTooLongTag);
     ASSERT_TRUE(tooLong);
     answerAlert();
-    ASSERT_TRUE(top<WiFiPassViewController>());
+    EXPECT_EQ(top<WiFiPassViewController>(), passwordScreen);
     EXPECT_EQ(module->configMessages(), 0);
 }
 
