@@ -93,10 +93,15 @@ void airGrayViewController::reloadAirInfoImg()
         if (current >= 0 && current < int(groups.size()))
             resetBindAirView(groups[size_t(current)]);
     };
-    if (MainQueue::isMainThread())
+    if (MainQueue::isMainThread()) {
         redraw();
-    else
-        MainQueue::sync(redraw);
+        return;
+    }
+    // Not waited for: the main thread may be waiting for the calling thread.
+    MainQueue::async([list = QPointer(this), redraw] {
+        if (list)
+            redraw();
+    });
 }
 
 void airGrayViewController::resetBindAirView(const std::vector<std::shared_ptr<Aircon>>& units)

@@ -28,7 +28,7 @@ public:
     void setHideDelegate(airGrayViewDelegate* delegate) { m_hideDelegate = delegate; }
     void setIndicatorDelegate(appShowIndicatorDelegate* delegate) { m_indicatorDelegate = delegate; }
 
-    // Any thread: redraws on the main thread, waiting for it.
+    // Any thread: redraws on the main thread (handed over from another thread).
     void reloadAirInfoImg();
     void resetBindAirView(const std::vector<std::shared_ptr<Aircon>>& units);
     void OnAirconPowerClicked(Button* button);
