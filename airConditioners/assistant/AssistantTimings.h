@@ -18,6 +18,9 @@ public:
     // Test microphones hand over one buffer per this interval (0.5 s of audio).
     static Duration inputBufferInterval() { return scaled(500); }
 
+    // The keyword request's time-out.
+    static Duration keywordRequestTimeout() { return scaled(30'000); }
+
     // The assistant view.
     static Duration fade() { return scaled(300); }
     static Duration bubbleFadeIn() { return scaled(500); }

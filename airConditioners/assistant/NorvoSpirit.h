@@ -96,6 +96,8 @@ public:
     bool isSpiritMirrored() const { return m_mirrored; }
     QString spiritPictureName() const { return m_pictureName; }
     QSRecognizer* recognizer() const { return m_recognizer.get(); }
+    // A keyword request is on its way or its reply is being handled.
+    bool isAdjustingKeywords() const { return !m_request.isNull(); }
     QSSynthesizer* synthesizer() const { return m_synthesizer.get(); }
     // The look, from the user defaults (0 to 3; missing reads as 0).
     static int spiritType();

@@ -1,5 +1,7 @@
 #include "WebSeviceRequst.h"
 
+#include "AssistantTimings.h"
+
 #include "util/Log.h"
 
 #include <QNetworkAccessManager>
@@ -25,7 +27,7 @@ WebSeviceRequst::WebSeviceRequst(WebSeviceRequstDelegate* delegate, int requestT
 void WebSeviceRequst::sendRequestWithUrlString(const QString& url, const QByteArray& body)
 {
     QNetworkRequest request{QUrl(url)};
-    request.setTransferTimeout(kTimeoutMs);
+    request.setTransferTimeout(static_cast<int>(AssistantTimings::keywordRequestTimeout().count()));
     request.setRawHeader("Method", "POST");
     request.setRawHeader("Content-Type", "text/xml; charset=UTF-8");
     request.setRawHeader("Content-Length", QByteArray::number(body.size()));

@@ -19,13 +19,11 @@ public:
 };
 
 // One POST of an XML body, started at once on the main thread's event loop, with a 30-second
-// time-out. The request deletes itself after it has called its delegate; a delegate that goes
+// time-out (AssistantTimings). The request deletes itself after it has called its delegate; a delegate that goes
 // first must call detach(). Neither the body nor the reply is logged.
 class WebSeviceRequst : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kTimeoutMs = 30'000;
-
     // The body travels under this key of the parameters in the original interface; here it is
     // the body argument.
     static WebSeviceRequst* sendWebServiceRequstWithUrlString(const QString& url, const QByteArray& body,

@@ -1,3 +1,4 @@
+#include "AssistantTimings.h"
 #include "SemanticKeywordRequest.h"
 #include "VLKAdditions.h"
 #include "WebSeviceRequst.h"
@@ -178,6 +179,18 @@ TEST_F(KeywordServiceTest, AWrongPassIsReadAsAReplyWithoutKeywordsAndGarbageAsNo
                                                        &collector, 0);
     WAIT_UNTIL((collector.finished) == (2));
     EXPECT_FALSE(collector.reply.has_value());
+}
+
+TEST_F(KeywordServiceTest, AServiceThatNeverAnswersFailsAtTheTimeOut)
+{
+    AssistantTimings::setScaleForTests(0.02);
+    standin.setSemanticsMode(speechstandin::SpeechStandin::SemanticsMode::Silence);
+    Collector collector;
+    WebSeviceRequst::sendWebServiceRequstWithUrlString(SemanticKeywordRequest::endpoint(), bodyFor(QStringLiteral("开机")),
+                                                       &collector, 0);
+    WAIT_UNTIL((collector.failed) == (1));
+    EXPECT_EQ(collector.finished, 0);
+    AssistantTimings::setScaleForTests(1.0);
 }
 
 TEST_F(KeywordServiceTest, AnUnreachableServiceFails)

@@ -229,10 +229,13 @@ TEST_F(powerONViewControllerTest, ModesAndWindsFromTheListsReachTheUnitAndTheSho
 
     // The shown mode: the list closes and the wait ends at once.
     const size_t start = placed[0].sim->receivedMessages().size();
+    const int discardedBefore = mainScreen.discarded;
     choose(page->modeButton(), page->modeListButton(powerONViewController::Heat));
     EXPECT_FALSE(page->modeBtnsListView()->isVisible());
     EXPECT_EQ(indicator.shows.load(), 1);
     EXPECT_EQ(indicator.hides.load(), 1);
+    // No reply will come: a spoken request waiting for one is dropped.
+    EXPECT_EQ(mainScreen.discarded, discardedBefore + 1);
     settle(100);
     EXPECT_TRUE(commandsOf(*placed[0].sim, start).empty());
 
