@@ -33,6 +33,7 @@
 #include "util/Base64.h"
 #include "util/GlobalQueue.h"
 #include "util/LocalizedStrings.h"
+#include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
 #include "util/Settings.h"
 
@@ -59,6 +60,7 @@ constexpr const char* kPurifierType = "01c12002400081084040000000000000";
 constexpr size_t kSnOffset = 72;
 constexpr size_t kFrameOffset = 80;
 constexpr uint32_t kCommandMessage = 10004;
+constexpr uint32_t kStatusQueryMessage = 24013;
 
 inline uint32_t be32(const uint8_t* p)
 {
@@ -277,6 +279,33 @@ protected:
     }
 
     static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, controlpage::kWaitMs); }
+
+    // Lets every background task queued so far finish, then every answer those tasks posted to
+    // the main thread run: a web request the page started has reached the stand-in by then.
+    static void backgroundWorkDone()
+    {
+        GlobalQueue::shutdown();
+        auto reached = std::make_shared<std::atomic<bool>>(false);
+        MainQueue::async([reached] { reached->store(true); });
+        ASSERT_TRUE(waitFor([&] { return reached->load(); }));
+    }
+
+    // Lets every command the page has started reach its unit: the command threads end, then a
+    // status query written after them on the same link reaches the unit stand-in, so a command
+    // written before it has arrived too.
+    static void commandsDelivered(const Placed& placed)
+    {
+        AirconCMDThreadFunction::waitForCommandThreads();
+        const size_t before = placed.sim->receivedMessages().size();
+        ASSERT_TRUE(placed.unit->QueryStatus());
+        ASSERT_TRUE(waitFor([&] {
+            const auto messages = placed.sim->receivedMessages();
+            for (size_t i = before; i < messages.size(); ++i)
+                if (messages[i].size() >= 4 && controlpage::be32(messages[i].data()) == controlpage::kStatusQueryMessage)
+                    return true;
+            return false;
+        }));
+    }
     static AlertView* onlyAlert()
     {
         const auto alerts = AlertView::visibleAlerts();

@@ -69,7 +69,7 @@ TEST_F(powerOFFViewControllerTest, InChineseTheRoomAndCommunityTemperatureOfEach
     // Later refreshes of the same unit show the cached value and ask nothing.
     aroundTemps.setTemperature(first, "12");
     page->updatePowerOffView(powerOFFViewController::AirConditioner);
-    settle(100);
+    backgroundWorkDone();
     EXPECT_TRUE(boxShows("31"));
     EXPECT_EQ(aroundTempRequests().size(), 1u);
 
@@ -106,7 +106,7 @@ TEST_F(powerOFFViewControllerTest, OutsideChineseAndForADesktopUnitNeitherBoxNor
         manager->setFocusedItemWith(c.type == std::string(kAcType) ? 0 : 1, false);
         showPage();
         page->updatePowerOffView(c.deviceType);
-        settle(100);
+        backgroundWorkDone();
         EXPECT_TRUE(page->airconView()->isVisible());
         EXPECT_EQ(page->airconView()->frame(), QRectF(0, 112, 320, 182));
         EXPECT_FALSE(page->aroundTempView()->isVisible());
@@ -153,7 +153,7 @@ TEST_F(powerOFFViewControllerTest, APushedTemperatureShowsForTheFocusedUnitOnlyA
     User::getLoginUser()->setName(Settings::shared().demoAccountName());
     manager->setFocusedItemWith(1, false);
     page->updatePowerOffView(powerOFFViewController::AirConditioner);
-    settle(100);
+    backgroundWorkDone();
     EXPECT_TRUE(boxShows("20"));
     EXPECT_TRUE(aroundTempRequests().empty());
 }
