@@ -236,7 +236,7 @@ TEST_F(powerONViewControllerTest, ModesAndWindsFromTheListsReachTheUnitAndTheSho
     EXPECT_EQ(indicator.hides.load(), 1);
     // No reply will come: a spoken request waiting for one is dropped.
     EXPECT_EQ(mainScreen.discarded, discardedBefore + 1);
-    settle(100);
+    commandsDelivered(placed[0]);
     EXPECT_TRUE(commandsOf(*placed[0].sim, start).empty());
 
     struct Case {
@@ -322,8 +322,8 @@ TEST_F(powerONViewControllerTest, CloudAdaptiveAsksTheServiceAndItsWeatherLeadsT
     UserInput::tap(alert->buttonAtIndex(0));
     EXPECT_EQ(cityPickers, 1);
     refresh();
-    settle(50);
-    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    backgroundWorkDone();
+    EXPECT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }));
 }
 
 TEST_F(powerONViewControllerTest, AWeatherAlertForADemoUnitSaysItsCityCannotChange)
@@ -344,7 +344,7 @@ TEST_F(powerONViewControllerTest, AWeatherAlertForADemoUnitSaysItsCityCannotChan
     record.setStrType("");
     page->setWeatherForCloud(record);
     UserInput::tap(onlyAlert()->buttonAtIndex(1));
-    settle(50);
+    ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }));
     refresh();
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
     EXPECT_FALSE(page->weatherForCloud().has_value());
@@ -385,7 +385,7 @@ TEST_F(powerONViewControllerTest, WhileACurveRunsEachCommandAsksFirst)
         EXPECT_EQ(alert->message(), text("cancelNowRunSleep"));
         EXPECT_FALSE(indicator.shown.load());
         UserInput::tap(alert->buttonAtIndex(1));
-        settle(100);
+        commandsDelivered(placed[0]);
         EXPECT_TRUE(commandsOf(*placed[0].sim, before).empty());
         EXPECT_EQ(mainScreen.discarded, discarded + 1);
         EXPECT_EQ(page->multiCommandInfo(), nullptr);
@@ -521,7 +521,7 @@ TEST_F(powerONViewControllerTest, EachAppearanceFetchesTheWeekTimersOfARealUser)
     host->endAppearanceTransition();
     NotificationCenter::defaultCenter().removeObserversOf(&posted);
     EXPECT_EQ(posted, 1);
-    settle(200);
+    backgroundWorkDone();
     EXPECT_EQ(requestsTo(cloudstandin::WeekTimingOperations::kGetPath).size(), 3u);
 }
 
