@@ -13,6 +13,8 @@
 
 #include "util/NotificationCenter.h"
 
+#include <QTimer>
+
 using namespace controlpage;
 
 namespace {
@@ -100,7 +102,7 @@ TEST_F(tempViewControllerTest, ReleasingTheSliderSendsItsWholeValueOnce)
     panel->updateTemperature(0);
     const size_t after = placed[0].sim->receivedMessages().size();
     dragSliderTo(21.2);
-    settle(150);
+    commandsDelivered(placed[0]);
     EXPECT_TRUE(commandsOf(*placed[0].sim, after).empty());
     EXPECT_EQ(indicator.shows.load(), 1);
     EXPECT_TRUE(panel->hideSliderTimer());
@@ -127,7 +129,7 @@ TEST_F(tempViewControllerTest, WhileACurveRunsTheUserIsAskedFirst)
     EXPECT_EQ(alert->buttonTitleAtIndex(0), text("yesText"));
     EXPECT_EQ(alert->buttonTitleAtIndex(1), text("noText"));
     UserInput::tap(alert->buttonAtIndex(1));
-    settle(150);
+    commandsDelivered(placed[0]);
     EXPECT_TRUE(commandsOf(*placed[0].sim, before).empty());
     EXPECT_EQ(panel->currentTemp(), 24);
     EXPECT_EQ(indicator.shows.load(), 0);
@@ -202,7 +204,10 @@ TEST_F(tempViewControllerTest, TheSliderHidesAfterItsRestButNotUnderTheFinger)
     UserInput::press(thumb);
     UserInput::move(thumb + QPointF(12, 0));
     EXPECT_FALSE(panel->canHiddenSlider());
-    QTest::qWait(int(ControlTimings::sliderHide().count()) * 3);
+    // The rest the tap started would end before a rest twice as long started now.
+    auto restOver = std::make_shared<bool>(false);
+    QTimer::singleShot(ControlTimings::sliderHide() * 2, [restOver] { *restOver = true; });
+    ASSERT_TRUE(waitFor([&] { return *restOver; }));
     EXPECT_TRUE(slider->isVisible());
     UserInput::release(thumb + QPointF(12, 0));
     EXPECT_TRUE(panel->canHiddenSlider());
@@ -309,7 +314,7 @@ TEST_F(tempViewControllerTest, TheCommunityTemperatureShowsInChineseForAnAirCond
     NotificationCenter::defaultCenter().post("NOTIFY_AROUND_TEMP", nullptr,
                                              {{"mac", placed[0].unit->WiFiMac()}, {"temp", std::string("30")}});
     EXPECT_EQ(panel->aroundTempLabel()->text(), "30");
-    settle(100);
+    backgroundWorkDone();
     EXPECT_EQ(requestsTo(cloudstandin::AroundTempOperation::kPath).size(), 1u);
 
     manager->setFocusedItemWith(1, false);
@@ -318,7 +323,7 @@ TEST_F(tempViewControllerTest, TheCommunityTemperatureShowsInChineseForAnAirCond
     NotificationCenter::defaultCenter().post("NOTIFY_AROUND_TEMP", nullptr,
                                              {{"mac", placed[1].unit->WiFiMac()}, {"temp", std::string("12")}});
     EXPECT_FALSE(panel->aroundTempView()->isVisible());
-    settle(100);
+    backgroundWorkDone();
     EXPECT_EQ(requestsTo(cloudstandin::AroundTempOperation::kPath).size(), 1u);
 
     setLanguage("en");
