@@ -140,10 +140,17 @@ type_text() {
   xdotool type --delay 40 "$1"
 }
 settled() { "$PROBE" settle "$WIN" $((BOUND * 1000)) || fail "the screen kept moving"; }
-# Where the control tab may show, its page may play its mode clip and never stop moving: a
-# short settle that goes on either way, for steps that then check what their clicks led to.
-settled_or_playing() { "$PROBE" settle "$WIN" 3000 || true; }
+# The control tab plays its mode clip for as long as it shows: there the menu's tab bar is
+# waited on to show and stop moving.
+menu_settled() { "$PROBE" menu "$WIN" $((BOUND * 1000)) || fail "the menu's tab bar did not come to rest"; }
 shot() { "$PROBE" save "$WIN" "$SHOTS/smoke_$1.png"; }
+# A click that leads to another screen or view: waits until the app has taken it (the window
+# changed; a loaded machine may take a while) and then until the new screen stopped moving.
+click_through() {
+  "$PROBE" save "$WIN" "$RUN/before_click.png"
+  click "$1" "$2"
+  "$PROBE" change "$WIN" $((BOUND * 1000)) "$RUN/before_click.png" || fail "the click at $1,$2 changed nothing"
+}
 db() { sqlite3 "$DB" "$1" 2>/dev/null; }
 b64() { printf "%s" "$1" | base64; }
 # How many requests of the operation, with every given name=value field, reached the cloud
@@ -172,37 +179,16 @@ SETTINGS_TAB=(280 541) LOGOUT=(288 42) ALERT_SURE=(227 309)
 SWITCH_ON_END=(290 329) SWITCH_OFF_END=(232 329)
 REGIST_NAME=(210 105) REGIST_PASSWORD=(210 145) REGIST_REPEAT=(210 185) REGIST_TERMS=(119 262)
 REGIST_BUTTON_RAISED=(160 262)
-# The control tab of an account without units opens with the first binding tip.
-NO_UNIT_NOT_NOW=(92 346)
+# The no-unit page greets a household master without units with the first tip of adding one.
+NO_UNIT_TIP_NOT_NOW=(92 346)
 
 log_out() {
   click "${SETTINGS_TAB[@]}"
   settled
-  click "${LOGOUT[@]}"
+  click_through "${LOGOUT[@]}"
   settled
   click "${ALERT_SURE[@]}"
   WANT=$1 wait_for "the logout reaches the service" has_requests userauth/logout
-  settled
-}
-# Right after a login with units the control tab covers the window with its wait until the
-# focused unit first answers, and a click then goes nowhere: the settings tab, its logout and
-# the alert's confirmation are tried again until the logout reaches the service.
-log_out_from_control() {
-  local wanted=$1
-  logged_out() {
-    click "${SETTINGS_TAB[@]}"
-    settled_or_playing
-    click "${LOGOUT[@]}"
-    settled_or_playing
-    click "${ALERT_SURE[@]}"
-    local tries=0
-    until WANT=$wanted has_requests userauth/logout; do
-      tries=$((tries + 1))
-      [ "$tries" -lt 15 ] || return 1
-      sleep 0.2
-    done
-  }
-  wait_for "the logout reaches the service" logged_out
   settled
 }
 
@@ -235,32 +221,23 @@ WANT=1 wait_for "the typed login reaches the service" has_requests userauth/logi
 remembered() { [ "$(db "select isremember from user where username = '$ACCOUNT'")" = "1" ]; }
 wait_for "the account is remembered" remembered
 wait_for "the menu shows the account's units" has_requests device/get_info
-settled_or_playing
+menu_settled
 shot menu
 
 # 3. A switch drag: the receive-messages switch of the settings, dragged to its other end.
 step "a switch drag"
+click_through "${SETTINGS_TAB[@]}"
+settled
 before=$(db "select recvmsg from user where username = '$ACCOUNT'")
 if [ "$before" = "0" ]; then
-  SWITCH_FROM=("${SWITCH_OFF_END[@]}") SWITCH_TO=("${SWITCH_ON_END[@]}") want=1
+  drag "${SWITCH_OFF_END[@]}" "${SWITCH_ON_END[@]}"
+  want=1
 else
-  SWITCH_FROM=("${SWITCH_ON_END[@]}") SWITCH_TO=("${SWITCH_OFF_END[@]}") want=0
+  drag "${SWITCH_ON_END[@]}" "${SWITCH_OFF_END[@]}"
+  want=0
 fi
 switched() { [ "$(db "select recvmsg from user where username = '$ACCOUNT'")" = "$want" ]; }
-# The control tab covers the window with its wait until the focused unit first answers, and a
-# click then goes nowhere: the tab is chosen again until the drag reaches the switch.
-switch_dragged() {
-  click "${SETTINGS_TAB[@]}"
-  settled_or_playing
-  drag "${SWITCH_FROM[@]}" "${SWITCH_TO[@]}"
-  local tries=0
-  until switched; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 10 ] || return 1
-    sleep 0.2
-  done
-}
-wait_for "the dragged switch changes the stored setting" switch_dragged
+wait_for "the dragged switch changes the stored setting" switched
 settled
 shot settings_switch_dragged
 log_out 1
@@ -268,7 +245,7 @@ shot login_after_logout
 
 # 4. A registration of a second account, which logs it in; then out again.
 step "a registration"
-click "${LOGIN_REGISTER[@]}"
+click_through "${LOGIN_REGISTER[@]}"
 settled
 shot registration
 click "${REGIST_TERMS[@]}"
@@ -285,43 +262,34 @@ WANT=1 wait_for "the registration reaches the service" has_requests userauth/reg
 WANT=1 wait_for "the new account logs in" has_requests userauth/login "user=$NEWCOMER"
 settled
 shot no_unit_tip
-click "${NO_UNIT_NOT_NOW[@]}"
-settled
+click "${NO_UNIT_TIP_NOT_NOW[@]}"
+menu_settled
 log_out 2
 
 # 5. The drop-down: the arrow opens it, the remembered account is picked, and the app fills in
 #    its password (the last user, the newcomer, has none remembered).
 step "a login through the drop-down with a remembered password"
 logins_before=$(requests userauth/login "user=$ACCOUNT" "pass=$(b64 "$PASSWORD")")
-click "${LOGIN_ARROW[@]}"
+click_through "${LOGIN_ARROW[@]}"
 settled
 shot login_dropdown
-click "${DROP_DOWN_ROW[@]}"  # the first name of the history: the remembered account
+click_through "${DROP_DOWN_ROW[@]}"  # the first name of the history: the remembered account
 settled
 shot login_picked
 click "${LOGIN_BUTTON[@]}"
 WANT=$((logins_before + 1)) wait_for "the picked account logs in with its remembered password" \
   has_requests userauth/login "user=$ACCOUNT" "pass=$(b64 "$PASSWORD")"
-settled_or_playing
-log_out_from_control 3
+menu_settled
+log_out 3
 
 # 6. The demo: an upward swipe on the login screen, a downward one on the menu.
 step "the demo swipes"
 drag 160 470 160 170
 WANT=1 wait_for "the upward swipe logs the demo account in" has_requests userauth/login "user=NorvoVirtual"
-# The demo unit's page plays its mode clip, so the screen never stops moving: the downward swipe
-# is made again until it reaches the menu (after the menu's arrival and the control tab's wait).
-left_demo() {
-  drag 160 150 160 450
-  local tries=0
-  until WANT=4 has_requests userauth/logout; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 15 ] || return 1
-    sleep 0.2
-  done
-}
+menu_settled
 shot demo_menu
-wait_for "the downward swipe leaves the demo" left_demo
+drag 160 150 160 450
+WANT=4 wait_for "the downward swipe leaves the demo" has_requests userauth/logout
 settled
 shot demo_left
 

@@ -25,6 +25,12 @@ public:
     static Duration filterFlash() { return scaled(300); }
     // The pause of a demo unit before its mode clip starts.
     static Duration demoClipDelay() { return scaled(1'000); }
+    // How often an open running-curves list loads its curves again (30 hours).
+    static Duration runningCurvesRefresh() { return scaled(108'000'000); }
+    // How long the running-curves list keeps its wait holder after the overlay in it left.
+    static Duration waitHolderLinger() { return scaled(600); }
+    // How long the start-up weather notice stays unless touched.
+    static Duration weatherNotice() { return scaled(5'000); }
 
     // The one test hook: every interval above is multiplied by factor (0.01 turns the 20 s
     // wait into 200 ms). Non-zero intervals never drop below 1 ms. 1.0 restores them.

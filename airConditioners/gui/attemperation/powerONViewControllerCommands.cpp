@@ -95,6 +95,8 @@ void powerONViewController::setModeCMD(int mode)
         button->setSelected(button->tag() == mode);
     if (mode == m_currentMode) {
         hideIndicator();
+        // Nothing is sent, so no reply will answer a spoken request for this mode.
+        discardAudioCommand();
         return;
     }
     if (AirconMng::canOperServer() && isHaveRunSleep()) {

@@ -554,6 +554,8 @@ void attemperationMainViewController::setNavigationBarButtonEnable(bool enable)
 
 void attemperationMainViewController::setTopCtrlEnable(bool enable)
 {
+    if (m_spiritView)
+        m_spiritView->speakBtnView()->setUserInteractionEnabled(enable);
     if (m_showRunSleepBtn)
         m_showRunSleepBtn->setEnabled(enable);
 }

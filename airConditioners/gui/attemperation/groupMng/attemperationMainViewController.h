@@ -5,6 +5,9 @@
 #include "mainViewPushDelegate.h"
 #include "powerONViewControllerDelegate.h"
 
+#include "NorvoSpirit.h"
+#include "VoiceCommandPlan.h"
+
 #include "kit/AlertViewDelegate.h"
 #include "kit/Button.h"
 #include "kit/ImageView.h"
@@ -19,7 +22,9 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
 class WaitOverlay;
 class AirPurifierViewController;
@@ -47,7 +52,8 @@ class attemperationMainViewController : public ViewController,
                                         public powerONViewControllerDelegate,
                                         public airGrayViewDelegate,
                                         public addGroupViewCtrlDelegate,
-                                        public mainViewPushDelegate {
+                                        public mainViewPushDelegate,
+                                        public NorvoSpiritDelegate {
     Q_OBJECT
     Q_PROPERTY(bool isHideAirGrayView READ isHideAirGrayView)
 public:
@@ -117,16 +123,24 @@ public:
     void addNewGroupView() override;
     void pushToNextViewController(ViewController* screen) override;
 
-    // ---- The talking assistant's glue; it has nothing to do until the assistant exists.
-    void showSpiritView() {}
-    void hideSpiritView() {}
-    void discardAudioCommand() override {}
-    void initSpiritKeyValue() {}
-    void responseForAudioCommand(const Notification* notification, bool result)
-    {
-        (void)notification;
-        (void)result;
-    }
+    // ---- The talking assistant (attemperationMainViewOnSpeakController.cpp): in the Chinese
+    // interface a speak button whose requests become commands for the focused unit.
+    void showSpiritView();
+    void hideSpiritView();
+    void discardAudioCommand() override;
+    void initSpiritKeyValue();
+    void configAudioSpeakBtn(View* view);
+    // Answers the remembered voice command: a reply notification (checked against the focused
+    // unit's awaited serial number) or nothing, and whether it succeeded.
+    void responseForAudioCommand(const Notification* notification, bool result);
+    void onNorvoSpiritEnabled(NorvoSpirit* spirit) override;
+    bool onNorvoSpirit(NorvoSpirit* spirit, const QString& recognizedText) override;
+    void onNorvoSpirit(NorvoSpirit* spirit, const QStringList& keywords) override;
+    bool setOneCommand(int index, VoiceCommandPlan::CommandSet& commands);
+    bool checkMultiCommand(const VoiceCommandPlan::CommandSet& commands) const;
+    std::string getMainStatusOfSelectedDevice() const;
+    NorvoSpirit* spiritView() const { return m_spiritView; }
+    const std::optional<VoiceCommandPlan::CommandSet>& lastFuncs() const { return m_lastFuncs; }
 
     void alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex) override;
 
@@ -235,6 +249,13 @@ private:
     QPointer<Button> m_showRunSleepBtn;
     QPointer<View> m_waitView;
     QPointer<Timer> m_timerOperationTimeout;
+
+    // The talking assistant.
+    QPointer<NorvoSpirit> m_spiritView;
+    std::map<std::string, int> m_audioCmdIdx;
+    std::optional<VoiceCommandPlan::CommandSet> m_lastFuncs;
+    QString m_wrongString;
+    VoiceCommandPlan::UnitView selectedUnitView() const;
 
     std::atomic<bool> m_isOnMessageResponse{false};
     std::atomic<bool> m_waitAirconResponse{false};
