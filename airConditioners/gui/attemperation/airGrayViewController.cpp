@@ -43,6 +43,14 @@ airGrayViewController::airGrayViewController(QObject* parent) : ViewController(p
     setObjectName("airGrayViewController");
 }
 
+airGrayViewController::~airGrayViewController()
+{
+    // After a logout these may be the units' last references, and a unit's end joins its link
+    // thread: that happens on a worker, never on the main thread.
+    if (!m_airconsOfCurrentGroupAry.empty())
+        GlobalQueue::async([units = std::move(m_airconsOfCurrentGroupAry)] {});
+}
+
 void airGrayViewController::viewDidLoad()
 {
     View* root = view();

@@ -24,6 +24,7 @@ public:
     static constexpr double kIconWidth = 80;
 
     explicit airGrayViewController(QObject* parent = nullptr);
+    ~airGrayViewController() override;
 
     void setHideDelegate(airGrayViewDelegate* delegate) { m_hideDelegate = delegate; }
     void setIndicatorDelegate(appShowIndicatorDelegate* delegate) { m_indicatorDelegate = delegate; }
