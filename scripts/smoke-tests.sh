@@ -169,6 +169,8 @@ SETTINGS_TAB=(280 541) LOGOUT=(288 42) ALERT_SURE=(227 309)
 SWITCH_ON_END=(290 329) SWITCH_OFF_END=(232 329)
 REGIST_NAME=(210 105) REGIST_PASSWORD=(210 145) REGIST_REPEAT=(210 185) REGIST_TERMS=(119 262)
 REGIST_BUTTON_RAISED=(160 262)
+# The no-unit page greets a household master without units with the first tip of adding one.
+NO_UNIT_TIP_NOT_NOW=(92 346)
 
 log_out() {
   click "${SETTINGS_TAB[@]}"
@@ -248,6 +250,9 @@ click "${REGIST_BUTTON_RAISED[@]}"
 WANT=1 wait_for "the registration reaches the service" has_requests userauth/register "user=$NEWCOMER" \
   "pass=$(b64 "$NEWCOMER_PASSWORD")"
 WANT=1 wait_for "the new account logs in" has_requests userauth/login "user=$NEWCOMER"
+settled
+shot no_unit_tip
+click "${NO_UNIT_TIP_NOT_NOW[@]}"
 settled
 log_out 2
 
