@@ -18,6 +18,7 @@
 
 #include "basic/Aircon.h"
 #include "basic/AirconMng.h"
+#include "network/User.h"
 #include "storage/CityTable.h"
 
 using homeroad::text;
@@ -475,4 +476,92 @@ TEST_F(UnitManagementTest, AConfirmedDeleteUnbindsTheUnitEverywhereAFailureKeeps
     EXPECT_EQ(manager()->rmtDev().size(), unitsBefore - 1);
     EXPECT_FALSE(tableRow("A0B1C2D3E403"));
     EXPECT_EQ(devices.unitsOf(kAccount).size(), 2u);
+}
+
+TEST_F(UnitManagementTest, OnlyTheMasterAddsAndDeletesAndWithoutASessionGroupAndCityPushNothing)
+{
+    AirConditionerManageViewController* list = openUnitList();
+    ASSERT_TRUE(list);
+    const std::string session = User::getLoginUser()->session();
+    // A family member: the prohibition for Add and for Delete.
+    User::getLoginUser()->setUserType("2");
+    tap(rightButton(list));
+    AlertView* refused = alertWithMessage(text("prohibit_subusr_oper"));
+    ASSERT_TRUE(refused);
+    press(refused, 0);
+    ASSERT_TRUE(waitFor([&] { return AlertView::visibleAlerts().empty(); }, kWaitMs));
+    AirConditionerEditorViewController* page = openPage(list, "A0B1C2D3E402");
+    ASSERT_TRUE(page);
+    TableView* table = page->tableView();
+    for (int swipe = 0; swipe < 4 && !UserInput::isReachable(page->deleteButton()); ++swipe) {
+        const QRectF frame = UserInput::frameInWindow(table);
+        UserInput::drag(QPointF(frame.center().x(), frame.bottom() - 20), QPointF(frame.center().x(), frame.top() + 40));
+        settle();
+    }
+    ASSERT_TRUE(UserInput::waitUntilReachable(page->deleteButton()));
+    tap(page->deleteButton());
+    refused = alertWithMessage(text("prohibit_subusr_oper"));
+    ASSERT_TRUE(refused);
+    press(refused, 0);
+    ASSERT_TRUE(waitFor([&] { return AlertView::visibleAlerts().empty(); }, kWaitMs));
+    User::getLoginUser()->setUserType("1");
+
+    // Without a session: the literal notices, nothing pushed.
+    User::getLoginUser()->setSession("");
+    const struct {
+        int section;
+        const char* notice;
+    } kRows[] = {
+        {page->groupSection(), AirConditionerEditorViewController::kNoSessionGroupMessage},
+        {page->citySection(), AirConditionerEditorViewController::kNoSessionCityMessage},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.section);
+        TableViewCell* cell = table->cellForRowAtIndexPath({row.section, 0});
+        for (int swipe = 0; swipe < 4 && !UserInput::isReachable(cell); ++swipe) {
+            const QRectF frame = UserInput::frameInWindow(table);
+            UserInput::drag(QPointF(frame.center().x(), frame.top() + 40), QPointF(frame.center().x(), frame.bottom() - 20));
+            settle();
+        }
+        tapCell(cell);
+        AlertView* notice = alertWithMessage(QString::fromUtf8(row.notice));
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->buttonTitleAtIndex(0), QString::fromUtf8("确定"));
+        press(notice, 0);
+        ASSERT_TRUE(waitFor([&] { return AlertView::visibleAlerts().empty(); }, kWaitMs));
+        drainMainQueue();
+        EXPECT_EQ(top<AirConditionerEditorViewController>(), page);
+    }
+    User::getLoginUser()->setSession(session);
+    EXPECT_TRUE(requestsTo("device/dev_unbind").empty());
+}
+
+TEST_F(UnitManagementTest, AUnitOfAGroupOfThisPhoneOnlyLeavesTheDeviceTableWithoutARequest)
+{
+    // Provisioning records a unit of a group new to the phone with its group name as group id.
+    AirConditionerManageViewController* list = openUnitList([&] {
+        const auto unit = managerUnit("A0B1C2D3E401");
+        unit->setGroupID(unit->GroupName());
+    });
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(tableRow("A0B1C2D3E401"));
+    AirConditionerEditorViewController* page = openPage(list, "A0B1C2D3E401");
+    ASSERT_TRUE(page);
+    TableView* table = page->tableView();
+    for (int swipe = 0; swipe < 4 && !UserInput::isReachable(page->deleteButton()); ++swipe) {
+        const QRectF frame = UserInput::frameInWindow(table);
+        UserInput::drag(QPointF(frame.center().x(), frame.bottom() - 20), QPointF(frame.center().x(), frame.top() + 40));
+        settle();
+    }
+    ASSERT_TRUE(UserInput::waitUntilReachable(page->deleteButton()));
+    tap(page->deleteButton());
+    AlertView* confirm = alertWithMessage(text("are you sure to delete this setting"));
+    ASSERT_TRUE(confirm);
+    press(confirm, 1);
+    ASSERT_TRUE(waitFor([&] { return top<AirConditionerManageViewController>() == list; }, kWaitMs));
+    EXPECT_FALSE(tableRow("A0B1C2D3E401"));
+    EXPECT_EQ(shownNames(list).size(), 2);
+    drainMainQueue();
+    EXPECT_TRUE(requestsTo("device/dev_unbind").empty());
+    EXPECT_EQ(devices.unitsOf(kAccount).size(), 3u);
 }
