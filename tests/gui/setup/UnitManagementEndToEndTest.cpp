@@ -10,6 +10,9 @@
 #include "AirConditionerRenameViewController.h"
 #include "AirCityViewController.h"
 
+#include "attemperation/airGrayViewController.h"
+#include "attemperation/groupMng/attemperationMainViewController.h"
+
 #include "kit/AlertView.h"
 #include "kit/BlockAlertView.h"
 #include "kit/NavigationItem.h"
@@ -325,6 +328,31 @@ TEST_F(UnitManagementTest, ARenameReachesTheCloudAndShowsEverywhereAnEmptyOrRefu
     tap(page->navigationItem()->leftBarButtonItems().back().customView);
     ASSERT_TRUE(waitFor([&] { return top<AirConditionerManageViewController>() == list; }, kWaitMs));
     EXPECT_TRUE(shownNames(list).contains("Study"));
+
+    // On the control tab, the unit list pulled up from the group page names it too.
+    navigation()->popToViewController(navigation()->viewControllers()[1], false);
+    mainMenuViewController* menu = menuOnTop();
+    ASSERT_TRUE(menu);
+    tap(menu->tabButtons().front());
+    auto* control = qobject_cast<attemperationMainViewController*>(menu->selectedViewController());
+    ASSERT_TRUE(control);
+    ASSERT_TRUE(waitFor([&] { return control->isIndicatorHidden(); }, kWaitMs));
+    const auto unitNamed = [&](const QString& name) {
+        if (!control->unitList() || !control->unitList()->isViewLoaded())
+            return false;
+        for (Label* label : control->unitList()->view()->findChildren<Label*>())
+            if (label->objectName().startsWith("unitName") && label->text() == name && label->isVisible())
+                return true;
+        return false;
+    };
+    // A finger up the page pulls the list up (once the page takes touches again).
+    bool named = false;
+    for (int swipe = 0; swipe < 3 && !named; ++swipe) {
+        ASSERT_TRUE(UserInput::waitUntilReachable(control->view()));
+        UserInput::drag(UserInput::pointIn(control->view(), {160, 330}), UserInput::pointIn(control->view(), {165, 120}));
+        named = waitFor([&] { return unitNamed("Study"); }, kWaitMs / 3);
+    }
+    EXPECT_TRUE(named);
 }
 
 TEST_F(UnitManagementTest, TheGroupChoiceMovesTheUnitAndANewNameBecomesAGroupOnlyWhenTapped)
