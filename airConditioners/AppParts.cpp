@@ -5,6 +5,8 @@
 
 #include "attemperation/groupMng/attemperationMainViewController.h"
 #include "account/UserManageViewController.h"
+#include "attemperation/functions/RunSleepCurveViewController.h"
+#include "attemperation/functions/airFuctionAdjustViewController.h"
 #include "account/loginViewController.h"
 #include "energy/AirReportViewController.h"
 #include "energy/energyViewController.h"
@@ -96,6 +98,17 @@ AppDelegate::Parts AppParts::make()
                 app->modifyLoginName(name);
         },
     });
+    FunctionScreenMakers functionMakers;
+    functionMakers.oneSleepCurve = parts.menuScreens.oneSleepCurve;
+    functionMakers.newSleepCurve = parts.menuScreens.newSleepCurve;
+    functionMakers.isReachable = [] { return NetworkProbe::isReachable(); };
+    parts.menuScreens.extraFunctions = [functionMakers] {
+        auto* screen = new airFuctionAdjustViewController(appOverlay(), functionMakers);
+        screen->setSelectRow(AppDelegate::appDelegate() ? AppDelegate::appDelegate()->airFucSelect() : -1);
+        screen->setPushView(true);
+        return screen;
+    };
+    parts.menuScreens.runningCurves = [] { return new RunSleepCurveViewController(appOverlay()); };
     // Last: the control screen opens screens of the makers above.
     parts.menuScreens.control = [screens = parts.menuScreens] {
         return new attemperationMainViewController(appOverlay(), screens);

@@ -57,6 +57,8 @@ write_app_settings() {
   local file=$1
   shift
   mkdir -p "$(dirname "$file")"
+  # Owner-only: the run's service credentials are in it.
+  (umask 077; : >"$file")
   {
     cat <<INI
 [cloud]
@@ -87,4 +89,34 @@ enabled=0
 INI
     printf "%s\n" "$@"
   } >"$file"
+}
+
+# start_speech_standin RUN_DIR: the assistant's voice-semantics and speech services on
+# 127.0.0.1:$SEMANTICS_PORT and :$SPEECH_PORT (defaults 16082 and 16083) with credentials made
+# for this run; every recording is heard as $SPEECH_ANSWER (default "空调状态"). Sets
+# SPEECH_SETTINGS to the app's settings lines for it (they hold the credentials: the settings
+# file is owner-only).
+start_speech_standin() {
+  local run_dir=$1
+  SEMANTICS_PORT=${SEMANTICS_PORT:-16082}
+  SPEECH_PORT=${SPEECH_PORT:-16083}
+  local developer_id appid password
+  developer_id=$(cat /proc/sys/kernel/random/uuid)
+  appid=$(head -c4 /dev/urandom | od -An -tx1 | tr -d ' \n')
+  password="quiet-$(head -c4 /dev/urandom | od -An -tx1 | tr -d ' \n')-stone"
+  (umask 077; printf "%s\n" "$password" >"$run_dir/semantics-password")
+  mkdir -p "$run_dir/speech"
+  espeak-ng -v cmn -w "$run_dir/speech/answer.wav" "设置成功" 2>/dev/null \
+    && lame --quiet -m m -b 32 "$run_dir/speech/answer.wav" "$run_dir/speech/answer.mp3" 2>/dev/null || true
+  "$BUILD_DIR/peers/speech/air-speech-standin" --host 127.0.0.1 --semantics-port "$SEMANTICS_PORT" \
+    --speech-port "$SPEECH_PORT" --developer-id "$developer_id" --password-file "$run_dir/semantics-password" \
+    --appid "$appid" --speech-file "$run_dir/speech/answer.mp3" --answer "${SPEECH_ANSWER:-空调状态}" \
+    >"$run_dir/speech.log" 2>&1 &
+  pids+=($!)
+  SPEECH_SETTINGS=(
+    "" "[semantics]" "host=127.0.0.1" "port=$SEMANTICS_PORT" "developer_id=$developer_id"
+    "communication_password=$password"
+    "" "[speech]" "service_url=http://127.0.0.1:$SPEECH_PORT/index.htm" "appid=$appid"
+    "recognition_base=http://127.0.0.1:$SPEECH_PORT" "tts_base=http://127.0.0.1:$SPEECH_PORT"
+  )
 }

@@ -24,9 +24,6 @@
 
 namespace {
 
-// Listening times of the LAN search passes, in seconds; the search stops after the first
-// pass that found units.
-constexpr int kSearchPassSeconds[] = {3, 4, 5};
 constexpr int kMonitorPasses = 2;
 constexpr std::size_t kAddressTextMax = 32;
 
@@ -101,10 +98,12 @@ void AirconMng::searchLocalDevice()
         m_searchOver = false;
         // Give up the list's hold; records of live units stay with those units.
         m_devList.clear();
-        for (const int seconds : kSearchPassSeconds) {
+        for (int pass = 0; pass < LinkTimings::lanSearchPasses; ++pass) {
             _dev_list_st* list = nullptr;
-            const int ret = search_dev(&list, seconds);
-            Log::info("the %d times search local aircon... ret[%d] list[%p]", seconds, ret, static_cast<void*>(list));
+            const auto listen = LinkTimings::lanSearchPass(pass);
+            const int ret = search_dev_for(&list, listen);
+            Log::info("the %lld ms search local aircon... ret[%d] list[%p]", static_cast<long long>(listen.count()), ret,
+                      static_cast<void*>(list));
             if (ret == 0 && list) {
                 Log::info("----->>>>>search OK [%d]<<<<<----", list->count);
                 m_devList = takeRecords(list);

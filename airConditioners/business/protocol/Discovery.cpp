@@ -174,6 +174,12 @@ void finishDiscoveryList(_dev_list_st* list)
 
 int search_dev(_dev_list_st** list, int seconds)
 {
+    const int listenSeconds = (seconds >= kMinListenSeconds && seconds <= kMaxListenSeconds) ? seconds : kMinListenSeconds;
+    return search_dev_for(list, std::chrono::seconds(listenSeconds));
+}
+
+int search_dev_for(_dev_list_st** list, std::chrono::milliseconds listen)
+{
     if (!list)
         return result::failed;
     *list = nullptr;
@@ -188,8 +194,7 @@ int search_dev(_dev_list_st** list, int seconds)
     }
     broadcastRequest(settings.discoveryBroadcastAddress(), port);
 
-    const int listenSeconds = (seconds >= kMinListenSeconds && seconds <= kMaxListenSeconds) ? seconds : kMinListenSeconds;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(listenSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::max(listen, std::chrono::milliseconds(1));
     _dev_list_st* found = nullptr;
     uint8_t datagram[kDiscoveryDatagramMax];
     for (;;) {

@@ -155,9 +155,8 @@ TEST_P(ControlWaitEndingTest, TheWaitEndsAndThePageShowsTheUnitsLastState)
     tapPower(screen);
     ASSERT_TRUE(waitShown(screen));
     if (c.pressCancel) {
-        QWidget* cancel = Window::mainWindow()->findChild<QWidget*>("waitCancelButton");
+        QWidget* cancel = overlayCancelButton();
         ASSERT_TRUE(cancel);
-        ASSERT_TRUE(UserInput::waitUntilReachable(cancel));
         UserInput::tap(cancel);
     }
     if (c.goOffline) {

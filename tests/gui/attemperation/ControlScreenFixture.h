@@ -10,6 +10,7 @@
 
 #include "kit/AlertView.h"
 #include "kit/NavigationItem.h"
+#include "kit/Window.h"
 #include "shell/securityViewController.h"
 
 #include <vector>
@@ -72,6 +73,18 @@ protected:
             if (alert->tag() == tag)
                 return alert;
         return nullptr;
+    }
+    // The cancel button of the wait overlay in sight (an overlay that ended leaves after a pause).
+    static QWidget* overlayCancelButton()
+    {
+        QWidget* found = nullptr;
+        QTest::qWaitFor([&] {
+            for (QWidget* button : Window::mainWindow()->findChildren<QWidget*>("waitCancelButton"))
+                if (button->isVisible() && UserInput::isReachable(button))
+                    found = button;
+            return found != nullptr;
+        }, kWaitMs);
+        return found;
     }
     UnitStandIn& unitAt(const char* mac)
     {

@@ -8,6 +8,8 @@
 #include "attemperation/noGroupViewController.h"
 #include "attemperation/offlineViewController.h"
 #include "attemperation/powerBtnViewController.h"
+#include "attemperation/powerOFFViewController.h"
+#include "attemperation/powerONViewController.h"
 
 #include "kit/Label.h"
 #include "shell/commonPagecontrol.h"
@@ -28,8 +30,10 @@ TEST_F(ControlScreenTest, TheTabShowsTheFocusedUnitsPageTitlePagerAndBar)
                || screen->currentViewType() == attemperationMainViewController::kPoweredOffView;
     }));
     const bool on = manager()->getPowerSts() == 1;
-    EXPECT_TRUE(shown(on ? screen->powerOnPage() : screen->powerOffPage()));
-    EXPECT_FALSE(shown(on ? screen->powerOffPage() : screen->powerOnPage()));
+    ViewController* onPage = screen->powerOnPage();
+    ViewController* offPage = screen->powerOffPage();
+    EXPECT_TRUE(shown(on ? onPage : offPage));
+    EXPECT_FALSE(shown(on ? offPage : onPage));
     EXPECT_FALSE(shown(screen->offlinePage()));
     EXPECT_FALSE(shown(screen->alarmPage()));
 

@@ -13,6 +13,7 @@
 #include "AtempBindViewController.h"
 #include "EditGroupViewController.h"
 #include "SetupTimings.h"
+#include "basic/LinkTimings.h"
 #include "WiFiPassViewController.h"
 #include "cityViewController.h"
 #include "findWifiViewController.h"
@@ -78,6 +79,10 @@ protected:
     {
         HomeRoadTest::SetUp();
         SetupTimings::setScaleForTests(0.01);
+        // The provisioned unit joins the home network while the road searches for it: the
+        // search listens its real passes here, as it does after a real configuration.
+        searchScaleBefore = LinkTimings::lanSearchScaleForTests();
+        LinkTimings::setLanSearchScaleForTests(1.0);
         wifi = std::make_shared<provisioning::ScriptedWifi>();
         wifi->script({"Norvo-zAC", "norvo-zac", "HomeNet"});
         Util::setDeviceInfoProvider(wifi);
@@ -101,6 +106,7 @@ protected:
         if (module)
             module->stop();
         SetupTimings::setScaleForTests(1.0);
+        LinkTimings::setLanSearchScaleForTests(searchScaleBefore);
     }
 
     ModuleStandIn& startModule(ModuleStandIn::Config config = {})
@@ -187,6 +193,7 @@ protected:
 
     std::shared_ptr<provisioning::ScriptedWifi> wifi;
     int modulePort = 0;
+    double searchScaleBefore = 1.0;
     std::unique_ptr<ModuleStandIn> module;
     mutable std::mutex logMutex;
     std::vector<std::string> log;

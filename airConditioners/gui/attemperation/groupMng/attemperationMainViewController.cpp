@@ -1,6 +1,6 @@
 #include "attemperationMainViewController.h"
 
-#include "ControlPagePlaceholder.h"
+#include "AirPurifierViewController.h"
 #include "ControlUi.h"
 #include "addGroupViewController.h"
 #include "airErrorViewController.h"
@@ -9,6 +9,9 @@
 #include "noGroupViewController.h"
 #include "offlineViewController.h"
 #include "powerBtnViewController.h"
+#include "powerOFFViewController.h"
+#include "powerONViewController.h"
+#include "tempViewController.h"
 
 #include "kit/Button.h"
 #include "kit/Fonts.h"
@@ -125,6 +128,21 @@ airGrayViewController* attemperationMainViewController::unitList() const
     return m_airGrayViewCtrl;
 }
 
+powerONViewController* attemperationMainViewController::powerOnPage() const
+{
+    return m_powerOnViewCtrl;
+}
+
+powerOFFViewController* attemperationMainViewController::powerOffPage() const
+{
+    return m_powerOffViewCtrl;
+}
+
+AirPurifierViewController* attemperationMainViewController::purifierPage() const
+{
+    return m_airPurifierVC;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Creation
 
@@ -186,26 +204,42 @@ void attemperationMainViewController::initlizationAllSubViews()
     m_addGroupViewCtrl->setDelegate(this);
     addGestruesOther(m_addGroupViewCtrl->view());
 
-    // The unit pages that the powered-on, powered-off and purifier controls stand on.
-    m_powerOnViewCtrl = new ControlPagePlaceholder("powerONViewController", this);
+    const double tallExtra = Screen::isTall() ? ControlUi::kTallExtra : 0;
+    m_powerOnViewCtrl = new powerONViewController(this);
+    m_powerOnViewCtrl->setIndicatorDelegate(this);
+    m_powerOnViewCtrl->setTopCtrlEnableDelegate(this);
+    powerONViewController::Links links;
+    links.showCityPicker = [this] { showCityPicker(); };
+    m_powerOnViewCtrl->setLinks(std::move(links));
     m_powerOnViewCtrl->view()->setHidden(true);
     addChildViewController(m_powerOnViewCtrl);
     root->addSubview(m_powerOnViewCtrl->view());
-    m_powerOnViewCtrl->view()->setFrame(page);
-    addGestruesPowerOn(m_powerOnViewCtrl->view());
+    {
+        const QRectF frame = m_powerOnViewCtrl->view()->frame();
+        m_powerOnViewCtrl->view()->setFrame(QRectF(frame.x(), frame.y(), frame.width(), frame.height() + tallExtra));
+    }
+    addGestruesPowerOn(m_powerOnViewCtrl->swipeGestureView());
+    addGestruesPowerOn(m_powerOnViewCtrl->tempController()->swipeGestureView());
 
     if (StringAdditions::isChineseInterface()) {
-        m_airPurifierVC = new ControlPagePlaceholder("AirPurifierViewController", this);
+        m_airPurifierVC = new AirPurifierViewController(this);
+        m_airPurifierVC->setIndicatorDelegate(this);
         m_airPurifierVC->view()->setHidden(true);
+        const QRectF frame = m_airPurifierVC->view()->frame();
+        m_airPurifierVC->view()->setFrame(
+            QRectF(frame.x(), frame.y(), frame.width(), frame.height() + 2 - (Screen::isTall() ? 0 : ControlUi::kTallExtra)));
         addChildViewController(m_airPurifierVC);
         root->addSubview(m_airPurifierVC->view());
-        m_airPurifierVC->view()->setFrame(page);
         addGestruesPowerOn(m_airPurifierVC->view());
     }
 
-    m_powerOffViewCtrl = new ControlPagePlaceholder("powerOFFViewController", this);
+    m_powerOffViewCtrl = new powerOFFViewController(this);
+    m_powerOffViewCtrl->setMainControlVC(this, [this] { powerOnAndHealth(); });
     root->addSubview(m_powerOffViewCtrl->view());
-    m_powerOffViewCtrl->view()->setFrame(page);
+    {
+        const QRectF frame = m_powerOffViewCtrl->view()->frame();
+        m_powerOffViewCtrl->view()->setFrame(QRectF(frame.x(), frame.y(), frame.width(), frame.height() + tallExtra));
+    }
     addGestruesOther(m_powerOffViewCtrl->view());
 
     m_offLineViewCtrl = new offlineViewController(this);
@@ -338,8 +372,8 @@ void attemperationMainViewController::replayVideo()
 
 void attemperationMainViewController::setVideoPause(bool pause)
 {
-    // The powered-on page's mode clip; the placeholder page plays none.
-    (void)pause;
+    if (m_powerOnViewCtrl)
+        m_powerOnViewCtrl->setVideoPause(pause);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -519,6 +553,8 @@ void attemperationMainViewController::setNavigationBarButtonEnable(bool enable)
 
 void attemperationMainViewController::setTopCtrlEnable(bool enable)
 {
+    if (m_spiritView)
+        m_spiritView->speakBtnView()->setUserInteractionEnabled(enable);
     if (m_showRunSleepBtn)
         m_showRunSleepBtn->setEnabled(enable);
 }
@@ -577,8 +613,27 @@ void attemperationMainViewController::showViewOfTpye(int viewType)
     show(m_addGroupViewCtrl, viewType == kAddGroupView);
     show(m_noGroupViewCtrl, viewType == kNoUnitView);
     show(m_offLineViewCtrl, viewType == kOfflineView);
-    if (viewType == kAddGroupView)
-        m_addGroupViewCtrl->beginAppearanceTransition(true, false), m_addGroupViewCtrl->endAppearanceTransition();
+    const auto focused = units ? units->getSelectedDevice() : nullptr;
+    const int deviceType = focused ? focused->getDeviceType() : powerOFFViewController::AirConditioner;
+    if (viewType == kPoweredOnView) {
+        if (purifier && m_airPurifierVC) {
+            m_airPurifierVC->updateViewStatus();
+        } else {
+            m_powerOnViewCtrl->setSwitchGroupSts(m_statusMachine == kGroupSwitch);
+            m_powerOnViewCtrl->reconstructViewForACType(deviceType == powerOFFViewController::Desktop
+                                                            ? powerONViewController::DesktopLayout
+                                                            : powerONViewController::AirConditionerLayout);
+            m_powerOnViewCtrl->updateViewStatus();
+        }
+    }
+    if (viewType == kPoweredOffView) {
+        m_powerOffViewCtrl->pMButton()->setHidden(!StringAdditions::isChineseInterface() || purifier);
+        m_powerOffViewCtrl->updatePowerOffView(deviceType);
+    }
+    if (viewType == kAddGroupView) {
+        m_addGroupViewCtrl->beginAppearanceTransition(true, false);
+        m_addGroupViewCtrl->endAppearanceTransition();
+    }
     if (viewType == kNoUnitView)
         m_noGroupViewCtrl->showView();
     setVideoPause(viewType != kPoweredOnView);
@@ -725,6 +780,12 @@ void attemperationMainViewController::addNewGroupView()
     }
     ViewController* editor = m_screens.newGroupEditor ? m_screens.newGroupEditor() : nullptr;
     pushToNextViewController(editor ? editor : new securityViewController(m_appOverlay));
+}
+
+void attemperationMainViewController::showCityPicker()
+{
+    ViewController* picker = m_screens.cloudCityPicker ? m_screens.cloudCityPicker() : nullptr;
+    pushToNextViewController(picker ? picker : new securityViewController(m_appOverlay));
 }
 
 void attemperationMainViewController::showRunSleep()

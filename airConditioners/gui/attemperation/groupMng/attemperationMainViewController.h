@@ -5,6 +5,9 @@
 #include "mainViewPushDelegate.h"
 #include "powerONViewControllerDelegate.h"
 
+#include "NorvoSpirit.h"
+#include "VoiceCommandPlan.h"
+
 #include "kit/AlertViewDelegate.h"
 #include "kit/Button.h"
 #include "kit/ImageView.h"
@@ -19,9 +22,12 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
 class WaitOverlay;
+class AirPurifierViewController;
 class addGroupViewController;
 class airErrorViewController;
 class airGrayViewController;
@@ -30,6 +36,8 @@ class commonPagecontrol;
 class noGroupViewController;
 class offlineViewController;
 class powerBtnViewController;
+class powerOFFViewController;
+class powerONViewController;
 struct Notification;
 
 // The first tab of the main menu, from which the user controls the units of one group at a
@@ -44,7 +52,8 @@ class attemperationMainViewController : public ViewController,
                                         public powerONViewControllerDelegate,
                                         public airGrayViewDelegate,
                                         public addGroupViewCtrlDelegate,
-                                        public mainViewPushDelegate {
+                                        public mainViewPushDelegate,
+                                        public NorvoSpiritDelegate {
     Q_OBJECT
     Q_PROPERTY(bool isHideAirGrayView READ isHideAirGrayView)
 public:
@@ -114,16 +123,24 @@ public:
     void addNewGroupView() override;
     void pushToNextViewController(ViewController* screen) override;
 
-    // ---- The talking assistant's glue; it has nothing to do until the assistant exists.
-    void showSpiritView() {}
-    void hideSpiritView() {}
-    void discardAudioCommand() {}
-    void initSpiritKeyValue() {}
-    void responseForAudioCommand(const Notification* notification, bool result)
-    {
-        (void)notification;
-        (void)result;
-    }
+    // ---- The talking assistant (attemperationMainViewOnSpeakController.cpp): in the Chinese
+    // interface a speak button whose requests become commands for the focused unit.
+    void showSpiritView();
+    void hideSpiritView();
+    void discardAudioCommand() override;
+    void initSpiritKeyValue();
+    void configAudioSpeakBtn(View* view);
+    // Answers the remembered voice command: a reply notification (checked against the focused
+    // unit's awaited serial number) or nothing, and whether it succeeded.
+    void responseForAudioCommand(const Notification* notification, bool result);
+    void onNorvoSpiritEnabled(NorvoSpirit* spirit) override;
+    bool onNorvoSpirit(NorvoSpirit* spirit, const QString& recognizedText) override;
+    void onNorvoSpirit(NorvoSpirit* spirit, const QStringList& keywords) override;
+    bool setOneCommand(int index, VoiceCommandPlan::CommandSet& commands);
+    bool checkMultiCommand(const VoiceCommandPlan::CommandSet& commands) const;
+    std::string getMainStatusOfSelectedDevice() const;
+    NorvoSpirit* spiritView() const { return m_spiritView; }
+    const std::optional<VoiceCommandPlan::CommandSet>& lastFuncs() const { return m_lastFuncs; }
 
     void alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex) override;
 
@@ -145,9 +162,9 @@ public:
     offlineViewController* offlinePage() const;
     airErrorViewController* alarmPage() const;
     airGrayViewController* unitList() const;
-    ViewController* powerOnPage() const { return m_powerOnViewCtrl; }
-    ViewController* powerOffPage() const { return m_powerOffViewCtrl; }
-    ViewController* purifierPage() const { return m_airPurifierVC; }
+    powerONViewController* powerOnPage() const;
+    powerOFFViewController* powerOffPage() const;
+    AirPurifierViewController* purifierPage() const;
     View* waitView() const { return m_waitView; }
     Button* showRunSleepBtn() const { return m_showRunSleepBtn; }
 
@@ -169,7 +186,7 @@ private:
     void addGestruesPowerOn(View* target);
     void addLandScapeGestrues(View* target);
     void startPageTransition();
-    // Moves the screen's view up by lift (the list in sight) or back to 0, then calls done.
+    // Raises the unit list by lift from its place below the page (0: back there), then calls done.
     void slideView(double lift, std::function<void()> done);
     void setVideoPause(bool pause);
     void doneHideSleepView();
@@ -178,6 +195,7 @@ private:
     void OnFastsetHandlerClicked();
     void OnEqtabHandlerClicked();
     void refreshAfterAppearance(bool fetchExtraInfo);
+    void showCityPicker();
 
     // Reply matching (posting thread).
     bool isNoResponseAirMessage(const char* caller);
@@ -214,9 +232,9 @@ private:
 
     QPointer<noGroupViewController> m_noGroupViewCtrl;
     QPointer<addGroupViewController> m_addGroupViewCtrl;
-    QPointer<ViewController> m_powerOnViewCtrl;
-    QPointer<ViewController> m_airPurifierVC;
-    QPointer<ViewController> m_powerOffViewCtrl;
+    QPointer<powerONViewController> m_powerOnViewCtrl;
+    QPointer<AirPurifierViewController> m_airPurifierVC;
+    QPointer<powerOFFViewController> m_powerOffViewCtrl;
     QPointer<offlineViewController> m_offLineViewCtrl;
     QPointer<airErrorViewController> m_allErrorViewCtrl;
     QPointer<airGrayViewController> m_airGrayViewCtrl;
@@ -231,6 +249,13 @@ private:
     QPointer<Button> m_showRunSleepBtn;
     QPointer<View> m_waitView;
     QPointer<Timer> m_timerOperationTimeout;
+
+    // The talking assistant.
+    QPointer<NorvoSpirit> m_spiritView;
+    std::map<std::string, int> m_audioCmdIdx;
+    std::optional<VoiceCommandPlan::CommandSet> m_lastFuncs;
+    QString m_wrongString;
+    VoiceCommandPlan::UnitView selectedUnitView() const;
 
     std::atomic<bool> m_isOnMessageResponse{false};
     std::atomic<bool> m_waitAirconResponse{false};

@@ -5,6 +5,7 @@
 #include "ControlTimings.h"
 #include "ControlUi.h"
 #include "airGrayViewController.h"
+#include "powerONViewController.h"
 
 #include "kit/Timer.h"
 #include "kit/View.h"
@@ -136,6 +137,8 @@ void attemperationMainViewController::OnTimerOperationTimeout()
         if (!screen)
             return;
         // The powered-on page's cloud-mode weather is dropped with the wait.
+        if (screen->powerOnPage())
+            screen->powerOnPage()->setWeatherForCloud(std::nullopt);
         if (XUIAlertView* shown = XUIAlertView::getAlertOnshow())
             shown->dismissWithNoneClicked();
         if (XUIAlertView* alert = XAlertFactory::GetAlertByTag(kTimeOutAlertTag, screen))
