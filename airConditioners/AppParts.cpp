@@ -16,6 +16,8 @@
 #include "sleep/attemperationNewSleepCurve.h"
 #include "sleep/attemperationSleepView.h"
 #include "timer/WeektimingViewController.h"
+#include "setup/AirConditionerManageViewController.h"
+#include "setup/AttempMatchViewController.h"
 #include "setup/ConfigurationRun.h"
 #include "setup/findWifiViewController.h"
 #include "setup/provinceViewController.h"
@@ -71,6 +73,18 @@ AppDelegate::Parts AppParts::make()
         picker->setCloudType(provinceViewController::kCloudType);
         return picker;
     };
+    parts.menuScreens.airConditionerManage = [networkList = parts.menuScreens.networkList] {
+        return new AirConditionerManageViewController(appOverlay(), networkList);
+    };
+    const auto groupEditorIn = [](bool createMode) {
+        return [createMode]() -> ViewController* {
+            auto* editor = new AttempMatchViewController(appOverlay());
+            editor->setBCreateGrp(createMode);
+            return editor;
+        };
+    };
+    parts.menuScreens.newGroupEditor = groupEditorIn(true);
+    parts.menuScreens.groupEditor = groupEditorIn(false);
     ConfigurationRun::installEnvironment({
         [] { return Util::getSSID(); },
         [] { return NetworkProbe::isReachable(); },

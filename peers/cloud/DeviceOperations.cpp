@@ -40,6 +40,8 @@ struct DeviceOperations::State {
     mutable std::mutex mutex;
     std::map<std::string, Account> byName;
     bool refuseCityChange = false;
+    bool refuseRename = false;
+    bool refuseUnbind = false;
     std::optional<std::string> bindTemperature;
     MemberLookup memberLookup;
     int nextGroup = 1;
@@ -137,6 +139,8 @@ DeviceOperations::DeviceOperations(CloudStandin& standin, AccountOperations& acc
         if (!user)
             return StandinReply::sessionVoid().inElement("dev_unbind_result");
         std::lock_guard lock(state->mutex);
+        if (state->refuseUnbind)
+            return StandinReply::code("ERROR_SERVER", std::string("refused")).inElement("dev_unbind_result");
         auto& units = state->byName[*user].units;
         const std::string mac = request.field("mac");
         const auto it = std::find_if(units.begin(), units.end(), [&](const Unit& u) { return sameMac(u.mac, mac); });
@@ -195,6 +199,8 @@ DeviceOperations::DeviceOperations(CloudStandin& standin, AccountOperations& acc
         if (!user)
             return StandinReply::sessionVoid().inElement("change_class_result");
         std::lock_guard lock(state->mutex);
+        if (state->refuseUnbind)
+            return StandinReply::code("ERROR_SERVER", std::string("refused")).inElement("dev_unbind_result");
         auto& units = state->byName[*user].units;
         const std::string mac = request.field("mac");
         const auto it = std::find_if(units.begin(), units.end(), [&](const Unit& u) { return sameMac(u.mac, mac); });
@@ -291,11 +297,29 @@ DeviceOperations::DeviceOperations(CloudStandin& standin, AccountOperations& acc
             }
         return StandinReply::code("ERROR_PARAM", std::string("no unit")).inElement("change_city_result");
     });
+    standin.addOperation(kRenameUnitPath, [state](const RecordedRequest& request) {
+        const auto user = state->accounts.userForSession(request.field("session"));
+        if (!user)
+            return StandinReply::sessionVoid().inElement("update_macname_result");
+        const std::string mac = request.field("mac");
+        const std::string name = request.field("upname");
+        std::lock_guard lock(state->mutex);
+        if (state->refuseRename)
+            return StandinReply::code("ERROR_SERVER", std::string("refused")).inElement("update_macname_result");
+        if (name.empty())
+            return StandinReply::code("ERROR_PARAM", std::string("no name")).inElement("update_macname_result");
+        for (auto& unit : state->byName[*user].units)
+            if (sameMac(unit.mac, mac)) {
+                unit.name = name;
+                return StandinReply::ok().inElement("update_macname_result");
+            }
+        return StandinReply::code("ERROR_NO_DEV", std::string("not bound")).inElement("update_macname_result");
+    });
 }
 
 DeviceOperations::~DeviceOperations()
 {
-    for (const char* path : {kListPath, kBindPath, kUnbindPath, kExtraPath, kMessagePath, kDelClassPath, kRenameClassPath, kChangeClassPath, kCloudModePath, kCancelCloudModePath, kChangeCityPath})
+    for (const char* path : {kListPath, kBindPath, kUnbindPath, kExtraPath, kMessagePath, kDelClassPath, kRenameClassPath, kChangeClassPath, kCloudModePath, kCancelCloudModePath, kChangeCityPath, kRenameUnitPath})
         m_standin.removeOperation(path);
 }
 
@@ -356,6 +380,18 @@ void DeviceOperations::setRefuseCityChange(bool refuse)
 {
     std::lock_guard lock(m_state->mutex);
     m_state->refuseCityChange = refuse;
+}
+
+void DeviceOperations::setRefuseRename(bool refuse)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->refuseRename = refuse;
+}
+
+void DeviceOperations::setRefuseUnbind(bool refuse)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->refuseUnbind = refuse;
 }
 
 }  // namespace cloudstandin

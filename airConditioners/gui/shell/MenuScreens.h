@@ -32,6 +32,7 @@ struct MenuScreens {
     // the group editor making a new group, and the city picker of the cloud mode.
     std::function<ViewController*(int deviceKind)> networkList;
     Maker newGroupEditor;
+    Maker groupEditor;  // the group editor of the manager's current group
     Maker cloudCityPicker;
     // The web page screen: (address, navigation title, show the newest help document).
     std::function<ViewController*(const std::string& url, const std::string& title, bool isUsingHelp)> aboutPage;

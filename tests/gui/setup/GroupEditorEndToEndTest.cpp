@@ -1,0 +1,318 @@
+// The group editor as the control screens open it, driven as a user drives it in the whole
+// app after a server login: a group made from the add-group page, renamed, filled, emptied and
+// deleted, its refusals, and the default group that cannot be renamed, deleted or left; checked
+// on the screen, in the unit manager and in what reaches the cloud stand-in.
+#include "HomeRoadFixture.h"
+
+#include "AirAddGroupViewController.h"
+#include "AirConditionerEditorViewController.h"
+#include "AirConditionerRenameViewController.h"
+#include "AttempMatchViewController.h"
+
+#include "attemperation/addGroupViewController.h"
+#include "attemperation/groupMng/attemperationMainViewController.h"
+#include "shell/XUIAlertView.h"
+
+#include "kit/AlertView.h"
+#include "kit/ImageView.h"
+#include "kit/Label.h"
+#include "shell/commonPagecontrol.h"
+
+#include "basic/Aircon.h"
+#include "basic/AirconMng.h"
+#include "network/User.h"
+
+using homeroad::text;
+
+class GroupEditorTest : public HomeRoadTest {
+protected:
+    // Two units in "Living", one in the default group.
+    attemperationMainViewController* logInToControl()
+    {
+        launchApp(true);
+        mainMenuViewController* menu = logInToMenu(kAccount, kPassword);
+        if (!menu)
+            return nullptr;
+        auto* screen = qobject_cast<attemperationMainViewController*>(menu->selectedViewController());
+        waitFor([&] { return screen && screen->isIndicatorHidden(); });
+        standin.clearRequests();
+        return screen;
+    }
+    static void swipeLeft(attemperationMainViewController* screen)
+    {
+        ASSERT_TRUE(UserInput::waitUntilReachable(screen->pageController()->parentWidget()));
+        UserInput::drag(UserInput::pointIn(screen->view(), {270, 150}), UserInput::pointIn(screen->view(), {50, 160}));
+    }
+    // From the control tab's add-group page, as a user gets there.
+    AttempMatchViewController* openFromAddGroupPage(attemperationMainViewController* screen)
+    {
+        for (int page = 0; page < 4 && screen->currentViewType() != attemperationMainViewController::kAddGroupView; ++page) {
+            swipeLeft(screen);
+            waitFor([&] { return screen->isIndicatorHidden(); }, kWaitMs);
+            settle();
+        }
+        if (screen->currentViewType() != attemperationMainViewController::kAddGroupView)
+            return nullptr;
+        auto* add = screen->addGroupPage()->view()->findChild<Button*>("addGroupBtn");
+        if (!add || !UserInput::waitUntilReachable(add))
+            return nullptr;
+        UserInput::tap(add);
+        waitFor([&] { return top<AttempMatchViewController>() != nullptr; }, kWaitMs);
+        return top<AttempMatchViewController>();
+    }
+    int rowOf(AttempMatchViewController* editor, const char* mac) const
+    {
+        TableView* table = editor->tableView();
+        for (int row = 0; row < table->numberOfRowsInSection(0); ++row)
+            if (editor->rowTexts().at(row).startsWith(nameOf(mac) + "("))
+                return row;
+        return -1;
+    }
+    QString nameOf(const char* mac) const
+    {
+        for (const BoundUnit& unit : home())
+            if (std::string(unit.mac) == mac)
+                return unit.name;
+        return {};
+    }
+    static bool ticked(AttempMatchViewController* editor, int row)
+    {
+        TableViewCell* cell = editor->tableView()->cellForRowAtIndexPath({0, row});
+        return cell && cell->contentView()->findChild<ImageView*>("tickOn");
+    }
+    void tapRowOf(AttempMatchViewController* editor, const char* mac)
+    {
+        const int row = rowOf(editor, mac);
+        ASSERT_GE(row, 0);
+        tapRow(editor->tableView(), {0, row});
+    }
+    // Types into the name field, then ends the editing with the return key or with a tap
+    // beside the field (on the cover that lies over the screen while the field is edited).
+    void typeName(AttempMatchViewController* editor, const QString& name, bool confirm)
+    {
+        ASSERT_TRUE(overlayGone());
+        type(editor->textField(), name);
+        if (confirm) {
+            UserInput::keyClick(Qt::Key_Return);
+        } else {
+            ASSERT_TRUE(editor->touchBtn() && UserInput::isReachable(editor->touchBtn()));
+            UserInput::tap(UserInput::pointIn(editor->view(), {160, 300}));
+        }
+        settle();
+    }
+    static AlertView* alertWith(const QString& message)
+    {
+        AlertView* found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (AlertView* alert : AlertView::visibleAlerts())
+                if (alert->message() == message)
+                    found = alert;
+            return found != nullptr;
+        }, kWaitMs);
+        return found;
+    }
+    void dismiss(AlertView* alert, int index = 0)
+    {
+        ASSERT_TRUE(alert);
+        press(alert, index);
+        ASSERT_TRUE(waitFor([&] { return AlertView::visibleAlerts().empty(); }, kWaitMs));
+    }
+    std::string managerUnitGroup(const char* mac) const
+    {
+        for (const auto& group : manager()->airconArr())
+            for (const auto& unit : group)
+                if (unit->WiFiMac() == mac)
+                    return unit->GroupName().value_or(std::string());
+        return {};
+    }
+    size_t groupRequests() const
+    {
+        size_t count = 0;
+        for (const char* path : {"device/change_class", "device/change_classname", "device/del_class"})
+            count += requestsTo(path).size();
+        return count;
+    }
+};
+
+TEST_F(GroupEditorTest, AGroupIsMadeFromTheAddGroupPageThenRenamedFilledEmptiedAndDeleted)
+{
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    AttempMatchViewController* editor = openFromAddGroupPage(screen);
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->bCreateGrp());
+    EXPECT_TRUE(editor->delBtn()->isHidden());
+    ASSERT_EQ(editor->rowTexts().size(), 3);
+    EXPECT_TRUE(editor->rowTexts().contains("Kitchen(Living)"));
+    EXPECT_TRUE(editor->rowTexts().contains("Bedroom(" + text("My Home") + ")"));
+    for (int row = 0; row < 3; ++row)
+        EXPECT_FALSE(ticked(editor, row));
+
+    // Refusals: a double quote on the return key, a name too long on a tap; nothing is sent.
+    typeName(editor, "Den\"", true);
+    dismiss(alertWith(text("specialSymbols")));
+    typeName(editor, "Elevenchars", false);
+    dismiss(alertWith(text("GroupNameOutOfRangMessage")));
+    tapRowOf(editor, "A0B1C2D3E403");
+    dismiss(alertWith(text("GroupNameOutOfRangMessage")));
+    // The name of a group that exists: refused when the editing ends and on a tap (alert 13321).
+    typeName(editor, "Living", false);
+    dismiss(alertWith(text("ExistTheSameGroupMessage")));
+    tapRowOf(editor, "A0B1C2D3E403");
+    XUIAlertView* exists = XUIAlertView::getAlertOnshow();
+    ASSERT_TRUE(exists);
+    EXPECT_EQ(exists->tag(), 13321);
+    dismiss(exists);
+    drainMainQueue();
+    EXPECT_EQ(groupRequests(), 0u);
+
+    // A typed name and a tapped unit make the group, which becomes current.
+    typeName(editor, "Den", false);
+    tapRowOf(editor, "A0B1C2D3E403");
+    ASSERT_TRUE(waitFor([&] { return !editor->bCreateGrp(); }));
+    ASSERT_TRUE(overlayGone());
+    ASSERT_EQ(requestsTo("device/change_class").size(), 1u);
+    EXPECT_EQ(requestsTo("device/change_class").front().field("mac"), "A0B1C2D3E403");
+    EXPECT_EQ(editor->groupName(), "Den");
+    EXPECT_EQ(manager()->getCurrentGroupName(), std::optional<std::string>("Den"));
+    EXPECT_TRUE(ticked(editor, rowOf(editor, "A0B1C2D3E403")));
+    EXPECT_TRUE(editor->delBtn()->isHidden());
+
+    // The return key renames it.
+    typeName(editor, "Study", true);
+    AlertView* renamed = alertWith(text("modeGroupNameSuccess"));
+    ASSERT_TRUE(renamed);
+    ASSERT_EQ(requestsTo("device/change_classname").size(), 1u);
+    std::string sentName;
+    for (const auto& field : requestsTo("device/change_classname").front().fields)
+        if (field.name == "class")
+            sentName = field.child("name");
+    EXPECT_EQ(sentName, "Study");
+    dismiss(renamed);
+    EXPECT_EQ(editor->groupName(), "Study");
+    EXPECT_FALSE(editor->delBtn()->isHidden());
+    EXPECT_EQ(manager()->getCurrentGroupName(), std::optional<std::string>("Study"));
+
+    // Another unit joins; a ticked one leaves for the default group.
+    tapRowOf(editor, "A0B1C2D3E401");
+    ASSERT_TRUE(waitFor([&] { return ticked(editor, rowOf(editor, "A0B1C2D3E401")); }));
+    tapRowOf(editor, "A0B1C2D3E401");
+    ASSERT_TRUE(waitFor([&] { return requestsTo("device/change_class").size() == 3u; }));
+    ASSERT_TRUE(overlayGone());
+    EXPECT_FALSE(ticked(editor, rowOf(editor, "A0B1C2D3E401")));
+    EXPECT_EQ(managerUnitGroup("A0B1C2D3E401"), "My Home");
+
+    // The group's last unit asks, then deletes the group and the screen closes.
+    tapRowOf(editor, "A0B1C2D3E403");
+    AlertView* last = alertWith(text("makeSureDeleteOneAriconGroup"));
+    ASSERT_TRUE(last);
+    press(last, 1);
+    ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }));
+    ASSERT_EQ(requestsTo("device/del_class").size(), 1u);
+    EXPECT_LT(manager()->getGroupIndexByGroupName("Study"), 0);
+
+    // Back on the control screen, the pager holds the manager's groups and the add page.
+    ASSERT_TRUE(waitFor([&] {
+        return screen->pageController()->dotPictures().size() == int(manager()->airconArr().size()) + 1;
+    }, kWaitMs));
+}
+
+TEST_F(GroupEditorTest, TheEditorOfTheCurrentGroupDeletesItAndTheDefaultGroupStaysAsItIs)
+{
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    ASSERT_GE(manager()->getGroupIndexByGroupName("Living"), 0);
+    manager()->setCurrentGroupIndex(manager()->getGroupIndexByGroupName("Living"));
+
+    // Without a session the delete asks nothing of the cloud.
+    navigation()->pushViewController(app->menuScreens().groupEditor(), true);
+    ASSERT_TRUE(waitFor([&] { return top<AttempMatchViewController>() != nullptr; }, kWaitMs));
+    AttempMatchViewController* editor = top<AttempMatchViewController>();
+    EXPECT_EQ(editor->groupName(), "Living");
+    EXPECT_EQ(editor->textField()->text(), "Living");
+    ASSERT_TRUE(UserInput::waitUntilReachable(editor->delBtn()));
+    const std::string session = User::getLoginUser()->session();
+    User::getLoginUser()->setSession("");
+    tap(editor->delBtn());
+    AlertView* ask = alertWith(text("makeSureDeleteGroup"));
+    ASSERT_TRUE(ask);
+    press(ask, 1);
+    dismiss(alertWith(text("cannotConnect")));
+    tapRowOf(editor, "A0B1C2D3E403");
+    dismiss(alertWith(text("CantModifyWhenNoConnectMessage")));
+    User::getLoginUser()->setSession(session);
+    drainMainQueue();
+    EXPECT_EQ(groupRequests(), 0u);
+
+    tap(editor->delBtn());
+    ask = alertWith(text("makeSureDeleteGroup"));
+    ASSERT_TRUE(ask);
+    press(ask, 1);
+    ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }));
+    ASSERT_EQ(requestsTo("device/del_class").size(), 1u);
+    EXPECT_LT(manager()->getGroupIndexByGroupName("Living"), 0);
+
+    // The default group, now current: shown localised, not editable, no delete, no leaving.
+    ASSERT_EQ(manager()->getCurrentGroupName(), std::optional<std::string>("My Home"));
+    navigation()->pushViewController(app->menuScreens().groupEditor(), true);
+    ASSERT_TRUE(waitFor([&] { return top<AttempMatchViewController>() != nullptr; }, kWaitMs));
+    editor = top<AttempMatchViewController>();
+    EXPECT_EQ(editor->textField()->text(), text("My Home"));
+    EXPECT_TRUE(editor->delBtn()->isHidden());
+    tap(editor->textField());
+    EXPECT_FALSE(editor->touchBtn() && editor->touchBtn()->isVisible());
+    tapRowOf(editor, "A0B1C2D3E401");
+    dismiss(alertWith(text("cannotMoveOutGroup")));
+    drainMainQueue();
+    EXPECT_EQ(groupRequests(), 1u);
+}
+
+TEST_F(GroupEditorTest, TheUnitScreensFitTheirTextsInAllLanguages)
+{
+    ASSERT_TRUE(logInToControl());
+    const auto takeDown = [&] {
+        for (AlertView* alert : AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(-2, false);
+        navigation()->popToViewController(navigation()->viewControllers()[1], false);
+        settle();
+    };
+    const auto show = [&](ViewController* screen) -> QWidget* {
+        navigation()->pushViewController(screen, false);
+        settle();
+        return app->window();
+    };
+    EXPECT_TRUE(textFitsInAllLanguages([&] { return show(app->menuScreens().groupEditor()); }, takeDown,
+                                       "textfit_setup_group_editor"));
+    EXPECT_TRUE(textFitsInAllLanguages([&] { return show(app->menuScreens().airConditionerManage()); }, takeDown,
+                                       "textfit_setup_unit_list"));
+    for (const BoundUnit& bound : {home().at(1), home().at(2)}) {
+        std::shared_ptr<Aircon> unit;
+        for (const auto& group : manager()->airconArr())
+            for (const auto& member : group)
+                if (member->WiFiMac() == bound.mac)
+                    unit = member;
+        ASSERT_TRUE(unit);
+        EXPECT_TRUE(textFitsInAllLanguages(
+            [&] {
+                auto* page = new AirConditionerEditorViewController(app->waitOverlay());
+                page->setAirConditioner(unit);
+                return show(page);
+            },
+            takeDown, QString("textfit_setup_unit_page_%1").arg(bound.mac)));
+    }
+    const std::shared_ptr<Aircon> first = manager()->airconArr().front().front();
+    EXPECT_TRUE(textFitsInAllLanguages(
+        [&] {
+            auto* rename = new AirConditionerRenameViewController(app->waitOverlay());
+            rename->setAirConditioner(first);
+            return show(rename);
+        },
+        takeDown, "textfit_setup_unit_rename"));
+    EXPECT_TRUE(textFitsInAllLanguages(
+        [&] {
+            auto* choice = new AirAddGroupViewController(app->waitOverlay());
+            choice->setAir(first);
+            return show(choice);
+        },
+        takeDown, "textfit_setup_group_choice"));
+}
