@@ -36,6 +36,8 @@ constexpr const char* kUnitIndex = "1,END";
 
 // Units on the relay share its socket: their messages go out one at a time.
 std::mutex g_relayWriteMutex;
+// Command texts are shorter than this.
+constexpr size_t kMaxCommandText = 512;
 
 bool isSingleAttributeCode(const char* code)
 {
@@ -196,23 +198,40 @@ Aircon::SendResult Aircon::sendText(const std::string& text, int32_t sn, int* co
 {
     *code = result::failed;
     // A text that no frame can carry never reaches the link, so the link is not to blame.
-    if (text.size() >= sizeof m_cmdBuffer || !textIsFrameable(text))
+    if (text.size() >= kMaxCommandText || !textIsFrameable(text))
         return SendResult::NotSent;
     const int relay = relayConnection();
-    std::lock_guard lock(m_linkMutex);
-    const int fd = loadFd(*m_dev);
-    if (fd < 1)
+    const SocketLease lease = leaseSocket();
+    if (lease.fd < 1)
         return SendResult::LinkFailed;
-    std::memset(m_cmdBuffer, 0, sizeof m_cmdBuffer);
-    std::memcpy(m_cmdBuffer, text.data(), text.size());
-    m_dev->cmd = m_cmdBuffer;
-    std::unique_lock relayLock(g_relayWriteMutex, std::defer_lock);
-    if (fd == relay)
-        relayLock.lock();
-    const int rc = exe_oper(m_dev.get(), sn, indexList().c_str());
-    m_dev->cmd = nullptr;
+    // The message is built from a copy of the record: no lock over the write but the
+    // writer's own, held for this one message (its send time-out bounds it).
+    _dev_st sender{};
+    {
+        std::lock_guard lock(m_linkMutex);
+        std::memcpy(sender.mac, m_dev->mac, sizeof sender.mac);
+        std::memcpy(sender.session, m_dev->session, sizeof sender.session);
+        std::memcpy(sender.type_id, m_dev->type_id, sizeof sender.type_id);
+        sender.direct = m_dev->direct;
+    }
+    unitproto::storeFd(sender, lease.fd);
+    sender.cmd = text.c_str();
+    int rc = result::failed;
+    {
+        std::lock_guard writer(lease.fd == relay ? g_relayWriteMutex : m_writeMutex);
+        rc = exe_oper(&sender, sn, indexList().c_str());
+    }
+    bool replaced = false;
+    {
+        std::lock_guard lock(m_linkMutex);
+        replaced = lease.generation != m_linkGeneration;
+    }
+    returnSocket(lease);
     *code = rc;
-    return rc == result::ok ? SendResult::Sent : SendResult::LinkFailed;
+    if (rc == result::ok)
+        return SendResult::Sent;
+    // A socket closed under the write by whoever replaced the link is not a link failure.
+    return replaced ? SendResult::LinkReplaced : SendResult::LinkFailed;
 }
 
 int Aircon::execGroupOper(const Instructor& command)
@@ -250,6 +269,10 @@ int Aircon::execGroupOper(const Instructor& command)
             return 0;
         if (sent == SendResult::NotSent) {
             Log::info("[%s] command [%s] has no frame; not sent, link kept", mac.c_str(), text.c_str());
+            return code;
+        }
+        if (sent == SendResult::LinkReplaced) {
+            Log::info("[%s] link replaced while sending [%s]", mac.c_str(), text.c_str());
             return code;
         }
         Log::info("%d line:failed to send data to [%s],SN[%d],cmd:[%s]", __LINE__, mac.c_str(), sn,

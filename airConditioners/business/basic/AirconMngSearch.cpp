@@ -18,15 +18,13 @@
 #include "util/Log.h"
 #include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
+#include "util/Settings.h"
 #include "util/StringAdditions.h"
 
 #include <unistd.h>
 
 namespace {
 
-// Listening times of the LAN search passes, in seconds; the search stops after the first
-// pass that found units.
-constexpr int kSearchPassSeconds[] = {3, 4, 5};
 constexpr int kMonitorPasses = 2;
 constexpr std::size_t kAddressTextMax = 32;
 
@@ -64,11 +62,18 @@ std::string boundedText(const char* text)
     return std::string(text, n);
 }
 
-// The monitor's discovery time in whole seconds (the library listens in seconds).
-int monitorPassSeconds()
+// A discovery pass: never shorter than a second, however short the test scale makes it,
+// so that answers from a busy machine still arrive within it.
+int listenMs(std::chrono::milliseconds pass)
 {
-    const auto ms = LinkTimings::monitorDiscoveryPass().count();
-    return ms < 1000 ? 1 : static_cast<int>(ms / 1000);
+    constexpr long long kShortestPassMs = 1000;
+    return static_cast<int>(pass.count() < kShortestPassMs ? kShortestPassMs : pass.count());
+}
+
+int searchOnce(_dev_list_st** list, std::chrono::milliseconds pass)
+{
+    const Settings& settings = Settings::shared();
+    return search_dev(list, settings.discoveryPort(), settings.discoveryBroadcastAddress().c_str(), listenMs(pass));
 }
 
 std::string deviceTypes()
@@ -101,10 +106,11 @@ void AirconMng::searchLocalDevice()
         m_searchOver = false;
         // Give up the list's hold; records of live units stay with those units.
         m_devList.clear();
-        for (const int seconds : kSearchPassSeconds) {
+        for (const auto pass : {LinkTimings::lanSearchFirstPass(), LinkTimings::lanSearchSecondPass(),
+                                LinkTimings::lanSearchThirdPass()}) {
             _dev_list_st* list = nullptr;
-            const int ret = search_dev(&list, seconds);
-            Log::info("the %d times search local aircon... ret[%d] list[%p]", seconds, ret, static_cast<void*>(list));
+            const int ret = searchOnce(&list, pass);
+            Log::info("the %d ms search local aircon... ret[%d] list[%p]", listenMs(pass), ret, static_cast<void*>(list));
             if (ret == 0 && list) {
                 Log::info("----->>>>>search OK [%d]<<<<<----", list->count);
                 m_devList = takeRecords(list);
@@ -185,7 +191,7 @@ void AirconMng::MonitorDevices(std::stop_token stop)
                 free_dev_list(list);
                 list = nullptr;
             }
-            const int ret = search_dev(&list, monitorPassSeconds());
+            const int ret = searchOnce(&list, LinkTimings::monitorDiscoveryPass());
             Log::info("Monitor:the %d times search local aircon... ret[%d] list[%p]", pass, ret, static_cast<void*>(list));
             if (ret == 0 && list)
                 break;

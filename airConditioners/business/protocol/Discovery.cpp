@@ -174,11 +174,16 @@ void finishDiscoveryList(_dev_list_st* list)
 
 int search_dev(_dev_list_st** list, int seconds)
 {
+    const Settings& settings = Settings::shared();
+    const int listenSeconds = (seconds >= kMinListenSeconds && seconds <= kMaxListenSeconds) ? seconds : kMinListenSeconds;
+    return search_dev(list, settings.discoveryPort(), settings.discoveryBroadcastAddress().c_str(), listenSeconds * 1000);
+}
+
+int search_dev(_dev_list_st** list, int port, const char* broadcastAddress, int listenMs)
+{
     if (!list)
         return result::failed;
     *list = nullptr;
-    const Settings& settings = Settings::shared();
-    const int port = settings.discoveryPort();
 
     // Bind before asking: an answer that arrives before the listener exists is lost.
     const int listener = openListener(port);
@@ -186,10 +191,10 @@ int search_dev(_dev_list_st** list, int seconds)
         Log::error("search_dev: cannot bind the discovery port %d", port);
         return result::bindFailed;
     }
-    broadcastRequest(settings.discoveryBroadcastAddress(), port);
+    broadcastRequest(broadcastAddress ? broadcastAddress : "", port);
 
-    const int listenSeconds = (seconds >= kMinListenSeconds && seconds <= kMaxListenSeconds) ? seconds : kMinListenSeconds;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(listenSeconds);
+    const int listen = (listenMs >= 1 && listenMs <= kMaxListenSeconds * 1000) ? listenMs : kMinListenSeconds * 1000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(listen);
     _dev_list_st* found = nullptr;
     uint8_t datagram[kDiscoveryDatagramMax];
     for (;;) {

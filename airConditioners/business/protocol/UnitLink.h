@@ -11,7 +11,11 @@ struct _report_st;
 // special operations behind the 80-byte link header, and reading one message.
 
 int login_dev(_dev_st* dev);
+// Connects to the unit's address on port, the connect bounded by connectMs.
+int login_dev(_dev_st* dev, int port, int connectMs);
 int connect_server(int* fd, const char* host, const char* session, const char* mac, int port);
+// The same with a new connection's connect bounded by connectMs.
+int connect_server(int* fd, const char* host, const char* session, const char* mac, int port, int connectMs);
 int exe_oper(_dev_st* dev, int sn, const char* index);
 int exe_multi_oper(_dev_st* dev, int count, const _attr_st* entries, const char* index);
 int exe_special_oper(_dev_st* dev, const _attr_st* entry);
@@ -19,6 +23,8 @@ int exe_special_oper(_dev_st* dev, const _attr_st* entry);
 int get_special_oper_buf(const _attr_st* entry, const char* mac, const char* session, uint8_t* out, int* len,
                          int sn, int direct);
 int get_report_dev(_report_st* report);
+// Reads one message within totalMs however its bytes trickle in; readError when it ran out.
+int get_report_dev(_report_st* report, int totalMs);
 
 namespace unitproto {
 

@@ -341,6 +341,28 @@ TEST_F(TransmitDeviceTest, HeartCyclesKeepAnAnsweredLinkAndCloseASilentOne)
     EXPECT_TRUE(link->heartThreadRunning());
 }
 
+// The heart thread never waits for the reader: with reports coming one after another, each
+// sent as soon as the last reached the main thread, every cycle's login still reaches the
+// relay, and the link stays the same.
+TEST_F(TransmitDeviceTest, HeartCycleLoginsGoOutWhileTheReaderIsBusy)
+{
+    login();
+    Recorder reports({TransmitDevice::kStatusReport});
+    auto link = startLink();
+    const std::vector<uint8_t> frame(13, 0x5A);
+    size_t sent = 0;
+    const int logins = relay.loginCount();
+    ASSERT_TRUE(pump([&] {
+        if (reports.named(TransmitDevice::kStatusReport).size() >= sent && relay.sendReport(kUnitMac, 7, frame))
+            ++sent;
+        return relay.loginCount() >= logins + 3;
+    }));
+    EXPECT_GT(sent, 3u);
+    EXPECT_EQ(relay.acceptedCount(), 1);
+    EXPECT_TRUE(link->heartThreadRunning());
+    EXPECT_TRUE(link->readerThreadRunning());
+}
+
 TEST_F(TransmitDeviceTest, ADroppedLinkIsAnnouncedAndLogsInAgain)
 {
     login();
