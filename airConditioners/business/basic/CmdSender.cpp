@@ -29,6 +29,17 @@ constexpr const char* kAutoWind = "30e0W6";
 constexpr const char* kLowWind = "30e0W4";
 constexpr const char* kCompanionTemp = "24";
 
+constexpr const char* kStatusQueryTexts[] = {"60e0ZZ,END", "0000ZZ,END"};
+constexpr const char* kKeepAliveTexts[] = {"20e0ZW,END", "0000ZW,END"};
+
+bool isOneOf(const std::string& text, const auto& texts)
+{
+    for (const char* t : texts)
+        if (text == t)
+            return true;
+    return false;
+}
+
 void applyFanCompanions(std::string& text)
 {
     const auto wind = commandtext::valueOf(text, kWindCode);
@@ -43,6 +54,8 @@ struct CmdSender::State {
     mutable std::mutex mutex;
     std::condition_variable_any wake;
     std::optional<Instructor> current;
+    // A keep-alive that came while a status query was pending: it goes out after the query.
+    std::optional<Instructor> afterCurrent;
     std::weak_ptr<GroupCommandIssueDelegate> delegate;
     std::atomic<int32_t> waitSN{0};
     std::atomic<bool> running{false};
@@ -74,8 +87,16 @@ void CmdSender::CommandProcess(std::stop_token stop, std::shared_ptr<State> stat
     Log::info("CommandProcess Start");
     while (!stop.stop_requested()) {
         std::unique_lock lock(state->mutex);
-        if (!state->wake.wait(lock, stop, [&] { return state->current && state->current->cnt() >= 1; }))
+        if (!state->wake.wait(lock, stop, [&] {
+                return (state->current && state->current->cnt() >= 1) || state->afterCurrent;
+            }))
             break;
+        if (!(state->current && state->current->cnt() >= 1)) {
+            state->current = std::move(state->afterCurrent);
+            state->afterCurrent.reset();
+            if (state->current->cmdSN() != unitproto::serial::kKeepWaiting)
+                state->waitSN.store(state->current->cmdSN());
+        }
         state->current->setCnt(static_cast<uint8_t>(state->current->cnt() - 1));
         const Instructor copy(*state->current);
         std::shared_ptr<GroupCommandIssueDelegate> delegate = state->delegate.lock();
@@ -106,9 +127,18 @@ void CmdSender::issueCommand(const Instructor& command)
 {
     {
         std::lock_guard lock(m_state->mutex);
-        m_state->current.emplace(command);
-        if (command.cmdSN() != unitproto::serial::kKeepWaiting)
-            m_state->waitSN.store(command.cmdSN());
+        // Only the newest command counts, except that a keep-alive never displaces a status
+        // query still to be sent: the query goes first, then the keep-alive.
+        const bool queryPending = m_state->current && m_state->current->cnt() >= 1 &&
+                                  isOneOf(m_state->current->m_Cmd(), kStatusQueryTexts);
+        if (queryPending && isOneOf(command.m_Cmd(), kKeepAliveTexts)) {
+            m_state->afterCurrent.emplace(command);
+        } else {
+            m_state->current.emplace(command);
+            m_state->afterCurrent.reset();
+            if (command.cmdSN() != unitproto::serial::kKeepWaiting)
+                m_state->waitSN.store(command.cmdSN());
+        }
     }
     m_state->wake.notify_all();
 }
