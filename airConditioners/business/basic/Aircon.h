@@ -270,7 +270,6 @@ private:
     int relayConnection() const;
     // Commands.
     SendResult sendText(const std::string& text, int32_t sn, int* code);
-    bool textIsFrameable(const std::string& text) const;
     std::string indexList() const;
     void issueQuery(const char* code);
     // Report parsing.

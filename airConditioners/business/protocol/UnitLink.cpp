@@ -189,40 +189,80 @@ int connect_server(int* fd, const char* host, const char* session, const char* m
     return written == static_cast<long>(sizeof header) ? result::ok : result::failed;
 }
 
+namespace unitproto {
+
+CommandTarget targetOf(const _dev_st& dev)
+{
+    CommandTarget target;
+    target.mac = dev.mac;
+    target.session = dev.session;
+    target.purifier = isPurifierType(dev.type_id, sizeof dev.type_id);
+    target.direct = dev.direct != 0;
+    return target;
+}
+
+FramedCommand frameCommand(const char* text, const CommandTarget& target, int32_t sn, const char* index)
+{
+    FramedCommand command;
+    command.sn = sn;
+    if (target.mac)
+        command.mac = printableMac(target.mac, kMacFieldBytes);
+    _attr_st entries[kOperListCapacity];
+    std::memset(entries, 0, sizeof entries);
+    int count = 0;
+    parse_oper_list(text, entries, &count);
+    if (count < 1)
+        return command;
+    if (count == 1 && isSpecialCode(entries[0])) {
+        uint8_t message[kSpecialBufferSize];
+        int length = 0;
+        get_special_oper_buf(&entries[0], target.mac, target.session, message, &length, sn, target.direct ? 1 : 0);
+        if (length > 0) {
+            command.id = specialIdFor(entries[0].code);
+            command.bytes.assign(message, message + length);
+        }
+        return command;
+    }
+
+    uint8_t frame[kFrameBufferSize];
+    int frameLength = 0;
+    int refused = 1;
+    if (count > 1)
+        refused = target.purifier ? set_cl_e_group_cmd(entries, count, frame, &frameLength)
+                                  : set_ac_group_cmd(entries, count, frame, &frameLength, index);
+    else
+        refused = target.purifier ? get_cl_e_exeoper_buf(entries[0].code, entries[0].value, frame, &frameLength)
+                                  : get_ac_exeoper_buf(entries[0].code, entries[0].value, frame, &frameLength, index);
+    if (refused != 0 || frameLength <= 0)
+        return command;
+    if (kLinkHeaderSize + static_cast<size_t>(frameLength) > static_cast<size_t>(kMaxMessageSize))
+        return command;
+    command.id = kMsgCommand;
+    command.bytes.resize(kLinkHeaderSize + static_cast<size_t>(frameLength));
+    buildLinkHeader(command.bytes.data(), kMsgCommand, target.session, target.mac, kMacFieldBytes,
+                    static_cast<uint32_t>(sn), static_cast<uint32_t>(frameLength));
+    std::memcpy(command.bytes.data() + kLinkHeaderSize, frame, static_cast<size_t>(frameLength));
+    return command;
+}
+
+int writeCommand(int fd, const FramedCommand& command)
+{
+    if (command.bytes.empty())
+        return result::failed;
+    Log::debug("send: id %u sn %d length %zu mac %s", command.id, command.sn, command.bytes.size(), command.mac.c_str());
+    return writeMessage(fd, command.bytes.data(), command.bytes.size());
+}
+
+}  // namespace unitproto
+
 int exe_oper(_dev_st* dev, int sn, const char* index)
 {
     if (!dev)
         return result::failed;
-    storeSn(*dev, sn);
-    _attr_st entries[kOperListCapacity];
-    std::memset(entries, 0, sizeof entries);
-    int count = 0;
-    parse_oper_list(dev->cmd, entries, &count);
-    if (count < 1)
+    const FramedCommand command = frameCommand(dev->cmd, targetOf(*dev), sn, index);
+    if (command.bytes.empty())
         return result::failed;
-    if (count > 1)
-        return exe_multi_oper(dev, count, entries, index);
-    if (isSpecialCode(entries[0]))
-        return exe_special_oper(dev, &entries[0]);
-
-    uint8_t frame[kFrameBufferSize];
-    int frameLength = 0;
-    const int refused = isPurifierType(dev->type_id, sizeof dev->type_id)
-                            ? get_cl_e_exeoper_buf(entries[0].code, entries[0].value, frame, &frameLength)
-                            : get_ac_exeoper_buf(entries[0].code, entries[0].value, frame, &frameLength, index);
-    if (refused != 0 || frameLength <= 0)
-        return result::failed;
-    if (kLinkHeaderSize + static_cast<size_t>(frameLength) > static_cast<size_t>(kMaxMessageSize))
-        return result::failed;
-
-    uint8_t message[kLinkHeaderSize + kFrameBufferSize];
-    buildLinkHeader(message, kMsgCommand, dev->session, dev->mac, kMacFieldBytes, static_cast<uint32_t>(sn),
-                    static_cast<uint32_t>(frameLength));
-    std::memcpy(message + kLinkHeaderSize, frame, frameLength);
-    logMessage("exe_oper", kMsgCommand, sn, frameLength, dev->mac, sizeof dev->mac);
-    const int rc = writeMessage(loadFd(*dev), message, kLinkHeaderSize + frameLength);
-    storeSn(*dev, 0);
-    return rc;
+    return writeCommand(loadFd(*dev), command);
 }
 
 int exe_multi_oper(_dev_st* dev, int count, const _attr_st* entries, const char* index)

@@ -474,10 +474,11 @@ TEST_F(UnitRuntimeTest, AUnitStalledInsideAMessageHoldsNeitherTheMainThreadNorOt
         LogCounter readerInside(std::string("[") + c.stalledMac + "] report data!");
         const auto message = reportMessage(stalledSim, 91);
         std::optional<Trickle> trickle;
-        if (c.trickle)
+        if (c.trickle) {
             trickle.emplace(stalledSim, message, 2s);
-        else
+        } else {
             ASSERT_TRUE(stalledSim.sendRaw({message.begin(), message.begin() + 40}));
+        }
         ASSERT_TRUE(pump([&] { return readerInside.count() > 0; }));
 
         // Commands to the other unit and to the stalled one itself reach their sockets.
@@ -496,8 +497,9 @@ TEST_F(UnitRuntimeTest, AUnitStalledInsideAMessageHoldsNeitherTheMainThreadNorOt
         EXPECT_LT(std::chrono::steady_clock::now() - closing, 500ms);
         EXPECT_LT(stalled->linkFd(), 1);
         ASSERT_TRUE(pump([&] { return stalledSim.connectionCount() == 0; }, LinkTimings::messageReadBound() / 5));
-        if (trickle)
+        if (trickle) {
             EXPECT_LT(trickle->sent(), message.size());
+        }
         EXPECT_GT(healthy->linkFd(), 0);
     }
     Log::setLevel(Log::Level::Info);
