@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/check-layers.sh
 scripts/build.sh
 scripts/fuzz.sh "${FUZZ_SECONDS:-10}"
 scripts/tsan-tests.sh build

@@ -3,6 +3,7 @@
 #include "Aircon.h"
 
 #include "AirPurifierStatus.h"
+#include "AttributeStatusReader.h"
 #include "AirconMng.h"
 #include "CmdSender.h"
 #include "CommandText.h"
@@ -746,7 +747,7 @@ UserInfo Aircon::parseStatusReport(int32_t sn, const std::vector<_attr_st>& attr
     const int count = static_cast<int>(attrs.size());
     UserInfo changes;
     if (isAirPurifier()) {
-        std::shared_ptr<AirPurifierStatus> fresh = PacketBuilder::purifierStatusFromAttrList(attrs.data(), count);
+        std::shared_ptr<AirPurifierStatus> fresh = AttributeStatusReader::purifierStatusFromAttrList(attrs.data(), count);
         if (!fresh)
             fresh = std::make_shared<AirPurifierStatus>();
         const auto old = purifierStatus();
@@ -757,7 +758,7 @@ UserInfo Aircon::parseStatusReport(int32_t sn, const std::vector<_attr_st>& attr
         return changes;
     }
 
-    std::shared_ptr<Status> fresh = PacketBuilder::getStatusInfoFromData(attrs.data(), count);
+    std::shared_ptr<Status> fresh = AttributeStatusReader::getStatusInfoFromData(attrs.data(), count);
     if (!fresh)
         fresh = std::make_shared<Status>();
     const auto old = AirconStat();
