@@ -56,6 +56,9 @@ struct CmdSender::State {
     std::optional<Instructor> current;
     // A keep-alive that came while a status query was pending: it goes out after the query.
     std::optional<Instructor> afterCurrent;
+    // Counts the commands made current: a send's success clears only the command it sent,
+    // not a newer one with the same serial number (keep-alives and queries share theirs).
+    uint64_t generation = 0;
     std::weak_ptr<GroupCommandIssueDelegate> delegate;
     std::atomic<int32_t> waitSN{0};
     std::atomic<bool> running{false};
@@ -94,11 +97,13 @@ void CmdSender::CommandProcess(std::stop_token stop, std::shared_ptr<State> stat
         if (!(state->current && state->current->cnt() >= 1)) {
             state->current = std::move(state->afterCurrent);
             state->afterCurrent.reset();
+            ++state->generation;
             if (state->current->cmdSN() != unitproto::serial::kKeepWaiting)
                 state->waitSN.store(state->current->cmdSN());
         }
         state->current->setCnt(static_cast<uint8_t>(state->current->cnt() - 1));
         const Instructor copy(*state->current);
+        const uint64_t taken = state->generation;
         std::shared_ptr<GroupCommandIssueDelegate> delegate = state->delegate.lock();
         lock.unlock();
 
@@ -113,7 +118,7 @@ void CmdSender::CommandProcess(std::stop_token stop, std::shared_ptr<State> stat
             Log::info("CmdSender: failed to send cmd.");
         } else {
             std::lock_guard relock(state->mutex);
-            if (state->current && state->current->cmdSN() == copy.cmdSN())
+            if (state->current && state->generation == taken)
                 state->current->setCnt(0);
         }
         if (stop.stop_requested())
@@ -136,6 +141,7 @@ void CmdSender::issueCommand(const Instructor& command)
         } else {
             m_state->current.emplace(command);
             m_state->afterCurrent.reset();
+            ++m_state->generation;
             if (command.cmdSN() != unitproto::serial::kKeepWaiting)
                 m_state->waitSN.store(command.cmdSN());
         }

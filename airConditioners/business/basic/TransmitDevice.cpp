@@ -383,13 +383,12 @@ bool TransmitDevice::closeFD(int32_t& unitFd)
         return true;
     }
     // The relay socket: taken away at once; a reader still using it closes it.
-    {
-        std::lock_guard fdLock(m_fdMutex);
-        // When the link closed the socket meanwhile, the number is no longer ours to close.
-        if (m_fd.load() == fd)
-            retireSocketLocked();
-        value.store(0);
-    }
+    std::lock_guard fdLock(m_fdMutex);
+    // When the link closed the socket meanwhile, the number is no longer ours to close.
+    if (m_fd.load() == fd)
+        retireSocketLocked();
+    value.store(0);
+    // Announced under the socket lock, so that it comes before a new socket's announcement.
     UpdateAllRmtAircon();
     return true;
 }
@@ -428,10 +427,9 @@ void TransmitDevice::checkRmtServer(std::stop_token stop)
             break;
         if (m_waitKeepAliveRes.exchange(false)) {
             Log::info("relay server did not answer the login message, closing the link");
-            {
-                std::lock_guard fdLock(m_fdMutex);
-                retireSocketLocked();
-            }
+            std::lock_guard fdLock(m_fdMutex);
+            retireSocketLocked();
+            // Under the socket lock: before the announcement of the reader's new socket.
             UpdateAllRmtAircon();
         }
         if (!pause(stop, LinkTimings::relayAfterCheckSleep()))

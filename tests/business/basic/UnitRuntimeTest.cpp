@@ -450,7 +450,11 @@ TEST_F(UnitRuntimeTest, AUnitStalledInsideAMessageHoldsNeitherTheMainThreadNorOt
 {
     // The real bounds: reading the unfinished message may take the whole ten seconds.
     LinkTimings::setScaleForTests(1.0);
+    // The reader's debug line tells when it is inside the message; the level is restored
+    // however the test ends.
     Log::setLevel(Log::Level::Debug);
+    const std::unique_ptr<void, void (*)(void*)> restoreLevel(reinterpret_cast<void*>(1),
+                                                              [](void*) { Log::setLevel(Log::Level::Info); });
     struct Case {
         const char* name;
         const char* stalledAddress;
@@ -502,7 +506,6 @@ TEST_F(UnitRuntimeTest, AUnitStalledInsideAMessageHoldsNeitherTheMainThreadNorOt
         }
         EXPECT_GT(healthy->linkFd(), 0);
     }
-    Log::setLevel(Log::Level::Info);
 }
 
 // However slowly its bytes come, one message has one bound: a trickling unit loses its link.
