@@ -181,7 +181,7 @@ TEST_F(ManagerTest, UnitsWhosePortsNeverAcceptCostOneConnectBoundTogether)
     devices.addUnit("unituser", boundUnit(healthy, "G1", "Room"));
     auto& healthySim = startLanUnit("127.0.0.2", healthy);
     std::vector<std::string> dropping;
-    for (int i = 2; i <= 4; ++i) {
+    for (int i = 2; i <= 5; ++i) {
         dropping.push_back(macFor(i));
         devices.addUnit("unituser", boundUnit(dropping.back(), "G1", "Room"));
         startLanUnit("127.0.0." + std::to_string(i + 1), dropping.back(), false);
@@ -198,7 +198,9 @@ TEST_F(ManagerTest, UnitsWhosePortsNeverAcceptCostOneConnectBoundTogether)
     });
     ASSERT_TRUE(pump([&] { return done.load() && !recorder.named(AirconMng::kInitFinished).empty(); },
                      std::chrono::seconds(40)));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2 * LinkTimings::linkConnectBound());
+    // One after another the four would take four bounds; together they take one, and the
+    // start-up's web exchanges come on top.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3 * LinkTimings::linkConnectBound());
 
     // The same end state as linking one after another: the answering unit on its own link
     // and asked for its status, the others on the relay.
@@ -209,7 +211,7 @@ TEST_F(ManagerTest, UnitsWhosePortsNeverAcceptCostOneConnectBoundTogether)
         ASSERT_TRUE(unitWithMac(mac)) << mac;
         EXPECT_FALSE(unitWithMac(mac)->isLocalMachine()) << mac;
     }
-    EXPECT_EQ(manager->airconArr()[0].size(), 4u);
+    EXPECT_EQ(manager->airconArr()[0].size(), 5u);
 }
 
 // After a login with the server's list and after one from the device table, every unit on
