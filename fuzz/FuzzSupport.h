@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +15,24 @@ namespace fuzzsupport {
 inline void quietLogs()
 {
     Log::setLevel(Log::Level::Error);
+}
+
+// A private temporary home for the app's files (settings, user defaults, documents, the
+// database), so a fuzzer never reads or writes a developer's own. Returns its path.
+inline std::string privateFolders()
+{
+    static std::string root;
+    if (!root.empty())
+        return root;
+    char pattern[] = "/tmp/norvo-air-fuzz-XXXXXX";
+    if (!::mkdtemp(pattern))
+        std::abort();
+    root = pattern;
+    ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+    ::setenv("HOME", root.c_str(), 1);
+    return root;
 }
 
 // A connected stream whose far end has written data and closed, so every read ends.

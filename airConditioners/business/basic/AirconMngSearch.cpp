@@ -21,6 +21,7 @@
 #include "util/Settings.h"
 #include "util/StringAdditions.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -62,18 +63,19 @@ std::string boundedText(const char* text)
     return std::string(text, n);
 }
 
-// A discovery pass: never shorter than a second, however short the test scale makes it,
-// so that answers from a busy machine still arrive within it.
-int listenMs(std::chrono::milliseconds pass)
-{
-    constexpr long long kShortestPassMs = 1000;
-    return static_cast<int>(pass.count() < kShortestPassMs ? kShortestPassMs : pass.count());
-}
-
-int searchOnce(_dev_list_st** list, std::chrono::milliseconds pass)
+// One discovery pass on the configured port and broadcast address.
+int searchOnce(_dev_list_st** list, std::chrono::milliseconds listen)
 {
     const Settings& settings = Settings::shared();
-    return search_dev(list, settings.discoveryPort(), settings.discoveryBroadcastAddress().c_str(), listenMs(pass));
+    return search_dev(list, settings.discoveryPort(), settings.discoveryBroadcastAddress().c_str(), listen);
+}
+
+// The monitor's discovery pass: never shorter than a second, however short the test scale
+// makes it, so that answers from a busy machine still arrive within it.
+std::chrono::milliseconds monitorPass()
+{
+    constexpr std::chrono::milliseconds kShortestPass{1000};
+    return std::max(LinkTimings::monitorDiscoveryPass(), kShortestPass);
 }
 
 std::string deviceTypes()
@@ -106,11 +108,12 @@ void AirconMng::searchLocalDevice()
         m_searchOver = false;
         // Give up the list's hold; records of live units stay with those units.
         m_devList.clear();
-        for (const auto pass : {LinkTimings::lanSearchFirstPass(), LinkTimings::lanSearchSecondPass(),
-                                LinkTimings::lanSearchThirdPass()}) {
+        for (int pass = 0; pass < LinkTimings::lanSearchPasses; ++pass) {
             _dev_list_st* list = nullptr;
-            const int ret = searchOnce(&list, pass);
-            Log::info("the %d ms search local aircon... ret[%d] list[%p]", listenMs(pass), ret, static_cast<void*>(list));
+            const auto listen = LinkTimings::lanSearchPass(pass);
+            const int ret = searchOnce(&list, listen);
+            Log::info("the %lld ms search local aircon... ret[%d] list[%p]", static_cast<long long>(listen.count()), ret,
+                      static_cast<void*>(list));
             if (ret == 0 && list) {
                 Log::info("----->>>>>search OK [%d]<<<<<----", list->count);
                 m_devList = takeRecords(list);
@@ -191,7 +194,7 @@ void AirconMng::MonitorDevices(std::stop_token stop)
                 free_dev_list(list);
                 list = nullptr;
             }
-            const int ret = searchOnce(&list, LinkTimings::monitorDiscoveryPass());
+            const int ret = searchOnce(&list, monitorPass());
             Log::info("Monitor:the %d times search local aircon... ret[%d] list[%p]", pass, ret, static_cast<void*>(list));
             if (ret == 0 && list)
                 break;

@@ -5,8 +5,9 @@
 
 // Every long wait and interval of the unit links, the relay link and the unit
 // monitor, named once. Tests shrink them all together through
-// setScaleForTests(); production never calls it, so the values below are the
-// ones that run. Counts (attempts, rounds) are not scaled.
+// setScaleForTests() (the LAN search through its own hook); production never
+// calls them, so the values below are the ones that run. Counts (attempts,
+// rounds) are not scaled.
 class LinkTimings {
 public:
     using Duration = std::chrono::milliseconds;
@@ -45,11 +46,26 @@ public:
     static Duration unitRefusalAnswerDelay() { return scaled(100); }
     static Duration unitRelayIssuePause() { return scaled(250); }
 
-    // LAN search after a login: up to three passes of listening for answers, the search
-    // ending after the first pass that found units.
-    static Duration lanSearchFirstPass() { return scaled(3'000); }
-    static Duration lanSearchSecondPass() { return scaled(4'000); }
-    static Duration lanSearchThirdPass() { return scaled(5'000); }
+    // LAN search after a login: up to three passes of listening for answers (3, 4 and 5 s),
+    // the search ending after the first pass that heard a unit. It has its own test scale, as
+    // every test that logs in runs it while most keep the links' real intervals; scaled, a
+    // pass never drops under a floor in which units on the same host surely answer, so a
+    // test's units are still found on a busy machine.
+    static constexpr int lanSearchPasses = 3;
+    static Duration lanSearchPass(int pass)
+    {
+        constexpr long long kPassMs[lanSearchPasses] = {3'000, 4'000, 5'000};
+        constexpr long long kFloorMs = 400;
+        const long long ms = kPassMs[pass < 0 ? 0 : (pass < lanSearchPasses ? pass : lanSearchPasses - 1)];
+        const double f = searchScale().load(std::memory_order_relaxed);
+        if (f == 1.0)
+            return Duration(ms);
+        const auto value = static_cast<long long>(static_cast<double>(ms) * f);
+        return Duration(value < kFloorMs ? kFloorMs : value);
+    }
+    // The LAN search's test hook, like setScaleForTests(); 1.0 restores the real passes.
+    static void setLanSearchScaleForTests(double factor) { searchScale().store(factor > 0 ? factor : 1.0); }
+    static double lanSearchScaleForTests() { return searchScale().load(); }
 
     // Unit monitor: one pass, and the idle pass (no units, paused, off Wi-Fi).
     static Duration monitorPassSleep() { return scaled(55'000); }
@@ -66,6 +82,12 @@ public:
     static double scaleFactor() { return scale().load(); }
 
 private:
+    static std::atomic<double>& searchScale()
+    {
+        static std::atomic<double> factor{1.0};
+        return factor;
+    }
+
     static std::atomic<double>& scale()
     {
         static std::atomic<double> factor{1.0};

@@ -35,7 +35,7 @@ bool CurlTransfer::isUsableAddress(const std::string& address)
 CurlTransfer::CurlTransfer(const std::string& address, std::string body, const std::vector<std::string>& headers)
     : m_body(std::move(body)), m_replyLimit(NetworkConstants::kMaxReplyBytes)
 {
-    setUp(address, headers, NetworkConstants::kRequestTimeout);
+    setUp(address, headers, NetworkConstants::requestTimeout());
     if (!m_handle)
         return;
     curl_easy_setopt(m_handle, CURLOPT_POST, 1L);

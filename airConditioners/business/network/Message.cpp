@@ -72,8 +72,12 @@ std::optional<Message> Message::requestMessageWithId(const std::string& messageI
 
     const std::string address = operationAddress(kPath);
     const FieldMap fields{{"session", session}, {"language", messageLanguage()}, {"messageId", messageId}};
-    const auto reply = HttpClass::RequestWithAddrAndGetResponse(
-        address, PacketBuilder::getSOAPRequestPack(kRequestElement, fields, address));
+    return fromReply(HttpClass::RequestWithAddrAndGetResponse(
+        address, PacketBuilder::getSOAPRequestPack(kRequestElement, fields, address)));
+}
+
+std::optional<Message> Message::fromReply(const std::optional<std::string>& reply)
+{
     if (!reply)
         return std::nullopt;
     const auto root = XmlDocument::fromReply(reply).rootElement();

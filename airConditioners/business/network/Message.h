@@ -16,6 +16,8 @@ public:
     // Fetches the message (blocking, on a worker thread); nothing without a logged-in user
     // with a session, without a reply or when the service did not answer "ERROR_OK".
     static std::optional<Message> requestMessageWithId(const std::string& messageId);
+    // The message a reply of the service carries, or nothing for a reply without ERROR_OK.
+    static std::optional<Message> fromReply(const std::optional<std::string>& reply);
     // Handles a message reference: fetches it, then stores it as an information message of the
     // account, announces it ("NOTIFY_PUSHMESSAGE" on the main queue), or both. Always true, so
     // the relay link never treats the text as unhandled.

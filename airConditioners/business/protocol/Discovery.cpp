@@ -176,10 +176,11 @@ int search_dev(_dev_list_st** list, int seconds)
 {
     const Settings& settings = Settings::shared();
     const int listenSeconds = (seconds >= kMinListenSeconds && seconds <= kMaxListenSeconds) ? seconds : kMinListenSeconds;
-    return search_dev(list, settings.discoveryPort(), settings.discoveryBroadcastAddress().c_str(), listenSeconds * 1000);
+    return search_dev(list, settings.discoveryPort(), settings.discoveryBroadcastAddress().c_str(),
+                      std::chrono::seconds(listenSeconds));
 }
 
-int search_dev(_dev_list_st** list, int port, const char* broadcastAddress, int listenMs)
+int search_dev(_dev_list_st** list, int port, const char* broadcastAddress, std::chrono::milliseconds listen)
 {
     if (!list)
         return result::failed;
@@ -193,8 +194,7 @@ int search_dev(_dev_list_st** list, int port, const char* broadcastAddress, int 
     }
     broadcastRequest(broadcastAddress ? broadcastAddress : "", port);
 
-    const int listen = (listenMs >= 1 && listenMs <= kMaxListenSeconds * 1000) ? listenMs : kMinListenSeconds * 1000;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(listen);
+    const auto deadline = std::chrono::steady_clock::now() + std::max(listen, std::chrono::milliseconds(1));
     _dev_list_st* found = nullptr;
     uint8_t datagram[kDiscoveryDatagramMax];
     for (;;) {

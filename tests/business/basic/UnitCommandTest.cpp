@@ -10,6 +10,8 @@
 #include "protocol/SerialNumbers.h"
 #include "protocol/WireBytes.h"
 
+#include "WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -73,13 +75,10 @@ private:
 // Waits until the sender has dropped its command's sends (nothing left to send).
 bool settled(const CmdSender& sender)
 {
-    for (int i = 0; i < 2000; ++i) {
+    return waitUntil([&] {
         const auto current = sender.m_cmd();
-        if (current && current->cnt() == 0)
-            return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
+        return current && current->cnt() == 0;
+    });
 }
 
 }  // namespace
@@ -124,9 +123,7 @@ TEST(CmdSenderTest, ACommandIsSentAtMostTwice)
         sender.issueCommand(Instructor("20e001:30e002,END", 21));
         ASSERT_TRUE(unit->waitForSends(c.sends));
         // Once the command has no sends left the thread waits for the next command.
-        for (int i = 0; i < 2000 && sender.m_cmd()->cnt() != 0; ++i)
-            std::this_thread::sleep_for(1ms);
-        EXPECT_EQ(sender.m_cmd()->cnt(), 0);
+        EXPECT_TRUE(waitUntil([&] { return sender.m_cmd()->cnt() == 0; }));
         EXPECT_EQ(unit->sent().size(), c.sends);
         sender.issueCommand(Instructor("20e001:30e001,END", 22));
         ASSERT_TRUE(unit->waitForSends(c.sends + 1));

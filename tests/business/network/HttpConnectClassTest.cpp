@@ -16,6 +16,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::string kLoginPath = "userauth/login";
+const std::string kMarkerPath = "test/marker";
 
 std::string body(const std::string& user)
 {
@@ -29,11 +30,23 @@ protected:
         ASSERT_TRUE(standin.start());
         // Echo the request's "user" so each reply can be matched to its request.
         standin.addOperation(kLoginPath, [](const RecordedRequest& r) { return StandinReply::ok({{"echo", r.field("user")}}); });
+        standin.addOperation(kMarkerPath, [](const RecordedRequest&) { return StandinReply::ok(); });
     }
 
     bool pumpUntilReports(std::size_t count, std::chrono::milliseconds timeout = 5s)
     {
         return TestEnvironment::mainQueue().pumpUntil([&] { return delegate->log()->reports.size() >= count; }, timeout);
+    }
+
+    // What the client still had to report from transfers that ended before now has reached the
+    // main thread once a later request's report has: transfers end on the client's one I/O
+    // thread, which hands their reports to the main queue in order. The check that no further
+    // report came waits for this instead of for a fixed time.
+    bool laterRequestReported()
+    {
+        auto marker = std::make_shared<RecordingDelegate>();
+        HttpConnectClass::requestDataWithAsynchronous(standin.address(kMarkerPath), body("marker"), marker);
+        return TestEnvironment::mainQueue().pumpUntil([&] { return marker->log()->reports.size() == 1; }, 20s);
     }
 
     CloudStandin standin;
@@ -71,7 +84,7 @@ TEST_F(HttpConnectClassTest, GroupOfThreeReportsEachReplyOnTheMainThread)
     EXPECT_FALSE(request->isRunning());  // NO from the first report on, while two still run
     EXPECT_EQ(delegate->log()->reports.size(), 1u);
     ASSERT_TRUE(pumpUntilReports(3));
-    TestEnvironment::mainQueue().pumpFor(100ms);
+    ASSERT_TRUE(laterRequestReported());
 
     const auto& reports = delegate->log()->reports;
     ASSERT_EQ(reports.size(), 3u);
@@ -97,7 +110,7 @@ TEST_F(HttpConnectClassTest, CancelReportsFourForEveryUnreportedRequest)
     request->cancel();  // on the main thread: takes effect on the next pass
     EXPECT_TRUE(delegate->log()->reports.empty());
     ASSERT_TRUE(pumpUntilReports(2));
-    TestEnvironment::mainQueue().pumpFor(200ms);
+    ASSERT_TRUE(laterRequestReported());
     const auto& reports = delegate->log()->reports;
     ASSERT_EQ(reports.size(), 2u);
     for (const auto& report : reports) {
@@ -108,7 +121,7 @@ TEST_F(HttpConnectClassTest, CancelReportsFourForEveryUnreportedRequest)
     }
     EXPECT_FALSE(request->isRunning());
     request->cancel();  // nothing left to cancel
-    TestEnvironment::mainQueue().pumpFor(100ms);
+    ASSERT_TRUE(laterRequestReported());
     EXPECT_EQ(reports.size(), 2u);
 }
 
@@ -238,7 +251,7 @@ TEST_F(HttpConnectClassTest, ForgettingEntryTellsTheDelegateNothing)
     EXPECT_EQ(HttpConnectClass::requestWithAsynchronousRequest(standin.address(kLoginPath), body("f"), delegate), "");
     ASSERT_TRUE(standin.waitForRequests(1, 5s));
     GlobalQueue::shutdown();
-    TestEnvironment::mainQueue().pumpFor(100ms);
+    ASSERT_TRUE(laterRequestReported());
     EXPECT_TRUE(delegate->log()->reports.empty());
 }
 

@@ -129,7 +129,7 @@ TEST_F(HttpTransportTest, ConnectionsIdleBeyondTheirAgeAreNotReused)
     EXPECT_EQ(transport.perform(standin.address(kLoginPath), loginRequestBody("b"), {}).curlCode, CURLE_OK);
     EXPECT_EQ(standin.connectionsOpened(), 1u);
     // The age is what is tested here: it has to pass (libcurl counts it in whole seconds).
-    std::this_thread::sleep_for(2500ms);
+    std::this_thread::sleep_for(2500ms);  // fixed-wait-ok: the connection's age is the input
     EXPECT_EQ(transport.perform(standin.address(kLoginPath), loginRequestBody("c"), {}).curlCode, CURLE_OK);
     EXPECT_EQ(standin.connectionsOpened(), 2u);
 }

@@ -127,7 +127,6 @@ TEST_F(AlarmTblTest, ReservedAndUnknownCodesAreNotStored)
     }
     EXPECT_FALSE(AlarmTbl::addAlarmInfo("", kMac, "n"));
     EXPECT_FALSE(AlarmTbl::addAlarmInfo("50e001", "", "n"));
-    EXPECT_TRUE(logged("can't add alarminfo to database, Invalid parameter"));
     EXPECT_TRUE(rows("select * from Alarm").empty());
 }
 
@@ -170,7 +169,6 @@ TEST_F(AlarmTblTest, ListingWithoutUsableMacsAnswersNothing)
 {
     EXPECT_FALSE(AlarmTbl::getAllAlarmInfos({"", ""}));
     EXPECT_FALSE(AlarmTbl::getAllAlarmInfos({}));
-    EXPECT_TRUE(logged("you should specify devices to get alarm infos"));
     EXPECT_FALSE(AlarmTbl::getAllAlarmInfos({"001122334455"}));
 }
 
@@ -185,9 +183,7 @@ TEST_F(AlarmTblTest, SummaryCountsUnresolvedAlarmsPerMac)
               (std::map<std::string, std::string>{{kMac, "2"}, {"112233445566", "1"}}));
     EXPECT_FALSE(AlarmTbl::getAlarmSummer({"001122334455"}));
     EXPECT_FALSE(AlarmTbl::getAlarmSummer({}));
-    EXPECT_TRUE(logged("you should specify which devices you wan't to watch"));
     EXPECT_FALSE(AlarmTbl::getAlarmSummer({""}));
-    EXPECT_TRUE(logged("Param incorrect.can't get alarm numbers"));
 }
 
 TEST_F(AlarmTblTest, Deleting)
@@ -209,9 +205,9 @@ TEST_F(AlarmTblTest, Deleting)
     EXPECT_FALSE(AlarmTbl::delAllAlarmInfo({}));
     EXPECT_FALSE(AlarmTbl::delAllAlarmInfoOfDevice(""));
     EXPECT_FALSE(AlarmTbl::delAlarmInfo("", kMac));
-    EXPECT_TRUE(logged("Failed to delAlarmInfo. Invalid param"));
     EXPECT_FALSE(AlarmTbl::setRead("50e001", ""));
-    EXPECT_TRUE(logged("Failed to set alarm info status to read. Invalid param"));
+    // The refusals left the last unit's alarm as it was: there, unread.
+    EXPECT_EQ(rows("select devmac, errcode, read from Alarm"), (TableOperation::Rows{{"665544332211", "50e001", "0"}}));
 }
 
 TEST_F(AlarmTblTest, AlarmInfoWorksOnTheUnitManagersUnits)

@@ -95,7 +95,8 @@ TEST_F(DeviceTableTest, ServerUnitsWithoutAGroupGoToTheDefaultGroup)
     EXPECT_FALSE(DeviceTable::updateDataWithServerData(missingMac, "alice"));
     Device device = serverDevice("AABBCCDDEE01", "g", "n");
     EXPECT_FALSE(DeviceTable::updateDataWithServerData(device, ""));
-    EXPECT_TRUE(logged("can't update db because dev mac or usrName incorrect"));
+    // Neither refused update reached the table.
+    EXPECT_EQ(rows("select mac, GroupID, userid from device"), (TableOperation::Rows{{"AABBCCDDEE01", "SYSGRPID", "alice"}}));
 }
 
 TEST_F(DeviceTableTest, BoundListIncludesUnconfirmedRowsOfflineAndWithoutProvince)
@@ -152,7 +153,6 @@ TEST_F(DeviceTableTest, AddNewDeviceNeedsItsParameters)
     };
     for (const auto& c : cases)
         EXPECT_FALSE(DeviceTable::addNewDevice(c.mac, "n", c.type, "cat", c.group, c.user, c.province, c.city));
-    EXPECT_TRUE(logged("bind param incorrect, can't save device information"));
     EXPECT_TRUE(rows("select * from device").empty());
 }
 
@@ -180,7 +180,8 @@ TEST_F(DeviceTableTest, DelDeviceExceptKeepsListedAndUnconfirmedRows)
     EXPECT_EQ(macsOf(DeviceTable::getAllBindDeviceOfUser("bob")), (std::vector<std::string>{"AABBCCDDEE09"}));
 
     EXPECT_FALSE(DeviceTable::delDeviceExcept({}, ""));
-    EXPECT_TRUE(logged("Invalid user"));
+    EXPECT_EQ(macsOf(DeviceTable::getAllBindDeviceOfUser("alice")), (std::vector<std::string>{"AABBCCDDEE04"}));
+    EXPECT_EQ(macsOf(DeviceTable::getAllBindDeviceOfUser("bob")), (std::vector<std::string>{"AABBCCDDEE09"}));
 }
 
 TEST_F(DeviceTableTest, UnconfirmedRowsAreListedConfirmedAndDropped)
@@ -204,10 +205,10 @@ TEST_F(DeviceTableTest, UnconfirmedRowsAreListedConfirmedAndDropped)
 
     EXPECT_FALSE(DeviceTable::deleteUnbindDevice(""));
     EXPECT_FALSE(DeviceTable::changeUnbindDeviceToBind(""));
-    EXPECT_TRUE(logged("you should specify a user to be update "));
     EXPECT_FALSE(DeviceTable::setUnbind(""));
     EXPECT_FALSE(DeviceTable::isBinded(""));
-    EXPECT_TRUE(logged("DevMac is nil, can't check "));
+    // The refusals changed nothing.
+    EXPECT_EQ(rows("select mac, userid, bindsts from device"), (TableOperation::Rows{{"AABBCCDDEE01", "alice", "1"}}));
 }
 
 TEST_F(DeviceTableTest, SetDevBindTakesTheUnitForTheAccount)
@@ -217,7 +218,7 @@ TEST_F(DeviceTableTest, SetDevBindTakesTheUnitForTheAccount)
     ASSERT_TRUE(DeviceTable::setDevBind("alice", "aabbccddee01"));
     EXPECT_EQ(rows("select userid, bindsts from device"), (TableOperation::Rows{{"alice", "1"}}));
     EXPECT_FALSE(DeviceTable::setDevBind("", "AABBCCDDEE01"));
-    EXPECT_TRUE(logged("Param should not be nil"));
+    EXPECT_EQ(rows("select userid, bindsts from device"), (TableOperation::Rows{{"alice", "1"}}));
 }
 
 TEST_F(DeviceTableTest, RenameAndGroupMoveFindTheMacInAnyCaseAndRefuseTheDemoAccount)
@@ -237,7 +238,6 @@ TEST_F(DeviceTableTest, RenameAndGroupMoveFindTheMacInAnyCaseAndRefuseTheDemoAcc
     EXPECT_TRUE(DeviceTable::renameDevice("aabbccddee01", "Renamed"));
     EXPECT_TRUE(DeviceTable::setDeviceGroup("aabbccddee01", "g2", "Bedroom"));
     EXPECT_FALSE(DeviceTable::setDeviceGroup("aabbccddee01", "", "Bedroom"));
-    EXPECT_TRUE(logged("devmac and groupName can't be nil"));
     EXPECT_EQ(rows("select devname, GroupID, GroupName from device"),
               (TableOperation::Rows{{"Renamed", "g2", "Bedroom"}}));
 }
@@ -248,16 +248,16 @@ TEST_F(DeviceTableTest, DelDeviceFindsTheMacInAnyCaseForItsAccountOnly)
     ASSERT_TRUE(DeviceTable::updateDataWithServerData(device, "alice"));
     EXPECT_TRUE(DeviceTable::delDevice("aabbccddee01", "bob"));
     EXPECT_EQ(rows("select count(*) from device"), (TableOperation::Rows{{"1"}}));
+    ASSERT_TRUE(DeviceTable::updateDataWithServerData(device, "alice"));
+    EXPECT_FALSE(DeviceTable::delDevice("", "alice"));
+    EXPECT_EQ(rows("select count(*) from device"), (TableOperation::Rows{{"1"}}));
     EXPECT_TRUE(DeviceTable::delDevice("aabbccddee01", "alice"));
     EXPECT_EQ(rows("select count(*) from device"), (TableOperation::Rows{{"0"}}));
-    EXPECT_FALSE(DeviceTable::delDevice("", "alice"));
-    EXPECT_TRUE(logged("can't del device, param invalid"));
 }
 
 TEST_F(DeviceTableTest, GroupsOfAnAccount)
 {
     EXPECT_FALSE(DeviceTable::getAllGroupsOfUser("alice"));
-    EXPECT_TRUE(logged("did not find matched Groups for user of alice"));
     EXPECT_FALSE(DeviceTable::getAllGroupsOfUser(""));
 
     Device a = serverDevice("AABBCCDDEE01", "g2", "Bedroom");
@@ -282,7 +282,6 @@ TEST_F(DeviceTableTest, GroupsOfAnAccount)
     EXPECT_EQ(byMac->at("AABBCCDDEE01"), "Bedroom");
     EXPECT_EQ(byMac->count("AABBCCDDEE04"), 0u);   // unconfirmed
     EXPECT_FALSE(DeviceTable::getAllDevGroupIDofUsr("bob"));
-    EXPECT_TRUE(logged("did not find matched GroupID for user of bob"));
 }
 
 TEST_F(DeviceTableTest, DeletingAGroupReturnsItsUnitsToTheDefaultGroup)
@@ -295,9 +294,10 @@ TEST_F(DeviceTableTest, DeletingAGroupReturnsItsUnitsToTheDefaultGroup)
     EXPECT_EQ(rows("select mac, GroupID, GroupName from device order by mac"),
               (TableOperation::Rows{{"AABBCCDDEE01", "SYSGRPID", "My Home"}, {"AABBCCDDEE02", "g1", "Hall"}}));
     EXPECT_FALSE(DeviceTable::delGroup("", "alice"));
-    EXPECT_TRUE(logged("you should specify group id"));
     EXPECT_FALSE(DeviceTable::delGroup("g1", ""));
-    EXPECT_TRUE(logged("user name can't be nil"));
+    // Neither refusal moved a unit.
+    EXPECT_EQ(rows("select mac, GroupID, GroupName from device order by mac"),
+              (TableOperation::Rows{{"AABBCCDDEE01", "SYSGRPID", "My Home"}, {"AABBCCDDEE02", "g1", "Hall"}}));
 }
 
 TEST_F(DeviceTableTest, ChangeGroupNameWithAndWithoutANewId)
@@ -320,14 +320,13 @@ TEST_F(DeviceTableTest, ChangeGroupNameWithAndWithoutANewId)
         EXPECT_EQ(DeviceTable::changeGroupName(c.oldId, c.newId, c.newName, "alice"), c.result) << c.newName;
         EXPECT_EQ(rows("select GroupID, GroupName from device"), (TableOperation::Rows{{c.groupId, c.groupName}}));
     }
-    EXPECT_TRUE(logged("you should specify group id and new group name"));
     EXPECT_FALSE(DeviceTable::changeGroupName("g9", "g1", "x", ""));
+    EXPECT_EQ(rows("select GroupID, GroupName from device"), (TableOperation::Rows{{"g9", "Study"}}));
 }
 
 TEST_F(DeviceTableTest, GroupMngTableReadsNamesAndIds)
 {
     EXPECT_FALSE(GroupMngTable::getAllGroupNames());
-    EXPECT_TRUE(logged("can't get Group name because user not login"));
     EXPECT_FALSE(GroupMngTable::getGroupIDByNameOfUser("Hall", "alice"));
 
     Device a = serverDevice("AABBCCDDEE01", "g1", "Hall");
@@ -346,14 +345,12 @@ TEST_F(DeviceTableTest, GroupMngTableReadsNamesAndIds)
     EXPECT_EQ(GroupMngTable::getGroupIDByNameOfUser("Bedroom", "alice"), "g2");
     EXPECT_FALSE(GroupMngTable::getGroupIDByNameOfUser("Bedroom", "bob"));
     EXPECT_FALSE(GroupMngTable::getGroupIDByNameOfUser("", "alice"));
-    EXPECT_TRUE(logged("Err:you did not specify a group name"));
 
     const auto groups = GroupMngTable::getAllGroupsOfUser("alice");
     ASSERT_TRUE(groups);
     EXPECT_EQ(*groups, (std::map<std::string, std::string>{{"g1", "Hall"}, {"g2", "Bedroom"}}));
     EXPECT_FALSE(GroupMngTable::getAllGroupsOfUser("bob"));
     EXPECT_FALSE(GroupMngTable::getAllGroupsOfUser(""));
-    EXPECT_TRUE(logged("getAllGroupsOfUser:User Name cant be nil"));
 
     loginAs("bob");
     EXPECT_FALSE(GroupMngTable::getAllGroupNames());

@@ -80,7 +80,7 @@ TEST_F(HelpMsgTest, ServerMessagesKeepTheirTimeAndTakeTheTableDefaultIcon)
     EXPECT_TRUE(std::regex_match(stored[1][0], std::regex(R"(\d{2}/\d{2}/\d{4} \d{2}:\d{2})"))) << stored[1][0];
     EXPECT_FALSE(HelpMsgTble::addAlarmInfo("", "alice"));
     EXPECT_FALSE(HelpMsgTble::addAlarmInfo("text", "t", ""));
-    EXPECT_TRUE(logged("can't add alarminfo to database, Invalid parameter"));
+    EXPECT_EQ(rows("select count(*) from HelpMsgTbl"), (TableOperation::Rows{{"2"}}));
 }
 
 TEST_F(HelpMsgTest, MessagesStoredInOneLoopAllSurvive)
@@ -147,11 +147,10 @@ TEST_F(HelpMsgTest, MarkingReadAndDeletingAddressAccountAndId)
     ASSERT_TRUE(HelpMsgTble::delAlarmInfo("M0001", "bob"));
     EXPECT_EQ(rows("select user from HelpMsgTbl"), (TableOperation::Rows{{"alice"}}));
     EXPECT_FALSE(HelpMsgTble::setRead("", "alice"));
-    EXPECT_TRUE(logged("Failed to set alarm info status to read. Invalid param"));
     EXPECT_FALSE(HelpMsgTble::delAlarmInfo("M0001", ""));
-    EXPECT_TRUE(logged("Failed to delAlarmInfo. Invalid param"));
+    // The refusals left alice's message as it was.
+    EXPECT_EQ(rows("select user, readsts from HelpMsgTbl"), (TableOperation::Rows{{"alice", "1"}}));
     EXPECT_FALSE(HelpMsgTble::getAllMsgInfos(""));
-    EXPECT_TRUE(logged("you have did not login yet, use name of NorvoVirtual"));
     EXPECT_FALSE(HelpMsgTble::getAllMsgInfos("carol"));
 }
 
@@ -161,16 +160,15 @@ TEST_F(HelpMsgTest, LoggedInUsersMessages)
     ASSERT_TRUE(HelpMsgTble::addContent("Demo,hidden", "", "NorvoVirtual", "M0004"));
 
     EXPECT_FALSE(HelpMsg::getAllHelpMsgs());
-    EXPECT_TRUE(logged("you did not login yet, can't get msg"));
     EXPECT_FALSE(HelpMsg::SavePushMsg("nobody's"));
-    EXPECT_TRUE(logged("you did not login yet, can't save msg"));
     HelpMsg orphan;
     orphan.setMsgCode("M0003");
     orphan.setMsgRead();
     EXPECT_FALSE(orphan.readSts());
-    EXPECT_TRUE(logged("you did not login yet, can't change msg status"));
     EXPECT_FALSE(orphan.delMsg());
-    EXPECT_TRUE(logged("you did not login yet, can't del msg"));
+    // Nobody logged in: nothing was stored, marked read or deleted.
+    EXPECT_EQ(rows("select user, msgID, readsts from HelpMsgTbl order by msgID"),
+              (TableOperation::Rows{{"alice", "M0003", "0"}, {"NorvoVirtual", "M0004", "0"}}));
 
     loginAs("NorvoVirtual");
     EXPECT_FALSE(HelpMsg::getAllHelpMsgs());

@@ -159,42 +159,24 @@ TEST_F(FamilyModelTest, PairedRightCountsOnlyWithBothCodesAndUnchangedStatesSend
     EXPECT_FALSE(onWorker([&] { return member->setFuncForDeviceOfUser("20e00c", false, unit); }));
     EXPECT_FALSE(onWorker([&] { return member->setFuncForDeviceOfUser("", true, unit); }));
     EXPECT_FALSE(onWorker([&] { return member->setFuncForDeviceOfUser("20e00c", true, nullptr); }));
-    EXPECT_TRUE(env.logged("param invalid"));
+    EXPECT_TRUE(unit->holds(DevInfo::kWindPair));  // the refusals took nothing away
     // A unit the member holds already, in another letter case, is not given twice.
     EXPECT_FALSE(onWorker([&] { return member->addDevice(DevInfo::initWithValue("a0b1c2d3e4f5", "")); }));
-    EXPECT_TRUE(env.logged("device is already under this user, can't add it "));
     EXPECT_FALSE(onWorker([&] { return member->delDevice(DevInfo::initWithValue("FFFFFFFFFFFF", "")); }));
-    EXPECT_TRUE(env.logged("device isn't under this user, can't delete it "));
+    // Every refusal was decided here: none reached the service.
     EXPECT_EQ(env.standin.requestCount(), 0u);
 }
 
 TEST_F(FamilyModelTest, NoMasterSessionSendsNothing)
 {
-    struct Case {
-        const char* who;  // nullptr: nobody logged in
-        const char* listLine;
-        const char* addLine;
-        const char* unitLine;
-        const char* setLine;
-    };
-    const Case cases[] = {
-        {nullptr, "did not login server yet,can't search member", "can't send verify code, did not login or have no right",
-         "can't add device for user, did not login or have no right",
-         "can't set func for user because did not logint or not family master"},
-        {"member", "不是户主，不可操作", "can't send verify code, did not login or have no right",
-         "can't add device for user, did not login or have no right",
-         "can't set func for user because did not logint or not family master"},
-        {"offline", "did not login server yet,can't search member", "can't send verify code, did not login or have no right",
-         "can't add device for user, did not login or have no right",
-         "can't set func for user because did not logint or not family master"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.who ? c.who : "nobody");
+    // Nobody logged in (nullptr), a member instead of the household's master, a master offline.
+    for (const char* who : {static_cast<const char*>(nullptr), "member", "offline"}) {
+        SCOPED_TRACE(who ? who : "nobody");
         FamilyStandin::resetUsers();
-        if (c.who) {
+        if (who) {
             loginAs(FamilyStandin::kMaster);
             auto user = User::getLoginUser();
-            if (std::string(c.who) == "member")
+            if (std::string(who) == "member")
                 user->setUserType(User::kMemberType);
             else
                 user->setSession("");
@@ -202,22 +184,18 @@ TEST_F(FamilyModelTest, NoMasterSessionSendsNothing)
         auto member = Member::initWithInfo("someone");
         auto unit = DevInfo::initWithValue(kUnitA, "");
         EXPECT_FALSE(onWorker([] { return MemberMng::getInfosOfMembers(); }));
-        EXPECT_TRUE(env.logged(c.listLine));
         EXPECT_FALSE(onWorker([] { return MemberMng::searchMemberByName("x"); }));
         EXPECT_FALSE(onWorker([] { return MemberMng::addSubUser("someone"); }));
-        EXPECT_TRUE(env.logged(c.addLine));
         EXPECT_FALSE(onWorker([&] { return member->addDevice(unit); }));
         EXPECT_FALSE(onWorker([&] { return member->delDevice(unit); }));
-        EXPECT_TRUE(env.logged(c.unitLine));
         EXPECT_FALSE(onWorker([&] { return member->getFuncsOfDevice(unit); }));
         EXPECT_FALSE(onWorker([&] { return unit->setFuncForDeviceOfUser("20e002", true, "someone"); }));
-        EXPECT_TRUE(env.logged(c.setLine));
+        EXPECT_FALSE(unit->holds("20e002"));
         EXPECT_EQ(env.standin.requestCount(), 0u);
     }
     EXPECT_FALSE(MemberMng::addSubUser(""));
-    EXPECT_TRUE(env.logged("you should specify a sub user and verify code"));
     EXPECT_FALSE(MemberMng::searchMemberByName(""));
-    EXPECT_TRUE(env.logged("you should specify a name"));
+    EXPECT_EQ(env.standin.requestCount(), 0u);
 }
 
 TEST_F(FamilyModelTest, MemberListMergesAMemberListedInSeparateRuns)

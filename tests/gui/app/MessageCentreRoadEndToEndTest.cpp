@@ -362,7 +362,7 @@ TEST_F(MessageCentreRoadTest, TheCentreAndItsPagesFitTheirTextsInAllSixLanguages
                 return nullptr;
             if (row >= 0) {
                 openRow(centre, row);
-                settle(50);
+                settle();
             }
             return app->window();
         };

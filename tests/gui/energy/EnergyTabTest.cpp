@@ -8,6 +8,7 @@
 #include "kit/ImageView.h"
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
+#include "network/NetworkConstants.h"
 #include "util/UserDefaults.h"
 
 namespace {
@@ -177,9 +178,10 @@ TEST_F(EnergyTabTest, TheUnitChoiceListsAirConditionersAndLeavingItReloads)
     EXPECT_TRUE(tab->portaitDrawView()->isHidden());
     saveScreenshot(window(), "energy_tab_no_unit");
     press(onlyAlert(), 0);
-    settle(100);
+    settle();
+    // Without a unit the refusal is decided in the tap itself, before any request could go.
     tap(tab->button("protyearBtn"));
-    settle(100);
+    settle();
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());  // a second refusal stays silent
     EXPECT_EQ(standin.requestCount(), 0u);
 }
@@ -206,6 +208,8 @@ TEST_F(EnergyTabTest, ATimeOutKeepsTheChartAndACancelledLoadDrawsNothing)
     const std::vector<double> month = bars();
 
     // A reply that never comes: the time-out alert after the client's wait; the chart stays.
+    // (The web client's real ten seconds are tested with the client itself.)
+    NetworkConstants::setRequestTimeoutForTests(std::chrono::milliseconds(1500));
     standin.scriptOnce(Electric::kElectricPath, cloudstandin::StandinReply::silence());
     tap(tab->button("protdayBtn"));
     EXPECT_TRUE(overlayShown());
@@ -216,6 +220,7 @@ TEST_F(EnergyTabTest, ATimeOutKeepsTheChartAndACancelledLoadDrawsNothing)
     saveScreenshot(window(), "energy_tab_time_out");
     press(onlyAlert(), 0);
     settle();
+    NetworkConstants::setRequestTimeoutForTests(std::chrono::milliseconds(0));
 
     // Cancelling the overlay: the slow reply that would follow draws nothing.
     auto slow = cloudstandin::StandinReply::ok();

@@ -181,7 +181,7 @@ TEST_F(AboutAndHelpPageTest, HelpTakesTheNewestDocumentKeepsItAndSwitchesOnlyFor
         EXPECT_EQ(page()->webView()->url(), QUrl(QString::fromStdString(first)));
         EXPECT_EQ(titleShown(), QString::fromStdString(LocalizedStrings::text("UseHelp")));
         EXPECT_TRUE(URLCache::shared().isEnabled());
-        settle(200);  // the document's pages are drawn in the background
+        settle(200);  // fixed-wait-ok: lets the pages drawn in the background reach the screenshot; no check reads them
         saveScreenshot(app->window(), QString("help_page_opened_%1").arg(c.language));
         goBack();
         EXPECT_FALSE(URLCache::shared().isEnabled());
@@ -382,7 +382,7 @@ TEST_F(AboutAndHelpPageTest, ThePagesTextsFitInAllSixLanguages)
                                                                                    LocalizedStrings::text(help ? "UseHelp" : "AboutUs"), help),
                                              false);
             waitForPage();
-            settle(200);  // a document's pages are drawn in the background
+            settle(200);  // fixed-wait-ok: lets the pages drawn in the background reach the screenshots; the fit check reads texts only
             return static_cast<QWidget*>(app->window());
         };
         auto takeDown = [&] {

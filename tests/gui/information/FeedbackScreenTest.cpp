@@ -249,9 +249,10 @@ TEST_F(FeedbackScreenTest, OpeningFetchesOnceTheTipGoesWithTheFirstMessageAndPic
     // The next visit fetches only the address that can never be cached.
     standin.clearRequests();
     ASSERT_TRUE(openFeedback());
+    // The conversation's fetch ends the visit's requests: a second picture fetch would come before it is shown.
     ASSERT_TRUE(waitFor([&] { return FeedbackManager::shareManager()->picUrlArray().empty() &&
-                                     requestsTo(FeedbackManager::kGetPicturePath).size() == 1; }));
-    settle(100);
+                                     requestsTo(FeedbackManager::kGetPicturePath).size() == 1 &&
+                                     requestsTo(FeedbackManager::kGetFeedbackPath).size() == 1 && !overlayShown(); }));
     ASSERT_EQ(requestsTo(FeedbackManager::kGetPicturePath).size(), 1u);
     EXPECT_EQ(requestsTo(FeedbackManager::kGetPicturePath)[0].field("pic_url"), shortAddress);
     EXPECT_EQ(requestsTo(FeedbackManager::kGetFeedbackPath).size(), 1u);
@@ -321,7 +322,7 @@ TEST_F(FeedbackScreenTest, PicturesOverTheArchiveLimitShowTheSizeAlertAndKeepThe
     EXPECT_EQ(onlyAlert()->title(), QString());
     saveScreenshot(window(), "feedback_size_alert");
     press(onlyAlert(), 0);
-    settle(100);
+    settle();  // the refusal is decided in the tap, before a send could start
     EXPECT_TRUE(requestsTo(FeedbackManager::kSendPath).empty());
     EXPECT_EQ(bar()->picArray().size(), 1u);
     EXPECT_EQ(bar()->textView()->text(), "Look at this");
@@ -332,7 +333,7 @@ TEST_F(FeedbackScreenTest, PicturesOverTheArchiveLimitShowTheSizeAlertAndKeepThe
     ASSERT_TRUE(onlyAlert());
     EXPECT_EQ(onlyAlert()->message(), QString::fromStdString(LocalizedStrings::text("updatePicSize")));
     press(onlyAlert(), 0);
-    settle(100);
+    settle();  // the refusal is decided in the tap, before a send could start
     EXPECT_TRUE(requestsTo(FeedbackManager::kSendPath).empty());
 }
 
@@ -351,7 +352,7 @@ TEST_F(FeedbackScreenTest, ARefusedOrTimedOutSendShowsTheAlertClearsTheInputAndF
         EXPECT_EQ(bar()->textView()->text(), QString());
         saveScreenshot(window(), "feedback_send_failed");
         press(onlyAlert(), 0);
-        settle(100);
+        ASSERT_TRUE(waitFor([] { return onlyAlert() == nullptr; }));
         standin.clearScripts();
     }
     EXPECT_TRUE(suggestions.conversation(kAccount).empty());
@@ -364,16 +365,16 @@ TEST_F(FeedbackScreenTest, APullOf65PointsReloadsAnd64DoesNot)
     ASSERT_TRUE(openFeedback());
     TableView* table = screen()->tableView();
     const QPointF start = inWindow(table, QPointF(160, 30));
-    for (const auto& [distance, reloads] : {std::pair{64.0, false}, std::pair{65.0, true}}) {
-        SCOPED_TRACE(distance);
-        standin.clearRequests();
-        UserInput::drag(start, start + QPointF(0, distance), 5);
-        if (reloads) {
-            ASSERT_TRUE(waitFor([&] { return requestsTo(FeedbackManager::kGetFeedbackPath).size() == 1 && !overlayShown(); }));
-        }
-        settle(200);
-        EXPECT_EQ(requestsTo(FeedbackManager::kGetFeedbackPath).size(), reloads ? 1u : 0u);
-    }
+    // The 64-point pull comes first: had it reloaded, its fetch would reach the service before
+    // the 65-point pull's, so once that one is answered exactly one fetch may have arrived.
+    standin.clearRequests();
+    UserInput::drag(start, start + QPointF(0, 64.0), 5);
+    settle();
+    EXPECT_FALSE(overlayShown());  // a reload would start behind the wait overlay at once
+    UserInput::drag(start, start + QPointF(0, 65.0), 5);
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(FeedbackManager::kGetFeedbackPath).empty() && !overlayShown(); }));
+    settle();
+    EXPECT_EQ(requestsTo(FeedbackManager::kGetFeedbackPath).size(), 1u);
 }
 
 TEST_F(FeedbackScreenTest, ALongPressCopiesTheTextAndAThumbnailOpensTheBrowserWithoutDelete)

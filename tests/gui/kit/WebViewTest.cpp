@@ -129,7 +129,7 @@ TEST_F(WebViewTest, PagesAreFetchedAndShownByTheirKind)
             EXPECT_TRUE(!web->pdfView() || !web->pdfView()->isVisible());
             EXPECT_TRUE(shownText().contains(c.text)) << shownText().toStdString();
         }
-        settle(50);
+        settle();
         saveScreenshot(web, QString("web_view_") + QFileInfo(c.path).fileName().replace('.', '_'));
     }
     // Every request was a plain GET of the path.
@@ -201,8 +201,9 @@ TEST_F(WebViewTest, PicturesComeOnlyFromWebAddressesThroughThePictureSource)
                          "<img src=\"secret.png\" width=16 height=16>E"
                          "<img src=\"data:image/png;base64," + pngBytes(40, 40, Qt::green).toBase64() + "\">F</p>";
     showHtml(html);
+    // The page asks for its pictures while it is laid out, so every ask came before the one arrived.
     ASSERT_TRUE(QTest::qWaitFor([&] { return web->pictures().size() == 1; }, kWaitMs));
-    settle(50);
+    settle();
     EXPECT_EQ(asked, (std::vector<QUrl>{QUrl(web1)}));
     QTextDocument* document = web->textBrowser()->document();
     const QImage shown = document->resource(QTextDocument::ImageResource, QUrl(web1)).value<QImage>();
@@ -220,7 +221,7 @@ TEST_F(WebViewTest, PicturesComeOnlyFromWebAddressesThroughThePictureSource)
     asked.clear();
     web->setPictureSource({});
     showHtml("<p><img src=\"" + QString::fromStdString(standin.baseAddress()) + "/public/other.png\"></p>");
-    settle(50);
+    settle();  // laid out at once: a picture would have been asked for here
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(web->pictures().isEmpty());
 }
@@ -235,7 +236,7 @@ TEST_F(WebViewTest, ATappedLinkLeavesOnlyForTheWebThroughTheOpener)
              "<p style='font-size:20px'><a href='air/help_en.pdf'>fifth</a></p>"
              "<p style='font-size:20px'><a href='mailto:someone@example.com'>sixth</a></p>",
              QUrl(base));
-    settle(50);
+    settle();
     QTextBrowser* browser = web->textBrowser();
     auto tapWord = [&](const QString& word) {
         const QTextCursor found = browser->document()->find(word);

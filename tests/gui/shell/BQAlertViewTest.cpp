@@ -36,6 +36,31 @@ public:
 const QString kTitle = "Searching";
 const QString kMessage = QString::fromUtf8("正在搜索空调的Wi-Fi模块，请稍候。");
 
+// What the user sees once the alert has faded in: its box drawn light and whole inside the
+// window over the dimmed screen, its title on the box. Saves the picture under the name.
+::testing::AssertionResult shownOnScreen(BQAlertView* alert, const QString& name)
+{
+    Window* window = Window::mainWindow();
+    if (!QTest::qWaitFor([&] { return alert->overlayWindow() && alert->overlayWindow()->alpha() >= 1.0; }, 10000))
+        return ::testing::AssertionFailure() << "the alert never faded in";
+    saveScreenshot(window, name);
+    const QImage picture = window->grab().toImage();
+    const QRect box(alert->mapTo(window, QPoint(0, 0)), alert->size());
+    if (!window->rect().contains(box))
+        return ::testing::AssertionFailure() << "the box lies outside the window";
+    // Just inside the box's top edge, clear of its rounded corners and its texts.
+    const int boxLightness = picture.pixelColor(box.center().x(), box.top() + 4).lightness();
+    const int dimmedLightness = picture.pixelColor(4, 4).lightness();
+    if (boxLightness < 200 || dimmedLightness > boxLightness - 100)
+        return ::testing::AssertionFailure() << "the box (lightness " << boxLightness << ") does not stand out of the dimmed screen ("
+                                             << dimmedLightness << ")";
+    Label* title = alert->titleLabel();
+    if (!title || !title->isVisibleTo(window) || title->text() != alert->title() ||
+        !box.contains(QRect(title->mapTo(window, QPoint(0, 0)), title->size())))
+        return ::testing::AssertionFailure() << "the title is not shown on the box";
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(BQAlertViewTest, DefaultsOnTheShortScreen)
 {
     Screen::setHeight(Screen::kShortHeight);
@@ -142,7 +167,7 @@ TEST_F(BQAlertViewTest, CancelTapSendsTheCallsInOrderAndRestoresTheKeyWindow)
     EXPECT_EQ(Window::keyWindow(), alert->overlayWindow());
     EXPECT_EQ(alert->overlayWindow()->oldKeyWindow(), Window::mainWindow());
     QTRY_VERIFY(std::find(recorder.calls.begin(), recorder.calls.end(), "didPresent") != recorder.calls.end());
-    saveScreenshot(Window::mainWindow(), "bqalert_progress");
+    EXPECT_TRUE(shownOnScreen(alert, "bqalert_progress"));
     recorder.calls.clear();
     QTest::mouseClick(alert->buttonAtIndex(0), Qt::LeftButton);
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"clicked 0", "cancel", "willDismiss 0"}));
@@ -161,7 +186,7 @@ TEST_F(BQAlertViewTest, TouchOnTheDimmedAreaOnlyReportsIt)
     Touch::tap(Window::mainWindow(), {20, 20});
     EXPECT_EQ(recorder.calls, std::vector<std::string>{"touch"});
     EXPECT_TRUE(alert->visible());
-    saveScreenshot(Window::mainWindow(), "bqalert_no_buttons");
+    EXPECT_TRUE(shownOnScreen(alert, "bqalert_no_buttons"));
     alert->dismissWithClickedButtonIndex(0, false);
     settle();
 }
@@ -173,7 +198,8 @@ TEST_F(BQAlertViewTest, InputStyleRaisesTheKeyboardAndMovesAboveIt)
     alert->show();
     EXPECT_TRUE(alert->inputTextField()->isFirstResponder());
     EXPECT_GT(alert->inputTextField()->frame().height(), 0);
-    saveScreenshot(Window::mainWindow(), "bqalert_input");
+    EXPECT_TRUE(shownOnScreen(alert, "bqalert_input"));
+    EXPECT_TRUE(alert->inputTextField()->isVisibleTo(Window::mainWindow()));
     const QRectF keyboard(0, 568 - 216, 320, 216);
     alert->onKeyboardWillShow(keyboard);
     EXPECT_NEAR(alert->frame().center().y(), keyboard.top() / 2, 1);

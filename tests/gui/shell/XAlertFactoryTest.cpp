@@ -1,106 +1,143 @@
 #include "GuiTestSupport.h"
+#include "UserInput.h"
 
 #include "shell/XAlertFactory.h"
 #include "shell/XUIAlertView.h"
 
+#include "kit/AlertViewDelegate.h"
+#include "kit/Button.h"
+#include "kit/Label.h"
 #include "kit/Window.h"
 
 #include "util/LocalizedStrings.h"
 
 
+#include <QPointer>
+#include <QTest>
+
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 class XAlertFactoryTest : public GuiTest {};
 
+using Maker = XUIAlertView* (*)(AlertViewDelegate*);
+
+// Each operation of the catalogue, its tag and how the alert is built: one button or two, and
+// whether it has a title (13301 has none; 13212 and 13213 show an empty one). The texts
+// themselves come from the string tables; the checks below compare the two ways to an alert
+// and check that every language translates them.
 struct Entry {
+    Maker make;
     int tag;
-    const char* title;  // nullptr: none; "": the literal empty text
-    const char* message;
-    const char* cancel;
-    const char* other;
+    int buttons;
+    bool titled;
 };
 
-// The catalogue, written out once more as the test's own expectation.
 const Entry kCatalogue[] = {
-    {13200, "FW_NO_SEL_TITLE", "FW_NO_SEL_MESSAGE", "FW_NO_SEL_BUTTON", nullptr},
-    {13201, "FW_ERR_TITLE", "FW_ERR_MESSAGE", "FW_ERR_OK", nullptr},
-    {13202, "PWDOutOfRangTitle", "PWDOutOfRangMessage", "PWDOutOfRangButton", nullptr},
-    {13203, "NOGroupSelectionTitle", "NOGroupSelectionMessage", "NOGroupSelectionButton", nullptr},
-    {13204, "NGOutOfRangTitle", "NGOutOfRangMessage", "NGOutOfRangButton", nullptr},
-    {13205, "GroupNameIsExistTitle", "GroupNameIsExistMessage", "GroupNameIsExistButton", nullptr},
-    {13206, "NONickNameTitle", "NONickNameMessage", "NONickNameButton", nullptr},
-    {13207, "NOCityNameTitle", "NOCityNameMessage", "NOCityNameButton", nullptr},
-    {13208, "BindFaildTitle", "BindFaildMessage", "BindFaildButton", nullptr},
-    {13209, "BindSuccessTitle", "BindSuccessMessage", "BindSuccessLeftButton", "BindSuccessRightButton"},
-    {13212, "", "airconOver16CannotAdd", "sure", nullptr},
-    {13213, "", "connetTimeOutReLogin", "sure", nullptr},
-    {13300, "OneAirconCantAddGroupTitle", "OneAirconCantAddGroupMessage", "OneAirconCantAddGroupButton", nullptr},
-    {13301, nullptr, nullptr, "PushMessageButton", nullptr},
-    {13302, "LoseConnectToServerTitle", "LoseConnectToServerMessage", "LoseConnectToServerButton", nullptr},
-    {13303, "NetErrorOutTitle", "NetErrorOutMessage", "NetErrorOutButton", nullptr},
-    {13304, "SynDataTitle", "SynDataMessage", "SynDataLeftButton", "SynDataRightButton"},
-    {13305, "NOAirconNorGroupTitle", "NOAirconNorGroupMessage", "NOAirconNorGroupButton", nullptr},
-    {13306, "AllAirconErrorTitle", "AllAirconErrorMessage", "AllAirconErrorButton", nullptr},
-    {13307, "WaitAirconTimeOutTitle", "WaitAirconTimeOutMessage", "WaitAirconTimeOutButton", nullptr},
-    {13308, "AudioFaildTitle", "AudioFaildMessage", "AudioFaildButton", nullptr},
-    {13309, "VirtualAirconNotSupportTitle", "VirtualAirconNotSupportMessage", "VirtualAirconNotSupportButton", nullptr},
-    {13310, "ConnectTimeOutTitle", "ConnectTimeOutMessage", "ConnectTimeOutButton", nullptr},
-    {13311, "NONetWorkTitle", "NONetWorkMessage", "NONetWorkButton", nullptr},
-    {13312, "NeedBindAirconTitle", "NeedBindAirconMessage", "NeedBindAirconLeftButton", "NeedBindAirconRightButton"},
-    {13313, "NOAirconToOperationTitle", "NOAirconToOperationMessage", "NOAirconToOperationButton", nullptr},
-    {13314, "CloudModeTitle", "CloudModeMessage", "CloudModeLeftButton", "CloudModeRightButton"},
-    {13315, "MoifyCityOnVirtualAirconTitle", "MoifyCityOnVirtualAirconMessage", "MoifyCityOnVirtualAirconButton", nullptr},
-    {13316, "FunctionMustWithNetWorkTitle", "FunctionMustWithNetWorkMessage", "FunctionMustWithNetWorkButton", nullptr},
-    {13317, "AirconNORespondOrStageChangeTitle", "AirconNORespondOrStageChangeMessage", "AirconNORespondOrStageChangeButton", nullptr},
-    {13318, "AirconSelfCleanTitle", "AirconSelfCleanMessage", "AirconSelfCleanButton", nullptr},
-    {13319, "MustInputUsrNameTitle", "MustInputUsrNameMessage", "MustInputUsrNameButton", nullptr},
-    {13320, "MustInputGroupNameTitle", "MustInputGroupNameMessage", "MustInputGroupNameButton", nullptr},
-    {13321, "ExistTheSameGroupTitle", "ExistTheSameGroupMessage", "ExistTheSameGroupButton", nullptr},
-    {13322, "AddNewGroupFaildTitle", "AddNewGroupFaildMessage", "AddNewGroupFaildButton", nullptr},
-    {13323, "CantOperationNoNameGroupTitle", "CantOperationNoNameGroupMessage", "CantOperationNoNameGroupButton", nullptr},
-    {13324, "CantModifyWhenNoConnectTitle", "CantModifyWhenNoConnectMessage", "CantModifyWhenNoConnectButton", nullptr},
-    {13325, "GroupNameOutOfRangTitle", "GroupNameOutOfRangMessage", "GroupNameOutOfRangButton", nullptr},
-    {13326, "AirconNotConnectTitle", "AirconNotConnectMessage", "AirconNotConnectRightButton", nullptr},
-    {13327, "NORightToDoThisTitle", "NORightToDoThisMessage", "NORightToDoThisButton", nullptr},
-    {13328, "BTN_NeedSelectNorvo_zACTitle", "BTN_NeedSelectNorvo_zACMessage", "BTN_NeedSelectNorvo_zACLeftButton", "BTN_NeedSelectNorvo_zACRightButton"},
-    {13329, "AssighFuncRightErrTitle", "AssighFuncRightErrMessage", "AssighFuncRightErrButton", nullptr},
-    {13330, "SureToDisBindAirconTitle", "SureToDisBindAirconMessage", "SureToDisBindAirconLeftButton", "SureToDisBindAirconRightButton"},
-    {13331, "DisBindAirconFaildTitle", "DisBindAirconFaildMessage", "DisBindAirconFaildButton", nullptr},
-    {13332, "CantModifyCityWhenNoConnectTitle", "CantModifyCityWhenNoConnectMessage", "CantModifyCityWhenNoConnectButton", nullptr},
-    {132010, "SureToBindTitle", "SureToBindMessage", "SureToBindLeftButton", "SureToBindRightButton"},
+    {XAlertFactory::Wifi_Alert_Error_NoWifiSelectionWithDelegate, 13200, 1, true},
+    {XAlertFactory::Wifi_Alert_Error_GetNoWifiDataWithDelegate, 13201, 1, true},
+    {XAlertFactory::Wifi_Alert_Error_PWDOutOfRangWithDelegate, 13202, 1, true},
+    {XAlertFactory::WIfi_Alert_Error_NOGroupSelectionWithDelegate, 13203, 1, true},
+    {XAlertFactory::WIFI_Alert_Error_NGOutOfRangWithDelegate, 13204, 1, true},
+    {XAlertFactory::Wifi_Alert_Error_GroupIsExistWithDelegate, 13205, 1, true},
+    {XAlertFactory::WIFI_Alert_Error_NONickNameWithDelegate, 13206, 1, true},
+    {XAlertFactory::WIFI_Alert_Error_NOCityNameWithDelegate, 13207, 1, true},
+    {XAlertFactory::WIFI_Alert_Error_BindFaildWithDelegate, 13208, 1, true},
+    {XAlertFactory::WIFI_Alert_Success_BindSuccessWithDelegate, 13209, 2, true},
+    {XAlertFactory::ALVC_Alert_AiconCountBeyondMaxWithDelegate, 13212, 1, false},
+    {XAlertFactory::ALVC_Alert_AiconLoginSessionTimeOutWithDelegate, 13213, 1, false},
+    {XAlertFactory::ADGC_Alert_OneAirconCantAddGroupWidthDelegate, 13300, 1, true},
+    {XAlertFactory::PushMessageWithDelegate, 13301, 1, false},
+    {XAlertFactory::APPD_Alert_LoseConnectToServerWithDelegate, 13302, 1, true},
+    {XAlertFactory::APPD_Alert_NetErrorOutWithDelegate, 13303, 1, true},
+    {XAlertFactory::APPD_ALert_SynDataWithDelegate, 13304, 2, true},
+    {XAlertFactory::AMVC_Alert_NOAirconNorGroupWithDelegate, 13305, 1, true},
+    {XAlertFactory::AMVC_Alert_AllAirconErrorWidhDelegate, 13306, 1, true},
+    {XAlertFactory::AMVC_Alert_WaitAirconTimeOutWithDelegate, 13307, 1, true},
+    {XAlertFactory::AMVC_Alert_AudioFaildWithDelegate, 13308, 1, true},
+    {XAlertFactory::AMVC_Alert_VirtualAirconNotSupportWithDelegate, 13309, 1, true},
+    {XAlertFactory::MMVC_Alert_ConnectTimeOutWithDelegate, 13310, 1, true},
+    {XAlertFactory::MMVC_Alert_NONetWorkWithDelegate, 13311, 1, true},
+    {XAlertFactory::NGVC_Alert_NeedBindAirconWithDelegate, 13312, 2, true},
+    {XAlertFactory::NGVC_Alert_NoAirconToOperationWithDelegate, 13313, 1, true},
+    {XAlertFactory::POVC_Alert_ModifyToCloudModeWitthDelegate, 13314, 2, true},
+    {XAlertFactory::POVC_Alert_MoifyCityOnVirtualAirconWithDelegate, 13315, 1, true},
+    {XAlertFactory::SRVC_Alert_FunctionMustWithNetWorkWithDelegate, 13316, 1, true},
+    {XAlertFactory::AFVC_Alert_AirconNORespondOrStageChangeWithDelegate, 13317, 1, true},
+    {XAlertFactory::AFVC_Alert_AirconSelfCleanWithDelegate, 13318, 1, true},
+    {XAlertFactory::ADPC_Alert_MustInputUsrNameWithDelegate, 13319, 1, true},
+    {XAlertFactory::ANGD_Alert_MustInputGroupNameWithDelegate, 13320, 1, true},
+    {XAlertFactory::ANGD_Alert_ExistTheSameGroupWithDelegate, 13321, 1, true},
+    {XAlertFactory::ANGD_Alert_AddNewGroupFaildWitdhDelegate, 13322, 1, true},
+    {XAlertFactory::ANGD_Alert_CantOperationNoNameGroupWithDelegate, 13323, 1, true},
+    {XAlertFactory::ANGD_Alert_CantModifyGroupWhenNoConnectWithDelegate, 13324, 1, true},
+    {XAlertFactory::ANGD_Alert_GroupNameOutOfRangWithDelegate, 13325, 1, true},
+    {XAlertFactory::AMVC_Alert_AirconNotConnectWithDelegate, 13326, 1, true},
+    {XAlertFactory::AMVC_Alert_NORightToDoThisWithDelegate, 13327, 1, true},
+    {XAlertFactory::AMVC_Alert_NeeSelectNorvo_zACWithdelegate, 13328, 2, true},
+    {XAlertFactory::ACPC_Alert_AssignFuncRightErrWithdelegate, 13329, 1, true},
+    {XAlertFactory::ALVC_Alert_SureToDisBindAirconWithdelegate, 13330, 2, true},
+    {XAlertFactory::ALVC_Alert_DisBindAirconFaildWithDelegate, 13331, 1, true},
+    {XAlertFactory::ALVC_Alert_CantModifyCityWhenNoConnectWithDelegate, 13332, 1, true},
+    {XAlertFactory::WIFI_Alert_SureToBindWithDelegate, 132010, 2, true},
 };
 
-QString expected(const char* key)
+// What a user reads on an alert, in order: title, message, buttons.
+std::vector<QString> textsOf(const XUIAlertView& alert)
 {
-    if (!key)
-        return {};
-    return *key ? QString::fromStdString(LocalizedStrings::text(key)) : QString("");
+    std::vector<QString> texts{alert.title(), alert.message()};
+    for (int i = 0; i < alert.numberOfButtons(); ++i)
+        texts.push_back(alert.buttonTitleAtIndex(i));
+    return texts;
 }
 
 TEST_F(XAlertFactoryTest, EveryCatalogueTagBuildsItsAlertInEveryLanguage)
 {
+    std::map<int, std::vector<QString>> english;
     for (const char* language : {"en", "zh-Hans", "it", "ru", "es", "fr"}) {
         setLanguage(language);
         for (const Entry& e : kCatalogue) {
             SCOPED_TRACE(std::string(language) + " " + std::to_string(e.tag));
-            std::unique_ptr<XUIAlertView> alert(XAlertFactory::GetAlertByTag(e.tag, nullptr));
-            ASSERT_NE(alert, nullptr);
-            EXPECT_EQ(alert->tag(), e.tag);
-            EXPECT_EQ(alert->title(), expected(e.title));
-            EXPECT_EQ(alert->title().isNull(), e.title == nullptr);
-            EXPECT_EQ(alert->message(), expected(e.message));
-            EXPECT_EQ(alert->numberOfButtons(), e.other ? 2 : 1);
-            EXPECT_EQ(alert->cancelButtonIndex(), 0);
-            EXPECT_EQ(alert->buttonTitleAtIndex(0), expected(e.cancel));
-            if (e.other) {
-                EXPECT_EQ(alert->firstOtherButtonIndex(), 1);
-                EXPECT_EQ(alert->buttonTitleAtIndex(1), expected(e.other));
+            std::unique_ptr<XUIAlertView> made(e.make(nullptr));
+            std::unique_ptr<XUIAlertView> byTag(XAlertFactory::GetAlertByTag(e.tag, nullptr));
+            ASSERT_NE(made, nullptr);
+            ASSERT_NE(byTag, nullptr);
+            EXPECT_EQ(made->tag(), e.tag);
+            EXPECT_EQ(byTag->tag(), e.tag);
+            // The operation and the tag give the same alert.
+            EXPECT_EQ(textsOf(*byTag), textsOf(*made));
+            EXPECT_EQ(made->numberOfButtons(), e.buttons);
+            EXPECT_EQ(made->cancelButtonIndex(), 0);
+            if (e.buttons == 2) {
+                EXPECT_EQ(made->firstOtherButtonIndex(), 1);
             }
-            // Every text is translated: no key shows as itself.
-            for (const char* key : {e.title, e.message, e.cancel, e.other}) {
-                if (key && *key) {
-                    EXPECT_NE(expected(key), QString(key)) << key;
+            EXPECT_EQ(!made->title().isEmpty(), e.titled);
+            EXPECT_EQ(made->title().isNull(), e.tag == 13301);  // the push alert has no title at all
+            EXPECT_EQ(made->message().isEmpty(), e.tag == 13301);
+            for (int i = 0; i < made->numberOfButtons(); ++i)
+                EXPECT_FALSE(made->buttonTitleAtIndex(i).isEmpty()) << i;
+
+            // Every text is translated: a message other languages kept in English would show
+            // untranslated (a missing key falls back to English), and the Chinese and Russian
+            // tables write titles and messages in their own scripts.
+            const std::vector<QString> texts = textsOf(*made);
+            if (std::string(language) == "en") {
+                english[e.tag] = texts;
+                continue;
+            }
+            if (!made->message().isEmpty()) {
+                EXPECT_NE(made->message(), english[e.tag][1]);
+            }
+            const bool ownScript = std::string(language) == "zh-Hans" || std::string(language) == "ru";
+            // (Buttons may keep a borrowed word: the Russian "OK".)
+            for (const QString& text : {made->title(), made->message()}) {
+                if (ownScript && !text.isEmpty()) {
+                    const bool latinOnly = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x250; });
+                    EXPECT_FALSE(latinOnly) << text.toStdString();
                 }
             }
         }
@@ -125,17 +162,57 @@ TEST_F(XAlertFactoryTest, EntriesBuiltOnlyByTheirOperation)
     EXPECT_EQ(refused->buttonTitleAtIndex(0), QString::fromStdString(LocalizedStrings::text("AllAirconErrorButton")));
 }
 
-TEST_F(XAlertFactoryTest, ChineseAlertOnScreen)
+class ClickRecorder : public AlertViewDelegate {
+public:
+    void alertViewClickedButtonAtIndex(AlertView*, int buttonIndex) override { clicked.push_back(buttonIndex); }
+    std::vector<int> clicked;
+};
+
+// The texts the labels of the alert's box show, top to bottom.
+QStringList shownTexts(const AlertView& alert)
 {
-    setLanguage("zh-Hans");
-    XUIAlertView* alert = XAlertFactory::GetAlertByTag(13330, nullptr);
-    alert->show();
-    saveScreenshot(Window::mainWindow(), "xalert_13330_zh-Hans");
-    alert->dismissWithNoneClicked();
-    setLanguage("ru");
-    alert = XAlertFactory::GetAlertByTag(13305, nullptr);
-    alert->show();
-    saveScreenshot(Window::mainWindow(), "xalert_13305_ru");
-    alert->dismissWithNoneClicked();
+    QList<Label*> labels = alert.presentation()->findChildren<Label*>();
+    std::sort(labels.begin(), labels.end(), [](Label* a, Label* b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
+    QStringList texts;
+    for (Label* label : labels) {
+        if (label->isVisibleTo(Window::mainWindow()) && !label->text().isEmpty())
+            texts << label->text();
+    }
+    return texts;
+}
+
+TEST_F(XAlertFactoryTest, AnAlertShowsItsTranslatedTextsOnScreenAndAnswersATapOnItsButton)
+{
+    struct Case {
+        const char* language;
+        int tag;
+        int tappedButton;
+    };
+    for (const Case& c : {Case{"zh-Hans", 13330, 1}, Case{"ru", 13305, 0}}) {
+        SCOPED_TRACE(c.language);
+        setLanguage(c.language);
+        ClickRecorder recorder;
+        QPointer<XUIAlertView> alert = XAlertFactory::GetAlertByTag(c.tag, &recorder);
+        ASSERT_NE(alert, nullptr);
+        alert->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert && alert->isVisible() && alert->presentation(); }, 10000));
+        // The box lies inside the window, with the title and the message on it.
+        const QRectF box = alert->alertFrame();
+        EXPECT_FALSE(box.isEmpty());
+        EXPECT_TRUE(QRectF(Window::mainWindow()->rect()).contains(box));
+        EXPECT_TRUE(shownTexts(*alert).contains(alert->title()));
+        EXPECT_TRUE(shownTexts(*alert).contains(alert->message()));
+        EXPECT_TRUE(textFits(alert->presentation()));
+        saveScreenshot(Window::mainWindow(), QString("xalert_%1_%2").arg(c.tag).arg(c.language));
+        // A tap on the button, where the user sees it, answers the delegate and takes the alert away.
+        Button* button = alert->buttonAtIndex(c.tappedButton);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(UserInput::waitUntilReachable(button));
+        UserInput::tap(button);
+        EXPECT_EQ(recorder.clicked, std::vector<int>{c.tappedButton});
+        QTRY_VERIFY_WITH_TIMEOUT(alert.isNull() || !alert->isVisible(), 10000);
+        EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+        settle();
+    }
 }
 }  // namespace

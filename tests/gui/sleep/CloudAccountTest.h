@@ -9,6 +9,7 @@
 #include "TestEnvironment.h"
 #include "WeekTimingOperations.h"
 
+#include "network/HttpConnectClass.h"
 #include "network/User.h"
 #include "util/Base64.h"
 #include "util/PumpedMainQueue.h"
@@ -50,6 +51,18 @@ protected:
     }
 
     bool pump(const std::function<bool()>& done) { return TestEnvironment::mainQueue().pumpUntil(done, kWait); }
+
+    // What the web client still had to hand over from requests answered before now has reached
+    // the main thread once a later request's report has: requests end on the client's one I/O
+    // thread, which hands their reports to the main queue in order. A check that nothing more
+    // came waits for this instead of for a fixed time.
+    bool laterRequestAnswered()
+    {
+        standin.addOperation("test/marker", [](const cloudstandin::RecordedRequest&) { return cloudstandin::StandinReply::ok(); });
+        auto marker = std::make_shared<RecordingDelegate>();
+        HttpConnectClass::requestDataWithAsynchronous(standin.address("test/marker"), "<marker/>", marker);
+        return pump([&] { return marker->log()->reports.size() == 1; });
+    }
 
     // Blocking operations belong on worker threads.
     template <typename F>

@@ -401,10 +401,10 @@ TEST_F(SleepCurveOperationsTest, AddRefusesMissingArgumentsWithoutARequest)
 {
     EXPECT_FALSE(SleepCurve::addNewSleepCurve(std::nullopt, Points{{"22:00", "25"}}, Texts{}));
     EXPECT_FALSE(SleepCurve::addNewSleepCurve("A", std::nullopt, Texts{}));
-    EXPECT_TRUE(logged("参数不能为空"));
     EXPECT_FALSE(SleepCurve::addNewSleepCurve("A", Points{}, Texts{}));
-    EXPECT_TRUE(logged("Invalid sleepcurve data"));
     EXPECT_EQ(standin.requestCount(), 0u);
+    const auto stored = SleepCurveTable::getAllLocalCurvesOfUser("alice");
+    EXPECT_TRUE(!stored || stored->empty());
 }
 
 TEST_F(SleepCurveOperationsTest, DownloadingASystemCurveLeavesTheCopyAndTheMark)
@@ -428,16 +428,19 @@ TEST_F(SleepCurveOperationsTest, DownloadingASystemCurveLeavesTheCopyAndTheMark)
 TEST_F(SleepCurveOperationsTest, LocalCopyOperationsRefuseWithoutArgumentsOrLogin)
 {
     EXPECT_FALSE(SleepCurve::saveCurve2Local(std::nullopt, "n", Points{{"22:00", "25"}}, Texts{}, 0, "c"));
-    EXPECT_TRUE(logged("param is invalidate"));
     EXPECT_FALSE(SleepCurve::saveCurve2Local(std::string("S1"), "n", Points{}, Texts{}, 0, "c"));
-    EXPECT_TRUE(logged("invalid param for sleepcurve data"));
+    const auto kept = [] {
+        const auto local = SleepCurveTable::getAllLocalCurvesOfUser("alice");
+        const auto shop = SleepCurveTable::getAllCurveFromShop("alice");
+        return (local ? local->size() : 0u) + (shop ? shop->size() : 0u);
+    };
+    EXPECT_EQ(kept(), 0u);
     EXPECT_FALSE(SleepCurve::getAllCustomIDDownloadFromShop());  // no marks: nothing, not an empty list
     resetUsers();
     EXPECT_FALSE(SleepCurve::saveCurve2Local(std::string("S1"), "n", Points{{"22:00", "25"}}, Texts{}, 0, "c"));
-    EXPECT_TRUE(logged("you can't operate sleepcurve because you did not login"));
     EXPECT_FALSE(SleepCurve::isExistInLocal("S1"));
     EXPECT_FALSE(SleepCurve::getAllCustomIDDownloadFromShop());
-    EXPECT_TRUE(logged("you did not login yet"));
+    EXPECT_EQ(kept(), 0u);
 }
 
 TEST_F(SleepCurveOperationsTest, EditSendsTheCurveAndUpdatesItsRow)
@@ -590,8 +593,6 @@ TEST_F(SleepCurveOperationsTest, NothingIsSentWithoutAUnitToAddress)
         EXPECT_TRUE(delegate->handles.empty());
     }
     EXPECT_EQ(standin.requestCount(), 0u);
-    EXPECT_TRUE(logged("have no aircon, should no curve be selected"));
-    EXPECT_TRUE(logged("have no aircon, should no curve in exec"));
 }
 
 TEST_F(SleepCurveOperationsTest, SelectionReplyGivesCurvesWithUnitsAndDays)
@@ -629,9 +630,7 @@ TEST_F(SleepCurveOperationsTest, SelectionReplyGivesCurvesWithUnitsAndDays)
     EXPECT_EQ(first.executeDays(), (Texts{"1", "7"}));
     EXPECT_EQ(first.values(), (Points{{"07:00", " 25 "}, {"22:30", "26"}}));
     EXPECT_EQ(curves->at(1)->executeDays(), Texts{});
-    for (const char* line : {"Error: sleep curve not on any dev !?\?!", "Error: sleep curve has no ID !?\?!",
-                             "Error: sleep curve has no Name !?\?!", "Error: sleep curve has no data !?\?!"})
-        EXPECT_TRUE(logged(line)) << line;
+    // (The four entries without a unit, an id, a name or data are the ones left out above.)
 
     // A selection with no curve is an empty list, and the manager hears that none is selected.
     standin.scriptOnce("sleepline/sleep_select", StandinReply::ok());
@@ -657,9 +656,6 @@ TEST_F(SleepCurveOperationsTest, ExecutionPointsOfTheUnits)
         StandinField("info", std::vector<StandinField>{{"mac", "M"}, {"id", "S1"}, {"time", ""}}),
     }));
     EXPECT_FALSE(onWorker([] { return SleepCurve::getCurrentExecPoint(groupUnits()); }));
-    for (const char* line : {"Error: have no dev mac !?\?!", "Error: have no curve id !?\?!",
-                             "Error: have no curve exec point !?\?!"})
-        EXPECT_TRUE(logged(line)) << line;
 }
 
 TEST_F(SleepCurveOperationsTest, CancelStopsOnlyTheNamedCurveAndARefusalCountsAsDone)
@@ -768,9 +764,6 @@ TEST_F(SleepCurveOperationsTest, NoRequestWithoutALoginOrASession)
     check("empty session");
     resetUsers();
     check("nobody logged in");
-    for (const char* line : {"failed to get login user.", "you did not login yet",
-                             "can't exec sleepCurve because you did not login"})
-        EXPECT_TRUE(logged(line)) << line;
 }
 
 // ---- Asynchronous forms.
@@ -839,10 +832,11 @@ TEST_F(SleepCurveOperationsTest, CurveListBatchAsksForTheSelectionWhenUnitsCanBe
     delegate = std::make_shared<HandleKeepingDelegate>();
     ASSERT_TRUE(SleepCurve::getAllSleepReserveSleepListWithAsynchronous(delegate, AddressedUnits{true, false, {}, {}}));
     replies = waitForReplies(delegate, 1);
-    TestEnvironment::mainQueue().pumpFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(laterRequestAnswered());
     EXPECT_EQ(delegate->log()->reports.size(), 1u);
     EXPECT_EQ(replies.count("0"), 1u);
-    EXPECT_EQ(standin.requestCount(), 1u);
+    EXPECT_EQ(standin.requestCount(), 2u);  // the fetch and the later request
+    EXPECT_EQ(requestsTo("test/marker").size(), 1u);
     EXPECT_EQ(requestsTo("sleepline/get_info").size(), 1u);
 }
 

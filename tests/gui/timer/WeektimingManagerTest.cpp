@@ -89,7 +89,7 @@ protected:
         delegate->answers.clear();
         operation();
         EXPECT_TRUE(pump([&] { return !delegate->answers.empty(); }));
-        TestEnvironment::mainQueue().pumpFor(std::chrono::milliseconds(20));
+        EXPECT_TRUE(laterRequestAnswered());
         EXPECT_EQ(delegate->answers.size(), 1u);
         EXPECT_TRUE(delegate->answers.front().onMainThread);
         return delegate->answers.front();
@@ -357,7 +357,8 @@ TEST_F(WeektimingManagerTest, IncompleteRequestsAreNotSent)
     answer = answerOf([&] { manager->deleteWeektiming(""); });
     EXPECT_FALSE(answer.succeed);
     EXPECT_EQ(answer.error, "ERROR_SERVER");
-    EXPECT_EQ(standin.requestCount(), 0u);
+    // Only the later requests that each answer was checked against reached the service.
+    EXPECT_EQ(standin.requestCount(), requestsTo("test/marker").size());
 }
 
 TEST_F(WeektimingManagerTest, SessionLeftOutWithoutAUser)
@@ -380,7 +381,7 @@ TEST_F(WeektimingManagerTest, AnswersGoToTheDelegateSetWhenTheyArrive)
     manager->getWeektiming();
     ASSERT_TRUE(pump([&] { return fetchOnly->fetches == 1; }));
     ASSERT_TRUE(standin.waitForRequests(2, std::chrono::seconds(5)));
-    TestEnvironment::mainQueue().pumpFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(laterRequestAnswered());
     EXPECT_EQ(fetchOnly->fetches, 1);
 
     // A delegate that went away hears nothing, and nothing breaks.
@@ -391,7 +392,7 @@ TEST_F(WeektimingManagerTest, AnswersGoToTheDelegateSetWhenTheyArrive)
     standin.clearRequests();
     manager->getWeektiming();
     ASSERT_TRUE(standin.waitForRequests(1, std::chrono::seconds(5)));
-    TestEnvironment::mainQueue().pumpFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(laterRequestAnswered());
     EXPECT_EQ(manager->delegate(), nullptr);
 }
 
@@ -438,7 +439,7 @@ TEST_F(WeektimingManagerTest, BackgroundFetchCallsItsBlockOnlyAfterERROR_OK)
         calls.clear();
         WeektimingManager::fetchWeektimingCompletionHandler(handler);
         ASSERT_TRUE(standin.waitForRequests(1, std::chrono::seconds(5)));
-        TestEnvironment::mainQueue().pumpFor(std::chrono::milliseconds(300));
+        ASSERT_TRUE(laterRequestAnswered());
         EXPECT_TRUE(calls.empty());
     }
     standin.clearScripts();
@@ -449,8 +450,9 @@ TEST_F(WeektimingManagerTest, BackgroundFetchCallsItsBlockOnlyAfterERROR_OK)
     WeektimingManager::fetchWeektimingCompletionHandler(handler);
     resetUsers();
     WeektimingManager::fetchWeektimingCompletionHandler(handler);
-    TestEnvironment::mainQueue().pumpFor(std::chrono::milliseconds(200));
-    EXPECT_EQ(standin.requestCount(), 0u);
+    ASSERT_TRUE(laterRequestAnswered());
+    EXPECT_EQ(standin.requestCount(), 1u);  // only the later request
+    EXPECT_EQ(requestsTo("test/marker").size(), 1u);
     EXPECT_TRUE(calls.empty());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MainQueue.h"
+#include "util/MainQueue.h"
 
 #include <chrono>
 #include <condition_variable>
