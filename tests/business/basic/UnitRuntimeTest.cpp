@@ -275,8 +275,8 @@ TEST_F(UnitRuntimeTest, ATextWithoutAFrameIsNotSentAndLeavesTheLinkAlone)
     const size_t before = sim.receivedMessages().size();
     unit->issueCommand(Instructor("20e0XX:30e0YY,END", 92));
     ASSERT_TRUE(pump([&] { return notSent.count() == 3; }));
-    pumpFor(30ms);
-    EXPECT_EQ(sim.receivedMessages().size(), before);
+    ASSERT_TRUE(laterQueryArrived(*unit, sim, before));
+    EXPECT_EQ(sim.receivedMessages().size(), before + 1);
     EXPECT_EQ(unit->linkFd(), fd);
     EXPECT_EQ(sim.connectionCount(), 1);
     EXPECT_TRUE(recorder.all().empty());
@@ -292,11 +292,15 @@ TEST_F(UnitRuntimeTest, OnTheRelayATextWithoutAFrameKeepsTheSharedSocket)
     LogCounter notSent("has no frame");
     unit->issueCommand(Instructor("20e0XX:30e0YY,END", 93));
     ASSERT_TRUE(pump([&] { return notSent.count() == 2; }));
-    pumpFor(30ms);
+    // A query issued after it goes out on the relay once the refused command is done with.
+    const size_t commandsBefore = relay.receivedWithId(RelayStandIn::kCommand).size();
+    ASSERT_TRUE(unit->QueryStatus());
+    ASSERT_TRUE(relay.waitForCommands(commandsBefore + 1, kWait));
+    ASSERT_TRUE(drainMainQueue());
     EXPECT_EQ(link->getConnection(), relayFd);
     EXPECT_EQ(unit->linkFd(), relayFd);
     EXPECT_TRUE(recorder.all().empty());
-    EXPECT_TRUE(relay.receivedWithId(RelayStandIn::kCommand).empty());
+    EXPECT_EQ(relay.receivedWithId(RelayStandIn::kCommand).size(), commandsBefore + 1);  // the query only
 }
 
 TEST_F(UnitRuntimeTest, ARelayDropTakesRelayUnitsOfflineAndTheNewSocketBringsThemBack)
