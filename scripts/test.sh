@@ -28,6 +28,7 @@ stage() {
 scripts/install-deps.sh || exit 1
 scripts/build.sh || exit 1
 
+stage "layer check" bash scripts/check-layers.sh
 stage "fixed-wait lint" bash scripts/lint-fixed-waits.sh
 stage "fuzz" scripts/fuzz.sh "${FUZZ_SECONDS:-10}"
 tsan_built=1

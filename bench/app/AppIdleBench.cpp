@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -48,8 +49,31 @@ struct Sample {
     double cpuSeconds = 0;
     int threads = 0;
     double rssMiB = 0;
-    long long wakeups = 0;  // times the process's threads were put on a processor
+    std::map<std::string, long long> slices;     // by thread: times it was put on a processor
+    std::map<std::string, long long> runningNs;  // by thread: time on a processor
 };
+
+// Run time between two samples of the threads alive at both, in seconds: finer than the
+// process's CPU time, which counts in clock ticks.
+double runSecondsBetween(const Sample& before, const Sample& after)
+{
+    long long ns = 0;
+    for (const auto& [thread, running] : after.runningNs)
+        if (const auto it = before.runningNs.find(thread); it != before.runningNs.end())
+            ns += running - it->second;
+    return static_cast<double>(ns) / 1e9;
+}
+
+// Time slices between two samples, counted over the threads alive at both: a thread that
+// ended meanwhile takes its count with it, and one that started brings its whole count.
+long long wakeupsBetween(const Sample& before, const Sample& after)
+{
+    long long n = 0;
+    for (const auto& [thread, count] : after.slices)
+        if (const auto it = before.slices.find(thread); it != before.slices.end())
+            n += count - it->second;
+    return n;
+}
 
 // CPU time, thread count and resident memory of a process from /proc.
 Sample sample(pid_t pid)
@@ -68,8 +92,10 @@ Sample sample(pid_t pid)
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
         std::ifstream schedstat(task.path() / "schedstat");
         long long running = 0, waiting = 0, slices = 0;
-        if (schedstat >> running >> waiting >> slices)
-            s.wakeups += slices;
+        if (schedstat >> running >> waiting >> slices) {
+            s.slices[task.path().filename().string()] = slices;
+            s.runningNs[task.path().filename().string()] = running;
+        }
     }
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -90,9 +116,11 @@ bool allLinked(const std::vector<std::unique_ptr<UnitStandIn>>& units)
 void print(const char* name, const Sample& before, const Sample& after, double seconds, const char* note)
 {
     const double cpu = after.cpuSeconds - before.cpuSeconds;
-    std::printf("  %-28s CPU %6.3f s = %6.3f %% of one core  %6.1f wakeups/s  %3d threads  RSS %6.1f MiB%s\n", name,
-                cpu, 100.0 * cpu / seconds, static_cast<double>(after.wakeups - before.wakeups) / seconds,
-                after.threads, after.rssMiB, note);
+    const double run = runSecondsBetween(before, after);
+    std::printf("  %-28s CPU %6.3f s = %6.3f %% of one core (threads' run time %.4f s = %.4f %%)  %6.1f wakeups/s  "
+                "%3d threads  RSS %6.1f MiB%s\n",
+                name, cpu, 100.0 * cpu / seconds, run, 100.0 * run / seconds,
+                static_cast<double>(wakeupsBetween(before, after)) / seconds, after.threads, after.rssMiB, note);
 }
 
 }  // namespace

@@ -252,7 +252,8 @@ pid_t startIdlePeers(int& keepAlive)
 
 int main()
 {
-    Log::setLevel(Log::Level::Error);
+    // The app's own logging level: its command path logs as it does for the user.
+    Log::setLevel(Log::Level::Info);
     // Forked before any thread of this process exists.
     int idlePipe = -1;
     const pid_t idlePeers = startIdlePeers(idlePipe);
@@ -313,10 +314,23 @@ int main()
     Runner runner;
     ChangeClock changes;
     uint32_t snBase = 1000000;
-    auto measure = [&](const char* label, std::vector<std::shared_ptr<Aircon>>& units) {
+    auto measure = [&](const char* label, std::vector<std::shared_ptr<Aircon>>& units, bool rawFloor) {
         snBase += 100000;
         std::vector<double> toByte;
         std::vector<double> toChange;
+        std::vector<double> rawToByte;
+        // The floor: the same bytes written to the same stand-in on a plain socket of its own,
+        // one message at a time with the same idle gaps, until the stand-in holds them.
+        std::vector<int> rawLinks;
+        if (rawFloor) {
+            for (int i = 0; i < kUnits; ++i) {
+                sockaddr_in to{};
+                to.sin_family = AF_INET;
+                to.sin_port = htons(static_cast<uint16_t>(kPort));
+                ::inet_pton(AF_INET, address(i).c_str(), &to.sin_addr);
+                rawLinks.push_back(benchsockets::connectWithoutDelay(to));
+            }
+        }
         for (int s = 0; s < samples; ++s) {
             const int i = s % kUnits;
             auto& sim = *sims[static_cast<size_t>(i)];
@@ -332,7 +346,18 @@ int main()
             // A caller on the relay pauses after issuing; the next sample starts after it.
             runner.drain();
             queue.pumpFor(2ms);
+            if (rawFloor && sim.receivedMessages().size() > before) {
+                const auto bytes = sim.receivedMessages()[before];
+                const size_t rawBefore = sim.receivedMessages().size();
+                const auto rawStart = Clock::now();
+                standin::writeFull(rawLinks[static_cast<size_t>(i)], bytes.data(), bytes.size());
+                if (sim.waitForMessages(rawBefore + 1, kWait))
+                    rawToByte.push_back(micros(Clock::now() - rawStart));
+                queue.pumpFor(2ms);
+            }
         }
+        for (const int fd : rawLinks)
+            ::close(fd);
         for (int s = 0; s < samples; ++s) {
             const int i = s % kUnits;
             auto& sim = *sims[static_cast<size_t>(i)];
@@ -355,6 +380,13 @@ int main()
         char what[96];
         std::snprintf(what, sizeof what, "%s: setter -> first message on the unit", label);
         print(what, stats(toByte), base);
+        if (rawFloor) {
+            const Stats app = stats(toByte);
+            const Stats raw = stats(rawToByte);
+            std::printf("%-44s median %9.1f us   p99 %9.1f us   setter/raw: median %5.2f x  p99 %5.2f x\n",
+                        "LAN: raw write of the same bytes -> unit", raw.median, raw.p99, app.median / raw.median,
+                        app.p99 / raw.p99);
+        }
         std::snprintf(what, sizeof what, "%s: report -> AirconStsChanged", label);
         print(what, stats(toChange), base);
         std::printf("  (%zu and %zu of %d samples)\n", toByte.size(), toChange.size(), samples);
@@ -377,7 +409,7 @@ int main()
         manager->SwitchAirconGroupTo(0);
         queue.pumpUntil([&] { return std::all_of(units.begin(), units.end(), [](auto& u) { return u->didSync(); }); },
                         kWait);
-        measure("LAN", units);
+        measure("LAN", units, true);
         for (auto& unit : units) {
             unit->setStopReport(true);
             unit->stopReceiveMsg();
@@ -405,7 +437,7 @@ int main()
             units.push_back(unit);
         }
         manager->SwitchAirconGroupTo(0);
-        measure("relay", units);
+        measure("relay", units, false);
     }
     manager->clearData();
     queue.pumpFor(50ms);

@@ -80,6 +80,18 @@ bool UnitStandIn::start()
     m_listenFd = standin::bindSocket(SOCK_STREAM, m_config.address, m_config.unitPort);
     if (m_listenFd < 0)
         return false;
+    if (!m_config.acceptLinks) {
+        // An accept queue of one place, taken by the stand-in's own connection: the
+        // kernel drops every further connection request.
+        sockaddr_in self{};
+        self.sin_family = AF_INET;
+        self.sin_port = htons(uint16_t(m_config.unitPort));
+        ::inet_pton(AF_INET, m_config.address.c_str(), &self.sin_addr);
+        m_queueFillerFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::listen(m_listenFd, 0) != 0 || m_queueFillerFd < 0 ||
+            ::connect(m_queueFillerFd, reinterpret_cast<sockaddr*>(&self), sizeof self) != 0)
+            return false;
+    }
     if (m_config.discoveryPort > 0) {
         m_ownUdpFd = standin::bindSocket(SOCK_DGRAM, m_config.address, m_config.discoveryPort);
         m_broadcastUdpFd = standin::bindSocket(SOCK_DGRAM, m_config.broadcastAddress, m_config.discoveryPort);
@@ -102,7 +114,7 @@ void UnitStandIn::stop()
     for (int fd : m_clients)
         ::close(fd);
     m_clients.clear();
-    for (int* fd : {&m_listenFd, &m_ownUdpFd, &m_broadcastUdpFd}) {
+    for (int* fd : {&m_listenFd, &m_queueFillerFd, &m_ownUdpFd, &m_broadcastUdpFd}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
@@ -113,7 +125,7 @@ void UnitStandIn::run(std::stop_token stop)
 {
     while (!stop.stop_requested()) {
         std::vector<pollfd> fds;
-        fds.push_back({m_listenFd, POLLIN, 0});
+        fds.push_back({m_config.acceptLinks ? m_listenFd : -1, POLLIN, 0});
         if (m_ownUdpFd >= 0)
             fds.push_back({m_ownUdpFd, POLLIN, 0});
         if (m_broadcastUdpFd >= 0)

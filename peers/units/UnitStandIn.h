@@ -33,6 +33,9 @@ public:
         bool sendInformation = true;    // the 26100 answer after the identity answer
         bool informationFirst = false;  // send the 26100 answer before the identity answer
         bool answerOnce = false;        // answer only the first of the repeated requests
+        // When false the unit port's accept queue is kept full and never served: a connect
+        // to it neither completes nor is refused, as with a host that drops packets.
+        bool acceptLinks = true;
     };
 
     // The 24 status data bytes of a report (see the report layout).
@@ -102,6 +105,7 @@ private:
     int m_discoveryRequests = 0;
     int m_frameErrors = 0;
     int m_listenFd = -1;
+    int m_queueFillerFd = -1;  // holds the only place of a never-served accept queue
     int m_ownUdpFd = -1;
     int m_broadcastUdpFd = -1;
     std::jthread m_thread;

@@ -186,6 +186,12 @@ Aircon::~Aircon()
         }
     }
     NotificationCenter::defaultCenter().removeObserversOf(this);
+    {
+        std::lock_guard lock(m_linkMutex);
+        for (const int fd : m_retiredFds)
+            ::close(fd);
+        m_retiredFds.clear();
+    }
     if (m_wakeFd >= 0)
         ::close(m_wakeFd);
 }

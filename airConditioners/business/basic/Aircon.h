@@ -28,9 +28,15 @@ struct _dev_st;
 //
 // Units are shared objects: the manager's groups hold them, and the report thread, the
 // command thread and the notification observers hold them weakly. Locks, outermost first:
-// m_sendMutex (one send at a time), m_linkMutex (the record's socket, address, link flags and
-// every read or write on the own socket), m_recordMutex (the record's attributes and alarms),
-// m_propertyMutex (texts and status objects). None is held while posting a notification.
+// m_sendMutex (one command at a time), m_writeMutex (one message written on the own socket),
+// m_linkMutex (the record's socket, address and link flags; never held over socket I/O),
+// m_recordMutex (the record's attributes and alarms), m_propertyMutex (texts and status
+// objects). None is held while posting a notification.
+//
+// The own socket is used without a lock: a thread that reads or writes it takes a lease
+// first. Closing it elsewhere (the main thread going to the background, a new address) shuts
+// it down, which wakes a reader at once, and the last lease holder closes it, so that its
+// number is never reused under a thread still using it.
 class Aircon : public GroupCommandIssueDelegate, public std::enable_shared_from_this<Aircon> {
 public:
     // Notifications the units post.
@@ -234,7 +240,20 @@ protected:
     std::mutex& recordMutex() const { return m_recordMutex; }
 
 private:
-    enum class SendResult { Sent, NotSent, LinkFailed };
+    enum class SendResult { Sent, NotSent, LinkFailed, LinkReplaced };
+
+    // A socket in use by this thread; see leaseSocket.
+    struct SocketLease {
+        int fd = -1;
+        uint64_t generation = 0;
+        bool direct = false;
+    };
+    // Takes a lease on the record's socket (fd below 1: none, nothing to return).
+    SocketLease leaseSocket();
+    void returnSocket(const SocketLease& lease);
+    // Shuts the own socket down and closes it now or when its last lease returns (caller
+    // holds m_linkMutex).
+    void retireSocketLocked(int fd);
 
     // Link helpers.
     void reportLoop(std::stop_token stop);
@@ -247,11 +266,10 @@ private:
     // Drops the unit's own socket: through the relay link when it exists (it knows the
     // relay socket), else directly.
     void dropOwnSocket();
-    void getReport(int fd, uint64_t generation);
+    void getReport(const SocketLease& lease);
     int relayConnection() const;
     // Commands.
     SendResult sendText(const std::string& text, int32_t sn, int* code);
-    bool textIsFrameable(const std::string& text) const;
     std::string indexList() const;
     void issueQuery(const char* code);
     // Report parsing.
@@ -295,7 +313,9 @@ private:
     mutable std::mutex m_linkMutex;
     mutable std::mutex m_recordMutex;
     uint64_t m_linkGeneration = 0;  // bumped under m_linkMutex whenever the socket is replaced
-    char m_cmdBuffer[512] = {};
+    int m_socketLeases = 0;          // threads using the own socket (guarded by m_linkMutex)
+    std::vector<int> m_retiredFds;   // shut down, closed when the last lease returns (same)
+    std::mutex m_writeMutex;
 
     std::mutex m_threadMutex;  // starting and ending the report thread
     std::jthread m_reportThread;

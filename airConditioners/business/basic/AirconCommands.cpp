@@ -36,6 +36,8 @@ constexpr const char* kUnitIndex = "1,END";
 
 // Units on the relay share its socket: their messages go out one at a time.
 std::mutex g_relayWriteMutex;
+// Command texts are shorter than this.
+constexpr size_t kMaxCommandText = 512;
 
 bool isSingleAttributeCode(const char* code)
 {
@@ -45,14 +47,6 @@ bool isSingleAttributeCode(const char* code)
     return false;
 }
 
-bool isSpecialEntry(const _attr_st& entry)
-{
-    const std::string code = unitproto::fieldText(entry.code);
-    if (code.size() < 6)
-        return false;
-    const std::string tail = code.substr(3, 3);
-    return tail == "0ZX" || tail == "0ZY" || tail == "0ZZ" || tail == "0ZW";
-}
 
 }  // namespace
 
@@ -168,51 +162,54 @@ std::string Aircon::indexList() const
     return isAirPurifier() ? kPurifierIndex : kUnitIndex;
 }
 
-bool Aircon::textIsFrameable(const std::string& text) const
-{
-    _attr_st entries[unitproto::kOperListCapacity] = {};
-    int count = 0;
-    parse_oper_list(text.c_str(), entries, &count);
-    if (count < 1)
-        return false;
-    const bool purifier = unitproto::isPurifierType(m_dev->type_id, sizeof m_dev->type_id);
-    const std::string index = indexList();
-    uint8_t frame[unitproto::kFrameBufferSize];
-    int length = 0;
-    int refused = 1;
-    if (count > 1) {
-        refused = purifier ? set_cl_e_group_cmd(entries, count, frame, &length)
-                           : set_ac_group_cmd(entries, count, frame, &length, index.c_str());
-    } else if (isSpecialEntry(entries[0])) {
-        return true;
-    } else {
-        refused = purifier ? get_cl_e_exeoper_buf(entries[0].code, entries[0].value, frame, &length)
-                           : get_ac_exeoper_buf(entries[0].code, entries[0].value, frame, &length, index.c_str());
-    }
-    return refused == 0 && length > 0;
-}
-
 Aircon::SendResult Aircon::sendText(const std::string& text, int32_t sn, int* code)
 {
     *code = result::failed;
-    // A text that no frame can carry never reaches the link, so the link is not to blame.
-    if (text.size() >= sizeof m_cmdBuffer || !textIsFrameable(text))
+    if (text.size() >= kMaxCommandText)
+        return SendResult::NotSent;
+    // Who the command goes to, copied so that nothing is held while it is framed and written.
+    _dev_st target{};
+    auto copyTarget = [&] {
+        std::lock_guard lock(m_linkMutex);
+        std::memcpy(target.mac, m_dev->mac, sizeof target.mac);
+        std::memcpy(target.session, m_dev->session, sizeof target.session);
+        std::memcpy(target.type_id, m_dev->type_id, sizeof target.type_id);
+        target.direct = m_dev->direct;
+    };
+    copyTarget();
+    // Parsed and framed once; a text that no frame can carry never reaches the link, so the
+    // link is not to blame.
+    unitproto::FramedCommand command =
+        unitproto::frameCommand(text.c_str(), unitproto::targetOf(target), sn, indexList().c_str());
+    if (command.bytes.empty())
         return SendResult::NotSent;
     const int relay = relayConnection();
-    std::lock_guard lock(m_linkMutex);
-    const int fd = loadFd(*m_dev);
-    if (fd < 1)
+    const SocketLease lease = leaseSocket();
+    if (lease.fd < 1)
         return SendResult::LinkFailed;
-    std::memset(m_cmdBuffer, 0, sizeof m_cmdBuffer);
-    std::memcpy(m_cmdBuffer, text.data(), text.size());
-    m_dev->cmd = m_cmdBuffer;
-    std::unique_lock relayLock(g_relayWriteMutex, std::defer_lock);
-    if (fd == relay)
-        relayLock.lock();
-    const int rc = exe_oper(m_dev.get(), sn, indexList().c_str());
-    m_dev->cmd = nullptr;
+    if (lease.direct != (target.direct == 1)) {
+        // The link changed kind since the copy: the message is framed for the one in hand.
+        copyTarget();
+        command = unitproto::frameCommand(text.c_str(), unitproto::targetOf(target), sn, indexList().c_str());
+    }
+    int rc = result::failed;
+    {
+        // One message at a time on a socket; held for this one write, which its send
+        // time-out bounds.
+        std::lock_guard writer(lease.fd == relay ? g_relayWriteMutex : m_writeMutex);
+        rc = unitproto::writeCommand(lease.fd, command);
+    }
+    bool replaced = false;
+    {
+        std::lock_guard lock(m_linkMutex);
+        replaced = lease.generation != m_linkGeneration;
+    }
+    returnSocket(lease);
     *code = rc;
-    return rc == result::ok ? SendResult::Sent : SendResult::LinkFailed;
+    if (rc == result::ok)
+        return SendResult::Sent;
+    // A socket closed under the write by whoever replaced the link is not a link failure.
+    return replaced ? SendResult::LinkReplaced : SendResult::LinkFailed;
 }
 
 int Aircon::execGroupOper(const Instructor& command)
@@ -222,7 +219,7 @@ int Aircon::execGroupOper(const Instructor& command)
     const std::string mac = WiFiMac();
     const int32_t sn = command.cmdSN();
     Log::info("[%s] \nexec GroupOper attr:%s\nSN:%d", mac.c_str(), command.m_Cmd().c_str(), sn);
-    std::lock_guard send(m_sendMutex);
+    std::unique_lock send(m_sendMutex);
     if (isLocalMachine() && linkFd() < 1)
         setAirconAsRemoteDevice();
 
@@ -242,7 +239,10 @@ int Aircon::execGroupOper(const Instructor& command)
         sent = sendText(text, sn, &code);
         Log::info("exe_oper %s [%s] sn[%d]", sent == SendResult::Sent ? "ok" : "err", text.c_str(), sn);
         if (sent == SendResult::Sent && !again.empty()) {
+            // Other commands to the unit may go out during the pause.
+            send.unlock();
             std::this_thread::sleep_for(LinkTimings::unitSecondSendDelay());
+            send.lock();
             sent = sendText(again, sn, &code);
             Log::info("exe_oper again %s [%s] sn[%d]", sent == SendResult::Sent ? "ok" : "err", again.c_str(), sn);
         }
@@ -250,6 +250,10 @@ int Aircon::execGroupOper(const Instructor& command)
             return 0;
         if (sent == SendResult::NotSent) {
             Log::info("[%s] command [%s] has no frame; not sent, link kept", mac.c_str(), text.c_str());
+            return code;
+        }
+        if (sent == SendResult::LinkReplaced) {
+            Log::info("[%s] link replaced while sending [%s]", mac.c_str(), text.c_str());
             return code;
         }
         Log::info("%d line:failed to send data to [%s],SN[%d],cmd:[%s]", __LINE__, mac.c_str(), sn,

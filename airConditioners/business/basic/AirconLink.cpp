@@ -3,6 +3,7 @@
 #include "Aircon.h"
 
 #include "AirPurifierStatus.h"
+#include "AttributeStatusReader.h"
 #include "AirconMng.h"
 #include "CmdSender.h"
 #include "CommandText.h"
@@ -68,6 +69,44 @@ bool Aircon::pauseReport(const std::stop_token& stop, std::chrono::milliseconds 
     return !m_pauseWake.wait_for(lock, stop, duration, [] { return false; }) && !stop.stop_requested();
 }
 
+// ---- The own socket's leases.
+
+Aircon::SocketLease Aircon::leaseSocket()
+{
+    std::lock_guard lock(m_linkMutex);
+    SocketLease lease;
+    lease.fd = loadFd(*m_dev);
+    lease.generation = m_linkGeneration;
+    lease.direct = m_dev->direct == 1;
+    if (lease.fd > 0)
+        ++m_socketLeases;
+    return lease;
+}
+
+void Aircon::returnSocket(const SocketLease& lease)
+{
+    if (lease.fd < 1)
+        return;
+    std::lock_guard lock(m_linkMutex);
+    if (--m_socketLeases > 0)
+        return;
+    for (const int fd : m_retiredFds)
+        ::close(fd);
+    m_retiredFds.clear();
+}
+
+void Aircon::retireSocketLocked(int fd)
+{
+    if (fd < 1)
+        return;
+    // Wakes a reader waiting on it and fails a write in progress at once.
+    ::shutdown(fd, SHUT_RDWR);
+    if (m_socketLeases == 0)
+        ::close(fd);
+    else
+        m_retiredFds.push_back(fd);
+}
+
 // ---- Login and the own socket.
 
 bool Aircon::Login()
@@ -108,7 +147,8 @@ int Aircon::connectOwnLink()
         generation = m_linkGeneration;
     }
     // The attempt runs on a copy so that no lock is held while connecting.
-    const int rc = login_dev(&probe);
+    const int rc = login_dev(&probe, Settings::shared().unitPort(),
+                             static_cast<int>(LinkTimings::linkConnectBound().count()));
     const int fd = loadFd(probe);
     {
         std::lock_guard lock(m_linkMutex);
@@ -120,7 +160,7 @@ int Aircon::connectOwnLink()
         }
         const int old = loadFd(*m_dev);
         if (old > 0 && old != relay)
-            ::close(old);
+            retireSocketLocked(old);
         storeFd(*m_dev, rc == result::ok && fd > 0 ? fd : 0);
         ++m_linkGeneration;
     }
@@ -135,16 +175,11 @@ void Aircon::dropOwnSocket()
     {
         std::lock_guard lock(m_linkMutex);
         const int fd = loadFd(*m_dev);
-        if (fd > 0) {
-            // Wakes a report thread that waits on it.
-            if (fd != relay)
-                ::shutdown(fd, SHUT_RDWR);
-            if (transmit) {
-                transmit->closeFD(m_dev->fd);
-            } else {
-                ::close(fd);
-                storeFd(*m_dev, -1);
-            }
+        if (fd > 0 && fd == relay && transmit) {
+            transmit->closeFD(m_dev->fd);
+        } else if (fd > 0) {
+            retireSocketLocked(fd);
+            storeFd(*m_dev, -1);
         }
         ++m_linkGeneration;
     }
@@ -231,49 +266,48 @@ bool Aircon::reportPass(const std::stop_token& stop)
         }
     }
 
-    uint64_t generation = 0;
-    {
-        std::lock_guard lock(m_linkMutex);
-        if (loadFd(*m_dev) != fd)
-            return true;
-        generation = m_linkGeneration;
+    const SocketLease lease = leaseSocket();
+    if (lease.fd != fd || !lease.direct) {
+        // Replaced meanwhile, or the relay's socket: the next pass looks again.
+        returnSocket(lease);
+        return true;
     }
+    // Sleeps on the socket: every change of the link writes the wake descriptor.
     pollfd waits[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
     const int ready = ::poll(waits, m_wakeFd >= 0 ? 2 : 1,
-                             static_cast<int>(LinkTimings::unitReportPoll().count()));
+                             static_cast<int>(LinkTimings::unitReportIdleWait().count()));
     if (m_wakeFd >= 0 && (waits[1].revents & POLLIN))
         drainEventFd(m_wakeFd);
     if (ready > 0 && (waits[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-        if (stop.stop_requested())
+        if (stop.stop_requested()) {
+            returnSocket(lease);
             return endThread();
+        }
         if (bDisconnect()) {
             Log::info("diconnect with [%s]", WiFiMac().c_str());
             dropOwnSocket();
             setAirconAsRemoteDevice();
         } else {
             Log::debug("[%s] report data! ", WiFiMac().c_str());
-            getReport(fd, generation);
+            getReport(lease);
         }
     }
+    returnSocket(lease);
     std::this_thread::sleep_for(LinkTimings::unitAfterWaitPause());
     return true;
 }
 
-void Aircon::getReport(int fd, uint64_t generation)
+void Aircon::getReport(const SocketLease& lease)
 {
     _report_st report{};
-    int kind = 0;
+    report.fd = lease.fd;
+    // Read under the lease alone: whoever closes the link meanwhile only shuts it down.
+    const int kind = get_report_dev(&report, static_cast<int>(LinkTimings::messageReadBound().count()));
     {
         std::lock_guard lock(m_linkMutex);
-        // The socket was replaced or closed since the wait: nothing of it is read.
-        if (generation != m_linkGeneration || loadFd(*m_dev) != fd)
+        // The socket was replaced or closed meanwhile: nothing read from it counts.
+        if (lease.generation != m_linkGeneration)
             return;
-        if (fd < 0) {
-            Log::info("getReport: %s fd invalid...", WiFiMac().c_str());
-            return;
-        }
-        report.fd = fd;
-        kind = get_report_dev(&report);
     }
     const std::string mac = WiFiMac();
     switch (kind) {
@@ -359,6 +393,7 @@ void Aircon::setAirconAsRemoteDevice()
                 ++m_linkGeneration;
             }
         }
+        wakeReportThread();
         m_isOnline.store(relay > 0);
         m_canBeConnect.store(relay > 0);
     }
@@ -394,6 +429,7 @@ void Aircon::updateConnection(const Notification& notification)
         storeFd(*m_dev, fd);
         ++m_linkGeneration;
     }
+    wakeReportThread();
     if (fd <= 0) {
         m_isOnline.store(false);
         m_isOnlineOnServer.store(false);
@@ -417,11 +453,7 @@ void Aircon::ActiveController(const Notification& notification)
             return;
         {
             std::lock_guard lock(m_linkMutex);
-            const int fd = loadFd(*m_dev);
-            if (fd > 0) {
-                ::shutdown(fd, SHUT_RDWR);
-                ::close(fd);
-            }
+            retireSocketLocked(loadFd(*m_dev));
             storeFd(*m_dev, -1);
             ++m_linkGeneration;
         }
@@ -450,14 +482,8 @@ void Aircon::ActiveController(const Notification& notification)
         std::lock_guard lock(m_linkMutex);
         unitproto::setTextField(m_dev->ip, *seenIp);
         const int fd = loadFd(*m_dev);
-        if (fd > 0 && fd != relay) {
-            ::shutdown(fd, SHUT_RDWR);
-            if (transmit) {
-                transmit->closeFD(m_dev->fd);
-            } else {
-                ::close(fd);
-            }
-        }
+        if (fd > 0 && fd != relay)
+            retireSocketLocked(fd);
         storeFd(*m_dev, 0);
         ++m_linkGeneration;
         m_isLocalMachine.store(true);
@@ -504,6 +530,7 @@ void Aircon::updateOnlineStsOnServer(const Notification& notification)
                 storeFd(*m_dev, relay);
                 ++m_linkGeneration;
             }
+            wakeReportThread();
             QueryStatus();
         }
         return;
@@ -521,6 +548,7 @@ void Aircon::updateOnlineStsOnServer(const Notification& notification)
         storeFd(*m_dev, -1);
         ++m_linkGeneration;
     }
+    wakeReportThread();
     post(kNoAirconOnLine, notification.userInfo);
 }
 
@@ -532,23 +560,23 @@ void Aircon::ReceivedTroubleReport(const Notification&)
 
 void Aircon::disconnectWithAircon()
 {
+    // Set first: the report thread, woken by the shutdown, must not log in again.
+    m_bDisconnect.store(true);
     if (isLocalMachine()) {
         const int relay = relayConnection();
         {
+            // Returns at once: the socket is only shut down here, whoever still uses it
+            // closes it.
             std::lock_guard lock(m_linkMutex);
             const int fd = loadFd(*m_dev);
             if (fd != relay) {
-                if (fd > 0) {
-                    ::shutdown(fd, SHUT_RDWR);
-                    ::close(fd);
-                }
+                retireSocketLocked(fd);
                 storeFd(*m_dev, -1);
                 ++m_linkGeneration;
             }
         }
         wakeReportThread();
     }
-    m_bDisconnect.store(true);
 }
 
 void Aircon::reconnectWithAircon()
@@ -719,7 +747,7 @@ UserInfo Aircon::parseStatusReport(int32_t sn, const std::vector<_attr_st>& attr
     const int count = static_cast<int>(attrs.size());
     UserInfo changes;
     if (isAirPurifier()) {
-        std::shared_ptr<AirPurifierStatus> fresh = PacketBuilder::purifierStatusFromAttrList(attrs.data(), count);
+        std::shared_ptr<AirPurifierStatus> fresh = AttributeStatusReader::purifierStatusFromAttrList(attrs.data(), count);
         if (!fresh)
             fresh = std::make_shared<AirPurifierStatus>();
         const auto old = purifierStatus();
@@ -730,7 +758,7 @@ UserInfo Aircon::parseStatusReport(int32_t sn, const std::vector<_attr_st>& attr
         return changes;
     }
 
-    std::shared_ptr<Status> fresh = PacketBuilder::getStatusInfoFromData(attrs.data(), count);
+    std::shared_ptr<Status> fresh = AttributeStatusReader::getStatusInfoFromData(attrs.data(), count);
     if (!fresh)
         fresh = std::make_shared<Status>();
     const auto old = AirconStat();

@@ -9,6 +9,7 @@
 #include "network/HttpClass.h"
 #include "network/OperationAddress.h"
 #include "network/PacketBuilder.h"
+#include "network/UnitManagerLink.h"
 #include "network/User.h"
 #include "network/Weather.h"
 #include "protocol/ProtocolTypes.h"
@@ -25,6 +26,28 @@
 #include <cstring>
 
 namespace {
+
+// The account code's view of the manager: whichever manager the app runs now.
+class RunningManagerLink final : public UnitManagerLink {
+public:
+    bool hasManager() const override { return AppState::shared().pAirconMng() != nullptr; }
+    std::optional<std::string> localMac() const override
+    {
+        AirconMng* manager = AppState::shared().pAirconMng();
+        return manager ? manager->localMac() : std::nullopt;
+    }
+    void clearUnits() override
+    {
+        if (AirconMng* manager = AppState::shared().pAirconMng())
+            manager->clearData();
+    }
+};
+
+RunningManagerLink& runningManagerLink()
+{
+    static RunningManagerLink link;
+    return link;
+}
 
 std::atomic<bool> g_finishedInit{false};
 // MACs of the units in cloud mode as the server listed them; none before its first answer.
@@ -70,6 +93,7 @@ void airconmng_detail::setFinishedInit(bool finished)
 AirconMng::AirconMng()
     : m_localMac(Util::getLocalMACAddress()), m_exchange(std::make_shared<ManagerWebExchange>())
 {
+    UnitManagerLink::install(&runningManagerLink());
     auto& center = NotificationCenter::defaultCenter();
     center.addObserver(kQueryStatus, this, [this](const Notification&) { QueryStatus(); });
     center.addObserver(Aircon::kEnterForeground, this, [this](const Notification&) { RecheckDevOnlineStsOnServer(); });

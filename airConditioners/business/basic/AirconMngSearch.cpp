@@ -18,8 +18,10 @@
 #include "util/Log.h"
 #include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
+#include "util/Settings.h"
 #include "util/StringAdditions.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -61,11 +63,19 @@ std::string boundedText(const char* text)
     return std::string(text, n);
 }
 
-// The monitor's discovery time in whole seconds (the library listens in seconds).
-int monitorPassSeconds()
+// One discovery pass on the configured port and broadcast address.
+int searchOnce(_dev_list_st** list, std::chrono::milliseconds listen)
 {
-    const auto ms = LinkTimings::monitorDiscoveryPass().count();
-    return ms < 1000 ? 1 : static_cast<int>(ms / 1000);
+    const Settings& settings = Settings::shared();
+    return search_dev(list, settings.discoveryPort(), settings.discoveryBroadcastAddress().c_str(), listen);
+}
+
+// The monitor's discovery pass: never shorter than a second, however short the test scale
+// makes it, so that answers from a busy machine still arrive within it.
+std::chrono::milliseconds monitorPass()
+{
+    constexpr std::chrono::milliseconds kShortestPass{1000};
+    return std::max(LinkTimings::monitorDiscoveryPass(), kShortestPass);
 }
 
 std::string deviceTypes()
@@ -101,7 +111,7 @@ void AirconMng::searchLocalDevice()
         for (int pass = 0; pass < LinkTimings::lanSearchPasses; ++pass) {
             _dev_list_st* list = nullptr;
             const auto listen = LinkTimings::lanSearchPass(pass);
-            const int ret = search_dev_for(&list, listen);
+            const int ret = searchOnce(&list, listen);
             Log::info("the %lld ms search local aircon... ret[%d] list[%p]", static_cast<long long>(listen.count()), ret,
                       static_cast<void*>(list));
             if (ret == 0 && list) {
@@ -184,7 +194,7 @@ void AirconMng::MonitorDevices(std::stop_token stop)
                 free_dev_list(list);
                 list = nullptr;
             }
-            const int ret = search_dev(&list, monitorPassSeconds());
+            const int ret = searchOnce(&list, monitorPass());
             Log::info("Monitor:the %d times search local aircon... ret[%d] list[%p]", pass, ret, static_cast<void*>(list));
             if (ret == 0 && list)
                 break;

@@ -5,6 +5,7 @@
 
 #include "AirPurifier.h"
 #include "Aircon.h"
+#include "LinkTimings.h"
 #include "CommandText.h"
 #include "ManagerWebExchange.h"
 #include "Status.h"
@@ -30,7 +31,10 @@
 #include "util/Settings.h"
 #include "util/StringAdditions.h"
 
+#include <algorithm>
+#include <atomic>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -70,6 +74,26 @@ std::shared_ptr<_dev_st> demoRecord()
     unitproto::setTextField(dev->nickname, "VirtualAirconditioner");
     unitproto::setTextField(dev->room, "Virtual Room");
     return dev;
+}
+
+// Links the found units at the same time, a bounded number at once, and returns when all
+// are done: one unit whose port drops packets costs one connect bound, not one per unit.
+void linkConcurrently(const std::vector<std::shared_ptr<Aircon>>& units)
+{
+    if (units.size() == 1) {
+        units.front()->Login();
+        return;
+    }
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next.fetch_add(1); i < units.size(); i = next.fetch_add(1))
+            units[i]->Login();
+    };
+    const size_t workers = std::min<size_t>(units.size(), LinkTimings::startupConcurrentLinks);
+    std::vector<std::jthread> threads;
+    threads.reserve(workers);
+    for (size_t i = 0; i < workers; ++i)
+        threads.emplace_back(work);
 }
 
 }  // namespace
@@ -276,6 +300,7 @@ void AirconMng::searchAircon()
     getExtraInfoOfDevices(1);
     const auto sleepList = airconmng_detail::sleepMacList();
     const bool chinese = StringAdditions::isChineseInterface();
+    std::vector<std::shared_ptr<Aircon>> found;
     for (auto it = bound.rbegin(); it != bound.rend(); ++it) {
         const Device& f = *it;
         if (isExistInList(f.mac().c_str()))
@@ -313,11 +338,12 @@ void AirconMng::searchAircon()
         unit->setAlarmNum(alarmCount);
         unit->setIsOnlineOnServer(f.isOnline());
         if (record)
-            unit->Login();
+            found.push_back(unit);
         unit->checkSleepCurveSts(sleepList);
         Log::info("Create aircon, kind = %s", unit->Kind().value_or("(null)").c_str());
         addAircon2GroupArr(unit, f.grpID(), f.grpName());
     }
+    linkConcurrently(found);
 }
 
 void AirconMng::initForVirtualAircon()

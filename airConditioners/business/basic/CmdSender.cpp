@@ -29,6 +29,17 @@ constexpr const char* kAutoWind = "30e0W6";
 constexpr const char* kLowWind = "30e0W4";
 constexpr const char* kCompanionTemp = "24";
 
+constexpr const char* kStatusQueryTexts[] = {"60e0ZZ,END", "0000ZZ,END"};
+constexpr const char* kKeepAliveTexts[] = {"20e0ZW,END", "0000ZW,END"};
+
+bool isOneOf(const std::string& text, const auto& texts)
+{
+    for (const char* t : texts)
+        if (text == t)
+            return true;
+    return false;
+}
+
 void applyFanCompanions(std::string& text)
 {
     const auto wind = commandtext::valueOf(text, kWindCode);
@@ -43,6 +54,11 @@ struct CmdSender::State {
     mutable std::mutex mutex;
     std::condition_variable_any wake;
     std::optional<Instructor> current;
+    // A keep-alive that came while a status query was pending: it goes out after the query.
+    std::optional<Instructor> afterCurrent;
+    // Counts the commands made current: a send's success clears only the command it sent,
+    // not a newer one with the same serial number (keep-alives and queries share theirs).
+    uint64_t generation = 0;
     std::weak_ptr<GroupCommandIssueDelegate> delegate;
     std::atomic<int32_t> waitSN{0};
     std::atomic<bool> running{false};
@@ -74,10 +90,20 @@ void CmdSender::CommandProcess(std::stop_token stop, std::shared_ptr<State> stat
     Log::info("CommandProcess Start");
     while (!stop.stop_requested()) {
         std::unique_lock lock(state->mutex);
-        if (!state->wake.wait(lock, stop, [&] { return state->current && state->current->cnt() >= 1; }))
+        if (!state->wake.wait(lock, stop, [&] {
+                return (state->current && state->current->cnt() >= 1) || state->afterCurrent;
+            }))
             break;
+        if (!(state->current && state->current->cnt() >= 1)) {
+            state->current = std::move(state->afterCurrent);
+            state->afterCurrent.reset();
+            ++state->generation;
+            if (state->current->cmdSN() != unitproto::serial::kKeepWaiting)
+                state->waitSN.store(state->current->cmdSN());
+        }
         state->current->setCnt(static_cast<uint8_t>(state->current->cnt() - 1));
         const Instructor copy(*state->current);
+        const uint64_t taken = state->generation;
         std::shared_ptr<GroupCommandIssueDelegate> delegate = state->delegate.lock();
         lock.unlock();
 
@@ -92,7 +118,7 @@ void CmdSender::CommandProcess(std::stop_token stop, std::shared_ptr<State> stat
             Log::info("CmdSender: failed to send cmd.");
         } else {
             std::lock_guard relock(state->mutex);
-            if (state->current && state->current->cmdSN() == copy.cmdSN())
+            if (state->current && state->generation == taken)
                 state->current->setCnt(0);
         }
         if (stop.stop_requested())
@@ -106,9 +132,19 @@ void CmdSender::issueCommand(const Instructor& command)
 {
     {
         std::lock_guard lock(m_state->mutex);
-        m_state->current.emplace(command);
-        if (command.cmdSN() != unitproto::serial::kKeepWaiting)
-            m_state->waitSN.store(command.cmdSN());
+        // Only the newest command counts, except that a keep-alive never displaces a status
+        // query still to be sent: the query goes first, then the keep-alive.
+        const bool queryPending = m_state->current && m_state->current->cnt() >= 1 &&
+                                  isOneOf(m_state->current->m_Cmd(), kStatusQueryTexts);
+        if (queryPending && isOneOf(command.m_Cmd(), kKeepAliveTexts)) {
+            m_state->afterCurrent.emplace(command);
+        } else {
+            m_state->current.emplace(command);
+            m_state->afterCurrent.reset();
+            ++m_state->generation;
+            if (command.cmdSN() != unitproto::serial::kKeepWaiting)
+                m_state->waitSN.store(command.cmdSN());
+        }
     }
     m_state->wake.notify_all();
 }

@@ -18,14 +18,21 @@ public:
     static Duration relayHeartSleep() { return scaled(60'000); }
     static Duration relayAnswerWait() { return scaled(15'000); }
     static Duration relayAfterCheckSleep() { return scaled(45'000); }
-    // Relay link: reader thread.
-    static Duration relayReaderPoll() { return scaled(1'000); }
+    // Relay link: reader thread. An idle reader sleeps on its socket; everything that
+    // changes the link wakes it, so the idle wait is only a safety net.
+    static Duration relayReaderIdleWait() { return scaled(60'000); }
     static Duration relayReaderRetryPause() { return scaled(5'000); }
     static Duration relayReaderBadSocketPause() { return scaled(500); }
     static Duration relayReadErrorPause() { return scaled(100); }
 
-    // Unit link: report thread.
-    static Duration unitReportPoll() { return scaled(1'000); }
+    // Unit and relay links: the connect, and the whole of one message once its first
+    // bytes arrived (a peer that trickles bytes cannot hold a link longer).
+    static Duration linkConnectBound() { return scaled(30'000); }
+    static Duration messageReadBound() { return scaled(10'000); }
+
+    // Unit link: report thread. An idle link sleeps on its socket; every change of the link
+    // wakes the thread, so the idle wait is only a safety net.
+    static Duration unitReportIdleWait() { return scaled(60'000); }
     static constexpr int unitReconnectAttempts = 20;
     static Duration unitReconnectPause() { return scaled(100); }
     static Duration unitBackgroundPause() { return scaled(5'000); }
@@ -39,11 +46,11 @@ public:
     static Duration unitRefusalAnswerDelay() { return scaled(100); }
     static Duration unitRelayIssuePause() { return scaled(250); }
 
-    // LAN search after a login: the listening time of each pass; the search ends after the
-    // first pass that heard a unit. It has its own test scale, as every test that logs in
-    // runs it while most keep the links' real intervals; scaled, it never drops under a floor
-    // in which units on the same host surely answer, so a test's units are still found on a
-    // busy machine.
+    // LAN search after a login: up to three passes of listening for answers (3, 4 and 5 s),
+    // the search ending after the first pass that heard a unit. It has its own test scale, as
+    // every test that logs in runs it while most keep the links' real intervals; scaled, a
+    // pass never drops under a floor in which units on the same host surely answer, so a
+    // test's units are still found on a busy machine.
     static constexpr int lanSearchPasses = 3;
     static Duration lanSearchPass(int pass)
     {
@@ -65,6 +72,8 @@ public:
     static Duration monitorIdleSleep() { return scaled(30'000); }
     static Duration monitorKeepAlivePause() { return scaled(100); }
     static Duration monitorDiscoveryPass() { return scaled(3'000); }
+    // Start-up: units linked at the same time.
+    static constexpr int startupConcurrentLinks = 8;
 
     // The one test hook: every interval above is multiplied by factor (for
     // example 0.001 turns 60 s into 60 ms). Non-zero intervals never drop

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <iconv.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -104,14 +105,23 @@ void postOnMainQueue(const char* name, const void* object, UserInfo info)
 
 std::shared_ptr<TransmitDevice> TransmitDevice::getTransmitDevice()
 {
-    std::lock_guard guard(guardMutex());
-    auto& device = singleton();
-    if (!device) {
-        device = std::make_shared<TransmitDevice>(Token{});
-        device->observeAppState();
-        // Still under the guard: the first caller waits for the first attempt.
-        device->connect2Server();
+    std::shared_ptr<TransmitDevice> device;
+    bool made = false;
+    {
+        std::lock_guard guard(guardMutex());
+        auto& shared = singleton();
+        if (!shared) {
+            shared = std::make_shared<TransmitDevice>(Token{});
+            shared->observeAppState();
+            made = true;
+        }
+        device = shared;
     }
+    // The first caller waits for the first attempt, outside the guard: every unit's send and
+    // the main thread's handlers take the guard, and a relay host that drops packets holds
+    // the connect for its whole bound.
+    if (made)
+        device->connect2Server();
     return device;
 }
 
@@ -164,15 +174,27 @@ std::string TransmitDevice::GB2312toNSString(const uint8_t* bytes, uint16_t leng
 
 // ---- Instance.
 
-TransmitDevice::TransmitDevice(Token) {}
+TransmitDevice::TransmitDevice(Token) : m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 TransmitDevice::~TransmitDevice()
 {
     NotificationCenter::defaultCenter().removeObserversOf(this);
     stopThreads();
-    std::lock_guard lock(m_fdMutex);
-    closeSocketLocked();
-    closeRetiredLocked();
+    {
+        std::lock_guard lock(m_fdMutex);
+        closeSocketLocked();
+        closeRetiredLocked();
+    }
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+void TransmitDevice::wakeReader()
+{
+    if (m_wakeFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(m_wakeFd, &one, sizeof one);
+    }
 }
 
 void TransmitDevice::observeAppState()
@@ -193,6 +215,7 @@ void TransmitDevice::stopThreads()
     }
     heart.request_stop();
     reader.request_stop();
+    wakeReader();
     // A thread that ends the link itself cannot join itself; it ends on its stop request.
     for (auto* thread : {&heart, &reader})
         if (thread->joinable() && thread->get_id() == std::this_thread::get_id())
@@ -297,7 +320,8 @@ bool TransmitDevice::connect2Server()
             // A new socket is connected outside the socket lock: the connect is bounded but
             // slow, and closers must not wait for it. Attempts are serialised above.
             int fd = -1;
-            const int rc = connect_server(&fd, host.c_str(), session.c_str(), nullptr, port);
+            const int rc = connect_server(&fd, host.c_str(), session.c_str(), nullptr, port,
+                                          static_cast<int>(LinkTimings::linkConnectBound().count()));
             std::lock_guard fdLock(m_fdMutex);
             if (rc == result::ok && fd > 0) {
                 retireSocketLocked();
@@ -358,15 +382,13 @@ bool TransmitDevice::closeFD(int32_t& unitFd)
         value.store(-1);
         return true;
     }
-    // The relay socket: close it only while the reader is outside its wait and its read.
-    std::lock_guard monitor(m_monitor);
-    {
-        std::lock_guard fdLock(m_fdMutex);
-        // When the link closed the socket meanwhile, the number is no longer ours to close.
-        if (m_fd.load() == fd)
-            closeSocketLocked();
-        value.store(0);
-    }
+    // The relay socket: taken away at once; a reader still using it closes it.
+    std::lock_guard fdLock(m_fdMutex);
+    // When the link closed the socket meanwhile, the number is no longer ours to close.
+    if (m_fd.load() == fd)
+        retireSocketLocked();
+    value.store(0);
+    // Announced under the socket lock, so that it comes before a new socket's announcement.
     UpdateAllRmtAircon();
     return true;
 }
@@ -396,28 +418,19 @@ void TransmitDevice::UpdateAllRmtAircon()
 
 void TransmitDevice::checkRmtServer(std::stop_token stop)
 {
+    // Never waits for the reader: the login goes out on time however busy the reader is.
     while (pause(stop, LinkTimings::relayHeartSleep())) {
-        {
-            std::lock_guard monitor(m_monitor);
-            if (stop.stop_requested())
-                break;
-            connect2Server();
-            m_waitKeepAliveRes.store(true);
-        }
+        // Raised before the login is written, so that a quick answer clears it.
+        m_waitKeepAliveRes.store(true);
+        connect2Server();
         if (!pause(stop, LinkTimings::relayAnswerWait()))
             break;
-        {
-            std::lock_guard monitor(m_monitor);
-            if (stop.stop_requested())
-                break;
-            if (m_waitKeepAliveRes.exchange(false)) {
-                Log::info("relay server did not answer the login message, closing the link");
-                {
-                    std::lock_guard fdLock(m_fdMutex);
-                    closeSocketLocked();
-                }
-                UpdateAllRmtAircon();
-            }
+        if (m_waitKeepAliveRes.exchange(false)) {
+            Log::info("relay server did not answer the login message, closing the link");
+            std::lock_guard fdLock(m_fdMutex);
+            retireSocketLocked();
+            // Under the socket lock: before the announcement of the reader's new socket.
+            UpdateAllRmtAircon();
         }
         if (!pause(stop, LinkTimings::relayAfterCheckSleep()))
             break;
@@ -465,12 +478,19 @@ bool TransmitDevice::readerPass(const std::stop_token& stop, bool& urgentRead)
         monitor.unlock();
         return pause(stop, LinkTimings::relayReaderBadSocketPause());
     }
-    pollfd watch{fd, static_cast<short>(POLLIN | (urgentRead ? 0 : POLLPRI)), 0};
-    const int rc = ::poll(&watch, 1, static_cast<int>(LinkTimings::relayReaderPoll().count()));
-    if (rc <= 0)
-        return true;
+    // Sleeps on the socket; a stop writes the wake descriptor, a closer shuts the socket down.
+    pollfd waits[2] = {{fd, static_cast<short>(POLLIN | (urgentRead ? 0 : POLLPRI)), 0}, {m_wakeFd, POLLIN, 0}};
+    const int rc = ::poll(waits, m_wakeFd >= 0 ? 2 : 1, static_cast<int>(LinkTimings::relayReaderIdleWait().count()));
+    if (m_wakeFd >= 0 && (waits[1].revents & POLLIN)) {
+        uint64_t value = 0;
+        while (::read(m_wakeFd, &value, sizeof value) > 0) {
+        }
+    }
     if (stop.stop_requested())
         return false;
+    if (rc <= 0)
+        return true;
+    const pollfd& watch = waits[0];
     if (m_fd.load() != fd)
         return true;  // closed by another path while waiting
     if (watch.revents & POLLPRI) {
@@ -507,7 +527,7 @@ void TransmitDevice::getReport()
     std::signal(SIGPIPE, SIG_IGN);
     _report_st report{};
     report.fd = fd;
-    const int kind = get_report_dev(&report);
+    const int kind = get_report_dev(&report, static_cast<int>(LinkTimings::messageReadBound().count()));
     switch (kind) {
     case message_kind::unitReport: {
         const size_t length = report.len > 0 ? static_cast<size_t>(report.len) : 0;

@@ -17,9 +17,11 @@
 // reader thread reads and dispatches messages and reconnects a lost link. Every change of the
 // socket is announced as "RemoteConnectChanged" so the relay units take the new socket.
 //
-// Locks, outermost first: the class guard (creation and release), the monitor (a reader
-// pass, the heart checks, closing the relay socket for a unit), m_connectMutex (one
-// connection attempt at a time), m_fdMutex (every change of the socket).
+// Locks, outermost first: the class guard (the singleton only; never held over a connect),
+// the monitor (held by the reader through its pass; others only try it, to know whether they
+// may close the socket at once), m_connectMutex (one connection attempt at a time),
+// m_fdMutex (every change of the socket). Closing the socket under a busy reader shuts it
+// down; the reader closes it.
 class TransmitDevice {
 public:
     static constexpr const char* kRemoteConnectChanged = "RemoteConnectChanged";
@@ -98,6 +100,8 @@ private:
 
     void observeAppState();
     void stopThreads();
+    // Interrupts the reader's wait on the socket.
+    void wakeReader();
     void checkRmtServer(std::stop_token stop);
     void CheckAirconReport(std::stop_token stop);
     // One reader pass; false when the thread must end.
@@ -115,6 +119,7 @@ private:
     bool loggedInWithSession(const char* what) const;
 
     std::atomic<int> m_fd{-1};
+    const int m_wakeFd;  // eventfd that interrupts the reader's wait
     std::mutex m_connectMutex;  // mutex_x
     std::atomic<bool> m_waitKeepAliveRes{false};
     std::mutex m_fdMutex;       // fdLock

@@ -1,6 +1,6 @@
 #include "LoginNameHistory.h"
 
-#include "basic/AirconMng.h"
+#include "UnitManagerLink.h"
 #include "util/AppPaths.h"
 #include "util/AppState.h"
 #include "util/Log.h"
@@ -39,8 +39,8 @@ std::mutex& historyMutex()
 
 void saveLoginNameToHistory(const std::string& name)
 {
-    if (auto* manager = AppState::shared().pAirconMng())
-        manager->clearData();
+    if (auto* link = UnitManagerLink::installed(); link && link->hasManager())
+        link->clearUnits();
 
     if (AppState::shared().isVirtualAiron() || name == Settings::shared().demoAccountName())
         return;

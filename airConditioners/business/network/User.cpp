@@ -6,12 +6,12 @@
 #include "LanguageHeader.h"
 #include "LoginNameHistory.h"
 #include "PacketBuilder.h"
-#include "RequestData.h"
 #include "OperationAddress.h"
+#include "RequestData.h"
+#include "UnitManagerLink.h"
 #include "WebServiceReply.h"
 #include "userLoginDelegate.h"
 
-#include "basic/AirconMng.h"
 #include "storage/StorageContext.h"
 #include "storage/UserTable.h"
 #include "util/AppState.h"
@@ -110,8 +110,8 @@ std::string pushToken()
 
 std::string phoneMac()
 {
-    if (auto* manager = AppState::shared().pAirconMng())
-        return manager->localMac().value_or(std::string());
+    if (auto* link = UnitManagerLink::installed(); link && link->hasManager())
+        return link->localMac().value_or(std::string());
     return Util::getLocalMACAddress().value_or(std::string());
 }
 

@@ -174,17 +174,17 @@ void finishDiscoveryList(_dev_list_st* list)
 
 int search_dev(_dev_list_st** list, int seconds)
 {
+    const Settings& settings = Settings::shared();
     const int listenSeconds = (seconds >= kMinListenSeconds && seconds <= kMaxListenSeconds) ? seconds : kMinListenSeconds;
-    return search_dev_for(list, std::chrono::seconds(listenSeconds));
+    return search_dev(list, settings.discoveryPort(), settings.discoveryBroadcastAddress().c_str(),
+                      std::chrono::seconds(listenSeconds));
 }
 
-int search_dev_for(_dev_list_st** list, std::chrono::milliseconds listen)
+int search_dev(_dev_list_st** list, int port, const char* broadcastAddress, std::chrono::milliseconds listen)
 {
     if (!list)
         return result::failed;
     *list = nullptr;
-    const Settings& settings = Settings::shared();
-    const int port = settings.discoveryPort();
 
     // Bind before asking: an answer that arrives before the listener exists is lost.
     const int listener = openListener(port);
@@ -192,7 +192,7 @@ int search_dev_for(_dev_list_st** list, std::chrono::milliseconds listen)
         Log::error("search_dev: cannot bind the discovery port %d", port);
         return result::bindFailed;
     }
-    broadcastRequest(settings.discoveryBroadcastAddress(), port);
+    broadcastRequest(broadcastAddress ? broadcastAddress : "", port);
 
     const auto deadline = std::chrono::steady_clock::now() + std::max(listen, std::chrono::milliseconds(1));
     _dev_list_st* found = nullptr;

@@ -12,9 +12,9 @@ struct _dev_list_st;
 // 0 with a (possibly empty) list, 40001 without any identity answer, 40021 when the
 // listening socket cannot be bound. Listens `seconds` (1..10, else 1).
 int search_dev(_dev_list_st** list, int seconds);
-// The same with the listening time given exactly (above 0), for callers whose intervals run
-// on a test scale.
-int search_dev_for(_dev_list_st** list, std::chrono::milliseconds listen);
+// The same on the given discovery port and broadcast address, listening exactly `listen`
+// (at least 1 ms), for callers whose intervals run on a test scale.
+int search_dev(_dev_list_st** list, int port, const char* broadcastAddress, std::chrono::milliseconds listen);
 // Closes every record's socket above 0 and releases the records and the list.
 int free_dev_list(_dev_list_st* list);
 

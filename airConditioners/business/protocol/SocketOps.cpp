@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -60,6 +61,37 @@ long sock_read_all(int fd, void* buffer, size_t n)
     return static_cast<long>(done);
 }
 
+long sock_read_all_within(int fd, void* buffer, size_t n, int totalMs)
+{
+    if (fd <= 0 || (!buffer && n > 0))
+        return -1;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(totalMs > 0 ? totalMs : 0);
+    auto* out = static_cast<unsigned char*>(buffer);
+    size_t done = 0;
+    while (done < n) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return -1;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return -1;
+        const ssize_t got = ::recv(fd, out + done, n - done, MSG_DONTWAIT);
+        if (got < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<long>(done);
+}
+
 long sock_write_all(int fd, const void* data, size_t n)
 {
     if (fd <= 0 || !data)
@@ -78,7 +110,9 @@ long sock_write_all(int fd, const void* data, size_t n)
     return static_cast<long>(done);
 }
 
-int connect_timeout(int fd, int seconds, const sockaddr_in* address)
+namespace {
+
+int connectWithin(int fd, int waitMs, const sockaddr_in* address)
 {
     if (fd <= 0 || !address)
         return -1;
@@ -90,7 +124,6 @@ int connect_timeout(int fd, int seconds, const sockaddr_in* address)
         if (errno != EINPROGRESS)
             return -1;
         pollfd p{fd, POLLIN | POLLOUT, 0};
-        const int waitMs = (seconds > 0 ? seconds : 0) * 1000;
         do {
             rc = ::poll(&p, 1, waitMs);
         } while (rc < 0 && errno == EINTR);
@@ -106,7 +139,19 @@ int connect_timeout(int fd, int seconds, const sockaddr_in* address)
     return 0;
 }
 
+}  // namespace
+
+int connect_timeout(int fd, int seconds, const sockaddr_in* address)
+{
+    return connectWithin(fd, (seconds > 0 ? seconds : 0) * 1000, address);
+}
+
 int tcp_connect_ip(const char* ip, int port)
+{
+    return tcp_connect_ip_within(ip, port, kConnectTimeoutSeconds * 1000);
+}
+
+int tcp_connect_ip_within(const char* ip, int port, int connectMs)
 {
     if (!ip || port < 1 || port > 65535)
         return -1;
@@ -121,7 +166,7 @@ int tcp_connect_ip(const char* ip, int port)
         return -1;
     }
     if (set_sock_timeout(fd, kLinkTimeoutSeconds, kLinkTimeoutSeconds) != 0 ||
-        connect_timeout(fd, kConnectTimeoutSeconds, &address) != 0) {
+        connectWithin(fd, connectMs > 0 ? connectMs : 0, &address) != 0) {
         ::close(fd);
         return -1;
     }
@@ -129,6 +174,11 @@ int tcp_connect_ip(const char* ip, int port)
 }
 
 int tcp_connect_host(const char* hostAndPort, int defaultPort)
+{
+    return tcp_connect_host_within(hostAndPort, defaultPort, kConnectTimeoutSeconds * 1000);
+}
+
+int tcp_connect_host_within(const char* hostAndPort, int defaultPort, int connectMs)
 {
     if (!hostAndPort || defaultPort < 1)
         return -1;
@@ -162,7 +212,7 @@ int tcp_connect_host(const char* hostAndPort, int defaultPort)
         return -1;
     }
     if (set_sock_timeout(fd, kLinkTimeoutSeconds, kLinkTimeoutSeconds) != 0 ||
-        connect_timeout(fd, kConnectTimeoutSeconds, &address) != 0) {
+        connectWithin(fd, connectMs > 0 ? connectMs : 0, &address) != 0) {
         ::close(fd);
         return -1;
     }

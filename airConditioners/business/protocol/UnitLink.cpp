@@ -9,6 +9,7 @@
 #include "util/Settings.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -18,7 +19,8 @@ using namespace unitproto;
 namespace {
 
 constexpr int kSendTimeoutSeconds = 3;
-constexpr int kReadTimeoutSeconds = 10;
+constexpr int kReadTimeoutMs = 10'000;
+constexpr int kConnectTimeoutMs = 30'000;
 constexpr int kRelayLoginTimeoutSeconds = 3;
 constexpr size_t kSessionBytes = 32;
 constexpr size_t kMacFieldBytes = 32;
@@ -70,10 +72,24 @@ bool isSpecialCode(const _attr_st& entry)
     return tail == "0ZX" || tail == "0ZY" || tail == "0ZZ" || tail == "0ZW";
 }
 
-// Reads exactly n bytes: ok, readError on a failing read, badReport when the stream ended short.
-int readExactly(int fd, void* buffer, size_t n)
+using ReadClock = std::chrono::steady_clock;
+
+// What is left of a message's read bound (at least 0).
+int msLeft(ReadClock::time_point deadline)
 {
-    const long got = sock_read_all(fd, buffer, n);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - ReadClock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+long readWithin(int fd, void* buffer, size_t n, ReadClock::time_point deadline)
+{
+    return sock_read_all_within(fd, buffer, n, msLeft(deadline));
+}
+
+// Reads exactly n bytes: ok, readError on a failing read, badReport when the stream ended short.
+int readExactly(int fd, void* buffer, size_t n, ReadClock::time_point deadline)
+{
+    const long got = readWithin(fd, buffer, n, deadline);
     if (got < 0)
         return result::readError;
     return got == static_cast<long>(n) ? result::ok : result::badReport;
@@ -120,6 +136,11 @@ void storeSn(_dev_st& dev, int32_t sn)
 
 int login_dev(_dev_st* dev)
 {
+    return login_dev(dev, Settings::shared().unitPort(), kConnectTimeoutMs);
+}
+
+int login_dev(_dev_st* dev, int port, int connectMs)
+{
     if (!dev)
         return result::failed;
     const int old = loadFd(*dev);
@@ -127,7 +148,7 @@ int login_dev(_dev_st* dev)
         ::close(old);
     storeFd(*dev, 0);
     const std::string ip = fieldText(dev->ip);
-    const int fd = tcp_connect_ip(ip.c_str(), Settings::shared().unitPort());
+    const int fd = tcp_connect_ip_within(ip.c_str(), port, connectMs);
     storeFd(*dev, fd);
     if (fd <= 0) {
         Log::info("login_dev: [%s] cannot connect", printableMac(dev->mac, sizeof dev->mac).c_str());
@@ -138,6 +159,11 @@ int login_dev(_dev_st* dev)
 
 int connect_server(int* fd, const char* host, const char* session, const char* mac, int port)
 {
+    return connect_server(fd, host, session, mac, port, kConnectTimeoutMs);
+}
+
+int connect_server(int* fd, const char* host, const char* session, const char* mac, int port, int connectMs)
+{
     if (!fd)
         return result::failed;
     if (port < 1)
@@ -145,7 +171,7 @@ int connect_server(int* fd, const char* host, const char* session, const char* m
     if (*fd <= 0) {
         if (!host || !*host || !session)
             return result::failed;
-        const int connected = tcp_connect_host(host, port);
+        const int connected = tcp_connect_host_within(host, port, connectMs);
         *fd = connected;
         if (connected < 1)
             return result::failed;
@@ -163,40 +189,80 @@ int connect_server(int* fd, const char* host, const char* session, const char* m
     return written == static_cast<long>(sizeof header) ? result::ok : result::failed;
 }
 
+namespace unitproto {
+
+CommandTarget targetOf(const _dev_st& dev)
+{
+    CommandTarget target;
+    target.mac = dev.mac;
+    target.session = dev.session;
+    target.purifier = isPurifierType(dev.type_id, sizeof dev.type_id);
+    target.direct = dev.direct != 0;
+    return target;
+}
+
+FramedCommand frameCommand(const char* text, const CommandTarget& target, int32_t sn, const char* index)
+{
+    FramedCommand command;
+    command.sn = sn;
+    if (target.mac)
+        command.mac = printableMac(target.mac, kMacFieldBytes);
+    _attr_st entries[kOperListCapacity];
+    std::memset(entries, 0, sizeof entries);
+    int count = 0;
+    parse_oper_list(text, entries, &count);
+    if (count < 1)
+        return command;
+    if (count == 1 && isSpecialCode(entries[0])) {
+        uint8_t message[kSpecialBufferSize];
+        int length = 0;
+        get_special_oper_buf(&entries[0], target.mac, target.session, message, &length, sn, target.direct ? 1 : 0);
+        if (length > 0) {
+            command.id = specialIdFor(entries[0].code);
+            command.bytes.assign(message, message + length);
+        }
+        return command;
+    }
+
+    uint8_t frame[kFrameBufferSize];
+    int frameLength = 0;
+    int refused = 1;
+    if (count > 1)
+        refused = target.purifier ? set_cl_e_group_cmd(entries, count, frame, &frameLength)
+                                  : set_ac_group_cmd(entries, count, frame, &frameLength, index);
+    else
+        refused = target.purifier ? get_cl_e_exeoper_buf(entries[0].code, entries[0].value, frame, &frameLength)
+                                  : get_ac_exeoper_buf(entries[0].code, entries[0].value, frame, &frameLength, index);
+    if (refused != 0 || frameLength <= 0)
+        return command;
+    if (kLinkHeaderSize + static_cast<size_t>(frameLength) > static_cast<size_t>(kMaxMessageSize))
+        return command;
+    command.id = kMsgCommand;
+    command.bytes.resize(kLinkHeaderSize + static_cast<size_t>(frameLength));
+    buildLinkHeader(command.bytes.data(), kMsgCommand, target.session, target.mac, kMacFieldBytes,
+                    static_cast<uint32_t>(sn), static_cast<uint32_t>(frameLength));
+    std::memcpy(command.bytes.data() + kLinkHeaderSize, frame, static_cast<size_t>(frameLength));
+    return command;
+}
+
+int writeCommand(int fd, const FramedCommand& command)
+{
+    if (command.bytes.empty())
+        return result::failed;
+    Log::debug("send: id %u sn %d length %zu mac %s", command.id, command.sn, command.bytes.size(), command.mac.c_str());
+    return writeMessage(fd, command.bytes.data(), command.bytes.size());
+}
+
+}  // namespace unitproto
+
 int exe_oper(_dev_st* dev, int sn, const char* index)
 {
     if (!dev)
         return result::failed;
-    storeSn(*dev, sn);
-    _attr_st entries[kOperListCapacity];
-    std::memset(entries, 0, sizeof entries);
-    int count = 0;
-    parse_oper_list(dev->cmd, entries, &count);
-    if (count < 1)
+    const FramedCommand command = frameCommand(dev->cmd, targetOf(*dev), sn, index);
+    if (command.bytes.empty())
         return result::failed;
-    if (count > 1)
-        return exe_multi_oper(dev, count, entries, index);
-    if (isSpecialCode(entries[0]))
-        return exe_special_oper(dev, &entries[0]);
-
-    uint8_t frame[kFrameBufferSize];
-    int frameLength = 0;
-    const int refused = isPurifierType(dev->type_id, sizeof dev->type_id)
-                            ? get_cl_e_exeoper_buf(entries[0].code, entries[0].value, frame, &frameLength)
-                            : get_ac_exeoper_buf(entries[0].code, entries[0].value, frame, &frameLength, index);
-    if (refused != 0 || frameLength <= 0)
-        return result::failed;
-    if (kLinkHeaderSize + static_cast<size_t>(frameLength) > static_cast<size_t>(kMaxMessageSize))
-        return result::failed;
-
-    uint8_t message[kLinkHeaderSize + kFrameBufferSize];
-    buildLinkHeader(message, kMsgCommand, dev->session, dev->mac, kMacFieldBytes, static_cast<uint32_t>(sn),
-                    static_cast<uint32_t>(frameLength));
-    std::memcpy(message + kLinkHeaderSize, frame, frameLength);
-    logMessage("exe_oper", kMsgCommand, sn, frameLength, dev->mac, sizeof dev->mac);
-    const int rc = writeMessage(loadFd(*dev), message, kLinkHeaderSize + frameLength);
-    storeSn(*dev, 0);
-    return rc;
+    return writeCommand(loadFd(*dev), command);
 }
 
 int exe_multi_oper(_dev_st* dev, int count, const _attr_st* entries, const char* index)
@@ -277,15 +343,21 @@ int get_special_oper_buf(const _attr_st* entry, const char* mac, const char* ses
 
 int get_report_dev(_report_st* report)
 {
+    return get_report_dev(report, kReadTimeoutMs);
+}
+
+int get_report_dev(_report_st* report, int totalMs)
+{
     if (!report)
         return result::readError;
     const int fd = report->fd;
     report->body.clear();
     report->len = 0;
-    set_sock_timeout(fd, kReadTimeoutSeconds, kReadTimeoutSeconds);
+    // One bound for the whole message: a peer that trickles bytes cannot stretch it.
+    const auto deadline = ReadClock::now() + std::chrono::milliseconds(totalMs > 0 ? totalMs : 0);
 
     uint8_t header[kLinkHeaderSize];
-    const long got = sock_read_all(fd, header, 4);
+    const long got = readWithin(fd, header, 4, deadline);
     if (got < 0)
         return result::readError;
     if (got == 0)
@@ -295,7 +367,7 @@ int get_report_dev(_report_st* report)
     const uint32_t id = getU32(header);
 
     if (id == kMsgKeepAliveAnswer) {
-        if (const int rc = readExactly(fd, header + 4, kSpecialHeaderSize - 4); rc != result::ok)
+        if (const int rc = readExactly(fd, header + 4, kSpecialHeaderSize - 4, deadline); rc != result::ok)
             return rc;
         const uint32_t sn = getU32(header + 8);
         const uint32_t length = getU32(header + 12);
@@ -304,7 +376,7 @@ int get_report_dev(_report_st* report)
             return result::badReport;
         if (length > 0) {
             std::vector<uint8_t> body(length);
-            if (const int rc = readExactly(fd, body.data(), length); rc != result::ok)
+            if (const int rc = readExactly(fd, body.data(), length, deadline); rc != result::ok)
                 return rc;
             // Only a body long enough to hold the MAC names it.
             if (length >= kKeepAliveMacOffset + kKeepAliveMacBytes) {
@@ -316,7 +388,7 @@ int get_report_dev(_report_st* report)
         return message_kind::keepAliveAnswer;
     }
 
-    if (const int rc = readExactly(fd, header + 4, kLinkHeaderSize - 4); rc != result::ok)
+    if (const int rc = readExactly(fd, header + 4, kLinkHeaderSize - 4, deadline); rc != result::ok)
         return rc;
     std::memcpy(report->mac, header + 40, sizeof report->mac);
     const uint32_t sn = getU32(header + 72);
@@ -330,7 +402,7 @@ int get_report_dev(_report_st* report)
         return result::badReport;
 
     std::vector<uint8_t> body(static_cast<size_t>(length) + 1, 0);
-    const long bodyGot = sock_read_all(fd, body.data(), length);
+    const long bodyGot = readWithin(fd, body.data(), length, deadline);
     if (bodyGot < 0)
         return result::readError;
     if (bodyGot == 0 || bodyGot != static_cast<long>(length))

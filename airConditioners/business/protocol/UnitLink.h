@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct _attr_st;
 struct _dev_st;
@@ -11,7 +13,11 @@ struct _report_st;
 // special operations behind the 80-byte link header, and reading one message.
 
 int login_dev(_dev_st* dev);
+// Connects to the unit's address on port, the connect bounded by connectMs.
+int login_dev(_dev_st* dev, int port, int connectMs);
 int connect_server(int* fd, const char* host, const char* session, const char* mac, int port);
+// The same with a new connection's connect bounded by connectMs.
+int connect_server(int* fd, const char* host, const char* session, const char* mac, int port, int connectMs);
 int exe_oper(_dev_st* dev, int sn, const char* index);
 int exe_multi_oper(_dev_st* dev, int count, const _attr_st* entries, const char* index);
 int exe_special_oper(_dev_st* dev, const _attr_st* entry);
@@ -19,6 +25,8 @@ int exe_special_oper(_dev_st* dev, const _attr_st* entry);
 int get_special_oper_buf(const _attr_st* entry, const char* mac, const char* session, uint8_t* out, int* len,
                          int sn, int direct);
 int get_report_dev(_report_st* report);
+// Reads one message within totalMs however its bytes trickle in; readError when it ran out.
+int get_report_dev(_report_st* report, int totalMs);
 
 namespace unitproto {
 
@@ -39,6 +47,30 @@ inline constexpr int kDefaultRelayPort = 56801;
 // Writes the 80-byte link header; at most macBytes of the MAC text are copied.
 void buildLinkHeader(uint8_t* out, uint32_t id, const char* session, const char* mac, size_t macBytes,
                      uint32_t sn, uint32_t length);
+
+// Who a command goes to, as its messages name it. mac and session point to 32-byte text
+// fields (read bounded, as the record's are).
+struct CommandTarget {
+    const char* mac = nullptr;
+    const char* session = nullptr;
+    bool purifier = false;
+    bool direct = false;  // a special operation on a direct link goes without the link header
+};
+
+// A command parsed and framed once: the whole message a link writes, and what the log says
+// of it. No bytes when no frame carries the command.
+struct FramedCommand {
+    uint32_t id = 0;
+    int32_t sn = 0;
+    std::string mac;
+    std::vector<uint8_t> bytes;
+};
+
+CommandTarget targetOf(const _dev_st& dev);
+// Parses the command text ("code:value,...,END") and frames it, with the serial number sn.
+FramedCommand frameCommand(const char* text, const CommandTarget& target, int32_t sn, const char* index);
+// Writes one framed message whole, within the send bound: ok or failed.
+int writeCommand(int fd, const FramedCommand& command);
 
 // The record's socket and serial number are shared by a unit's command and report threads.
 int32_t loadFd(const _dev_st& dev);

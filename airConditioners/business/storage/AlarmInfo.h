@@ -9,7 +9,8 @@
 
 class AlarmTbl;
 
-// A unit's alarm history, and the alarm operations that work on the unit manager's units.
+// A unit's alarm history (network/AlarmHistory fetches it), and the alarm operations that
+// work on the unit manager's units.
 class AlarmInfo {
 public:
     // The MAC the demo units' alarms are stored under.
@@ -22,13 +23,6 @@ public:
     static std::optional<std::map<std::string, std::string>> getAlarmSummary();
     static bool setRead(const std::string& code, const std::string& mac);
     static bool delAlarmInfo(const std::string& code, const std::string& mac);
-    // The unit's alarm history from the cloud service ("alarm/get_alarm/"). Blocks on the
-    // web request: worker threads only.
-    static std::optional<AlarmInfo> getAlarmsOfDevice(const std::string& mac, const std::string& startDate,
-                                                      const std::string& endDate);
-    // The alarms of an alarm-history reply; nullopt (after posting "netWorkError" where the
-    // reply calls for it) when the reply is not a valid success.
-    static std::optional<std::vector<Alarm>> AlarmXMLParase(const std::optional<std::string>& reply);
 
     const std::string& pDevMac() const { return m_pDevMac; }
     void setPDevMac(const std::string& value) { m_pDevMac = value; }

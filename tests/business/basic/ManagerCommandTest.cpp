@@ -72,6 +72,23 @@ protected:
         return placed;
     }
 
+    // Asks the chosen units (all when none is named) for their status and waits for each query
+    // on its stand-in. A unit's command thread writes in order, so whatever it was going to
+    // write before the query has arrived by then; `expected` then counts the query too.
+    static bool laterQueriesArrived(const std::vector<Placed>& placed, std::vector<size_t>& expected,
+                                    std::vector<size_t> which = {})
+    {
+        if (which.empty())
+            for (size_t i = 0; i < placed.size(); ++i)
+                which.push_back(i);
+        for (size_t i : which) {
+            if (!laterQueryArrived(*placed[i].unit, *placed[i].sim, expected[i]))
+                return false;
+            ++expected[i];
+        }
+        return true;
+    }
+
     static std::vector<size_t> counts(const std::vector<Placed>& placed)
     {
         std::vector<size_t> n;
@@ -115,8 +132,9 @@ TEST_F(ManagerCommandTest, GroupPowerReachesEveryUnitOfTheFocusedTypeWithOneSeri
               std::vector<uint8_t>(second.begin() + kFrameOffset, second.end()));
     EXPECT_TRUE(pump([&] { return (placed[0].sim->statusData()[17] & 1) && (placed[1].sim->statusData()[17] & 1); }));
     EXPECT_TRUE(placed[0].unit->isWaitingFor(static_cast<int32_t>(be32(first.data() + kSnOffset))));
-    pumpFor(100ms);
-    EXPECT_EQ(placed[2].sim->receivedMessages().size(), before[2]);
+    auto expected = before;
+    ASSERT_TRUE(laterQueriesArrived(placed, expected, {2}));
+    EXPECT_EQ(placed[2].sim->receivedMessages().size(), expected[2]);
 }
 
 TEST_F(ManagerCommandTest, SingleControlSendsToTheFocusedUnitOnlyAndOffSwitchesOff)
@@ -128,8 +146,9 @@ TEST_F(ManagerCommandTest, SingleControlSendsToTheFocusedUnitOnlyAndOffSwitchesO
     ASSERT_TRUE(manager->setPower(2, nullptr));
     ASSERT_TRUE(placed[0].sim->waitForMessages(before[0] + 1, kWait));
     EXPECT_TRUE(pump([&] { return (placed[0].sim->statusData()[17] & 1) == 0; }));
-    pumpFor(100ms);
-    EXPECT_EQ(placed[1].sim->receivedMessages().size(), before[1]);
+    auto expected = before;
+    ASSERT_TRUE(laterQueriesArrived(placed, expected, {1}));
+    EXPECT_EQ(placed[1].sim->receivedMessages().size(), expected[1]);
 }
 
 // Each refused command: NO, one "netWorkError" with the refusal texts, then one
@@ -161,7 +180,8 @@ TEST_F(ManagerCommandTest, AMemberWithoutTheRightGetsOneRefusalAndNothingIsSent)
         EXPECT_FALSE(result);
         ASSERT_TRUE(pump([&] { return !recorder.named(Aircon::kStatusNoChanged).empty(); }));
         NotificationCenter::defaultCenter().removeObserversOf(&noticeOnMain);
-        pumpFor(150ms);
+        // The refusal was made before the command returned: its notices are all queued by now.
+        ASSERT_TRUE(drainMainQueue());
         const auto errors = recorder.named(WebServiceReply::kNotificationName);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].object, manager.get());
@@ -183,7 +203,7 @@ TEST_F(ManagerCommandTest, StatusQueryCodesNeedNoRightAndRaiseNoNotice)
     Recorder recorder({WebServiceReply::kNotificationName, Aircon::kStatusNoChanged});
     EXPECT_TRUE(manager->haveOperRightOf("60e0ZZ"));
     EXPECT_TRUE(manager->haveOperRightOf("0000ZZ"));
-    pumpFor(200ms);
+    ASSERT_TRUE(drainMainQueue());
     EXPECT_TRUE(recorder.all().empty());
     EXPECT_FALSE(manager->haveOperRightOf("spc001"));
     EXPECT_EQ(recorder.named(WebServiceReply::kNotificationName).size(), 1u);
@@ -195,7 +215,7 @@ TEST_F(ManagerCommandTest, WithoutALoggedInUserOnlyTheRefusalIsPosted)
     resetUsers();
     Recorder recorder({WebServiceReply::kNotificationName, Aircon::kStatusNoChanged});
     EXPECT_FALSE(manager->haveOperRightOf("20e001"));
-    pumpFor(200ms);
+    ASSERT_TRUE(drainMainQueue());
     EXPECT_EQ(recorder.named(WebServiceReply::kNotificationName).size(), 1u);
     EXPECT_TRUE(recorder.named(Aircon::kStatusNoChanged).empty());
 }
@@ -261,8 +281,9 @@ TEST_F(ManagerCommandTest, ACancelledRecordStopsEveryCommandBeforeItIsSent)
     EXPECT_FALSE(manager->setPower(1, &record));
     EXPECT_FALSE(manager->setTemp(20, &record));
     EXPECT_FALSE(manager->setMultiCommand({{"20e002", "20"}}, &record));
-    pumpFor(150ms);
-    EXPECT_EQ(counts(placed), before);
+    auto expected = before;
+    ASSERT_TRUE(laterQueriesArrived(placed, expected));
+    EXPECT_EQ(counts(placed), expected);
 }
 
 TEST_F(ManagerCommandTest, RunModeSkipsOfflineUnitsAndSingleSpeedNeedsAPoweredUnit)
@@ -274,7 +295,7 @@ TEST_F(ManagerCommandTest, RunModeSkipsOfflineUnitsAndSingleSpeedNeedsAPoweredUn
     auto before = counts(placed);
     ASSERT_TRUE(manager->setRunMode(2, nullptr));
     ASSERT_TRUE(placed[0].sim->waitForMessages(before[0] + 1, kWait));
-    pumpFor(150ms);
+    ASSERT_TRUE(laterQueriesArrived(placed, before, {1}));
     EXPECT_EQ(placed[1].sim->receivedMessages().size(), before[1]);
     EXPECT_FALSE(manager->setRunMode(9, nullptr));
 
@@ -286,7 +307,7 @@ TEST_F(ManagerCommandTest, RunModeSkipsOfflineUnitsAndSingleSpeedNeedsAPoweredUn
     ASSERT_TRUE(pump([&] { return placed[0].unit->getPowerSts() == 2; }));
     before = counts(placed);
     EXPECT_FALSE(manager->setSpeed(2, nullptr));
-    pumpFor(150ms);
+    ASSERT_TRUE(laterQueriesArrived(placed, before));
     EXPECT_EQ(counts(placed), before);
 }
 
@@ -313,8 +334,9 @@ TEST_F(ManagerCommandTest, OnOffSettersReachEveryAirConditionerOfTheGroupWithOne
         ASSERT_TRUE(placed[1].sim->waitForMessages(before[1] + 1, kWait));
         EXPECT_EQ(be32(placed[0].sim->receivedMessages()[before[0]].data() + kSnOffset),
                   be32(placed[1].sim->receivedMessages()[before[1]].data() + kSnOffset));
-        pumpFor(50ms);
-        EXPECT_EQ(placed[2].sim->receivedMessages().size(), before[2]);
+        auto expected = before;
+        ASSERT_TRUE(laterQueriesArrived(placed, expected, {2}));
+        EXPECT_EQ(placed[2].sim->receivedMessages().size(), expected[2]);
     }
 }
 
@@ -324,9 +346,9 @@ TEST_F(ManagerCommandTest, SwingSettersNeedAChangeAndAPoweredUnit)
     setSingle(true);
     setRights(User::kFullRights);
     const bool udOn = (placed[0].unit->getWindSlidMode() & 1) != 0;
-    const auto before = counts(placed);
+    auto before = counts(placed);
     EXPECT_FALSE(manager->setUDSolidWind(udOn ? 1 : 0));  // already so
-    pumpFor(100ms);
+    ASSERT_TRUE(laterQueriesArrived(placed, before));
     EXPECT_EQ(counts(placed), before);
     ASSERT_TRUE(manager->setUDSolidWind(udOn ? 0 : 1));
     EXPECT_TRUE(placed[0].sim->waitForMessages(before[0] + 1, kWait));
@@ -336,18 +358,21 @@ TEST_F(ManagerCommandTest, PurifierSettersReachEachPurifierOnceAndRefuseOtherVal
 {
     auto placed = placeUnits({kPurifierType, kPurifierType, kAcType});
     setSingle(false);
-    const auto before = counts(placed);
+    auto before = counts(placed);
     EXPECT_FALSE(manager->setPurifierMode(7, nullptr));
     EXPECT_FALSE(manager->setPurifierWind(5, nullptr));
-    pumpFor(100ms);
+    ASSERT_TRUE(laterQueriesArrived(placed, before));
     EXPECT_EQ(counts(placed), before);
     ASSERT_TRUE(manager->setPurifierMode(2, nullptr));
     ASSERT_TRUE(placed[0].sim->waitForMessages(before[0] + 1, kWait));
     ASSERT_TRUE(placed[1].sim->waitForMessages(before[1] + 1, kWait));
-    pumpFor(100ms);
-    EXPECT_EQ(placed[0].sim->receivedMessages().size(), before[0] + 1);
-    EXPECT_EQ(placed[1].sim->receivedMessages().size(), before[1] + 1);
-    EXPECT_EQ(placed[2].sim->receivedMessages().size(), before[2]);
+    auto expected = before;
+    expected[0] += 1;
+    expected[1] += 1;
+    ASSERT_TRUE(laterQueriesArrived(placed, expected));
+    EXPECT_EQ(placed[0].sim->receivedMessages().size(), expected[0]);
+    EXPECT_EQ(placed[1].sim->receivedMessages().size(), expected[1]);
+    EXPECT_EQ(placed[2].sim->receivedMessages().size(), expected[2]);
 }
 
 // The purifier's lock ("221005" / "221004", the value repeating the code) and swing ("221009"
@@ -391,15 +416,18 @@ TEST_F(ManagerCommandTest, PurifierLockAndSwingReachThePurifiersAsTheirFrameBits
             EXPECT_TRUE(pump([&] { return (placed[i].sim->statusData()[c.dataByte] & c.mask) == c.expected; }));
         }
         EXPECT_EQ(serials.size(), 1u);  // one command object for the group
-        pumpFor(100ms);
+        auto expected = before;
+        for (size_t i = 0; i < receivers; ++i)
+            ++expected[i];
+        ASSERT_TRUE(laterQueriesArrived(placed, expected));
         for (size_t i = 0; i < placed.size(); ++i) {
-            EXPECT_EQ(placed[i].sim->receivedMessages().size(), before[i] + (i < receivers ? 1 : 0));
+            EXPECT_EQ(placed[i].sim->receivedMessages().size(), expected[i]);
             EXPECT_EQ(placed[i].sim->frameErrors(), 0);
         }
     }
-    const auto before = counts(placed);
+    auto before = counts(placed);
     EXPECT_FALSE(manager->setPurifierFunction(2, true));
-    pumpFor(100ms);
+    ASSERT_TRUE(laterQueriesArrived(placed, before));
     EXPECT_EQ(counts(placed), before);
 }
 
@@ -439,7 +467,7 @@ TEST_F(ManagerCommandTest, FormaldehydeRemovalPutsNoBytesOnTheUnitLinksAndKeepsT
     setSingle(false);
     User::getLoginUser()->setUserType(User::kMasterType);
     User::getLoginUser()->setOperRights(std::string());
-    const auto before = counts(placed);
+    auto before = counts(placed);
     {
         Recorder recorder({WebServiceReply::kNotificationName});
         EXPECT_FALSE(manager->setDelJiaquan(1));
@@ -448,7 +476,7 @@ TEST_F(ManagerCommandTest, FormaldehydeRemovalPutsNoBytesOnTheUnitLinksAndKeepsT
     setRights("20e009,20e001");
     EXPECT_TRUE(manager->setDelJiaquan(1));
     EXPECT_TRUE(manager->setDelJiaquan(0));
-    pumpFor(200ms);
+    ASSERT_TRUE(laterQueriesArrived(placed, before));
     EXPECT_EQ(counts(placed), before);
     for (auto& p : placed) {
         EXPECT_TRUE(p.unit->isLocalMachine());

@@ -190,8 +190,8 @@ TEST_F(ManagerRunnerTest, AValueOutsideTheTableFailsWithoutSending)
         EXPECT_EQ(screen->discarded.load(), c.discards);
         EXPECT_FALSE(AirconCMDThreadFunction::isWaitCMDResponse());
         EXPECT_TRUE(AirconCMDThreadFunction::isAllMessageReceived());
-        pumpFor(100ms);
-        EXPECT_EQ(placed[0].first->receivedMessages().size(), before);
+        ASSERT_TRUE(laterQueryArrived(*placed[0].second, *placed[0].first, before));
+        EXPECT_EQ(placed[0].first->receivedMessages().size(), before + 1);
     }
 }
 
@@ -205,8 +205,8 @@ TEST_F(ManagerRunnerTest, ARefusedTemperatureTellsTheScreenAndTheAssistant)
     AirconCMDThreadFunction::waitForCommandThreads();
     EXPECT_EQ(screen->resultList(), std::vector<int>{1});
     EXPECT_EQ(screen->discarded.load(), 1);
-    pumpFor(200ms);
-    EXPECT_EQ(placed[0].first->receivedMessages().size(), before);
+    ASSERT_TRUE(laterQueryArrived(*placed[0].second, *placed[0].first, before));
+    EXPECT_EQ(placed[0].first->receivedMessages().size(), before + 1);
 }
 
 TEST_F(ManagerRunnerTest, RefusedCloudModeStillPostsAirconCloudModeBeforeTheCallback)
@@ -252,9 +252,8 @@ TEST_F(ManagerRunnerTest, ANewerCommandParksTheRunningOneAndBothFinishWithTheirO
     EXPECT_EQ(first->resultList(), std::vector<int>{0});
     EXPECT_EQ(second->resultList(), std::vector<int>{1});
     EXPECT_EQ(first->discarded.load(), 0);
-    ASSERT_TRUE(placed[0].first->waitForMessages(before + 1, kWait));
-    pumpFor(100ms);
-    EXPECT_EQ(placed[0].first->receivedMessages().size(), before + 1);
+    ASSERT_TRUE(laterQueryArrived(*placed[0].second, *placed[0].first, before + 1));
+    EXPECT_EQ(placed[0].first->receivedMessages().size(), before + 2);
 }
 
 TEST_F(ManagerRunnerTest, AGoneScreenGetsNoCallbackButTheCommandRuns)

@@ -59,7 +59,7 @@ protected:
         AppState::shared().setWiFiConnected(true);
     }
 
-    UnitStandIn& startLanUnit(const std::string& address, const std::string& mac)
+    UnitStandIn& startLanUnit(const std::string& address, const std::string& mac, bool acceptLinks = true)
     {
         UnitStandIn::Config config;
         config.address = address;
@@ -67,6 +67,7 @@ protected:
         config.discoveryPort = discoveryPort;
         config.mac = mac;
         config.typeId = kTypeId;
+        config.acceptLinks = acceptLinks;
         simulated.push_back(std::make_unique<UnitStandIn>(config));
         EXPECT_TRUE(simulated.back()->start());
         return *simulated.back();
@@ -155,6 +156,88 @@ TEST_F(ManagerTest, LoginBuildsLanAndRelayUnitsInGroupsAndFinishesWithRunState4)
     EXPECT_TRUE(relay.waitForLogins(1, kWait));
     EXPECT_EQ(units[1][0]->linkFd(), TransmitDevice::getTransmitDevice()->getConnection());
     EXPECT_EQ(manager->discoveryCount(), 3u);  // two found, one appended by the relay unit
+}
+
+namespace {
+
+size_t statusQueriesReceived(const UnitStandIn& sim)
+{
+    constexpr uint32_t kStatusQuery = 24013;
+    size_t n = 0;
+    for (const auto& m : sim.receivedMessages())
+        if (m.size() >= 4 && (uint32_t(m[0]) << 24 | uint32_t(m[1]) << 16 | uint32_t(m[2]) << 8 | m[3]) == kStatusQuery)
+            ++n;
+    return n;
+}
+
+}  // namespace
+
+// Found units are linked at the same time: units that answer the search but whose port
+// never completes a connect cost one connect bound together, not one each.
+TEST_F(ManagerTest, UnitsWhosePortsNeverAcceptCostOneConnectBoundTogether)
+{
+    LinkTimings::setScaleForTests(0.1);  // a connect bound of three seconds
+    const std::string healthy = macFor(1);
+    devices.addUnit("unituser", boundUnit(healthy, "G1", "Room"));
+    auto& healthySim = startLanUnit("127.0.0.2", healthy);
+    std::vector<std::string> dropping;
+    for (int i = 2; i <= 5; ++i) {
+        dropping.push_back(macFor(i));
+        devices.addUnit("unituser", boundUnit(dropping.back(), "G1", "Room"));
+        startLanUnit("127.0.0." + std::to_string(i + 1), dropping.back(), false);
+    }
+    Recorder recorder({AirconMng::kInitFinished});
+    manager->startLocalSearch();
+    ASSERT_TRUE(manager->CheckLocalSearchStat());
+
+    const auto started = std::chrono::steady_clock::now();
+    std::atomic<bool> done{false};
+    std::jthread worker([&] {
+        manager->initData();
+        done.store(true);
+    });
+    ASSERT_TRUE(pump([&] { return done.load() && !recorder.named(AirconMng::kInitFinished).empty(); },
+                     std::chrono::seconds(40)));
+    // One after another the four would take four bounds; together they take one, and the
+    // start-up's web exchanges come on top.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3 * LinkTimings::linkConnectBound());
+
+    // The same end state as linking one after another: the answering unit on its own link
+    // and asked for its status, the others on the relay.
+    ASSERT_TRUE(unitWithMac(healthy));
+    EXPECT_TRUE(unitWithMac(healthy)->isLocalMachine());
+    EXPECT_TRUE(pump([&] { return statusQueriesReceived(healthySim) >= 1; }));
+    for (const auto& mac : dropping) {
+        ASSERT_TRUE(unitWithMac(mac)) << mac;
+        EXPECT_FALSE(unitWithMac(mac)->isLocalMachine()) << mac;
+    }
+    EXPECT_EQ(manager->airconArr()[0].size(), 5u);
+}
+
+// After a login with the server's list and after one from the device table, every unit on
+// its own link receives its status query.
+TEST_F(ManagerTest, EveryLinkedUnitIsAskedForItsStatusAfterAServerOrALocalLogin)
+{
+    const std::string a = macFor(1), b = macFor(2);
+    devices.addUnit("unituser", boundUnit(a, "G1", "Room"));
+    devices.addUnit("unituser", boundUnit(b, "G1", "Room"));
+    auto& simA = startLanUnit("127.0.0.2", a);
+    auto& simB = startLanUnit("127.0.0.3", b);
+    for (const bool fromTable : {false, true}) {
+        SCOPED_TRACE(fromTable ? "device table" : "server list");
+        if (fromTable) {
+            manager->clearData();
+            standin.script(DeviceOperations::kListPath, StandinReply::drop());
+        }
+        const size_t beforeA = statusQueriesReceived(simA);
+        const size_t beforeB = statusQueriesReceived(simB);
+        Recorder recorder({AirconMng::kInitFinished});
+        loginStartUp(recorder);
+        EXPECT_EQ(AppState::shared().mRunsts(), fromTable ? AppState::StartedFromLocal : AppState::Started);
+        EXPECT_TRUE(pump([&] {
+            return statusQueriesReceived(simA) > beforeA && statusQueriesReceived(simB) > beforeB;
+        }));
+    }
 }
 
 TEST_F(ManagerTest, WithTheCloudDownTheDeviceTableGivesRunState5)

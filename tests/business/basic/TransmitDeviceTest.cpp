@@ -19,12 +19,14 @@
 #include "util/AppPaths.h"
 #include "util/AppState.h"
 #include "util/Base64.h"
+#include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
 #include "util/PumpedMainQueue.h"
 #include "util/Settings.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -118,6 +120,13 @@ protected:
     static std::string session() { return User::getLoginUser() ? User::getLoginUser()->session() : ""; }
     static bool pump(const std::function<bool()>& done) { return TestEnvironment::mainQueue().pumpUntil(done, kWait); }
     static void pumpFor(std::chrono::milliseconds d) { TestEnvironment::mainQueue().pumpFor(d); }
+    // Runs the main queue until everything posted to it before this call has run.
+    static bool drainMainQueue()
+    {
+        auto reached = std::make_shared<std::atomic<bool>>(false);
+        MainQueue::async([reached] { reached->store(true); });
+        return pump([reached] { return reached->load(); });
+    }
 
     // A started link with both threads, logged in once.
     std::shared_ptr<TransmitDevice> startLink()
@@ -178,7 +187,8 @@ TEST_F(TransmitDeviceTest, WithoutASessionNothingConnectsAndNoThreadStarts)
     EXPECT_FALSE(link->heartThreadRunning());
     EXPECT_FALSE(link->readerThreadRunning());
     EXPECT_EQ(link->getConnection(), -1);
-    pumpFor(50ms);
+    // No thread runs: whatever these calls left for the main queue is all there is to wait for.
+    ASSERT_TRUE(drainMainQueue());
     EXPECT_EQ(relay.acceptedCount(), 0);
 }
 
@@ -284,7 +294,8 @@ TEST_P(TransmitDevicePushTest, PushTextsFollowTheGrammar)
             fetches += r.operation == "message/get_message/";
         return fetches >= (c.messageFetch ? 2u : 1u);
     }));
-    pumpFor(20ms);
+    // The case text's notices were posted before the marker was read.
+    ASSERT_TRUE(drainMainQueue());
     if (c.notification.empty()) {
         EXPECT_TRUE(recorder.named(TransmitDevice::kOnlineStsChanged).empty());
         EXPECT_TRUE(recorder.named(TransmitDevice::kTimerEvent).empty());
@@ -322,7 +333,9 @@ TEST_F(TransmitDeviceTest, HeartCyclesKeepAnAnsweredLinkAndCloseASilentOne)
     auto link = startLink();
     // Answered: two more heart cycles re-send the login on the same socket.
     ASSERT_TRUE(relay.waitForLogins(3, kWait));
-    pumpFor(20ms);
+    for (const auto& login : relay.receivedWithId(RelayStandIn::kLogin))
+        EXPECT_EQ(login.connection, 1);
+    ASSERT_TRUE(drainMainQueue());
     EXPECT_EQ(relay.acceptedCount(), 1);
     for (long long fd : recorder.newFds())
         EXPECT_GT(fd, 0);
@@ -341,6 +354,28 @@ TEST_F(TransmitDeviceTest, HeartCyclesKeepAnAnsweredLinkAndCloseASilentOne)
     EXPECT_TRUE(link->heartThreadRunning());
 }
 
+// The heart thread never waits for the reader: with reports coming one after another, each
+// sent as soon as the last reached the main thread, every cycle's login still reaches the
+// relay, and the link stays the same.
+TEST_F(TransmitDeviceTest, HeartCycleLoginsGoOutWhileTheReaderIsBusy)
+{
+    login();
+    Recorder reports({TransmitDevice::kStatusReport});
+    auto link = startLink();
+    const std::vector<uint8_t> frame(13, 0x5A);
+    size_t sent = 0;
+    const int logins = relay.loginCount();
+    ASSERT_TRUE(pump([&] {
+        if (reports.named(TransmitDevice::kStatusReport).size() >= sent && relay.sendReport(kUnitMac, 7, frame))
+            ++sent;
+        return relay.loginCount() >= logins + 3;
+    }));
+    EXPECT_GT(sent, 3u);
+    EXPECT_EQ(relay.acceptedCount(), 1);
+    EXPECT_TRUE(link->heartThreadRunning());
+    EXPECT_TRUE(link->readerThreadRunning());
+}
+
 TEST_F(TransmitDeviceTest, ADroppedLinkIsAnnouncedAndLogsInAgain)
 {
     login();
@@ -356,7 +391,9 @@ TEST_F(TransmitDeviceTest, ADroppedLinkIsAnnouncedAndLogsInAgain)
     ASSERT_TRUE(relay.waitForLogins(2, kWait));
     EXPECT_EQ(relay.receivedWithId(RelayStandIn::kLogin).back().connection, 2);
     // The end of the stream is a lost link, not a message to skip: one reconnect, no spinning.
-    pumpFor(100ms);
+    // A spinning reader would have reconnected again before the next heart cycle's login.
+    ASSERT_TRUE(relay.waitForLogins(3, kWait));
+    EXPECT_EQ(relay.receivedWithId(RelayStandIn::kLogin).back().connection, 2);
     EXPECT_EQ(relay.acceptedCount(), 2);
     EXPECT_EQ(relay.openClientCount(), 1);
 }
@@ -373,8 +410,9 @@ TEST_F(TransmitDeviceTest, BackgroundClosesAndForegroundReconnects)
     EXPECT_EQ(link->getConnection(), -1);
     ASSERT_TRUE(relay.waitForOpenClients(0, kWait));
     EXPECT_FALSE(link->connect2Server());
-    // Several reader passes and heart cycles later nothing has connected.
-    pumpFor(LinkTimings::relayHeartSleep() * 3);
+    // Several reader passes and heart cycles later nothing has connected: each cycle
+    // announces "no socket" again.
+    ASSERT_TRUE(pump([&] { return recorder.newFds().size() >= 3; }));
     EXPECT_EQ(relay.acceptedCount(), 1);
     ASSERT_FALSE(recorder.newFds().empty());
     for (long long fd : recorder.newFds())
@@ -427,8 +465,11 @@ TEST_F(TransmitDeviceTest, SocketNumbersAbove200AreLinks)
     EXPECT_GT(link->getConnection(), 200);
     ASSERT_TRUE(relay.sendReport(kUnitMac, 7, {0xFF, 0xFF}));
     EXPECT_TRUE(pump([&] { return !recorder.named(TransmitDevice::kStatusReport).empty(); }));
-    pumpFor(30ms);
-    EXPECT_EQ(relay.acceptedCount(), 1);  // the link was never taken for "no link"
+    // The next heart cycle's login goes out on the same link: it was never taken for "no link".
+    const size_t logins = relay.receivedWithId(RelayStandIn::kLogin).size();
+    ASSERT_TRUE(relay.waitForLogins(static_cast<int>(logins) + 1, kWait));
+    EXPECT_EQ(relay.receivedWithId(RelayStandIn::kLogin).back().connection, 1);
+    EXPECT_EQ(relay.acceptedCount(), 1);
     TransmitDevice::CloseTransmitConnection();
     for (int fd : filler)
         ::close(fd);

@@ -131,6 +131,45 @@ TEST(CmdSenderTest, ACommandIsSentAtMostTwice)
     }
 }
 
+// Only the newest command is sent, except that a keep-alive never displaces a status query
+// still to be sent: the query goes first, then the keep-alive.
+TEST(CmdSenderTest, AKeepAliveGoesOutAfterAPendingStatusQueryInsteadOfReplacingIt)
+{
+    const Instructor query("60e0ZZ,END", 1);
+    const Instructor keepAlive("20e0ZW,END", 2);
+    const Instructor purifierQuery("0000ZZ,END", 1);
+    const Instructor purifierKeepAlive("0000ZW,END", 2);
+    const Instructor user("20e001:30e002,END", 31);
+    struct Case {
+        const char* name;
+        std::vector<Instructor> issued;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"query, keep-alive", {query, keepAlive}, {"60e0ZZ,END", "20e0ZW,END"}},
+        {"purifier query, keep-alive", {purifierQuery, purifierKeepAlive}, {"0000ZZ,END", "0000ZW,END"}},
+        {"user command, query, keep-alive", {user, query, keepAlive}, {"60e0ZZ,END", "20e0ZW,END"}},
+        {"query, keep-alive, user command", {query, keepAlive, user}, {"20e001:30e002,END"}},
+        {"keep-alive, query", {keepAlive, query}, {"60e0ZZ,END"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto unit = std::make_shared<ScriptedUnit>();
+        CmdSender sender;
+        sender.setDelegate(unit);
+        for (const auto& command : c.issued)
+            sender.issueCommand(command);
+        sender.StartCommandProcess();
+        ASSERT_TRUE(unit->waitForSends(c.sent.size()));
+        ASSERT_TRUE(settled(sender));
+        std::vector<std::string> texts;
+        for (const auto& command : unit->sent())
+            texts.push_back(command.m_Cmd());
+        EXPECT_EQ(texts, c.sent);
+        EXPECT_TRUE(sender.isWaitingFor(sender.m_cmd()->cmdSN()));
+    }
+}
+
 TEST(CmdSenderTest, TheKeepWaitingSerialLeavesTheAwaitedNumber)
 {
     CmdSender sender;

@@ -8,8 +8,12 @@
 #include "protocol/SerialNumbers.h"
 #include "util/Log.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <thread>
 
 using namespace unittest;
 
@@ -271,8 +275,8 @@ TEST_F(UnitRuntimeTest, ATextWithoutAFrameIsNotSentAndLeavesTheLinkAlone)
     const size_t before = sim.receivedMessages().size();
     unit->issueCommand(Instructor("20e0XX:30e0YY,END", 92));
     ASSERT_TRUE(pump([&] { return notSent.count() == 3; }));
-    pumpFor(30ms);
-    EXPECT_EQ(sim.receivedMessages().size(), before);
+    ASSERT_TRUE(laterQueryArrived(*unit, sim, before));
+    EXPECT_EQ(sim.receivedMessages().size(), before + 1);
     EXPECT_EQ(unit->linkFd(), fd);
     EXPECT_EQ(sim.connectionCount(), 1);
     EXPECT_TRUE(recorder.all().empty());
@@ -288,11 +292,15 @@ TEST_F(UnitRuntimeTest, OnTheRelayATextWithoutAFrameKeepsTheSharedSocket)
     LogCounter notSent("has no frame");
     unit->issueCommand(Instructor("20e0XX:30e0YY,END", 93));
     ASSERT_TRUE(pump([&] { return notSent.count() == 2; }));
-    pumpFor(30ms);
+    // A query issued after it goes out on the relay once the refused command is done with.
+    const size_t commandsBefore = relay.receivedWithId(RelayStandIn::kCommand).size();
+    ASSERT_TRUE(unit->QueryStatus());
+    ASSERT_TRUE(relay.waitForCommands(commandsBefore + 1, kWait));
+    ASSERT_TRUE(drainMainQueue());
     EXPECT_EQ(link->getConnection(), relayFd);
     EXPECT_EQ(unit->linkFd(), relayFd);
     EXPECT_TRUE(recorder.all().empty());
-    EXPECT_TRUE(relay.receivedWithId(RelayStandIn::kCommand).empty());
+    EXPECT_EQ(relay.receivedWithId(RelayStandIn::kCommand).size(), commandsBefore + 1);  // the query only
 }
 
 TEST_F(UnitRuntimeTest, ARelayDropTakesRelayUnitsOfflineAndTheNewSocketBringsThemBack)
@@ -402,4 +410,161 @@ TEST_F(UnitRuntimeTest, AlarmReportsAreStoredAndCleared)
     ASSERT_TRUE(sim.sendAlarmReport({0x00}, 6));
     ASSERT_TRUE(pump([&] { return !recorder.named(Aircon::kTroubleClean).empty(); }));
     EXPECT_EQ(unit->alarmNum(), 0);
+}
+
+namespace {
+
+// Sends bytes to a stand-in's clients one at a time, each after a pause, until all are out
+// or it is stopped: a unit that trickles a message.
+class Trickle {
+public:
+    Trickle(UnitStandIn& sim, std::vector<uint8_t> bytes, std::chrono::milliseconds pause)
+        : m_thread([this, &sim, bytes = std::move(bytes), pause](std::stop_token stop) {
+              for (const uint8_t byte : bytes) {
+                  if (!sim.sendRaw({byte}))
+                      return;
+                  m_sent.fetch_add(1);
+                  std::unique_lock lock(m_mutex);
+                  if (m_wake.wait_for(lock, stop, pause, [] { return false; }) || stop.stop_requested())
+                      return;
+              }
+          })
+    {
+    }
+    size_t sent() const { return m_sent.load(); }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable_any m_wake;
+    std::atomic<size_t> m_sent{0};
+    std::jthread m_thread;
+};
+
+std::vector<uint8_t> reportMessage(const UnitStandIn& sim, uint32_t sn)
+{
+    return RelayStandIn::linkMessage(RelayStandIn::kReport, sim.config().mac, sn,
+                                     UnitStandIn::statusFrameOf(sim.statusData()));
+}
+
+}  // namespace
+
+// A unit that stops inside a message keeps its reader waiting; nothing else waits for it:
+// the main thread closes its link at once, commands to it and to other units go out.
+TEST_F(UnitRuntimeTest, AUnitStalledInsideAMessageHoldsNeitherTheMainThreadNorOtherUnits)
+{
+    // The real bounds: reading the unfinished message may take the whole ten seconds.
+    LinkTimings::setScaleForTests(1.0);
+    // The reader's debug line tells when it is inside the message; the level is restored
+    // however the test ends.
+    Log::setLevel(Log::Level::Debug);
+    const std::unique_ptr<void, void (*)(void*)> restoreLevel(reinterpret_cast<void*>(1),
+                                                              [](void*) { Log::setLevel(Log::Level::Info); });
+    struct Case {
+        const char* name;
+        const char* stalledAddress;
+        const char* stalledMac;
+        const char* healthyAddress;
+        const char* healthyMac;
+        bool trickle;  // else half a message at once, then nothing
+    };
+    const Case cases[] = {
+        {"half a message, then silence", "127.0.0.2", kMacA, "127.0.0.3", kMacB, false},
+        {"a byte every few seconds", "127.0.0.4", "c0b1c2d3e4f7", "127.0.0.5", "d0b1c2d3e4f8", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& stalledSim = startUnit(c.stalledAddress, c.stalledMac);
+        auto& healthySim = startUnit(c.healthyAddress, c.healthyMac);
+        Recorder recorder({Aircon::kStatusChanged, Aircon::kStatusNoChanged});
+        auto stalled = connectedLanUnit(stalledSim, recorder);
+        auto healthy = connectedLanUnit(healthySim, recorder);
+        stalledSim.setSilent(true);  // it answers nothing more: the unfinished message stays so
+
+        LogCounter readerInside(std::string("[") + c.stalledMac + "] report data!");
+        const auto message = reportMessage(stalledSim, 91);
+        std::optional<Trickle> trickle;
+        if (c.trickle) {
+            trickle.emplace(stalledSim, message, 2s);
+        } else {
+            ASSERT_TRUE(stalledSim.sendRaw({message.begin(), message.begin() + 40}));
+        }
+        ASSERT_TRUE(pump([&] { return readerInside.count() > 0; }));
+
+        // Commands to the other unit and to the stalled one itself reach their sockets.
+        const size_t healthyBefore = healthySim.receivedMessages().size();
+        const size_t stalledBefore = stalledSim.receivedMessages().size();
+        const auto started = std::chrono::steady_clock::now();
+        healthy->setTemp(22, healthy->produceCommand("20e002", "22", 0));
+        stalled->setTemp(23, stalled->produceCommand("20e002", "23", 0));
+        ASSERT_TRUE(healthySim.waitForMessages(healthyBefore + 1, kWait));
+        ASSERT_TRUE(stalledSim.waitForMessages(stalledBefore + 1, kWait));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, LinkTimings::messageReadBound() / 10);
+
+        // Going to the background closes the stalled link at once, and it is really closed.
+        const auto closing = std::chrono::steady_clock::now();
+        stalled->disconnectWithAircon();
+        EXPECT_LT(std::chrono::steady_clock::now() - closing, 500ms);
+        EXPECT_LT(stalled->linkFd(), 1);
+        ASSERT_TRUE(pump([&] { return stalledSim.connectionCount() == 0; }, LinkTimings::messageReadBound() / 5));
+        if (trickle) {
+            EXPECT_LT(trickle->sent(), message.size());
+        }
+        EXPECT_GT(healthy->linkFd(), 0);
+    }
+}
+
+// However slowly its bytes come, one message has one bound: a trickling unit loses its link.
+TEST_F(UnitRuntimeTest, ATricklingUnitLosesItsLinkAtTheMessageBound)
+{
+    auto& sim = startUnit("127.0.0.2", kMacA);
+    Recorder recorder({Aircon::kNoAirconOnLine, Aircon::kStatusChanged, Aircon::kStatusNoChanged});
+    auto unit = connectedLanUnit(sim, recorder);
+    const auto message = reportMessage(sim, 92);
+    // Each pause alone stays well inside the bound; the whole message does not.
+    Trickle trickle(sim, message, LinkTimings::messageReadBound() / 4);
+    ASSERT_TRUE(pump([&] { return !recorder.named(Aircon::kNoAirconOnLine).empty(); }));
+    EXPECT_LT(trickle.sent(), message.size());
+    EXPECT_EQ(recorder.named(Aircon::kNoAirconOnLine).front().text("devmac"), kMacA);
+    EXPECT_FALSE(unit->isLocalMachine());
+    EXPECT_FALSE(recorder.find(Aircon::kStatusChanged, "commandsn", "92"));
+    EXPECT_FALSE(recorder.find(Aircon::kStatusNoChanged, "commandsn", "92"));
+}
+
+// A relay host that never completes the connect: the connect runs while LAN commands,
+// closing a LAN link and the link notifications on the main thread go on without it.
+TEST_F(UnitRuntimeTest, ARelayConnectThatNeverCompletesDelaysNoLanCommandOrMainThreadHandler)
+{
+    LinkTimings::setScaleForTests(0.1);  // a connect bound of three seconds
+    UnitStandIn::Config dropping;
+    dropping.address = "127.0.0.9";
+    dropping.unitPort = unitPort;
+    dropping.discoveryPort = 0;
+    dropping.acceptLinks = false;
+    UnitStandIn relayHost(dropping);
+    ASSERT_TRUE(relayHost.start());
+    AppState::shared().setBusinessHost("127.0.0.9:" + std::to_string(unitPort));
+
+    auto& sim = startUnit("127.0.0.2", kMacA);
+    Recorder recorder({Aircon::kStatusChanged, Aircon::kNoAirconOnLine});
+    auto unit = connectedLanUnit(sim, recorder);
+
+    std::atomic<bool> connectOver{false};
+    std::jthread first([&] {
+        TransmitDevice::getTransmitDevice();
+        connectOver.store(true);
+    });
+    ASSERT_TRUE(pump([&] { return TransmitDevice::existingDevice() != nullptr; }));
+    // A unit of the server list takes the relay's socket without waiting for it.
+    auto remote = serverUnit(kMacB, false);
+
+    const size_t before = sim.receivedMessages().size();
+    unit->setTemp(24, unit->produceCommand("20e002", "24", 0));
+    ASSERT_TRUE(sim.waitForMessages(before + 1, kWait));
+    NotificationCenter::defaultCenter().post(Aircon::kOnlineStsChanged, nullptr,
+                                             {{"devmac", std::string(kMacB)}, {"OnlineSts", std::string("1")}});
+    EXPECT_TRUE(remote->isOnline());
+    unit->disconnectWithAircon();
+    EXPECT_LT(unit->linkFd(), 1);
+    EXPECT_FALSE(connectOver.load()) << "a step waited for the relay's connect";
+    first.join();
+    EXPECT_LT(TransmitDevice::getTransmitDevice()->getConnection(), 1);
 }

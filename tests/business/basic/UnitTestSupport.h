@@ -25,6 +25,7 @@
 #include "util/AppState.h"
 #include "util/Base64.h"
 #include "util/GlobalQueue.h"
+#include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
 #include "util/PumpedMainQueue.h"
 #include "util/Settings.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -116,6 +118,25 @@ inline bool pump(const std::function<bool()>& done, std::chrono::milliseconds wa
 inline void pumpFor(std::chrono::milliseconds d)
 {
     TestEnvironment::mainQueue().pumpFor(d);
+}
+
+// Runs the main queue until everything posted to it before this call has run: a task posted
+// now runs after them.
+inline bool drainMainQueue()
+{
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    MainQueue::async([reached] { reached->store(true); });
+    return pump([reached] { return reached->load(); });
+}
+
+// A unit's command thread writes in order, so once a status query issued now has reached the
+// stand-in, whatever the thread was going to write before it has too: the stand-in then holds
+// exactly `before` messages plus the query when nothing else was written.
+inline bool laterQueryArrived(Aircon& unit, const UnitStandIn& sim, size_t before)
+{
+    if (!unit.QueryStatus())
+        return false;
+    return sim.waitForMessages(before + 1, kWait);
 }
 
 // Logged-in user, relay and cloud stand-ins, and a manager whose current group is "G1".

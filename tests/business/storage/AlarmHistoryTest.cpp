@@ -1,6 +1,6 @@
 #include "StorageTest.h"
 
-#include "storage/AlarmInfo.h"
+#include "network/AlarmHistory.h"
 
 #include "util/NotificationCenter.h"
 #include "util/Settings.h"
@@ -64,7 +64,7 @@ TEST_F(AlarmHistoryTest, RequestCarriesTheFieldsAndTheReplyBecomesAlarms)
                                                             {"time", "2024-05-01 10:00"}}),
                                                 alarmField({{"alarm_bin", "50e00A"}})})})
                               .inElement("get_zcell_alarm_info_result"));
-    const auto history = AlarmInfo::getAlarmsOfDevice("AABBCCDDEEFF", "2024-05-01", "2024-05-02");
+    const auto history = AlarmHistory::getAlarmsOfDevice("AABBCCDDEEFF", "2024-05-01", "2024-05-02");
     ASSERT_TRUE(history);
     EXPECT_EQ(history->pDevMac(), "AABBCCDDEEFF");
     EXPECT_EQ(history->from(), "2024-05-01");
@@ -98,9 +98,9 @@ TEST_F(AlarmHistoryTest, RequestCarriesTheFieldsAndTheReplyBecomesAlarms)
 
 TEST_F(AlarmHistoryTest, WithoutASessionNothingIsSent)
 {
-    EXPECT_FALSE(AlarmInfo::getAlarmsOfDevice("AABBCCDDEEFF", "a", "b"));
+    EXPECT_FALSE(AlarmHistory::getAlarmsOfDevice("AABBCCDDEEFF", "a", "b"));
     loginAs("local", "");
-    EXPECT_FALSE(AlarmInfo::getAlarmsOfDevice("AABBCCDDEEFF", "a", "b"));
+    EXPECT_FALSE(AlarmHistory::getAlarmsOfDevice("AABBCCDDEEFF", "a", "b"));
     EXPECT_TRUE(logged("you can't get alarm message because not login"));
     EXPECT_EQ(m_cloud.requestCount(), 0u);
 }
@@ -127,7 +127,7 @@ TEST_F(AlarmHistoryTest, FailingRepliesAndWhatTheyPost)
         const size_t before = posts().size();
         // For every request of the case: a request lost on a reused connection is sent once more.
         m_cloud.script(kPath, c.reply);
-        const auto history = AlarmInfo::getAlarmsOfDevice("AABBCCDDEEFF", "a", "b");
+        const auto history = AlarmHistory::getAlarmsOfDevice("AABBCCDDEEFF", "a", "b");
         EXPECT_EQ(history.has_value(), c.history) << c.name;
         if (history) {
             EXPECT_FALSE(history->alarms()) << c.name;

@@ -1,6 +1,6 @@
 #include "AirPurifierStatus.h"
 #include "AttributeCodes.h"
-#include "network/PacketBuilder.h"
+#include "basic/AttributeStatusReader.h"
 #include "ProtocolTypes.h"
 #include "ReportParser.h"
 #include "Status.h"
@@ -25,18 +25,18 @@ std::vector<_attr_st> entries(const std::string& text)
 std::unique_ptr<Status> acStatus(const std::string& text)
 {
     const auto list = entries(text);
-    return PacketBuilder::getStatusInfoFromData(list.data(), int(list.size()));
+    return AttributeStatusReader::getStatusInfoFromData(list.data(), int(list.size()));
 }
 
 std::unique_ptr<AirPurifierStatus> purifierStatus(const std::string& text)
 {
     const auto list = entries(text);
-    return PacketBuilder::purifierStatusFromAttrList(list.data(), int(list.size()));
+    return AttributeStatusReader::purifierStatusFromAttrList(list.data(), int(list.size()));
 }
 
 }  // namespace
 
-TEST(PacketBuilderAttributes, ReportExampleBecomesAStatus)
+TEST(AttributeStatusReader, ReportExampleBecomesAStatus)
 {
     const uint8_t body[] = {0xFF, 0xFF, 0x22, 0, 0, 0, 0, 0, 1, 2, 0x6D, 0x01, 0x00, 0x1B, 0x01, 0x3A, 0x00, 0x05, 0x00,
                             0x23, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x80, 0x01, 0x00, 0x00, 0x37, 0x2D,
@@ -46,7 +46,7 @@ TEST(PacketBuilderAttributes, ReportExampleBecomesAStatus)
     report.body.assign(std::begin(body), std::end(body));
     report.len = int32_t(sizeof body);
     ASSERT_EQ(parse_report_dev(&dev, &report), 0);
-    const auto status = PacketBuilder::getStatusInfoFromData(dev.attrs, dev.attr_num);
+    const auto status = AttributeStatusReader::getStatusInfoFromData(dev.attrs, dev.attr_num);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->powerMode(), 1);
     EXPECT_EQ(status->stemp(), 26);
@@ -63,7 +63,7 @@ TEST(PacketBuilderAttributes, ReportExampleBecomesAStatus)
     EXPECT_EQ(status->power(), 0);
 }
 
-TEST(PacketBuilderAttributes, ModeAndWindWords)
+TEST(AttributeStatusReader, ModeAndWindWords)
 {
     const std::pair<const char*, int> modes[] = {{"30e0M1", 0}, {"30e0M2", 1}, {"30e0M3", 2}, {"30e0M4", 4},
                                                  {"30e0M5", 3}, {"30e0M6", 5}, {"30e0M7", 6}, {"30e0M8", 254}};
@@ -79,13 +79,13 @@ TEST(PacketBuilderAttributes, ModeAndWindWords)
     EXPECT_EQ(acStatus("60e00j:30e0P4,60e00j:30e0P5,END")->airQuality(), 3);
 }
 
-TEST(PacketBuilderAttributes, SwingBitsFollowTheEntries)
+TEST(AttributeStatusReader, SwingBitsFollowTheEntries)
 {
     EXPECT_EQ(acStatus("20e005:30e002,20e006:30e002,END")->solidBlow(), 3);
     EXPECT_EQ(acStatus("20e005:30e002,20e006:30e002,20e005:30e001,END")->solidBlow(), 2);
 }
 
-TEST(PacketBuilderAttributes, SwitchesAndNumbers)
+TEST(AttributeStatusReader, SwitchesAndNumbers)
 {
     const auto s = acStatus("20e009:30e002,20e00a:30e002,20e00b:30e002,20e00c:30e002,20e00o:30e002,20e00d:30e002,"
                             "20e00q:30e002,20e00e:30e002,20e00r:30e002,60e00h:52,60e00t:120,20e008:30e002,END");
@@ -103,15 +103,15 @@ TEST(PacketBuilderAttributes, SwitchesAndNumbers)
     EXPECT_EQ(acStatus("20e00b:30e002,20e00b:30e001,END")->hotOnoff(), 0);
 }
 
-TEST(PacketBuilderAttributes, NoEntriesGiveNothing)
+TEST(AttributeStatusReader, NoEntriesGiveNothing)
 {
     _attr_st one{};
-    EXPECT_EQ(PacketBuilder::getStatusInfoFromData(nullptr, 3), nullptr);
-    EXPECT_EQ(PacketBuilder::getStatusInfoFromData(&one, 0), nullptr);
-    EXPECT_EQ(PacketBuilder::purifierStatusFromAttrList(&one, -1), nullptr);
+    EXPECT_EQ(AttributeStatusReader::getStatusInfoFromData(nullptr, 3), nullptr);
+    EXPECT_EQ(AttributeStatusReader::getStatusInfoFromData(&one, 0), nullptr);
+    EXPECT_EQ(AttributeStatusReader::purifierStatusFromAttrList(&one, -1), nullptr);
 }
 
-TEST(PacketBuilderAttributes, PurifierList)
+TEST(AttributeStatusReader, PurifierList)
 {
     const auto p = purifierStatus("221001:221001,221005:221005,221007:221007,221009:321002,22100a:321005,"
                                   "22100b:321004,621006:321002,621007:321004,END");
@@ -137,12 +137,12 @@ TEST(PacketBuilderAttributes, PurifierList)
     EXPECT_EQ(purifierStatus("221002:221001,END")->powerMode(), 2);  // value must repeat the code
 }
 
-TEST(PacketBuilderAttributes, AttributeConvertGivesLabels)
+TEST(AttributeStatusReader, AttributeConvertGivesLabels)
 {
-    EXPECT_EQ(PacketBuilder::AttributeConvert("20e00r"), "云适应功能");
-    EXPECT_EQ(PacketBuilder::AttributeConvert("20e001"), "开关机");
-    EXPECT_EQ(PacketBuilder::AttributeConvert("60e00t"), "PM2.5");
-    EXPECT_EQ(PacketBuilder::AttributeConvert("20e00d"), "换新风（加氧）");
-    EXPECT_EQ(PacketBuilder::AttributeConvert("221001"), "221001");
-    EXPECT_EQ(PacketBuilder::AttributeConvert("50e001"), "50e001");
+    EXPECT_EQ(AttributeStatusReader::AttributeConvert("20e00r"), "云适应功能");
+    EXPECT_EQ(AttributeStatusReader::AttributeConvert("20e001"), "开关机");
+    EXPECT_EQ(AttributeStatusReader::AttributeConvert("60e00t"), "PM2.5");
+    EXPECT_EQ(AttributeStatusReader::AttributeConvert("20e00d"), "换新风（加氧）");
+    EXPECT_EQ(AttributeStatusReader::AttributeConvert("221001"), "221001");
+    EXPECT_EQ(AttributeStatusReader::AttributeConvert("50e001"), "50e001");
 }

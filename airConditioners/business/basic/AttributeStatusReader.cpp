@@ -1,10 +1,9 @@
-// PacketBuilder's readers of unit attribute lists: the status objects and readable labels.
-#include "PacketBuilder.h"
+#include "AttributeStatusReader.h"
 
 #include "AirPurifierStatus.h"
-#include "ProtocolTypes.h"
+#include "protocol/ProtocolTypes.h"
 #include "Status.h"
-#include "WireBytes.h"
+#include "protocol/WireBytes.h"
 #include "util/Log.h"
 
 #include <cstdlib>
@@ -71,19 +70,19 @@ char wordChar(const std::string& value, const char* prefix)
 
 void logEntry(const Entry& e)
 {
-    Log::debug("%s(%s): %s", PacketBuilder::AttributeConvert(e.code).c_str(), e.code.c_str(), e.value.c_str());
+    Log::debug("%s(%s): %s", AttributeStatusReader::AttributeConvert(e.code).c_str(), e.code.c_str(), e.value.c_str());
 }
 
 }  // namespace
 
-std::string PacketBuilder::AttributeConvert(const std::string& code)
+std::string AttributeStatusReader::AttributeConvert(const std::string& code)
 {
     const auto& table = labels();
     const auto it = table.find(code);
     return it != table.end() ? it->second : code;
 }
 
-std::unique_ptr<Status> PacketBuilder::getStatusInfoFromData(const _attr_st* entries, int count)
+std::unique_ptr<Status> AttributeStatusReader::getStatusInfoFromData(const _attr_st* entries, int count)
 {
     if (!entries || count < 1)
         return nullptr;
@@ -150,7 +149,7 @@ std::unique_ptr<Status> PacketBuilder::getStatusInfoFromData(const _attr_st* ent
     return status;
 }
 
-std::unique_ptr<AirPurifierStatus> PacketBuilder::purifierStatusFromAttrList(const _attr_st* entries, int count)
+std::unique_ptr<AirPurifierStatus> AttributeStatusReader::purifierStatusFromAttrList(const _attr_st* entries, int count)
 {
     if (!entries || count < 1)
         return nullptr;
