@@ -27,6 +27,8 @@ struct MenuScreens {
     // curves running on the addressed units (laid over the window, not pushed).
     Maker extraFunctions;
     Maker runningCurves;
+    // The group editor opened on the current group (unit setup builds it).
+    Maker groupEditor;
     // The screens the control screen opens that unit setup builds: the network list that starts
     // the provisioning of a new unit of a kind (0 air conditioner, 1 purifier, 2 desktop unit),
     // the group editor making a new group, and the city picker of the cloud mode.

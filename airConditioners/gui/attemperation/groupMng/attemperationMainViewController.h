@@ -5,6 +5,8 @@
 #include "mainViewPushDelegate.h"
 #include "powerONViewControllerDelegate.h"
 
+#include "MainScreenLinks.h"
+
 #include "kit/AlertViewDelegate.h"
 #include "kit/Button.h"
 #include "kit/ImageView.h"
@@ -153,6 +155,8 @@ public:
     AirPurifierViewController* purifierPage() const;
     View* waitView() const { return m_waitView; }
     Button* showRunSleepBtn() const { return m_showRunSleepBtn; }
+    // The start-up notices and the screens this screen opens.
+    MainScreenLinks* links() const { return m_links; }
 
 protected:
     void viewDidLoad() override;
@@ -233,6 +237,7 @@ private:
     QPointer<Label> m_errLb;
     QPointer<commonPagecontrol> m_pageController;
     QPointer<Button> m_showRunSleepBtn;
+    QPointer<MainScreenLinks> m_links;
     QPointer<View> m_waitView;
     QPointer<Timer> m_timerOperationTimeout;
 

@@ -5,6 +5,10 @@
 // through the app's maker, every touch delivered to the window.
 #include "HomeRoadFixture.h"
 
+#include "AppUpdateOperation.h"
+#include "AroundTempOperation.h"
+#include "WeatherOperation.h"
+
 #include "attemperation/ControlTimings.h"
 #include "attemperation/functions/RunSleepCurveViewController.h"
 #include "attemperation/functions/airFuctionAdjustViewController.h"
@@ -181,4 +185,9 @@ protected:
     }
 
     static bool bitOf(const UnitStandIn& unit, int byte, int bit) { return (unit.statusData()[byte] >> bit) & 1; }
+
+    // What the control tab behind these screens asks of the service.
+    cloudstandin::AroundTempOperation aroundTemps{standin, accounts};
+    cloudstandin::WeatherOperation weather{standin, accounts};
+    cloudstandin::AppUpdateOperation appUpdate{standin, accounts};
 };

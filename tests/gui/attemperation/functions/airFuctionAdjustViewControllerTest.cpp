@@ -201,9 +201,14 @@ TEST_F(ExtraFunctionsTest, ThePurifiersChildLockAndSwingFollowTheSwitches)
         SCOPED_TRACE(lockOn);
         AdditionalFunctionCell* cell = functionCell(screen, 0, 0);
         ASSERT_EQ(cell->functionSwitch()->isOn(), !lockOn);
+        ASSERT_TRUE(UserInput::waitUntilReachable(cell->functionSwitch()));
         const std::size_t before = purifier.receivedMessages().size();
         UserInput::tap(cell->functionSwitch());
         ASSERT_TRUE(waitForCommand(purifier, before));
+        // The whole settings with the lock's new position only: the all-settings frame.
+        const auto message = *commandAfter(purifier, before);
+        EXPECT_EQ(message[kFrameOffset + 11], 0x5F);
+        EXPECT_EQ((message[kFrameOffset + 12 + 16] >> 7) & 1, lockOn ? 1 : 0);
         ASSERT_TRUE(waitFor([&] { return bitOf(purifier, 16, 7) == lockOn; }, kWaitMs));
         ASSERT_TRUE(overlayGone());
         ASSERT_TRUE(waitFor([&] { return !screen->isWaitingForFunction(); }, kWaitMs));
@@ -212,6 +217,7 @@ TEST_F(ExtraFunctionsTest, ThePurifiersChildLockAndSwingFollowTheSwitches)
     }
     AdditionalFunctionCell* swing = functionCell(screen, 0, 1);
     const bool swingWas = swing->functionSwitch()->isOn();
+    ASSERT_TRUE(UserInput::waitUntilReachable(swing->functionSwitch()));
     UserInput::tap(swing->functionSwitch());
     ASSERT_TRUE(waitFor([&] { return !screen->isWaitingForFunction(); }, kWaitMs));
     EXPECT_EQ(functionCell(screen, 0, 1)->functionSwitch()->isOn(), !swingWas);
