@@ -169,6 +169,8 @@ SETTINGS_TAB=(280 541) LOGOUT=(288 42) ALERT_SURE=(227 309)
 SWITCH_ON_END=(290 329) SWITCH_OFF_END=(232 329)
 REGIST_NAME=(210 105) REGIST_PASSWORD=(210 145) REGIST_REPEAT=(210 185) REGIST_TERMS=(119 262)
 REGIST_BUTTON_RAISED=(160 262)
+# The control tab of an account without units opens with the first binding tip.
+NO_UNIT_NOT_NOW=(92 346)
 
 log_out() {
   click "${SETTINGS_TAB[@]}"
@@ -214,18 +216,27 @@ shot menu
 
 # 3. A switch drag: the receive-messages switch of the settings, dragged to its other end.
 step "a switch drag"
-click "${SETTINGS_TAB[@]}"
-settled
 before=$(db "select recvmsg from user where username = '$ACCOUNT'")
 if [ "$before" = "0" ]; then
-  drag "${SWITCH_OFF_END[@]}" "${SWITCH_ON_END[@]}"
-  want=1
+  SWITCH_FROM=("${SWITCH_OFF_END[@]}") SWITCH_TO=("${SWITCH_ON_END[@]}") want=1
 else
-  drag "${SWITCH_ON_END[@]}" "${SWITCH_OFF_END[@]}"
-  want=0
+  SWITCH_FROM=("${SWITCH_ON_END[@]}") SWITCH_TO=("${SWITCH_OFF_END[@]}") want=0
 fi
 switched() { [ "$(db "select recvmsg from user where username = '$ACCOUNT'")" = "$want" ]; }
-wait_for "the dragged switch changes the stored setting" switched
+# The control tab covers the window with its wait until the focused unit first answers, and a
+# click then goes nowhere: the tab is chosen again until the drag reaches the switch.
+switch_dragged() {
+  click "${SETTINGS_TAB[@]}"
+  settled
+  drag "${SWITCH_FROM[@]}" "${SWITCH_TO[@]}"
+  local tries=0
+  until switched; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 10 ] || return 1
+    sleep 0.2
+  done
+}
+wait_for "the dragged switch changes the stored setting" switch_dragged
 settled
 shot settings_switch_dragged
 log_out 1
@@ -248,6 +259,9 @@ click "${REGIST_BUTTON_RAISED[@]}"
 WANT=1 wait_for "the registration reaches the service" has_requests userauth/register "user=$NEWCOMER" \
   "pass=$(b64 "$NEWCOMER_PASSWORD")"
 WANT=1 wait_for "the new account logs in" has_requests userauth/login "user=$NEWCOMER"
+settled
+shot no_unit_tip
+click "${NO_UNIT_NOT_NOW[@]}"
 settled
 log_out 2
 

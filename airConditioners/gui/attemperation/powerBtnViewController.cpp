@@ -6,14 +6,18 @@
 
 #include <QFontMetricsF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr double kIconSize = 20;
 constexpr double kIconY = 12;
 constexpr double kLabelGap = 25;
-constexpr double kLabelY = 13;
-constexpr double kLabelHeight = 18;
+// The name's line is as tall as the bold font needs (Chinese too).
+constexpr double kLabelY = 11;
+constexpr double kLabelHeight = 22;
+// A longer name shrinks to this width, so that it keeps clear of the bar's buttons.
+constexpr int kLongestName = 100;
 const QColor kCoverColor(255, 255, 255, 120);
 }  // namespace
 
@@ -93,7 +97,9 @@ void powerBtnViewController::setPowerTitle(const QString& name, int type)
     m_enabledStatusView->setHidden(true);
     look->name->setFont(Fonts::boldSystemFont(kTitleFontSize));
     look->name->setText(name);
-    setFrame(int(std::floor(QFontMetricsF(look->name->font()).horizontalAdvance(name))));
+    look->name->setAdjustsFontSizeToFitWidth(true);
+    look->name->setMinimumFontSize(10);
+    setFrame(std::min(kLongestName, int(std::floor(QFontMetricsF(look->name->font()).horizontalAdvance(name)))));
 }
 
 void powerBtnViewController::setFrame(int width)

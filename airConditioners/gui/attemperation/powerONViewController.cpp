@@ -169,7 +169,7 @@ void powerONViewController::loadView()
 
     m_modeImgView = new ImageView(page);
     m_modeImgView->setObjectName("_modeImgView");
-    m_modeImgView->setFrame(QRectF(0, 258, 320, 30));
+    m_modeImgView->setFrame(QRectF(0, 64, 320, 28));
     m_modeImgView->setUserInteractionEnabled(false);
     m_modeImgView->setHidden(true);
 

@@ -13,6 +13,8 @@ VideoFrameView::VideoFrameView(QWidget* parent) : QWidget(parent), m_sink(new QV
             return;
         m_image = frame.toImage();
         ++m_frames;
+        // Readable without this library's symbols (the app's tests ask it).
+        setProperty(kFramesShownProperty, m_frames);
         update();
     });
 }

@@ -12,6 +12,9 @@ class QVideoSink;
 class VideoFrameView : public QWidget {
     Q_OBJECT
 public:
+    // The widget's property that counts the frames shown.
+    static constexpr const char* kFramesShownProperty = "framesShown";
+
     explicit VideoFrameView(QWidget* parent = nullptr);
 
     QVideoSink* videoSink() const { return m_sink; }

@@ -5,12 +5,20 @@
 
 #include "attemperation/ControlTimings.h"
 #include "attemperation/offlineViewController.h"
+#include "attemperation/powerONViewController.h"
+
+#include "SleepLineOperations.h"
+
+#include <thread>
 
 #include "kit/Button.h"
 #include "kit/Window.h"
 
 #include "basic/Aircon.h"
 #include "network/User.h"
+#include "util/AppState.h"
+#include "util/Base64.h"
+#include "util/Settings.h"
 
 namespace {
 
@@ -125,6 +133,94 @@ TEST_F(ControlCommandTest, UnderSingleControlOnlyTheFocusedUnitIsCommanded)
                       ? 1u
                       : 0u)
             << unitStandIns[i]->config().mac;
+}
+
+// A command that also stops a running sleep curve waits for two messages; when the service
+// keeps the curve running ("UnexecCurve" "0"), the wait still ends with the refresh and the
+// unit's new state, not at the time-out, whichever of the two messages comes first.
+TEST_F(ControlCommandTest, ACurveLeftRunningAfterTheUnitsAnswerEndsTheWaitWithTheRefresh)
+{
+    attemperationMainViewController* screen = ready();
+    ASSERT_TRUE(screen);
+    User::getLoginUser()->setControlSingel(true);
+    if (screen->currentViewType() != attemperationMainViewController::kPoweredOnView) {
+        tapPower(screen);
+        ASSERT_TRUE(waitFor([&] {
+            return screen->currentViewType() == attemperationMainViewController::kPoweredOnView && screen->isIndicatorHidden();
+        }, kWaitMs));
+    }
+    const auto focused = manager()->getSelectedDevice();
+    focused->setBExecCurve(true);
+    powerONViewController* page = screen->powerOnPage();
+    const bool toHeat = page->currentMode() != powerONViewController::Heat;
+    const int wanted = toHeat ? powerONViewController::Heat : powerONViewController::Cool;
+    const int wantedRunMode = toHeat ? 2 : 1;
+    // The service answers the stop once the app holds the unit's new mode, and refuses it (no
+    // curve of this account runs there). The unit then falls silent: no later report of it
+    // (the answer to the command's repeat) is there to end the wait.
+    const auto stop = standin.operation(cloudstandin::SleepLineOperations::kUnexecPath);
+    ASSERT_TRUE(stop);
+    UnitStandIn& unit = unitAt(focused->WiFiMac().c_str());
+    standin.addOperation(cloudstandin::SleepLineOperations::kUnexecPath, [this, stop, wantedRunMode, &unit](const auto& request) {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (manager()->getRunMode() != wantedRunMode && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        unit.setSilent(true);
+        return stop(request);
+    });
+
+    ASSERT_TRUE(UserInput::waitUntilReachable(page->modeButton()));
+    UserInput::tap(page->modeButton());
+    ASSERT_TRUE(UserInput::waitUntilReachable(page->modeListButton(wanted)));
+    UserInput::tap(page->modeListButton(wanted));
+    AlertView* confirmation = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (confirmation = alertTagged(powerONViewController::kModeConfirmationTag + wanted)) != nullptr; },
+                        kWaitMs));
+    press(confirmation, 0);
+    ASSERT_TRUE(waitShown(screen));
+
+    // Well before the 20-second time-out.
+    ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden(); }, 10000));
+    EXPECT_EQ(requestsTo(cloudstandin::SleepLineOperations::kUnexecPath).size(), 1u);
+    EXPECT_EQ(manager()->getRunMode(), wantedRunMode);
+    EXPECT_EQ(page->currentMode(), wanted);
+    EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kIdle);
+    EXPECT_FALSE(screen->waitAirconResponse());
+    drainMainQueue();
+    EXPECT_EQ(alertTagged(attemperationMainViewController::kTimeOutAlertTag), nullptr);
+}
+
+// In demo mode the demo units answer on the spot: the power button and the page follow them,
+// with nothing on any unit's socket.
+TEST_F(ControlCommandTest, InDemoModeTheDemoUnitAnswersAndThePageFollows)
+{
+    accounts.addAccount(Settings::shared().demoAccountName(), {Base64::base64Encode("780915"), "1", "", ""});
+    launchControlApp();
+    UserInput::drag({160, 450}, {160, 150});  // up the login screen, into the demo
+    ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }, kWaitMs));
+    ASSERT_TRUE(AppState::shared().isVirtualAiron());
+    attemperationMainViewController* screen = control();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitFor([&] { return onUnitPage(screen) && screen->isIndicatorHidden(); }, kWaitMs));
+    ASSERT_TRUE(manager()->getSelectedDevice()->isVirtualDevice());
+    size_t sent = 0;
+    for (const auto& unit : unitStandIns)
+        sent += unit->receivedMessages().size();
+
+    for (int round = 0; round < 2; ++round) {
+        const int before = screen->currentViewType();
+        const int after = before == attemperationMainViewController::kPoweredOnView ? attemperationMainViewController::kPoweredOffView
+                                                                                     : attemperationMainViewController::kPoweredOnView;
+        tapPower(screen);
+        ASSERT_TRUE(waitFor([&] { return screen->currentViewType() == after && screen->isIndicatorHidden(); }, kWaitMs)) << round;
+        EXPECT_EQ(manager()->getPowerSts() == 1, after == attemperationMainViewController::kPoweredOnView);
+        EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kIdle);
+    }
+    size_t sentAfter = 0;
+    for (const auto& unit : unitStandIns)
+        sentAfter += unit->receivedMessages().size();
+    EXPECT_EQ(sentAfter, sent);
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
 }
 
 // Each way a wait ends without the unit's answer; the page keeps the unit's last state.

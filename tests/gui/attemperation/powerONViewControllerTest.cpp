@@ -622,3 +622,25 @@ TEST_F(powerONViewControllerTest, ItsTextsFitInEveryLanguage)
     EXPECT_TRUE(textFits(Window::mainWindow()));
     saveScreenshot(Window::mainWindow(), "powerOn_modeList");
 }
+
+TEST_F(powerONViewControllerTest, TheRealPlayerPaintsTheClipIntoAPlainWidgetUnderTheButtons)
+{
+    auto placed = placeUnits({kAcType});
+    report(placed[0], [](auto& d) { running(d, 1, 1); });
+    page = new powerONViewController();
+    page->setIndicatorDelegate(&indicator);
+    show(page);
+    refresh();
+    QWidget* layer = page->bgMovieCtrl()->layer();
+    ASSERT_TRUE(layer);
+    ASSERT_EQ(page->bgMovieCtrl()->player()->queuedPaths().size(), 3u);
+    EXPECT_TRUE(page->bgMovieCtrl()->player()->isPlaying());
+    ASSERT_TRUE(waitFor([&] { return layer->property("framesShown").toLongLong() > 0; }));
+    // No native surface of its own: the window system's clicks still reach the controls above.
+    EXPECT_FALSE(layer->testAttribute(Qt::WA_NativeWindow));
+    EXPECT_FALSE(layer->internalWinId());
+    EXPECT_TRUE(layer->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(UserInput::isReachable(page->modeButton()));
+    page->setVideoPause(true);
+    EXPECT_FALSE(page->bgMovieCtrl()->player()->isPlaying());
+}

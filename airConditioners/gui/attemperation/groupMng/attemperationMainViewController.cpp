@@ -282,7 +282,8 @@ void attemperationMainViewController::initlizationAllSubViews()
     m_pageController->setUserInteractionEnabled(false);
     resetPageControllerDotImg();
 
-    m_showRunSleepBtn = new Button(QRectF(262, 12 + lower / 2, 48, 48), root);
+    // Beside the function strip, clear of the mode and wind buttons above.
+    m_showRunSleepBtn = new Button(QRectF(266, kPagerY + lower - 62, 44, 44), root);
     m_showRunSleepBtn->setObjectName("showRunSleepBtn");
     m_showRunSleepBtn->setImage(Image::named("run_sleep_btn"));
     m_showRunSleepBtn->addTarget(Control::TouchUpInside, [this](Control*) { showRunSleep(); });

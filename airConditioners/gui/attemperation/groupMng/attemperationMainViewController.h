@@ -176,7 +176,7 @@ private:
     void addGestruesPowerOn(View* target);
     void addLandScapeGestrues(View* target);
     void startPageTransition();
-    // Moves the screen's view up by lift (the list in sight) or back to 0, then calls done.
+    // Raises the unit list by lift from its place below the page (0: back there), then calls done.
     void slideView(double lift, std::function<void()> done);
     void setVideoPause(bool pause);
     void doneHideSleepView();

@@ -141,21 +141,23 @@ void attemperationMainViewController::handleSwipeUp()
 
 void attemperationMainViewController::slideView(double lift, std::function<void()> done)
 {
-    View* root = view();
-    const QRectF from = root->frame();
-    const QRectF to(from.x(), -lift, from.width(), from.height() + (lift > 0 ? lift : -kListLift));
+    // The list rises over the page's lower part from below it, and sinks back. (The page itself
+    // stays: moved up, its top would be cut by the navigation bar.)
+    View* list = m_airGrayViewCtrl->view();
+    const QRectF from = list->frame();
+    const QRectF to(from.x(), kListLift - lift, from.width(), from.height());
     if (!Animations::enabled()) {
-        root->setFrame(to);
+        list->setFrame(to);
         if (done)
             done();
         return;
     }
-    auto* slide = new QPropertyAnimation(root, "geometry", root);
+    auto* slide = new QPropertyAnimation(list, "geometry", list);
     slide->setDuration(int(ControlTimings::listSlide().count()));
     slide->setEasingCurve(QEasingCurve::InOutQuad);
     slide->setStartValue(from.toRect());
     slide->setEndValue(to.toRect());
-    QObject::connect(slide, &QPropertyAnimation::finished, root, [done = std::move(done)] {
+    QObject::connect(slide, &QPropertyAnimation::finished, list, [done = std::move(done)] {
         if (done)
             done();
     });
