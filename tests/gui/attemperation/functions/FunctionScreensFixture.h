@@ -5,9 +5,7 @@
 // through the app's maker, every touch delivered to the window.
 #include "HomeRoadFixture.h"
 
-#include "AppUpdateOperation.h"
 #include "AroundTempOperation.h"
-#include "WeatherOperation.h"
 
 #include "attemperation/ControlTimings.h"
 #include "attemperation/functions/RunSleepCurveViewController.h"
@@ -188,6 +186,4 @@ protected:
 
     // What the control tab behind these screens asks of the service.
     cloudstandin::AroundTempOperation aroundTemps{standin, accounts};
-    cloudstandin::WeatherOperation weather{standin, accounts};
-    cloudstandin::AppUpdateOperation appUpdate{standin, accounts};
 };
