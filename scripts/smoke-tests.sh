@@ -140,6 +140,9 @@ type_text() {
   xdotool type --delay 40 "$1"
 }
 settled() { "$PROBE" settle "$WIN" $((BOUND * 1000)) || fail "the screen kept moving"; }
+# Where the control tab may show, its page may play its mode clip and never stop moving: a
+# short settle that goes on either way, for steps that then check what their clicks led to.
+settled_or_playing() { "$PROBE" settle "$WIN" 3000 || true; }
 shot() { "$PROBE" save "$WIN" "$SHOTS/smoke_$1.png"; }
 db() { sqlite3 "$DB" "$1" 2>/dev/null; }
 b64() { printf "%s" "$1" | base64; }
@@ -181,6 +184,27 @@ log_out() {
   WANT=$1 wait_for "the logout reaches the service" has_requests userauth/logout
   settled
 }
+# Right after a login with units the control tab covers the window with its wait until the
+# focused unit first answers, and a click then goes nowhere: the settings tab, its logout and
+# the alert's confirmation are tried again until the logout reaches the service.
+log_out_from_control() {
+  local wanted=$1
+  logged_out() {
+    click "${SETTINGS_TAB[@]}"
+    settled_or_playing
+    click "${LOGOUT[@]}"
+    settled_or_playing
+    click "${ALERT_SURE[@]}"
+    local tries=0
+    until WANT=$wanted has_requests userauth/logout; do
+      tries=$((tries + 1))
+      [ "$tries" -lt 15 ] || return 1
+      sleep 0.2
+    done
+  }
+  wait_for "the logout reaches the service" logged_out
+  settled
+}
 
 # 1. The guide: five pages in English, the start button on the last one.
 step "the first-use guide"
@@ -211,7 +235,7 @@ WANT=1 wait_for "the typed login reaches the service" has_requests userauth/logi
 remembered() { [ "$(db "select isremember from user where username = '$ACCOUNT'")" = "1" ]; }
 wait_for "the account is remembered" remembered
 wait_for "the menu shows the account's units" has_requests device/get_info
-settled
+settled_or_playing
 shot menu
 
 # 3. A switch drag: the receive-messages switch of the settings, dragged to its other end.
@@ -227,7 +251,7 @@ switched() { [ "$(db "select recvmsg from user where username = '$ACCOUNT'")" = 
 # click then goes nowhere: the tab is chosen again until the drag reaches the switch.
 switch_dragged() {
   click "${SETTINGS_TAB[@]}"
-  settled
+  settled_or_playing
   drag "${SWITCH_FROM[@]}" "${SWITCH_TO[@]}"
   local tries=0
   until switched; do
@@ -278,17 +302,26 @@ shot login_picked
 click "${LOGIN_BUTTON[@]}"
 WANT=$((logins_before + 1)) wait_for "the picked account logs in with its remembered password" \
   has_requests userauth/login "user=$ACCOUNT" "pass=$(b64 "$PASSWORD")"
-settled
-log_out 3
+settled_or_playing
+log_out_from_control 3
 
 # 6. The demo: an upward swipe on the login screen, a downward one on the menu.
 step "the demo swipes"
 drag 160 470 160 170
 WANT=1 wait_for "the upward swipe logs the demo account in" has_requests userauth/login "user=NorvoVirtual"
-settled
+# The demo unit's page plays its mode clip, so the screen never stops moving: the downward swipe
+# is made again until it reaches the menu (after the menu's arrival and the control tab's wait).
+left_demo() {
+  drag 160 150 160 450
+  local tries=0
+  until WANT=4 has_requests userauth/logout; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 15 ] || return 1
+    sleep 0.2
+  done
+}
 shot demo_menu
-drag 160 150 160 450
-WANT=4 wait_for "the downward swipe leaves the demo" has_requests userauth/logout
+wait_for "the downward swipe leaves the demo" left_demo
 settled
 shot demo_left
 

@@ -43,6 +43,14 @@ airGrayViewController::airGrayViewController(QObject* parent) : ViewController(p
     setObjectName("airGrayViewController");
 }
 
+airGrayViewController::~airGrayViewController()
+{
+    // After a logout these may be the units' last references, and a unit's end joins its link
+    // thread: that happens on a worker, never on the main thread.
+    if (!m_airconsOfCurrentGroupAry.empty())
+        GlobalQueue::async([units = std::move(m_airconsOfCurrentGroupAry)] {});
+}
+
 void airGrayViewController::viewDidLoad()
 {
     View* root = view();
@@ -93,10 +101,15 @@ void airGrayViewController::reloadAirInfoImg()
         if (current >= 0 && current < int(groups.size()))
             resetBindAirView(groups[size_t(current)]);
     };
-    if (MainQueue::isMainThread())
+    if (MainQueue::isMainThread()) {
         redraw();
-    else
-        MainQueue::sync(redraw);
+        return;
+    }
+    // Not waited for: the main thread may be waiting for the calling thread.
+    MainQueue::async([list = QPointer(this), redraw] {
+        if (list)
+            redraw();
+    });
 }
 
 void airGrayViewController::resetBindAirView(const std::vector<std::shared_ptr<Aircon>>& units)

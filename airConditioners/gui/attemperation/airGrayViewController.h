@@ -24,11 +24,12 @@ public:
     static constexpr double kIconWidth = 80;
 
     explicit airGrayViewController(QObject* parent = nullptr);
+    ~airGrayViewController() override;
 
     void setHideDelegate(airGrayViewDelegate* delegate) { m_hideDelegate = delegate; }
     void setIndicatorDelegate(appShowIndicatorDelegate* delegate) { m_indicatorDelegate = delegate; }
 
-    // Any thread: redraws on the main thread, waiting for it.
+    // Any thread: redraws on the main thread (handed over from another thread).
     void reloadAirInfoImg();
     void resetBindAirView(const std::vector<std::shared_ptr<Aircon>>& units);
     void OnAirconPowerClicked(Button* button);

@@ -587,6 +587,9 @@ void powerONViewController::viewWillDisappear(bool)
     }
     stopModeWordTimer();
     hideListView();
+    // Nobody sees the clip now; the main control screen plays it again when it shows the page.
+    if (m_bgMovieCtrl)
+        m_bgMovieCtrl->player()->pause();
 }
 
 void powerONViewController::updateWeektiming()

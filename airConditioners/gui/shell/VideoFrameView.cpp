@@ -8,25 +8,34 @@ VideoFrameView::VideoFrameView(QWidget* parent) : QWidget(parent), m_sink(new QV
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
+    // Only the newest frame is kept; it becomes a picture when the widget is next painted. The
+    // conversion is the costly part: done once per paint, it never falls behind the decoder,
+    // so frames never pile up ahead of the user's input on the main thread.
     connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        if (!frame.isValid())
+        // Hidden (another page or tab is shown): nothing to paint, nothing to keep.
+        if (!frame.isValid() || !isVisible())
             return;
-        m_image = frame.toImage();
-        ++m_frames;
-        // Readable without this library's symbols (the app's tests ask it).
-        setProperty(kFramesShownProperty, m_frames);
+        m_frame = frame;
+        m_frameConverted = false;
         update();
     });
 }
 
 void VideoFrameView::paintEvent(QPaintEvent*)
 {
+    if (!m_frameConverted && m_frame.isValid()) {
+        m_image = m_frame.toImage();
+        m_frameConverted = true;
+        ++m_frames;
+        // Readable without this library's symbols (the app's tests ask it).
+        setProperty(kFramesShownProperty, m_frames);
+    }
     if (m_image.isNull())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF area = size();
-    QSizeF drawn = QSizeF(m_image.size()).scaled(area, Qt::KeepAspectRatioByExpanding);
+    const QSizeF drawn = QSizeF(m_image.size()).scaled(area, Qt::KeepAspectRatioByExpanding);
     const QRectF target((area.width() - drawn.width()) / 2, (area.height() - drawn.height()) / 2, drawn.width(),
                         drawn.height());
     painter.drawImage(target, m_image);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QVideoFrame>
 #include <QWidget>
 
 class QVideoSink;
@@ -19,7 +20,7 @@ public:
 
     QVideoSink* videoSink() const { return m_sink; }
     const QImage& currentImage() const { return m_image; }
-    // Frames shown so far.
+    // Frames painted so far.
     long long frameCount() const { return m_frames; }
 
 protected:
@@ -27,6 +28,8 @@ protected:
 
 private:
     QVideoSink* m_sink;
+    QVideoFrame m_frame;
+    bool m_frameConverted = true;
     QImage m_image;
     long long m_frames = 0;
 };

@@ -111,9 +111,11 @@ TEST_F(ControlCommandTest, PowerSendsOneCommandToEveryUnitOfTheGroupAndTheAnswer
     EXPECT_FALSE(screen->waitAirconResponse());
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
     // The unit of the other group got nothing.
-    for (size_t i = 0; i < unitStandIns.size(); ++i)
-        if (manager()->getDevIndexInCurrentGroup(unitStandIns[i]->config().mac) < 0)
+    for (size_t i = 0; i < unitStandIns.size(); ++i) {
+        if (manager()->getDevIndexInCurrentGroup(unitStandIns[i]->config().mac) < 0) {
             EXPECT_TRUE(commandsSince(*unitStandIns[i], counts[i]).empty());
+        }
+    }
 }
 
 TEST_F(ControlCommandTest, UnderSingleControlOnlyTheFocusedUnitIsCommanded)
@@ -265,8 +267,9 @@ TEST_P(ControlWaitEndingTest, TheWaitEndsAndThePageShowsTheUnitsLastState)
     EXPECT_FALSE(screen->waitAirconResponse());
     if (c.alertTag >= 0) {
         ASSERT_TRUE(waitFor([&] { return alertTagged(c.alertTag) != nullptr; }, kWaitMs));
-        if (c.alertMessageKey)
+        if (c.alertMessageKey) {
             EXPECT_EQ(alertTagged(c.alertTag)->message(), text(c.alertMessageKey));
+        }
         press(alertTagged(c.alertTag), 0);
     } else {
         drainMainQueue();

@@ -78,7 +78,7 @@ protected:
     static QWidget* overlayCancelButton()
     {
         QWidget* found = nullptr;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             for (QWidget* button : Window::mainWindow()->findChildren<QWidget*>("waitCancelButton"))
                 if (button->isVisible() && UserInput::isReachable(button))
                     found = button;

@@ -4,6 +4,9 @@
 // cloud-mode weather alert, the function strip and the week timers fetched on each appearance.
 #include "ControlPageFixture.h"
 
+#include <QApplication>
+#include <QWindow>
+
 #include "DeviceOperations.h"
 
 #include "PageParts.h"
@@ -640,6 +643,15 @@ TEST_F(powerONViewControllerTest, TheRealPlayerPaintsTheClipIntoAPlainWidgetUnde
     EXPECT_FALSE(layer->testAttribute(Qt::WA_NativeWindow));
     EXPECT_FALSE(layer->internalWinId());
     EXPECT_TRUE(layer->testAttribute(Qt::WA_TransparentForMouseEvents));
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget != Window::mainWindow() && widget->internalWinId())
+            ADD_FAILURE() << "a window of its own: " << widget->metaObject()->className() << " "
+                          << widget->objectName().toStdString();
+    for (QWindow* window : QGuiApplication::allWindows())
+        if (window != Window::mainWindow()->windowHandle() && window->isVisible())
+            ADD_FAILURE() << "another window on screen: " << window->metaObject()->className() << " "
+                          << window->objectName().toStdString() << " " << window->geometry().width() << "x"
+                          << window->geometry().height();
     EXPECT_TRUE(UserInput::isReachable(page->modeButton()));
     page->setVideoPause(true);
     EXPECT_FALSE(page->bgMovieCtrl()->player()->isPlaying());

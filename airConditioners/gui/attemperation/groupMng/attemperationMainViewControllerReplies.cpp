@@ -64,20 +64,25 @@ void attemperationMainViewController::showIndicator()
 
 void attemperationMainViewController::hideIndicator()
 {
+    // From a notification's thread the hide is handed to the main thread without waiting: the
+    // main thread may itself be waiting for that thread (an observer being removed).
+    if (!MainQueue::isMainThread()) {
+        MainQueue::async([screen = QPointer(this)] {
+            if (screen)
+                screen->hideIndicator();
+        });
+        return;
+    }
+    stopTimerForOperationTimeout();
     if (!m_waitView || m_waitView->isHidden()) {
         m_isShowIndicator = false;
         return;
     }
-    onMainThreadWaiting([this] {
-        stopTimerForOperationTimeout();
-        if (!m_waitView)
-            return;
-        m_waitView->setHidden(true);
-        if (m_appOverlay)
-            m_appOverlay->hideIndicatorForLessTime(m_waitView);
-        m_waitView->removeFromSuperview();
-        m_isShowIndicator = false;
-    });
+    m_waitView->setHidden(true);
+    if (m_appOverlay)
+        m_appOverlay->hideIndicatorForLessTime(m_waitView);
+    m_waitView->removeFromSuperview();
+    m_isShowIndicator = false;
 }
 
 bool attemperationMainViewController::isIndicatorHidden()
@@ -290,8 +295,12 @@ void attemperationMainViewController::OnAirConditionForCloudMode()
         Log::info("%s isOnMessageResponse is YES.", __func__);
         return;
     }
-    onMainThreadWaiting([this] { OnMainThreadAirConditionForCloudMode(); });
-    m_isOnMessageResponse = false;
+    MainQueue::async([screen = QPointer(this)] {
+        if (!screen)
+            return;
+        screen->OnMainThreadAirConditionForCloudMode();
+        screen->m_isOnMessageResponse = false;
+    });
 }
 
 void attemperationMainViewController::OnAirConditionForCancelSleepCurve(const Notification& notification)
@@ -301,8 +310,12 @@ void attemperationMainViewController::OnAirConditionForCancelSleepCurve(const No
         return;
     }
     const bool unexecuted = notification.text("UnexecCurve") == "0";
-    onMainThreadWaiting([this, unexecuted] { OnMainThreadAirConditionForCancelSleepCurve(unexecuted); });
-    m_isOnMessageResponse = false;
+    MainQueue::async([screen = QPointer(this), unexecuted] {
+        if (!screen)
+            return;
+        screen->OnMainThreadAirConditionForCancelSleepCurve(unexecuted);
+        screen->m_isOnMessageResponse = false;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,8 +2,17 @@
 
 #include "basic/Aircon.h"
 #include "basic/AirconMng.h"
+#include "util/GlobalQueue.h"
 
 commonAirconGroup::commonAirconGroup(AirconMng* manager) : m_manager(manager) {}
+
+commonAirconGroup::~commonAirconGroup()
+{
+    // After a logout these may be the units' last references, and a unit's end joins its link
+    // thread: that happens on a worker, never on the main thread.
+    if (!m_airconOfCurentGAry.empty())
+        GlobalQueue::async([units = std::move(m_airconOfCurentGAry)] {});
+}
 
 std::unique_ptr<commonAirconGroup> commonAirconGroup::initCurrentGroupStatus(AirconMng* manager)
 {

@@ -22,6 +22,9 @@ public:
 
     // The manager may be null (no user logged in): everything then reads as "no group".
     explicit commonAirconGroup(AirconMng* manager);
+    ~commonAirconGroup();
+    commonAirconGroup(const commonAirconGroup&) = delete;
+    commonAirconGroup& operator=(const commonAirconGroup&) = delete;
 
     static std::unique_ptr<commonAirconGroup> initCurrentGroupStatus(AirconMng* manager);
 
