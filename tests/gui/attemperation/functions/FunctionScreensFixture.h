@@ -143,6 +143,13 @@ protected:
         return UserInput::waitUntilReachable(widget);
     }
 
+    // A user's tap on a slide switch.
+    static void flip(VXSwitch* slide)
+    {
+        ASSERT_TRUE(slide);
+        UserInput::tap(slide);
+    }
+
     static AdditionalFunctionCell* functionCell(airFuctionAdjustViewController* screen, int section, int row)
     {
         return qobject_cast<AdditionalFunctionCell*>(screen->fucAdjustTable()->cellForRowAtIndexPath({section, row}));
