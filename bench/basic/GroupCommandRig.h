@@ -140,6 +140,8 @@ public:
     }
 
     PumpedMainQueue& queue() { return m_queue; }
+    // The stand-in of unit i, for benchmarks that watch one unit's socket.
+    UnitStandIn& standIn(std::size_t i) { return *m_standIns.at(i); }
 
 private:
     static constexpr auto kWait = std::chrono::seconds(30);

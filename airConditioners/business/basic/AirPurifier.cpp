@@ -8,6 +8,7 @@
 #include "util/Log.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -18,6 +19,20 @@ constexpr const char* kModeWithForcedWind = "321003";
 constexpr const char* kWindCode = "22100a";
 constexpr const char* kForcedWind = "321004";
 constexpr const char* kOneAttributeCodes[] = {"20e0ZW", "60e0ZZ", "Alarm_Status", "0000ZZ", "0000ZW"};
+// Switches whose two positions are two codes (each sent with itself as value): a whole-settings
+// command must carry only the new one, else the unit gets both positions at once.
+constexpr std::pair<const char*, const char*> kSwitchPairs[] = {
+    {"221001", "221002"}, {"221004", "221005"}, {"221006", "221007"}};
+
+// Drops the entry "code:...," of the text when there is one.
+void dropEntry(std::string& text, const std::string& code)
+{
+    const size_t at = commandtext::findEntry(text, code);
+    if (at == std::string::npos)
+        return;
+    const size_t comma = text.find(',', at);
+    text.erase(at, comma == std::string::npos ? std::string::npos : comma - at + 1);
+}
 
 }  // namespace
 
@@ -69,6 +84,12 @@ std::optional<Instructor> AirPurifier::produceCommand(const char* code, const ch
         text = AirPurifierStatus::commandFromAttrList(pDev());
     }
     const std::string codeText(code);
+    for (const auto& [first, second] : kSwitchPairs) {
+        if (codeText == first)
+            dropEntry(text, second);
+        else if (codeText == second)
+            dropEntry(text, first);
+    }
     const size_t at = commandtext::findEntry(text, codeText);
     if (at != std::string::npos)
         commandtext::replaceValue(text, at, codeText, value ? value : "");

@@ -326,6 +326,38 @@ TEST(CommandTextTest, PurifierTexts)
     EXPECT_FALSE(purifier->produceCommand("(null)", "321001", 3));
 }
 
+// A whole-settings command of a purifier names each two-code switch once, in its new position:
+// the lock switched on no longer carries the lock-off code it had.
+TEST(CommandTextTest, APurifiersSwitchCarriesOnlyItsNewPosition)
+{
+    auto dev = std::make_shared<_dev_st>();
+    unitproto::setTextField(dev->mac, "a0b1c2d3e4fa");
+    unitproto::setTextField(dev->type_id, AirPurifier::kTypeId);
+    const std::pair<const char*, const char*> settings[] = {
+        {"221001", "221001"}, {"221004", "221004"}, {"221006", "221006"}, {"221009", "321002"}};
+    for (const auto& [code, value] : settings) {
+        unitproto::setTextField(dev->attrs[dev->attr_num].code, code);
+        unitproto::setTextField(dev->attrs[dev->attr_num].value, value);
+        ++dev->attr_num;
+    }
+    auto purifier = AirPurifier::initWithDevInfo(dev);
+    struct Case {
+        const char* code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"221005", "221001:221001,221006:221006,221009:321002,221005:221005,END"},
+        {"221004", "221001:221001,221004:221004,221006:221006,221009:321002,END"},
+        {"221007", "221001:221001,221004:221004,221009:321002,221007:221007,END"},
+        {"221002", "221004:221004,221006:221006,221009:321002,221002:221002,END"},
+    };
+    for (const auto& c : cases) {
+        const auto command = purifier->produceCommand(c.code, c.code, 3);
+        ASSERT_TRUE(command) << c.code;
+        EXPECT_EQ(command->m_Cmd(), c.expected) << c.code;
+    }
+}
+
 TEST(UnitKindTest, KindsOfTypeIds)
 {
     struct Case {

@@ -7,11 +7,13 @@
 #include "AppTestSupport.h"
 #include "UserInput.h"
 
+#include "AppUpdateOperation.h"
 #include "DeviceOperations.h"
 #include "FamilyOperations.h"
 #include "RelayStandIn.h"
 #include "SleepLineOperations.h"
 #include "UnitStandIn.h"
+#include "WeatherOperation.h"
 
 #include "AppParts.h"
 #include "shell/AppLoginRoadHandOver.h"
@@ -250,6 +252,10 @@ protected:
     cloudstandin::DeviceOperations devices{standin, accounts};
     cloudstandin::FamilyOperations family{standin, accounts};
     cloudstandin::SleepLineOperations sleepLines{standin, accounts};  // asked on every group switch
+    // The control tab's start-up notices: no weather for any city and no newer version unless
+    // a test sets them.
+    cloudstandin::WeatherOperation weather{standin, accounts};
+    cloudstandin::AppUpdateOperation appUpdate{standin, accounts};
     RelayStandIn relay;
     std::vector<std::unique_ptr<UnitStandIn>> unitStandIns;
     int discoveryPort = 0;

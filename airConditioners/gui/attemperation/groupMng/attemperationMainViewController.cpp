@@ -155,6 +155,10 @@ void attemperationMainViewController::viewDidLoad()
     showIndicator();
     m_groupStatuMng = commonAirconGroup::initCurrentGroupStatus(manager());
     observeUnits();
+    m_links = new MainScreenLinks(
+        m_appOverlay, m_screens, [this](ViewController* screen) { pushToNextViewController(screen); },
+        [this] { pageTurn2CurrentPage(); }, this);
+    m_links->popupWeatherAlert();
 }
 
 void attemperationMainViewController::initData()
@@ -171,6 +175,13 @@ void attemperationMainViewController::initData()
         MainQueue::async([screen = QPointer(this)] {
             if (screen)
                 screen->doneHideSleepView();
+        });
+    });
+    // A curve chosen in the running-curves list: its page opens.
+    center.addObserver("sleepShowView", this, [this](const Notification& notification) {
+        MainQueue::async([screen = QPointer(this), id = notification.text("sleepData"), running = notification.text("status") == "1"] {
+            if (screen && screen->m_links)
+                screen->m_links->selectSleep(id, running);
         });
     });
     center.addObserver("showSleepView", this, [this](const Notification&) {
@@ -791,17 +802,20 @@ void attemperationMainViewController::showCityPicker()
 
 void attemperationMainViewController::showRunSleep()
 {
-    // The running-curves list is built with the extra-functions screen.
+    if (m_links)
+        m_links->showRunSleep();
 }
 
 void attemperationMainViewController::OnFastsetHandlerClicked()
 {
-    // The extra-functions screen is built with the running curves.
+    if (m_links)
+        m_links->OnFastsetHandlerClicked();
 }
 
 void attemperationMainViewController::OnEqtabHandlerClicked()
 {
-    // The group editor of the current group is built with unit setup.
+    if (m_links)
+        m_links->OnEqtabHandlerClicked();
 }
 
 void attemperationMainViewController::alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex)

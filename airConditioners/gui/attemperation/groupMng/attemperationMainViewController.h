@@ -7,6 +7,7 @@
 
 #include "NorvoSpirit.h"
 #include "VoiceCommandPlan.h"
+#include "MainScreenLinks.h"
 
 #include "kit/AlertViewDelegate.h"
 #include "kit/Button.h"
@@ -167,6 +168,8 @@ public:
     AirPurifierViewController* purifierPage() const;
     View* waitView() const { return m_waitView; }
     Button* showRunSleepBtn() const { return m_showRunSleepBtn; }
+    // The start-up notices and the screens this screen opens.
+    MainScreenLinks* links() const { return m_links; }
 
 protected:
     void viewDidLoad() override;
@@ -247,6 +250,7 @@ private:
     QPointer<Label> m_errLb;
     QPointer<commonPagecontrol> m_pageController;
     QPointer<Button> m_showRunSleepBtn;
+    QPointer<MainScreenLinks> m_links;
     QPointer<View> m_waitView;
     QPointer<Timer> m_timerOperationTimeout;
 

@@ -5,6 +5,8 @@
 // through the app's maker, every touch delivered to the window.
 #include "HomeRoadFixture.h"
 
+#include "AroundTempOperation.h"
+
 #include "attemperation/ControlTimings.h"
 #include "attemperation/functions/RunSleepCurveViewController.h"
 #include "attemperation/functions/airFuctionAdjustViewController.h"
@@ -141,6 +143,13 @@ protected:
         return UserInput::waitUntilReachable(widget);
     }
 
+    // A user's tap on a slide switch.
+    static void flip(VXSwitch* slide)
+    {
+        ASSERT_TRUE(slide);
+        UserInput::tap(slide);
+    }
+
     static AdditionalFunctionCell* functionCell(airFuctionAdjustViewController* screen, int section, int row)
     {
         return qobject_cast<AdditionalFunctionCell*>(screen->fucAdjustTable()->cellForRowAtIndexPath({section, row}));
@@ -181,4 +190,7 @@ protected:
     }
 
     static bool bitOf(const UnitStandIn& unit, int byte, int bit) { return (unit.statusData()[byte] >> bit) & 1; }
+
+    // What the control tab behind these screens asks of the service.
+    cloudstandin::AroundTempOperation aroundTemps{standin, accounts};
 };

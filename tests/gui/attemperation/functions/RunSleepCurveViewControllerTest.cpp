@@ -91,7 +91,7 @@ TEST_F(RunningCurvesTest, TheSwitchStopsAndRestartsTheCurveAndAFailedStartShowsT
     RunSleepCurveViewController* list = openList();
     ASSERT_EQ(list->tableView()->numberOfSections(), 1);
     standin.clearRequests();
-    UserInput::tap(switchOf(list, 0));
+    flip(switchOf(list, 0));
     ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr; }, kWaitMs));
     EXPECT_EQ(onlyAlert()->message(), text("cancelSleepCurveSuc"));
     EXPECT_EQ(requestsTo(SleepLineOperations::kUnexecPath).size(), 1u);
@@ -105,7 +105,7 @@ TEST_F(RunningCurvesTest, TheSwitchStopsAndRestartsTheCurveAndAFailedStartShowsT
     // The service refuses the start: our alert, and the switch shows the curve stopped again.
     standin.scriptOnce(SleepLineOperations::kExecPath, StandinReply::code("ERROR_LINE_NULL"));
     ASSERT_TRUE(UserInput::waitUntilReachable(switchOf(list, 0)));
-    UserInput::tap(switchOf(list, 0));
+    flip(switchOf(list, 0));
     ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr && onlyAlert()->message() == text("runSleepCurveFail"); }, kWaitMs));
     EXPECT_FALSE(switchOf(list, 0)->isOn());
     EXPECT_EQ(list->runSleepCount(), 0);
@@ -113,7 +113,7 @@ TEST_F(RunningCurvesTest, TheSwitchStopsAndRestartsTheCurveAndAFailedStartShowsT
 
     ASSERT_TRUE(waitFor([&] { return AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
     ASSERT_TRUE(UserInput::waitUntilReachable(switchOf(list, 0)));
-    UserInput::tap(switchOf(list, 0));
+    flip(switchOf(list, 0));
     ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr && onlyAlert()->message() == text("configureSleepSuc"); }, kWaitMs));
     EXPECT_EQ(sleepLines.running(kAccount).size(), 2u);
     EXPECT_TRUE(switchOf(list, 0)->isOn());

@@ -77,7 +77,7 @@ TEST_F(ExtraFunctionsCurvesTest, SwitchingOffStopsEveryRunningCurveInOneBatchAnd
     standin.clearRequests();
     // The first stop to arrive is answered with something unreadable: that curve still runs.
     standin.scriptOnce(SleepLineOperations::kUnexecPath, StandinReply::notXml());
-    UserInput::tap(screen->cellSleepSwitch());
+    flip(screen->cellSleepSwitch());
     ASSERT_TRUE(waitFor([&] { return requestsTo(SleepLineOperations::kUnexecPath).size() == 2; }, kWaitMs));
     ASSERT_TRUE(overlayGone());
     ASSERT_TRUE(waitFor([&] { return screen->allReserveSleepIDAy().size() == 1; }, kWaitMs));
@@ -89,7 +89,7 @@ TEST_F(ExtraFunctionsCurvesTest, SwitchingOffStopsEveryRunningCurveInOneBatchAnd
 
     // Again: the last one stops, the switch goes off and the list closes.
     standin.clearRequests();
-    UserInput::tap(screen->cellSleepSwitch());
+    flip(screen->cellSleepSwitch());
     ASSERT_TRUE(waitFor([&] { return !screen->cellSleepSwitch()->isOn(); }, kWaitMs));
     ASSERT_TRUE(overlayGone());
     EXPECT_EQ(requestsTo(SleepLineOperations::kUnexecPath).size(), 1u);
@@ -97,7 +97,7 @@ TEST_F(ExtraFunctionsCurvesTest, SwitchingOffStopsEveryRunningCurveInOneBatchAnd
     EXPECT_EQ(screen->fucAdjustTable()->numberOfRowsInSection(1), 0);
     // Switched on with nothing running: the list opens without a request.
     standin.clearRequests();
-    UserInput::tap(screen->cellSleepSwitch());
+    flip(screen->cellSleepSwitch());
     EXPECT_EQ(screen->fucAdjustTable()->numberOfRowsInSection(1), 5);
     EXPECT_EQ(standin.requestCount(), 0u);
 }
@@ -150,7 +150,7 @@ TEST_F(ExtraFunctionsCurvesTest, WithNoPublicHostTheSwitchGoesBackAndThePlainAle
     ASSERT_TRUE(screen->cellSleepSwitch()->isOn());
     Settings::shared().set("network", "probe_port", std::to_string(homeroad::freeLoopbackPort()));
     standin.clearRequests();
-    UserInput::tap(screen->cellSleepSwitch());
+    flip(screen->cellSleepSwitch());
     ASSERT_TRUE(waitFor([] { return !AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
     AlertView* alert = AlertView::visibleAlerts().front();
     EXPECT_EQ(alert->message(), text("CannotSetTheSleepCurve"));
