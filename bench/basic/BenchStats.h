@@ -8,6 +8,7 @@
 namespace benchstats {
 
 inline double micros(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+inline double microsSince(std::chrono::steady_clock::time_point start) { return micros(std::chrono::steady_clock::now() - start); }
 
 struct Stats {
     double median = 0;
@@ -21,5 +22,7 @@ inline Stats stats(std::vector<double> v)
     std::sort(v.begin(), v.end());
     return {v[v.size() / 2], v[std::min(v.size() - 1, (v.size() * 99) / 100)]};
 }
+
+inline double median(std::vector<double> v) { return stats(std::move(v)).median; }
 
 }  // namespace benchstats

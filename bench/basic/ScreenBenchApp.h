@@ -6,7 +6,10 @@
 #include "util/MainQueue.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <functional>
 
 // What a screen benchmark runs in: the app's own main queue, fonts and logging level on a
 // Qt application whose data, settings and cache live in a folder of its own (offscreen
@@ -23,7 +26,22 @@ public:
     ScreenBenchApp(const ScreenBenchApp&) = delete;
     ScreenBenchApp& operator=(const ScreenBenchApp&) = delete;
 
+    // Runs the event loop until done() holds; false when it still does not after the bound.
+    static bool pumpUntil(const std::function<bool()>& done, int milliseconds = kPumpBoundMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > milliseconds)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+
 private:
+    static constexpr int kPumpBoundMs = 15000;
+
     static bool useOwnHome(const QTemporaryDir& home)
     {
         qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());

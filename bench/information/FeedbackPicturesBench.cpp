@@ -6,6 +6,7 @@
 //    (the table's reload), beside raw reads of the 2700 cached files it shows.
 // Prints medians in microseconds and the ratios to the raw reads.
 #include "ScreenBenchApp.h"
+#include "BenchStats.h"
 #include "CloudLoginFixture.h"
 #include "SuggestionOperations.h"
 
@@ -28,11 +29,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,29 +46,8 @@ constexpr int kPicturesPerMessage = 9;
 constexpr int kLayoutRuns = 5;
 
 using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double microsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-bool pumpUntil(const std::function<bool()>& done, int milliseconds = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using benchstats::median;
+using benchstats::microsSince;
 
 std::string photo(int seed)
 {
@@ -147,7 +125,8 @@ int main(int argc, char** argv)
         return 1;
     }
     cloud.accounts.addAccount("bench", {Base64::base64Encode("bench-pass"), "1", "", ""});
-    if (CloudLoginFixture::logIn("bench", "bench-pass", [](const std::function<bool()>& done) { return pumpUntil(done); }) != 1) {
+    if (CloudLoginFixture::logIn("bench", "bench-pass", [](const std::function<bool()>& done) { return ScreenBenchApp::pumpUntil(done); })
+        != 1) {
         std::fprintf(stderr, "the login failed\n");
         return 1;
     }
@@ -166,7 +145,7 @@ int main(int argc, char** argv)
         const int before = waiter->answers;
         auto start = Clock::now();
         manager->getSuggestionPicArray({address});
-        if (!pumpUntil([&] { return waiter->answers > before; }))
+        if (!ScreenBenchApp::pumpUntil([&] { return waiter->answers > before; }))
             return 1;
         misses.push_back(microsSince(start));
         start = Clock::now();

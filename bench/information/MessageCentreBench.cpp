@@ -3,10 +3,9 @@
 // centre on screen in the window, and each refresh reading both lists and reloading its table.
 // Prints medians in microseconds and the ratio of the refresh to the two reads alone.
 #include "ScreenBenchApp.h"
+#include "BenchStats.h"
 #include "informationViewController.h"
 
-#include "kit/Fonts.h"
-#include "kit/QtMainQueue.h"
 #include "kit/TableView.h"
 #include "kit/View.h"
 #include "kit/Window.h"
@@ -17,13 +16,9 @@
 #include "storage/HelpMsg.h"
 #include "storage/HelpMsgTble.h"
 #include "storage/StorageContext.h"
-#include "util/Log.h"
-#include "util/MainQueue.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
+#include <QCoreApplication>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -37,17 +32,8 @@ constexpr int kRuns = 21;
 constexpr const char* kAccount = "bench";
 
 using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double microsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
+using benchstats::median;
+using benchstats::microsSince;
 
 // Every fault code with a text, as the units report them.
 std::vector<std::string> faultCodes()
@@ -128,6 +114,5 @@ int main(int argc, char** argv)
     std::printf("bare store reads of the same alarms and messages:                        %10.1f us\n", read);
     delete centre;
     StorageContext::reset();
-    MainQueue::install(nullptr);
     return 0;
 }

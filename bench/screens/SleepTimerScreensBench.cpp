@@ -45,7 +45,6 @@
 #include "util/UserDefaults.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -83,18 +82,6 @@ public:
     }
     int paints = 0;
 };
-
-bool pumpUntil(const std::function<bool()>& done, int milliseconds = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // The window's pending update pass, now.
 void repaintNow(QWidget* window)
@@ -157,10 +144,10 @@ int benchDragStep()
     window->addSubview(band);
     band->show();
     PaintCounter viewPaints(view);
-    pumpUntil([&] { return viewPaints.paints > 0; });
+    ScreenBenchApp::pumpUntil([&] { return viewPaints.paints > 0; });
 
     BareWindow bare(QRectF(QPointF(10, 94), QSizeF(1900, 250)));
-    pumpUntil([&] { return bare.counter->paints > 0; });
+    ScreenBenchApp::pumpUntil([&] { return bare.counter->paints > 0; });
 
     QWindow* handle = window->windowHandle();
     Button* point = view->pointButton(2);
@@ -219,7 +206,7 @@ int benchTimerFetch()
         return 1;
     }
     cloud.accounts.addAccount(kAccount, {Base64::base64Encode(kPassword), "1", "", ""});
-    if (CloudLoginFixture::logIn(kAccount, kPassword, [](const std::function<bool()>& done) { return pumpUntil(done); }) != 1) {
+    if (CloudLoginFixture::logIn(kAccount, kPassword, [](const std::function<bool()>& done) { return ScreenBenchApp::pumpUntil(done); }) != 1) {
         std::fprintf(stderr, "the login failed\n");
         return 1;
     }
@@ -273,11 +260,11 @@ int benchTimerFetch()
             count += list->numberOfRowsInSection(nullptr, s);
         return count;
     };
-    if (!pumpUntil([&] { return rows() == kTasks; })) {
+    if (!ScreenBenchApp::pumpUntil([&] { return rows() == kTasks; })) {
         std::fprintf(stderr, "the tab did not show the %d tasks\n", kTasks);
         return 1;
     }
-    pumpUntil([&] { return !navigation->view()->findChild<QWidget*>("waitOverlay", Qt::FindDirectChildrenOnly); });
+    ScreenBenchApp::pumpUntil([&] { return !navigation->view()->findChild<QWidget*>("waitOverlay", Qt::FindDirectChildrenOnly); });
 
     // The same reply as the tab's fetch reads.
     const std::string address = operationAddress(cloudstandin::WeekTimingOperations::kGetPath);
@@ -292,7 +279,7 @@ int benchTimerFetch()
     TableView* table = list->tableView();
     PaintCounter tablePaints(table);
     BareWindow bare(QRectF(table->mapTo(window, QPoint()), table->size()));
-    pumpUntil([&] { return bare.counter->paints > 0; });
+    ScreenBenchApp::pumpUntil([&] { return bare.counter->paints > 0; });
     auto timerManager = WeektimingManager::shareManager();
     std::vector<double> shown, bares;
     for (int run = 0; run < kFetchRuns; ++run) {

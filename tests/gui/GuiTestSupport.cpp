@@ -13,7 +13,9 @@
 #include "util/UserDefaults.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
@@ -95,6 +97,17 @@ QStringList describeProblems(const QWidget* root)
     if (lines.isEmpty())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << lines.size() << " text(s) do not fit:\n" << lines.join("\n").toStdString();
+}
+
+QByteArray pngBytes(int width, int height, const QColor& color)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
 }
 
 QString saveScreenshot(QWidget* widget, const QString& name)

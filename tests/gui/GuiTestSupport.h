@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QColor>
 #include <QPointF>
 #include <QString>
 
@@ -38,6 +40,9 @@ protected:
 ::testing::AssertionResult textFitsInAllLanguages(const std::function<QWidget*()>& show,
                                                   const std::function<void()>& takeDown = {},
                                                   const QString& screenshotName = {});
+
+// The bytes of a PNG picture of one colour, as a server would hand it out.
+QByteArray pngBytes(int width, int height, const QColor& color);
 
 // Renders the widget to <build>/screenshots/<name>.png; returns the file's path.
 QString saveScreenshot(QWidget* widget, const QString& name);

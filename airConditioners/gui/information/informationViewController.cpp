@@ -52,6 +52,13 @@ Label* rowLabel(View* content, const QRectF& frame, const char* name, double poi
     return label;
 }
 
+// One of the views a row's cell was made with.
+template <typename ViewType>
+ViewType* rowView(View* content, const char* name)
+{
+    return content->findChild<ViewType*>(QString(kRowViewPrefix) + name, Qt::FindDirectChildrenOnly);
+}
+
 }  // namespace
 
 informationViewController::informationViewController(WaitOverlay* overlay, QObject* parent)
@@ -233,18 +240,11 @@ int informationViewController::numberOfRowsInSection(TableView*, int)
 
 TableViewCell* informationViewController::cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
 {
+    // A row's views are made once with its cell; a reused cell only takes the new row's texts,
+    // so a reload of a long list moves no widget in or out of the window.
     auto* cell = tableView->dequeueReusableCellWithIdentifier(kCellIdentifier);
     if (!cell)
-        cell = new TableViewCell(TableViewCell::Style::Subtitle, kCellIdentifier);
-    cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
-    cell->setBackgroundColor(Qt::transparent);
-    View* content = cell->contentView();
-    for (QWidget* child : content->subviews()) {
-        if (child->objectName().startsWith(kRowViewPrefix)) {
-            View::removeFromSuperview(child);
-            child->deleteLater();
-        }
-    }
+        cell = makeCell();
 
     const int row = indexPath.row;
     QString title;
@@ -267,32 +267,43 @@ TableViewCell* informationViewController::cellForRowAtIndexPath(TableView* table
         cell->setObjectName(QString("messageRow%1").arg(row - int(m_alertArr.size())));
     }
 
+    View* content = cell->contentView();
+    rowView<Label>(content, "Title")->setText(title);
+    rowView<Label>(content, "Text")->setText(body);
+    rowView<Label>(content, "Time")->setText(time);
+    rowView<ImageView>(content, "UnreadMark")->setHidden(read);
+    return cell;
+}
+
+TableViewCell* informationViewController::makeCell()
+{
+    auto* cell = new TableViewCell(TableViewCell::Style::Subtitle, kCellIdentifier);
+    cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
+    cell->setBackgroundColor(Qt::transparent);
+    View* content = cell->contentView();
+
     auto* arrow = new ImageView(Image::named("arrow_enter.png"), content);
     arrow->setObjectName(QString(kRowViewPrefix) + "Arrow");
     arrow->setFrame(QRectF(280, 14.5, 12, 21));
 
-    Label* titleLabel = rowLabel(content, QRectF(28, 5, 100, 20), "Title", 15.8, AccountUi::grey(210));
-    titleLabel->setText(title);
+    rowLabel(content, QRectF(28, 5, 100, 20), "Title", 15.8, AccountUi::grey(210));
     Label* bodyLabel = rowLabel(content, QRectF(28, 25, 254, 53), "Text", 15, AccountUi::grey(150));
     bodyLabel->setNumberOfLines(2);
     bodyLabel->setShadowOffset(QPointF(0, -1));
-    bodyLabel->setText(body);
     Label* timeLabel = rowLabel(content, QRectF(90, 5, 195, 20), "Time", 11, kTimeColor);
     timeLabel->setTextAlignment(Qt::AlignRight);
-    timeLabel->setText(time);
 
-    auto* unread = new ImageView(read ? Image() : Image::named("unread.png"), content);
+    auto* unread = new ImageView(Image::named("unread.png"), content);
     unread->setObjectName(QString(kRowViewPrefix) + "UnreadMark");
     unread->setFrame(QRectF(7, 29, 11.5, 11.5));
-    unread->setHidden(read);
 
     // The row's bottom line sits on its last two points.
     auto* line = new ImageView(Image::named("line.png"), content);
     line->setObjectName(QString(kRowViewPrefix) + "Line");
     line->setFrame(QRectF(-30, kRowHeight - 2, 350, 2));
-    for (QWidget* added : {static_cast<QWidget*>(arrow), static_cast<QWidget*>(titleLabel), static_cast<QWidget*>(bodyLabel),
-                           static_cast<QWidget*>(timeLabel), static_cast<QWidget*>(unread), static_cast<QWidget*>(line)})
-        added->show();
+    for (QWidget* added : content->subviews())
+        if (added->objectName().startsWith(kRowViewPrefix))
+            added->show();
     return cell;
 }
 

@@ -83,6 +83,8 @@ protected:
 private:
     void layoutTable();
     bool isAlarmRow(int row) const { return row < int(m_alertArr.size()); }
+    // A row's cell with its title, text, time, unread mark, arrow and bottom line.
+    TableViewCell* makeCell();
     // The controller whose navigation item shows the bar: the menu for the tab, else the screen.
     ViewController* barOwner();
     void putRightButton(Button* button);

@@ -22,8 +22,6 @@
 #include "storage/HelpMsg.h"
 #include "storage/HelpMsgTble.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QTextBrowser>
 
 #include <condition_variable>
@@ -59,24 +57,13 @@ private:
     bool m_open = false;
 };
 
-QByteArray png(int side, QColor color)
-{
-    QImage picture(side, side, QImage::Format_RGB32);
-    picture.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
-}
-
 class MessageCentreRoadTest : public HomeRoadTest {
 protected:
     void SetUp() override
     {
         HomeRoadTest::SetUp();
         informationViewController::forgetServerFetchForTests();
-        pages.setPage(kIconPath, png(16, Qt::red).toStdString(), "image/png");
+        pages.setPage(kIconPath, pngBytes(16, 16, Qt::red).toStdString(), "image/png");
     }
     void TearDown() override
     {

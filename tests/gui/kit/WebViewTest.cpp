@@ -11,8 +11,8 @@
 #include "kit/WebView.h"
 #include "kit/Window.h"
 
-#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -25,17 +25,6 @@ using namespace cloudstandin;
 namespace {
 
 constexpr int kWaitMs = 15000;
-
-QByteArray png(int width, int height, QColor color)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // Writes down every callback in order.
 class LoadRecorder : public WebViewDelegate {
@@ -152,7 +141,7 @@ TEST_F(WebViewTest, PagesAreFetchedAndShownByTheirKind)
 
 TEST_F(WebViewTest, AFailedLoadEndsWithItsKindAndOtherAddressesAreNeverFetched)
 {
-    pages.setPage("/public/picture.png", png(4, 4, Qt::red).toStdString(), "image/png");
+    pages.setPage("/public/picture.png", pngBytes(4, 4, Qt::red).toStdString(), "image/png");
     pages.setPage("/public/broken.pdf", "%PDF-1.4 this is not a document", "application/pdf");
     pages.script("/public/gone.htm", StandinReply::raw("gone", 404, "text/plain"));
     pages.script("/public/dropped.htm", StandinReply::drop());
@@ -196,7 +185,7 @@ TEST_F(WebViewTest, PicturesComeOnlyFromWebAddressesThroughThePictureSource)
     const QString localFile = folder.filePath("secret.png");
     QFile file(localFile);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(png(40, 40, Qt::green));
+    file.write(pngBytes(40, 40, Qt::green));
     file.close();
     std::vector<QUrl> asked;
     web->setPictureSource([&asked](const QUrl& address, std::function<void(const QImage&)> done) {
@@ -210,7 +199,7 @@ TEST_F(WebViewTest, PicturesComeOnlyFromWebAddressesThroughThePictureSource)
                          "<img src=\"" + QUrl::fromLocalFile(localFile).toString() + "\" width=16 height=16>C"
                          "<img src=\"" + localFile + "\" width=16 height=16>D"
                          "<img src=\"secret.png\" width=16 height=16>E"
-                         "<img src=\"data:image/png;base64," + png(40, 40, Qt::green).toBase64() + "\">F</p>";
+                         "<img src=\"data:image/png;base64," + pngBytes(40, 40, Qt::green).toBase64() + "\">F</p>";
     showHtml(html);
     // The page asks for its pictures while it is laid out, so every ask came before the one arrived.
     ASSERT_TRUE(QTest::qWaitFor([&] { return web->pictures().size() == 1; }, kWaitMs));
