@@ -1,8 +1,12 @@
 #include "AppParts.h"
 
+#include "shell/NetworkProbe.h"
 #include "shell/WaitOverlay.h"
 
+#include "attemperation/groupMng/attemperationMainViewController.h"
 #include "account/UserManageViewController.h"
+#include "attemperation/functions/RunSleepCurveViewController.h"
+#include "attemperation/functions/airFuctionAdjustViewController.h"
 #include "account/loginViewController.h"
 #include "energy/AirReportViewController.h"
 #include "energy/energyViewController.h"
@@ -12,6 +16,13 @@
 #include "sleep/attemperationNewSleepCurve.h"
 #include "sleep/attemperationSleepView.h"
 #include "timer/WeektimingViewController.h"
+#include "setup/ConfigurationRun.h"
+#include "setup/findWifiViewController.h"
+#include "setup/provinceViewController.h"
+
+#include "basic/AirconMng.h"
+#include "util/AppState.h"
+#include "util/Util.h"
 
 namespace {
 
@@ -49,6 +60,44 @@ AppDelegate::Parts AppParts::make()
         auto* editor = new attemperationNewSleepCurve(attemperationNewSleepCurve::kAddNewSleep, appOverlay());
         editor->setSleepCurveS(attemperationNewSleepCurve::kAddNewSleep);
         return editor;
+    };
+    parts.menuScreens.networkList = [](int deviceType) {
+        auto* screen = new findWifiViewController(appOverlay());
+        screen->setChooseForZacOrPur(deviceType);
+        return screen;
+    };
+    parts.menuScreens.cloudCityPicker = [] {
+        auto* picker = new provinceViewController(appOverlay());
+        picker->setCloudType(provinceViewController::kCloudType);
+        return picker;
+    };
+    ConfigurationRun::installEnvironment({
+        [] { return Util::getSSID(); },
+        [] { return NetworkProbe::isReachable(); },
+        [] {
+            AirconMng* manager = AppState::shared().pAirconMng();
+            return manager ? manager->syncWithServer() : false;
+        },
+        [](const std::string& name) {
+            // Reached on the main thread: the form hands over there.
+            if (AppDelegate* app = AppDelegate::appDelegate())
+                app->modifyLoginName(name);
+        },
+    });
+    FunctionScreenMakers functionMakers;
+    functionMakers.oneSleepCurve = parts.menuScreens.oneSleepCurve;
+    functionMakers.newSleepCurve = parts.menuScreens.newSleepCurve;
+    functionMakers.isReachable = [] { return NetworkProbe::isReachable(); };
+    parts.menuScreens.extraFunctions = [functionMakers] {
+        auto* screen = new airFuctionAdjustViewController(appOverlay(), functionMakers);
+        screen->setSelectRow(AppDelegate::appDelegate() ? AppDelegate::appDelegate()->airFucSelect() : -1);
+        screen->setPushView(true);
+        return screen;
+    };
+    parts.menuScreens.runningCurves = [] { return new RunSleepCurveViewController(appOverlay()); };
+    // Last: the control screen opens screens of the makers above.
+    parts.menuScreens.control = [screens = parts.menuScreens] {
+        return new attemperationMainViewController(appOverlay(), screens);
     };
     return parts;
 }

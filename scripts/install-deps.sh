@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   iproute2 util-linux procps
   xvfb xdotool qt6-qpa-plugins
+  espeak-ng libespeak-ng-dev sox lame flac
 )
 
 missing=()

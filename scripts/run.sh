@@ -30,9 +30,11 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 start_standins "$RUN_DIR"
+start_speech_standin "$RUN_DIR"
 echo "cloud stand-in on 127.0.0.1:$CLOUD_PORT, relay stand-in on 127.0.0.1:$RELAY_PORT"
-echo "a purifier and two air conditioners on 127.0.0.2 to 127.0.0.4, a module on 127.0.0.10"
-write_app_settings "$RUN_DIR/config/norvo-air/settings.ini"
+echo "a purifier and two air conditioners on 127.0.0.2 to 127.0.0.4, a module on 127.0.0.10 (the unit it provisions answers on 127.0.0.11)"
+echo "the assistant's speech services on 127.0.0.1:$SEMANTICS_PORT and 127.0.0.1:$SPEECH_PORT"
+write_app_settings "$RUN_DIR/config/norvo-air/settings.ini" "${SPEECH_SETTINGS[@]}"
 
 echo
 echo "Log in with the account \"$ACCOUNT\" and the password \"$PASSWORD\"."

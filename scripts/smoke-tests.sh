@@ -140,7 +140,17 @@ type_text() {
   xdotool type --delay 40 "$1"
 }
 settled() { "$PROBE" settle "$WIN" $((BOUND * 1000)) || fail "the screen kept moving"; }
+# The control tab plays its mode clip for as long as it shows: there the menu's tab bar is
+# waited on to show and stop moving.
+menu_settled() { "$PROBE" menu "$WIN" $((BOUND * 1000)) || fail "the menu's tab bar did not come to rest"; }
 shot() { "$PROBE" save "$WIN" "$SHOTS/smoke_$1.png"; }
+# A click that leads to another screen or view: waits until the app has taken it (the window
+# changed; a loaded machine may take a while) and then until the new screen stopped moving.
+click_through() {
+  "$PROBE" save "$WIN" "$RUN/before_click.png"
+  click "$1" "$2"
+  "$PROBE" change "$WIN" $((BOUND * 1000)) "$RUN/before_click.png" || fail "the click at $1,$2 changed nothing"
+}
 db() { sqlite3 "$DB" "$1" 2>/dev/null; }
 b64() { printf "%s" "$1" | base64; }
 # How many requests of the operation, with every given name=value field, reached the cloud
@@ -169,11 +179,13 @@ SETTINGS_TAB=(280 541) LOGOUT=(288 42) ALERT_SURE=(227 309)
 SWITCH_ON_END=(290 329) SWITCH_OFF_END=(232 329)
 REGIST_NAME=(210 105) REGIST_PASSWORD=(210 145) REGIST_REPEAT=(210 185) REGIST_TERMS=(119 262)
 REGIST_BUTTON_RAISED=(160 262)
+# The no-unit page greets a household master without units with the first tip of adding one.
+NO_UNIT_TIP_NOT_NOW=(92 346)
 
 log_out() {
   click "${SETTINGS_TAB[@]}"
   settled
-  click "${LOGOUT[@]}"
+  click_through "${LOGOUT[@]}"
   settled
   click "${ALERT_SURE[@]}"
   WANT=$1 wait_for "the logout reaches the service" has_requests userauth/logout
@@ -209,12 +221,12 @@ WANT=1 wait_for "the typed login reaches the service" has_requests userauth/logi
 remembered() { [ "$(db "select isremember from user where username = '$ACCOUNT'")" = "1" ]; }
 wait_for "the account is remembered" remembered
 wait_for "the menu shows the account's units" has_requests device/get_info
-settled
+menu_settled
 shot menu
 
 # 3. A switch drag: the receive-messages switch of the settings, dragged to its other end.
 step "a switch drag"
-click "${SETTINGS_TAB[@]}"
+click_through "${SETTINGS_TAB[@]}"
 settled
 before=$(db "select recvmsg from user where username = '$ACCOUNT'")
 if [ "$before" = "0" ]; then
@@ -233,7 +245,7 @@ shot login_after_logout
 
 # 4. A registration of a second account, which logs it in; then out again.
 step "a registration"
-click "${LOGIN_REGISTER[@]}"
+click_through "${LOGIN_REGISTER[@]}"
 settled
 shot registration
 click "${REGIST_TERMS[@]}"
@@ -249,29 +261,32 @@ WANT=1 wait_for "the registration reaches the service" has_requests userauth/reg
   "pass=$(b64 "$NEWCOMER_PASSWORD")"
 WANT=1 wait_for "the new account logs in" has_requests userauth/login "user=$NEWCOMER"
 settled
+shot no_unit_tip
+click "${NO_UNIT_TIP_NOT_NOW[@]}"
+menu_settled
 log_out 2
 
 # 5. The drop-down: the arrow opens it, the remembered account is picked, and the app fills in
 #    its password (the last user, the newcomer, has none remembered).
 step "a login through the drop-down with a remembered password"
 logins_before=$(requests userauth/login "user=$ACCOUNT" "pass=$(b64 "$PASSWORD")")
-click "${LOGIN_ARROW[@]}"
+click_through "${LOGIN_ARROW[@]}"
 settled
 shot login_dropdown
-click "${DROP_DOWN_ROW[@]}"  # the first name of the history: the remembered account
+click_through "${DROP_DOWN_ROW[@]}"  # the first name of the history: the remembered account
 settled
 shot login_picked
 click "${LOGIN_BUTTON[@]}"
 WANT=$((logins_before + 1)) wait_for "the picked account logs in with its remembered password" \
   has_requests userauth/login "user=$ACCOUNT" "pass=$(b64 "$PASSWORD")"
-settled
+menu_settled
 log_out 3
 
 # 6. The demo: an upward swipe on the login screen, a downward one on the menu.
 step "the demo swipes"
 drag 160 470 160 170
 WANT=1 wait_for "the upward swipe logs the demo account in" has_requests userauth/login "user=NorvoVirtual"
-settled
+menu_settled
 shot demo_menu
 drag 160 150 160 450
 WANT=4 wait_for "the downward swipe leaves the demo" has_requests userauth/logout

@@ -40,7 +40,8 @@ SEED
     >"$run_dir/cloud.log" 2>&1 &
   pids+=($!)
   "$BUILD_DIR/peers/units/air-unit-standin" --units 3 --purifiers 1 --base-address 127.0.0.2 \
-    --broadcast-address 127.255.255.255 --module-address 127.0.0.10 --module-port 56797 >"$run_dir/units.log" 2>&1 &
+    --broadcast-address 127.255.255.255 --module-address 127.0.0.10 --module-port 56797 \
+    --module-unit-address 127.0.0.11 >"$run_dir/units.log" 2>&1 &
   pids+=($!)
   # The relay stand-in takes commands on its input and ends at its end: keep it open.
   mkfifo "$run_dir/relay.in"
@@ -56,6 +57,8 @@ write_app_settings() {
   local file=$1
   shift
   mkdir -p "$(dirname "$file")"
+  # Owner-only: the run's service credentials are in it.
+  (umask 077; : >"$file")
   {
     cat <<INI
 [cloud]
@@ -74,6 +77,7 @@ host=127.0.0.10
 
 [device]
 wifi_interface=lo
+wifi_name=HomeNet
 
 [network]
 probe_host_1=127.0.0.1
@@ -85,4 +89,34 @@ enabled=0
 INI
     printf "%s\n" "$@"
   } >"$file"
+}
+
+# start_speech_standin RUN_DIR: the assistant's voice-semantics and speech services on
+# 127.0.0.1:$SEMANTICS_PORT and :$SPEECH_PORT (defaults 16082 and 16083) with credentials made
+# for this run; every recording is heard as $SPEECH_ANSWER (default "空调状态"). Sets
+# SPEECH_SETTINGS to the app's settings lines for it (they hold the credentials: the settings
+# file is owner-only).
+start_speech_standin() {
+  local run_dir=$1
+  SEMANTICS_PORT=${SEMANTICS_PORT:-16082}
+  SPEECH_PORT=${SPEECH_PORT:-16083}
+  local developer_id appid password
+  developer_id=$(cat /proc/sys/kernel/random/uuid)
+  appid=$(head -c4 /dev/urandom | od -An -tx1 | tr -d ' \n')
+  password="quiet-$(head -c4 /dev/urandom | od -An -tx1 | tr -d ' \n')-stone"
+  (umask 077; printf "%s\n" "$password" >"$run_dir/semantics-password")
+  mkdir -p "$run_dir/speech"
+  espeak-ng -v cmn -w "$run_dir/speech/answer.wav" "设置成功" 2>/dev/null \
+    && lame --quiet -m m -b 32 "$run_dir/speech/answer.wav" "$run_dir/speech/answer.mp3" 2>/dev/null || true
+  "$BUILD_DIR/peers/speech/air-speech-standin" --host 127.0.0.1 --semantics-port "$SEMANTICS_PORT" \
+    --speech-port "$SPEECH_PORT" --developer-id "$developer_id" --password-file "$run_dir/semantics-password" \
+    --appid "$appid" --speech-file "$run_dir/speech/answer.mp3" --answer "${SPEECH_ANSWER:-空调状态}" \
+    >"$run_dir/speech.log" 2>&1 &
+  pids+=($!)
+  SPEECH_SETTINGS=(
+    "" "[semantics]" "host=127.0.0.1" "port=$SEMANTICS_PORT" "developer_id=$developer_id"
+    "communication_password=$password"
+    "" "[speech]" "service_url=http://127.0.0.1:$SPEECH_PORT/index.htm" "appid=$appid"
+    "recognition_base=http://127.0.0.1:$SPEECH_PORT" "tts_base=http://127.0.0.1:$SPEECH_PORT"
+  )
 }

@@ -39,6 +39,7 @@ struct DeviceOperations::State {
     AccountOperations& accounts;
     mutable std::mutex mutex;
     std::map<std::string, Account> byName;
+    bool refuseCityChange = false;
     std::optional<std::string> bindTemperature;
     MemberLookup memberLookup;
     int nextGroup = 1;
@@ -274,11 +275,27 @@ DeviceOperations::DeviceOperations(CloudStandin& standin, AccountOperations& acc
             }
         return StandinReply::ok({StandinField("id", newId)}).inElement("change_classname_result");
     });
+    standin.addOperation(kChangeCityPath, [state](const RecordedRequest& request) {
+        const auto user = state->accounts.userForSession(request.field("session"));
+        if (!user)
+            return StandinReply::sessionVoid().inElement("change_city_result");
+        const std::string mac = request.field("mac");
+        const std::string city = request.field("city");
+        std::lock_guard lock(state->mutex);
+        if (state->refuseCityChange)
+            return StandinReply::code("ERROR_SERVER", std::string("refused")).inElement("change_city_result");
+        for (auto& unit : state->byName[*user].units)
+            if (sameMac(unit.mac, mac) && !city.empty()) {
+                unit.city = city;
+                return StandinReply::ok().inElement("change_city_result");
+            }
+        return StandinReply::code("ERROR_PARAM", std::string("no unit")).inElement("change_city_result");
+    });
 }
 
 DeviceOperations::~DeviceOperations()
 {
-    for (const char* path : {kListPath, kBindPath, kUnbindPath, kExtraPath, kMessagePath, kDelClassPath, kRenameClassPath, kChangeClassPath, kCloudModePath, kCancelCloudModePath})
+    for (const char* path : {kListPath, kBindPath, kUnbindPath, kExtraPath, kMessagePath, kDelClassPath, kRenameClassPath, kChangeClassPath, kCloudModePath, kCancelCloudModePath, kChangeCityPath})
         m_standin.removeOperation(path);
 }
 
@@ -333,6 +350,12 @@ std::optional<std::string> DeviceOperations::cloudMacsOf(const std::string& acco
     std::lock_guard lock(m_state->mutex);
     const auto it = m_state->byName.find(account);
     return it == m_state->byName.end() ? std::nullopt : it->second.cloudMacs;
+}
+
+void DeviceOperations::setRefuseCityChange(bool refuse)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->refuseCityChange = refuse;
 }
 
 }  // namespace cloudstandin

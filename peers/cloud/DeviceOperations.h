@@ -19,7 +19,7 @@ class CloudStandin;
 // "device/del_class" moves a group's units out of any group, "device/change_classname"
 // renames a group (an empty id names the units without group, which get a new id),
 // "device/change_class" moves one unit into a group by id, into a new group by name, or out
-// of any group when both are empty; "air/auto_set/" puts the named unit into cloud mode and
+// of any group when both are empty; "device/change_city" keeps a unit's city, which the list shows; "air/auto_set/" puts the named unit into cloud mode and
 // answers the weather of its city, "air/auto_cancel/" takes a group's units out of cloud mode.
 // A family member's list holds the master's units given to the member, with the member's
 // rights, when a member lookup is set.
@@ -57,6 +57,7 @@ public:
     static constexpr const char* kCloudModePath = "air/auto_set/";
     static constexpr const char* kRenameClassPath = "device/change_classname";
     static constexpr const char* kCancelCloudModePath = "air/auto_cancel/";
+    static constexpr const char* kChangeCityPath = "device/change_city";
     static constexpr std::size_t kMaxUnits = 16;
     static constexpr const char* kTooManyCode = "ERROR_DEV_FULL";
 
@@ -75,6 +76,8 @@ public:
     void setBindTemperature(std::optional<std::string> temp);
     // Called outside the stand-in's lock for every unit list; none: every account sees its own.
     void setMemberLookup(MemberLookup lookup);
+    // "device/change_city" answers with a service error instead of keeping the unit's city.
+    void setRefuseCityChange(bool refuse);
     // The MACs in cloud mode, as "air/get_extra" answers them.
     std::optional<std::string> cloudMacsOf(const std::string& account) const;
 

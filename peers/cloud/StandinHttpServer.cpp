@@ -40,9 +40,12 @@ const char* reasonPhrase(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 206: return "Partial Content";
     case 400: return "Bad Request";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
     case 413: return "Payload Too Large";
+    case 416: return "Range Not Satisfiable";
     case 500: return "Internal Server Error";
     case 501: return "Not Implemented";
     default: return "Status";
@@ -68,6 +71,8 @@ std::string responseBytes(const HttpResponse& response, bool keepAlive)
     std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) + "\r\n";
     if (response.contentType)
         out += "Content-Type: " + *response.contentType + "\r\n";
+    for (const auto& [name, value] : response.extraHeaders)
+        out += name + ": " + value + "\r\n";
     out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
     if (!keepAlive)
         out += "Connection: close\r\n";

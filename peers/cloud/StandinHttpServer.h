@@ -36,6 +36,7 @@ struct HttpResponse {
     int status = 200;
     std::optional<std::string> contentType = std::string("text/xml; charset=utf-8");
     std::string body;
+    std::vector<std::pair<std::string, std::string>> extraHeaders;  // written after Content-Type
 };
 
 // A small HTTP/1.1 server on POSIX sockets: one accept thread, one thread per connection,

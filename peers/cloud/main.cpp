@@ -1,5 +1,7 @@
 // air-cloud-standin: runs the cloud web-service stand-in until SIGINT or SIGTERM.
 #include "AccountOperations.h"
+#include "AppUpdateOperation.h"
+#include "AroundTempOperation.h"
 #include "DeviceOperations.h"
 #include "DocumentOperations.h"
 #include "EnergyOperations.h"
@@ -22,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +41,7 @@ void usage()
 //   relay HOST PORT
 //   unit MAC CATALOGUE TYPEID GROUPID GROUPNAME NAME...   (one per bound unit, names may hold blanks)
 //   energy MAC DAYS   (hourly use and indoor readings of the unit for DAYS days up to now)
+//   appupdate VERSION URL COMMENT...   (the version the update check offers; none by default)
 // "#" starts a comment line.
 struct Seed {
     struct Unit {
@@ -49,6 +53,7 @@ struct Seed {
     std::vector<Unit> units;
     cloudstandin::SleepTimerSeed curvesAndTimers;
     std::vector<std::pair<std::string, int>> energy;  // MAC, days
+    std::optional<cloudstandin::AppUpdateOperation::Version> appUpdate;
 };
 
 bool readSeed(const std::string& path, Seed& seed)
@@ -82,6 +87,12 @@ bool readSeed(const std::string& path, Seed& seed)
             if (!(words >> mac >> days) || days <= 0)
                 return false;
             seed.energy.emplace_back(mac, days);
+        } else if (kind == "appupdate") {
+            cloudstandin::AppUpdateOperation::Version version;
+            if (!(words >> version.appversion >> version.apppath))
+                return false;
+            std::getline(words >> std::ws, version.comment);
+            seed.appUpdate = version;
         } else if (!seed.curvesAndTimers.readLine(kind, words)) {
             return false;
         }
@@ -172,6 +183,9 @@ int main(int argc, char** argv)
     cloudstandin::SleepLineOperations sleepLines(standin, accounts);
     cloudstandin::WeekTimingOperations weekTimings(standin, accounts);
     cloudstandin::SuggestionOperations suggestions(standin, accounts);
+    cloudstandin::AppUpdateOperation appUpdate(standin, accounts);
+    if (seed->appUpdate)
+        appUpdate.offer(*seed->appUpdate);
     for (const auto& [name, password] : seed->accounts)
         accounts.addAccount(name, {base64(password), "1", "", ""});
     if (!seed->relayHost.empty())
@@ -189,6 +203,10 @@ int main(int argc, char** argv)
             bound.name = unit.name;
             devices.addUnit(name, bound);
         }
+    // Every seeded unit has a community temperature to show.
+    cloudstandin::AroundTempOperation aroundTemps(standin, accounts);
+    for (const auto& unit : seed->units)
+        aroundTemps.setTemperature(unit.mac, "26");
     std::vector<std::string> accountNames;
     for (const auto& [name, password] : seed->accounts)
         accountNames.push_back(name);

@@ -18,6 +18,19 @@ constexpr size_t kInfoBody = 284;
 constexpr size_t kMaxBody = 4096;
 constexpr int kPollMs = 50;
 constexpr int kReadTimeoutSeconds = 2;
+constexpr uint32_t kRefusedResult = 1;
+// Configuration body: where the type id and the nickname sit.
+constexpr size_t kConfigTypeId = 64;
+constexpr size_t kConfigNickname = 96;
+constexpr size_t kConfigTextField = 32;
+
+std::string bodyText(const std::vector<uint8_t>& body, size_t offset)
+{
+    if (body.size() < offset + kConfigTextField)
+        return {};
+    std::string text(reinterpret_cast<const char*>(body.data() + offset), kConfigTextField);
+    return text.substr(0, text.find('\0'));
+}
 
 std::vector<uint8_t> header(uint32_t id, uint32_t length)
 {
@@ -54,6 +67,13 @@ void ModuleStandIn::stop()
     if (m_listenFd >= 0)
         ::close(m_listenFd);
     m_listenFd = -1;
+    std::unique_ptr<UnitStandIn> unit;
+    {
+        std::lock_guard lock(m_mutex);
+        unit = std::move(m_unit);
+    }
+    if (unit)
+        unit->stop();
 }
 
 void ModuleStandIn::run(std::stop_token stop)
@@ -90,17 +110,23 @@ void ModuleStandIn::serve(int fd)
             return;
         if (id == kInfoRequest) {
             InfoReply reply;
+            bool accessPointMode;
             {
                 std::lock_guard lock(m_mutex);
                 ++m_infoRequests;
                 reply = m_infoReply;
+                accessPointMode = m_accessPointMode;
                 m_changed.notify_all();
             }
-            if (reply == InfoReply::Close)
+            if (reply == InfoReply::Close || !accessPointMode)
                 return;
             if (answeredInfo)
                 continue;  // the phone asks twice; one answer serves both
             answeredInfo = true;
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_infoExchanges;
+            }
             const std::vector<uint8_t> answer = infoReply(reply);
             standin::writeFull(fd, answer.data(), answer.size());
             if (reply == InfoReply::TruncatedList)
@@ -110,12 +136,21 @@ void ModuleStandIn::serve(int fd)
             bool closeFirst;
             {
                 std::lock_guard lock(m_mutex);
+                if (!m_accessPointMode)
+                    return;
                 m_configHeader.assign(h, h + kHeader);
                 m_configBody = body;
+                ++m_configMessages;
                 result = m_configResult;
+                if (result == 0 && m_refuseConfigurations > 0) {
+                    --m_refuseConfigurations;
+                    result = kRefusedResult;
+                }
                 closeFirst = m_closeBeforeResult;
-                m_changed.notify_all();
             }
+            if (!closeFirst && result == 0)
+                becomeUnit(body);
+            m_changed.notify_all();
             if (closeFirst)
                 return;
             std::vector<uint8_t> answer = header(kConfigAnswer, 4);
@@ -131,14 +166,24 @@ void ModuleStandIn::serve(int fd)
 
 std::vector<uint8_t> ModuleStandIn::infoReply(InfoReply reply) const
 {
-    const auto& aps = m_config.accessPoints;
+    std::vector<std::pair<std::string, int32_t>> aps;
+    {
+        std::lock_guard lock(m_mutex);
+        aps = m_config.accessPoints;
+    }
     uint32_t announced = reply == InfoReply::WrongBodyLength ? 300 : uint32_t(kInfoBody);
     std::vector<uint8_t> out = header(kInfoAnswer, announced);
     std::vector<uint8_t> body(reply == InfoReply::WrongBodyLength ? 300 : kInfoBody, 0);
     standin::putText(body, 4, m_config.typeId, 32);
     if (m_config.typeIdStartsWithZero)
         body[4] = 0x00;
-    standin::putText(body, 40, m_config.mac, 12);
+    bool withoutMac;
+    {
+        std::lock_guard lock(m_mutex);
+        withoutMac = m_withoutMac;
+    }
+    if (!withoutMac)
+        standin::putText(body, 40, m_config.mac, 12);
     standin::putText(body, 56, m_config.ip, 16);
     uint32_t count = uint32_t(aps.size());
     if (reply == InfoReply::TooManyAccessPoints)
@@ -207,4 +252,74 @@ bool ModuleStandIn::waitForConfig(std::chrono::milliseconds wait) const
 {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, wait, [&] { return !m_configBody.empty(); });
+}
+
+void ModuleStandIn::becomeUnit(const std::vector<uint8_t>& configBody)
+{
+    std::lock_guard lock(m_mutex);
+    m_accessPointMode = false;
+    if (m_config.unitAddress.empty() || m_unit)
+        return;
+    UnitStandIn::Config config;
+    config.address = m_config.unitAddress;
+    config.unitPort = m_config.unitPort;
+    config.discoveryPort = m_config.discoveryPort;
+    config.broadcastAddress = m_config.broadcastAddress;
+    config.mac = m_config.mac;
+    const std::string typeId = bodyText(configBody, kConfigTypeId);
+    if (!typeId.empty())
+        config.typeId = typeId;
+    config.nickname = bodyText(configBody, kConfigNickname);
+    config.room = m_config.room;
+    auto unit = std::make_unique<UnitStandIn>(config);
+    if (unit->start())
+        m_unit = std::move(unit);
+}
+
+void ModuleStandIn::setAccessPoints(std::vector<std::pair<std::string, int32_t>> accessPoints)
+{
+    std::lock_guard lock(m_mutex);
+    m_config.accessPoints = std::move(accessPoints);
+}
+
+void ModuleStandIn::setAnswerWithoutMac(bool without)
+{
+    std::lock_guard lock(m_mutex);
+    m_withoutMac = without;
+}
+
+void ModuleStandIn::setRefuseConfigurations(int count)
+{
+    std::lock_guard lock(m_mutex);
+    m_refuseConfigurations = count;
+}
+
+int ModuleStandIn::infoExchanges() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_infoExchanges;
+}
+
+int ModuleStandIn::configMessages() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_configMessages;
+}
+
+bool ModuleStandIn::waitForConfigMessages(int n, std::chrono::milliseconds wait) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, wait, [&] { return m_configMessages >= n; });
+}
+
+UnitStandIn* ModuleStandIn::configuredUnit() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_unit.get();
+}
+
+bool ModuleStandIn::waitForConfiguredUnit(std::chrono::milliseconds wait) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, wait, [&] { return m_unit != nullptr; });
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "UnitStandIn.h"
+
 #include <chrono>
+#include <memory>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -12,7 +15,9 @@
 
 // A unit's Wi-Fi module in access-point mode: answers the information request (26001) with
 // its identity and the access points it sees, and takes the home Wi-Fi configuration (26003)
-// with a scripted result.
+// with a scripted result. Once it accepted a configuration it leaves access-point mode and,
+// when it has a unit address, answers there as the unit it became: its MAC, the configured
+// type id and nickname, found by the LAN search and taking commands.
 class ModuleStandIn {
 public:
     enum class InfoReply {
@@ -35,6 +40,11 @@ public:
         std::vector<std::pair<std::string, int32_t>> accessPoints = {{"HomeNet", -40}, {"Neighbour", -75}};
         bool typeIdStartsWithZero = false;  // first type id byte 00
         bool nameIsFF = false;              // first name byte FF
+        // Where the configured unit answers afterwards; empty: it does not.
+        std::string unitAddress;
+        int unitPort = 56800;
+        int discoveryPort = 7083;
+        std::string broadcastAddress = "127.255.255.255";
     };
 
     explicit ModuleStandIn(Config config);
@@ -48,6 +58,20 @@ public:
     void setInfoReply(InfoReply reply);
     void setConfigResult(uint32_t result);
     void setCloseBeforeConfigResult(bool close);
+    // The networks of the next answers; names are raw bytes (any, also not UTF-8).
+    void setAccessPoints(std::vector<std::pair<std::string, int32_t>> accessPoints);
+    // Answers with an empty MAC field.
+    void setAnswerWithoutMac(bool without);
+    // Refuses (result 1) this many configurations before it takes one.
+    void setRefuseConfigurations(int count);
+
+    // Information exchanges answered, configuration messages received.
+    int infoExchanges() const;
+    int configMessages() const;
+    bool waitForConfigMessages(int n, std::chrono::milliseconds wait) const;
+    // The unit the accepted configuration made, once there is one.
+    UnitStandIn* configuredUnit() const;
+    bool waitForConfiguredUnit(std::chrono::milliseconds wait) const;
 
     int infoRequests() const;
     bool waitForInfoRequests(int n, std::chrono::milliseconds wait) const;
@@ -60,6 +84,7 @@ private:
     void run(std::stop_token stop);
     void serve(int fd);
     std::vector<uint8_t> infoReply(InfoReply reply) const;
+    void becomeUnit(const std::vector<uint8_t>& configBody);
 
     Config m_config;
     mutable std::mutex m_mutex;
@@ -67,7 +92,13 @@ private:
     InfoReply m_infoReply = InfoReply::Normal;
     uint32_t m_configResult = 0;
     bool m_closeBeforeResult = false;
+    bool m_withoutMac = false;
+    bool m_accessPointMode = true;
+    int m_refuseConfigurations = 0;
     int m_infoRequests = 0;
+    int m_infoExchanges = 0;
+    int m_configMessages = 0;
+    std::unique_ptr<UnitStandIn> m_unit;
     std::vector<uint8_t> m_configHeader;
     std::vector<uint8_t> m_configBody;
     int m_listenFd = -1;

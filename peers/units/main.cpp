@@ -19,7 +19,8 @@ void usage()
     std::fprintf(stderr,
                  "usage: air-unit-standin [--units N] [--base-address 127.0.0.2] [--unit-port 56800]\n"
                  "                        [--discovery-port 7083] [--broadcast-address 127.255.255.255]\n"
-                 "                        [--purifiers N] [--module-address A --module-port P]\n");
+                 "                        [--purifiers N] [--module-address A --module-port P]\n"
+                 "                        [--module-unit-address A]\n");
 }
 
 // The address n steps after base, or empty when base is not a dotted IPv4 address.
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     std::string broadcast = "127.255.255.255";
     std::string moduleAddress;
     int modulePort = 56797;
+    std::string moduleUnitAddress;  // where the provisioned unit answers afterwards
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -61,6 +63,7 @@ int main(int argc, char** argv)
         else if (arg == "--broadcast-address") broadcast = value;
         else if (arg == "--module-address") moduleAddress = value;
         else if (arg == "--module-port") modulePort = std::atoi(value);
+        else if (arg == "--module-unit-address") moduleUnitAddress = value;
         else {
             usage();
             return 2;
@@ -105,6 +108,10 @@ int main(int argc, char** argv)
         ModuleStandIn::Config config;
         config.address = moduleAddress;
         config.port = modulePort;
+        config.unitAddress = moduleUnitAddress;
+        config.unitPort = unitPort;
+        config.discoveryPort = discoveryPort;
+        config.broadcastAddress = broadcast;
         module = std::make_unique<ModuleStandIn>(config);
         if (!module->start()) {
             std::fprintf(stderr, "cannot serve a module on %s:%d\n", moduleAddress.c_str(), modulePort);

@@ -34,6 +34,8 @@ void TestEnvironment::setUp()
     setenv("XDG_CONFIG_HOME", (g_tempRoot + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (g_tempRoot + "/data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (g_tempRoot + "/cache").c_str(), 1);
+    // The owner-only runtime folder (recordings); mkdtemp made the root 0700 already.
+    setenv("XDG_RUNTIME_DIR", g_tempRoot.c_str(), 1);
     setenv("LANG", "en_US.UTF-8", 1);
     // These outrank LANG; a developer's own locale must not change what tests see.
     unsetenv("LC_ALL");

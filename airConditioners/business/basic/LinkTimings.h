@@ -58,6 +58,7 @@ public:
     }
     // The LAN search's test hook, like setScaleForTests(); 1.0 restores the real passes.
     static void setLanSearchScaleForTests(double factor) { searchScale().store(factor > 0 ? factor : 1.0); }
+    static double lanSearchScaleForTests() { return searchScale().load(); }
 
     // Unit monitor: one pass, and the idle pass (no units, paused, off Wi-Fi).
     static Duration monitorPassSleep() { return scaled(55'000); }

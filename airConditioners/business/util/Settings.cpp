@@ -36,6 +36,12 @@ const std::map<std::string, std::string>& builtInDefaults()
         {"demo/password", "780915"},
         {"interface/language", ""},
         {"device/wifi_interface", "wlan0"},
+        {"device/wifi_name", ""},
+        {"device/wifi_settings_command", ""},
+        {"module/ssid", "Norvo-zAC"},
+        {"module/leave_timeout", "60"},
+        {"setup/default_city_id", "101010100"},
+        {"setup/default_city_name", "Beijing"},
     };
     return defaults;
 }

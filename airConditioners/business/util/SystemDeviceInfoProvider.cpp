@@ -77,6 +77,11 @@ std::optional<std::vector<unsigned char>> SystemDeviceInfoProvider::wifiHardware
 
 std::optional<std::string> SystemDeviceInfoProvider::wifiNetworkName() const
 {
+    // Where the interface cannot tell (no wireless driver, a run against stand-ins), the
+    // configured name stands for it.
+    const std::string configured = Settings::shared().text("device", "wifi_name");
+    if (!configured.empty())
+        return configured;
     const std::string name = Settings::shared().wifiInterface();
     if (name.empty() || name.size() >= IFNAMSIZ)
         return std::nullopt;

@@ -36,7 +36,9 @@ std::vector<QPointer<AlertView>>& onScreen()
 class AlertView::Presentation : public View {
 public:
     Presentation(const QString& title, const QString& message, const QStringList& buttons, int cancelIndex,
-                 std::function<void(int)> pressed)
+                 std::function<void(int)> pressed, const QColor& boxColor = QColor(248, 248, 248),
+                 Qt::Alignment messageAlignment = Qt::AlignHCenter)
+        : m_boxColor(boxColor)
     {
         setObjectName("alertView");
         // Over the whole window, as the phone stands now.
@@ -45,6 +47,8 @@ public:
             m_title = makeLabel("alertTitle", Fonts::boldSystemFont(kTitleFontSize), title);
         if (!message.isEmpty())
             m_message = makeLabel("alertMessage", Fonts::systemFont(kMessageFontSize), message);
+        if (m_message)
+            m_message->setTextAlignment(messageAlignment);
         for (int i = 0; i < buttons.size(); ++i) {
             auto* button = new Button(this);
             button->setObjectName(QString("alertButton%1").arg(i));
@@ -94,7 +98,7 @@ protected:
         painter.fillRect(rect, QColor(0, 0, 0, 100));
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(248, 248, 248));
+        painter.setBrush(m_boxColor);
         painter.drawRoundedRect(m_box, kCornerRadius, kCornerRadius);
         if (m_buttons.isEmpty())
             return;
@@ -126,6 +130,7 @@ private:
         return label;
     }
 
+    QColor m_boxColor;
     Label* m_title = nullptr;
     Label* m_message = nullptr;
     QList<Button*> m_buttons;
@@ -209,10 +214,13 @@ void AlertView::presentOnScreen()
     // A touch in progress on the screen below is cancelled, as the platform does.
     Control::cancelAllTracking();
     QPointer<AlertView> alive(this);
-    auto* presentation = new Presentation(m_title, m_message, m_buttonTitles, m_cancelIndex, [alive](int index) {
-        if (alive)
-            alive->buttonPressed(index);
-    });
+    auto* presentation = new Presentation(
+        m_title, m_message, m_buttonTitles, m_cancelIndex,
+        [alive](int index) {
+            if (alive)
+                alive->buttonPressed(index);
+        },
+        m_boxColor, m_messageAlignment);
     m_presentation = presentation;
     Window::mainWindow()->addSubview(presentation);
     m_onScreen = true;

@@ -47,6 +47,12 @@ public:
     virtual void show();
     virtual void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
 
+    // The look of the box, set before show(): its colour and the message's alignment.
+    QColor boxColor() const { return m_boxColor; }
+    void setBoxColor(const QColor& color) { m_boxColor = color; }
+    Qt::Alignment messageAlignment() const { return m_messageAlignment; }
+    void setMessageAlignment(Qt::Alignment alignment) { m_messageAlignment = alignment; }
+
     // Alerts on screen now, oldest first.
     static QList<AlertView*> visibleAlerts();
 
@@ -71,5 +77,7 @@ private:
     int m_firstOtherIndex = -1;
     bool m_onScreen = false;
     bool m_dismissed = false;
+    QColor m_boxColor{248, 248, 248};
+    Qt::Alignment m_messageAlignment = Qt::AlignHCenter;
     QPointer<View> m_presentation;
 };

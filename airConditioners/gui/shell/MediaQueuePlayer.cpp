@@ -1,8 +1,9 @@
 #include "MediaQueuePlayer.h"
 
+#include "VideoFrameView.h"
+
 #include <QMediaPlayer>
 #include <QUrl>
-#include <QVideoWidget>
 
 MediaQueuePlayer::MediaQueuePlayer(QObject* parent) : QObject(parent), m_player(new QMediaPlayer(this))
 {
@@ -21,9 +22,10 @@ MediaQueuePlayer::~MediaQueuePlayer()
 QWidget* MediaQueuePlayer::videoView()
 {
     if (!m_video) {
-        m_video = new QVideoWidget();
-        m_video->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
-        m_player->setVideoOutput(m_video);
+        m_video = new VideoFrameView();
+        m_player->setVideoSink(m_video->videoSink());
+        // Its frames stop when the view goes before the player.
+        connect(m_video, &QObject::destroyed, m_player, [player = m_player] { player->setVideoSink(nullptr); });
     }
     return m_video;
 }

@@ -4,13 +4,17 @@
 
 #include <QObject>
 
+#include <QPointer>
+
 #include <deque>
 
 class QMediaPlayer;
-class QVideoWidget;
+class VideoFrameView;
 
 // The queue player on Qt Multimedia: one media player that loads the front clip of the
-// queue into a video widget and starts the next clip as soon as the front one is removed.
+// queue and starts the next clip as soon as the front one is removed. Its frames are painted
+// into a plain widget (VideoFrameView), never into a native video surface: the clip lies under
+// the screen's own controls, which must keep getting the window system's clicks.
 class MediaQueuePlayer : public QObject, public QueuePlayer {
     Q_OBJECT
 public:
@@ -35,7 +39,8 @@ private:
     void loadFront();
 
     QMediaPlayer* m_player;
-    QVideoWidget* m_video = nullptr;
+    // The view goes with the screen it is shown on, which may be freed before the player.
+    QPointer<VideoFrameView> m_video;
     std::deque<Item> m_queue;
     ItemId m_nextId = 1;
     ItemId m_loaded = 0;

@@ -229,8 +229,8 @@ void mainMenuViewController::viewDidLoad()
 void mainMenuViewController::viewWillAppear(bool animated)
 {
     TabBarController::viewWillAppear(animated);
-    // The control screen shows the navigation bar while it is on screen; the placeholder that
-    // stands for it until it exists does not, so the menu does it here.
+    // Every tab shows under the navigation bar; a screen pushed over the menu may have hidden it
+    // (the guide opened from the settings does).
     if (AppDelegate* app = AppDelegate::appDelegate(); app && app->navigationController())
         app->navigationController()->setNavigationBarHidden(false);
     if (m_tabBarView)

@@ -1,0 +1,213 @@
+#include "SpeechCloudRecognizerControl.h"
+
+#include "AQRecorder.h"
+#include "AssistantPaths.h"
+#include "AssistantTimings.h"
+#include "AudioDevices.h"
+#include "AudioInput.h"
+
+#include "kit/Button.h"
+#include "kit/Label.h"
+#include "util/Log.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+constexpr QSizeF kPanelSize(280, 120);
+constexpr int kUploadTimeoutMs = 15'000;
+// A buffer whose peak stays below this (of full scale) counts as quiet.
+constexpr float kSpeechLevel = 0.02f;
+constexpr std::size_t kBytesPerSecond = 16000 * 4;
+
+QString parameterValue(const QString& initParameter, const QString& name)
+{
+    for (const QString& field : initParameter.split(QLatin1Char(','))) {
+        const int equals = field.indexOf(QLatin1Char('='));
+        if (equals > 0 && field.left(equals).trimmed() == name)
+            return field.mid(equals + 1).trimmed();
+    }
+    return {};
+}
+
+}  // namespace
+
+SpeechCloudRecognizerControl::SpeechCloudRecognizerControl(const QPointF& origin, const QString& initParameter)
+    : View(QRectF(origin, kPanelSize))
+    , m_serviceUrl(parameterValue(initParameter, QStringLiteral("server_url")))
+    , m_appId(parameterValue(initParameter, QStringLiteral("appid")))
+    , m_limit(new QTimer(this))
+    , m_label(new Label(QRectF(10, 14, kPanelSize.width() - 20, 40), this))
+    , m_doneButton(new Button(QRectF((kPanelSize.width() - 120) / 2, 66, 120, 40), this))
+    , m_network(new QNetworkAccessManager(this))
+{
+    setObjectName(QStringLiteral("speechCloudRecognizerPanel"));
+    setBackgroundColor(QColor(30, 30, 30, 230));
+    m_label->setObjectName(QStringLiteral("speechCloudPrompt"));
+    m_label->setTextColor(Qt::white);
+    m_label->setTextAlignment(Qt::AlignHCenter);
+    m_label->setText(QStringLiteral("请说话…"));
+    m_doneButton->setObjectName(QStringLiteral("speechCloudDoneButton"));
+    m_doneButton->setTitle(QStringLiteral("说完了"));
+    m_doneButton->setTitleColor(Qt::white);
+    m_doneButton->setBackgroundColor(QColor(70, 130, 200));
+    m_doneButton->addTarget(Control::TouchUpInside, [this](Control*) {
+        if (m_listening)
+            stopListening();
+    });
+    m_limit->setSingleShot(true);
+    connect(m_limit, &QTimer::timeout, this, [this] {
+        if (m_listening)
+            stopListening();
+    });
+    setHidden(true);
+}
+
+SpeechCloudRecognizerControl::~SpeechCloudRecognizerControl()
+{
+    m_delegate = nullptr;
+    if (m_reply)
+        m_reply->abort();
+    m_recorder.reset();
+}
+
+void SpeechCloudRecognizerControl::setEngine(const QString& name, const QString& parameter, const QString& grammarId)
+{
+    (void)parameter;
+    (void)grammarId;
+    m_engine = name;
+}
+
+QString SpeechCloudRecognizerControl::errorDescription(int code)
+{
+    switch (code) {
+    case NoError: return QStringLiteral("no error");
+    case NoAudioInput: return QStringLiteral("no audio input");
+    case RecordingFailed: return QStringLiteral("the recording failed");
+    case UploadFailed: return QStringLiteral("the service could not be reached");
+    case UnreadableReply: return QStringLiteral("the service's reply could not be read");
+    default: return QStringLiteral("unknown error %1").arg(code);
+    }
+}
+
+bool SpeechCloudRecognizerControl::start()
+{
+    if (m_listening || m_uploading || m_serviceUrl.isEmpty())
+        return false;
+    AudioInput& input = AudioDevices::input();
+    if (!input.isInputAvailable()) {
+        QTimer::singleShot(0, this, [this] { end(NoAudioInput); });
+        return true;
+    }
+    m_recorder = std::make_unique<AQRecorder>(input);
+    m_heardSpeech = false;
+    m_quietBytes = 0;
+    if (!m_recorder->BeginRecording("recordedFile.caf")) {
+        QTimer::singleShot(0, this, [this] { end(RecordingFailed); });
+        return true;
+    }
+    m_recorder->setBufferObserver([this](std::size_t) { onBuffer(); });
+    m_listening = true;
+    m_label->setText(QStringLiteral("请说话…"));
+    m_doneButton->setEnabled(true);
+    setHidden(false);
+    raise();
+    m_limit->start(AssistantTimings::recordingLimit());
+    return true;
+}
+
+void SpeechCloudRecognizerControl::onBuffer()
+{
+    if (!m_listening)
+        return;
+    const float level = m_recorder->currentLevel();
+    if (level >= kSpeechLevel) {
+        m_heardSpeech = true;
+        m_quietBytes = 0;
+    } else if (m_heardSpeech) {
+        m_quietBytes += m_recorder->lastBufferBytes();
+    }
+    const std::size_t quietLimit = kBytesPerSecond * AssistantTimings::kSilenceAfterSpeechMs / 1000;
+    if ((m_heardSpeech && m_quietBytes >= quietLimit) || AQRecorder::recordedByteCount() >= 5 * kBytesPerSecond)
+        QTimer::singleShot(0, this, [this] {
+            if (m_listening)
+                stopListening();
+        });
+}
+
+void SpeechCloudRecognizerControl::stopListening()
+{
+    m_listening = false;
+    m_limit->stop();
+    const bool recorded = m_recorder->FinishRecording();
+    if (!recorded) {
+        end(RecordingFailed);
+        return;
+    }
+    upload();
+}
+
+void SpeechCloudRecognizerControl::upload()
+{
+    QFile flac(QString::fromStdString(AssistantPaths::temporaryPath(AQRecorder::kFlacFileName)));
+    if (!flac.open(QIODevice::ReadOnly)) {
+        end(RecordingFailed);
+        return;
+    }
+    QUrl url(m_serviceUrl);
+    QUrlQuery query(url);
+    query.addQueryItem(QStringLiteral("appid"), m_appId);
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(kContentType));
+    request.setTransferTimeout(kUploadTimeoutMs);
+    m_uploading = true;
+    m_label->setText(QStringLiteral("识别中…"));
+    m_doneButton->setEnabled(false);
+    m_reply = m_network->post(request, flac.readAll());
+    connect(m_reply, &QNetworkReply::finished, this, &SpeechCloudRecognizerControl::onReply);
+}
+
+void SpeechCloudRecognizerControl::onReply()
+{
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    m_uploading = false;
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        Log::warn("speech recognition upload failed: %s", reply->errorString().toUtf8().constData());
+        end(UploadFailed);
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    if (!document.isArray()) {
+        end(UnreadableReply);
+        return;
+    }
+    QList<QVariantMap> results;
+    for (const auto& record : document.array())
+        if (record.isObject())
+            results << record.toObject().toVariantMap();
+    if (m_delegate)
+        m_delegate->onResults(results);
+    end(NoError);
+}
+
+void SpeechCloudRecognizerControl::end(int code)
+{
+    m_listening = false;
+    m_uploading = false;
+    m_limit->stop();
+    setHidden(true);
+    if (m_delegate)
+        m_delegate->onEnd(code);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "kit/View.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+
+class AQRecorder;
+class Button;
+class Label;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+// What the recognizer control reports, on the main thread.
+class SpeechCloudRecognizerControlDelegate {
+public:
+    virtual ~SpeechCloudRecognizerControlDelegate() = default;
+    // The result records of the service ("NAME" holds the text).
+    virtual void onResults(const QList<QVariantMap>& results) = 0;
+    // The recognition ended; 0, or the error code (errorDescription() says what it means).
+    virtual void onEnd(int errorCode) = 0;
+};
+
+// Our client of the speech cloud service's recognition: a small listening panel that records
+// from the app's microphone until its Done button, a second of quiet after speech, or five
+// seconds, and posts the recording as FLAC ("audio/x-flac; rate=16000") to the service address
+// with the application id as query parameter "appid". The service answers a JSON list of
+// result records.
+class SpeechCloudRecognizerControl : public View {
+    Q_OBJECT
+public:
+    enum Error { NoError = 0, NoAudioInput = 1, RecordingFailed = 2, UploadFailed = 3, UnreadableReply = 4 };
+    static constexpr const char* kContentType = "audio/x-flac; rate=16000";
+
+    // The init parameter is "server_url=<address>,appid=<id>".
+    SpeechCloudRecognizerControl(const QPointF& origin, const QString& initParameter);
+    ~SpeechCloudRecognizerControl() override;
+
+    void setSampleRate(int rate) { m_sampleRate = rate; }
+    void setEngine(const QString& name, const QString& parameter, const QString& grammarId);
+    void setDelegate(SpeechCloudRecognizerControlDelegate* delegate) { m_delegate = delegate; }
+    // Starts listening; false (and no end call) when a recognition already runs or the init
+    // parameter names no service.
+    bool start();
+    bool isListening() const { return m_listening; }
+    static QString errorDescription(int code);
+
+private:
+    void onBuffer();
+    void stopListening();
+    void upload();
+    void onReply();
+    void end(int code);
+
+    SpeechCloudRecognizerControlDelegate* m_delegate = nullptr;
+    QString m_serviceUrl;
+    QString m_appId;
+    int m_sampleRate = 16000;
+    QString m_engine;
+    bool m_listening = false;
+    bool m_uploading = false;
+    bool m_heardSpeech = false;
+    std::size_t m_quietBytes = 0;
+    std::unique_ptr<AQRecorder> m_recorder;
+    QTimer* m_limit;
+    Label* m_label;
+    Button* m_doneButton;
+    QNetworkAccessManager* m_network;
+    QNetworkReply* m_reply = nullptr;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class WebSeviceRequst;
+
+// What a one-shot POST tells its caller, on the main thread.
+class WebSeviceRequstDelegate {
+public:
+    virtual ~WebSeviceRequstDelegate() = default;
+    virtual void webServiceRequestDidFinished(WebSeviceRequst* request) = 0;
+    virtual void webServiceRequestDidFail(WebSeviceRequst* request) = 0;
+    virtual void webServiceRequestDidCancel(WebSeviceRequst* request) { (void)request; }
+};
+
+// One POST of an XML body, started at once on the main thread's event loop, with a 30-second
+// time-out. The request deletes itself after it has called its delegate; a delegate that goes
+// first must call detach(). Neither the body nor the reply is logged.
+class WebSeviceRequst : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kTimeoutMs = 30'000;
+
+    // The body travels under this key of the parameters in the original interface; here it is
+    // the body argument.
+    static WebSeviceRequst* sendWebServiceRequstWithUrlString(const QString& url, const QByteArray& body,
+                                                              WebSeviceRequstDelegate* delegate, int requestType);
+
+    const QByteArray& getResultData() const { return m_received; }
+    int webSeviceRequstType() const { return m_type; }
+    void detach() { m_delegate = nullptr; }
+
+private:
+    WebSeviceRequst(WebSeviceRequstDelegate* delegate, int requestType);
+    void sendRequestWithUrlString(const QString& url, const QByteArray& body);
+    void onFinished();
+
+    WebSeviceRequstDelegate* m_delegate;
+    int m_type;
+    QByteArray m_received;
+    QPointer<QNetworkReply> m_reply;
+    QNetworkAccessManager* m_network;
+};

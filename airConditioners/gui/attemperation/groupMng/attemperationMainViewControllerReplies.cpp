@@ -1,0 +1,377 @@
+// The main control screen's wait for a unit's answer: the overlay with its time-out, the
+// screen's own commands, and the matching of unit notifications to the command under way.
+#include "attemperationMainViewController.h"
+
+#include "ControlTimings.h"
+#include "ControlUi.h"
+#include "airGrayViewController.h"
+#include "powerONViewController.h"
+
+#include "kit/Timer.h"
+#include "kit/View.h"
+#include "kit/Window.h"
+#include "shell/WaitOverlay.h"
+#include "shell/XAlertFactory.h"
+#include "shell/XUIAlertView.h"
+
+#include "basic/Aircon.h"
+#include "basic/AirconCMDThreadFunction.h"
+#include "basic/AirconMng.h"
+#include "util/AppState.h"
+#include "util/Log.h"
+#include "util/MainQueue.h"
+#include "util/NotificationCenter.h"
+
+namespace {
+AirconMng* manager()
+{
+    return AppState::shared().pAirconMng();
+}
+
+void onMainThreadWaiting(const std::function<void()>& work)
+{
+    if (MainQueue::isMainThread())
+        work();
+    else
+        MainQueue::sync(work);
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The wait
+
+void attemperationMainViewController::showIndicator()
+{
+    if (m_isShowIndicator.exchange(true))
+        return;
+    m_waitAirconResponse = true;
+    onMainThreadWaiting([this] {
+        startTimerForOperationTimeout();
+        Window* window = Window::mainWindow();
+        if (!m_waitView) {
+            m_waitView = new View(QRectF(QPointF(0, 0), window ? window->frame().size() : QSizeF(320, 568)));
+            m_waitView->setObjectName("controlWaitView");
+            m_waitView->setBackgroundColor(Qt::transparent);
+        }
+        if (m_appOverlay)
+            m_appOverlay->showIndicatorEx(m_waitView, ControlUi::text("waitAirconAnswer"), true, this);
+        if (window && m_waitView->parentWidget() != window)
+            window->addSubview(m_waitView);
+        m_waitView->setHidden(false);
+        m_waitView->raise();
+    });
+}
+
+void attemperationMainViewController::hideIndicator()
+{
+    if (!m_waitView || m_waitView->isHidden()) {
+        m_isShowIndicator = false;
+        return;
+    }
+    onMainThreadWaiting([this] {
+        stopTimerForOperationTimeout();
+        if (!m_waitView)
+            return;
+        m_waitView->setHidden(true);
+        if (m_appOverlay)
+            m_appOverlay->hideIndicatorForLessTime(m_waitView);
+        m_waitView->removeFromSuperview();
+        m_isShowIndicator = false;
+    });
+}
+
+bool attemperationMainViewController::isIndicatorHidden()
+{
+    return !m_waitView || m_waitView->isHidden();
+}
+
+void attemperationMainViewController::startTimerForOperationTimeout()
+{
+    stopTimerForOperationTimeout();
+    m_timerOperationTimeout = Timer::scheduledTimer(ControlTimings::commandWait(), false, this,
+                                                    [this](Timer*) { OnTimerOperationTimeout(); });
+}
+
+void attemperationMainViewController::stopTimerForOperationTimeout()
+{
+    if (m_timerOperationTimeout)
+        m_timerOperationTimeout->invalidate();
+    m_timerOperationTimeout = nullptr;
+}
+
+void attemperationMainViewController::airWaitingUpdateViewCancel()
+{
+    m_statusMachine = kIdle;
+    m_waitAirconResponse = false;
+    AirconCMDThreadFunction::cancelCurrentCMDThread();
+    if (m_airGrayViewCtrl && m_airGrayViewCtrl->isShowAirList()) {
+        m_airGrayViewCtrl->cancelChangedSelectedAir();
+        m_airGrayViewCtrl->reloadAirInfoImg();
+    }
+    reloadInfo();
+    setPageCtrlStatus();
+    setTopCtrlEnable(true);
+    hideIndicator();
+}
+
+void attemperationMainViewController::onCancelClicked()
+{
+    if (m_waitAirconResponse) {
+        stopTimerForOperationTimeout();
+        airWaitingUpdateViewCancel();
+    } else {
+        hideIndicator();
+    }
+}
+
+void attemperationMainViewController::OnTimerOperationTimeout()
+{
+    m_timerOperationTimeout = nullptr;
+    if (!m_waitAirconResponse) {
+        Log::info("%s waitAirconResponse is NO.", __func__);
+        return;
+    }
+    airWaitingUpdateViewCancel();
+    responseForAudioCommand(nullptr, false);
+    MainQueue::async([screen = QPointer(this)] {
+        if (!screen)
+            return;
+        // The powered-on page's cloud-mode weather is dropped with the wait.
+        if (screen->powerOnPage())
+            screen->powerOnPage()->setWeatherForCloud(std::nullopt);
+        if (XUIAlertView* shown = XUIAlertView::getAlertOnshow())
+            shown->dismissWithNoneClicked();
+        if (XUIAlertView* alert = XAlertFactory::GetAlertByTag(kTimeOutAlertTag, screen))
+            alert->show();
+    });
+}
+
+void attemperationMainViewController::setCurrentAirChangedSign()
+{
+    m_statusMachine = kFocusChange;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The screen's own commands
+
+void attemperationMainViewController::OnPowerBtnClicked()
+{
+    setPowerCMD(m_currentViewType);
+}
+
+void attemperationMainViewController::setPowerCMD(int viewType)
+{
+    showIndicator();
+    m_statusMachine = kGroupPower;
+    AirconCMDThreadFunction::setWaitMessageNum(1);
+    // The powered-on page is shown: the group goes off; on any other page it goes on.
+    AirconCMDThreadFunction::sendAirConGroupPowerCMD(viewType == kPoweredOnView ? 1 : 0, m_commandAnswers);
+}
+
+void attemperationMainViewController::powerOnAndHealth()
+{
+    showIndicator();
+    AirconCMDThreadFunction::setWaitMessageNum(1);
+    AirconCMDThreadFunction::sendAirConMultiCMD(
+        {{"20e001", "30e002"}, {"20e007", "30e0M4"}, {"20e004", "30e0W4"}, {"20e00c", "30e002"}}, m_commandAnswers);
+    if (AirconMng* units = manager())
+        units->setHealth(1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Unit notifications, on the posting thread
+
+bool attemperationMainViewController::isNoResponseAirMessage(const char* caller)
+{
+    if (m_bMainViewShow && (m_bRefrashAirConStatus || m_statusMachine != kIdle))
+        return false;
+    // Another screen is over this one: its wait ends, the page stays as it was.
+    Log::info("%s view was hidden.", caller);
+    m_statusMachine = kIdle;
+    m_waitAirconResponse = false;
+    hideIndicator();
+    return true;
+}
+
+bool attemperationMainViewController::listDropsUnitOf(const std::string& mac, const char* caller)
+{
+    if (!m_airGrayViewCtrl || !m_airGrayViewCtrl->isShowAirList())
+        return false;
+    AirconMng* units = manager();
+    const int indexInGroup = units ? units->getDevIndexInCurrentGroup(mac) : -1;
+    if (indexInGroup < 0) {
+        Log::info("%s indexInGroup=%d.", caller, indexInGroup);
+        return true;
+    }
+    m_airGrayViewCtrl->reloadAirInfoImg();
+    return false;
+}
+
+void attemperationMainViewController::OnAirConditionStsChange(const Notification& notification)
+{
+    onStatusNotification(notification, true);
+}
+
+void attemperationMainViewController::OnAirConditionStsNoChange(const Notification& notification)
+{
+    onStatusNotification(notification, false);
+}
+
+void attemperationMainViewController::onStatusNotification(const Notification& notification, bool changed)
+{
+    if (isNoResponseAirMessage(__func__))
+        return;
+    const Notification payload = notification;
+    const std::string mac = payload.text("devmac");
+    if (listDropsUnitOf(mac, __func__))
+        return;
+    AirconMng* units = manager();
+    if (!units)
+        return;
+    auto refresh = [screen = QPointer(this)] {
+        if (screen)
+            screen->OnMainThreadAirConditionStsChange(true);
+    };
+    if (AirconCMDThreadFunction::isWaitCMDResponse()) {
+        const std::string sn = payload.text("commandsn");
+        if (!units->isWaitingForResponseOf(mac, sn)) {
+            Log::info("%s:%d CMD_SN=%s.", __func__, __LINE__, sn.c_str());
+            return;
+        }
+        if (changed && payload.has("commandContent") && payload.integer("commandContent") == Aircon::kRefusedCommand) {
+            MainQueue::async([screen = QPointer(this)] {
+                if (!screen)
+                    return;
+                if (XUIAlertView* alert = XAlertFactory::AMVC_Alert_SettingAirconInvalidWithDelegate(screen))
+                    alert->show();
+            });
+        }
+        AirconCMDThreadFunction::oneMessageReceived();
+        if (AirconCMDThreadFunction::isAllMessageReceived()) {
+            AirconCMDThreadFunction::setCMDResponseDone();
+            MainQueue::async(refresh);
+        }
+        return;
+    }
+    const auto group = units->getCurrentGroupID();
+    if (units->isSelectedDevice(mac, group.value_or(""))) {
+        MainQueue::async(refresh);
+        return;
+    }
+    Log::info("%s status=%d.", __func__, m_statusMachine.load());
+}
+
+void attemperationMainViewController::OnAirConditionNoOnine(const Notification& notification)
+{
+    if (isNoResponseAirMessage(__func__))
+        return;
+    const std::string mac = notification.text("devmac");
+    if (listDropsUnitOf(mac, __func__))
+        return;
+    AirconMng* units = manager();
+    if (!units)
+        return;
+    const auto group = units->getCurrentGroupID();
+    if (!units->isSelectedDevice(mac, group.value_or(""))) {
+        Log::info("%s status=%d.", __func__, m_statusMachine.load());
+        return;
+    }
+    if (AirconCMDThreadFunction::isWaitCMDResponse())
+        AirconCMDThreadFunction::setCMDResponseDone();
+    MainQueue::async([screen = QPointer(this)] {
+        if (screen)
+            screen->OnMainThreadAirConditionStsChange(false);
+    });
+}
+
+void attemperationMainViewController::OnAirConditionForCloudMode()
+{
+    if (m_isOnMessageResponse.exchange(true)) {
+        Log::info("%s isOnMessageResponse is YES.", __func__);
+        return;
+    }
+    onMainThreadWaiting([this] { OnMainThreadAirConditionForCloudMode(); });
+    m_isOnMessageResponse = false;
+}
+
+void attemperationMainViewController::OnAirConditionForCancelSleepCurve(const Notification& notification)
+{
+    if (m_isOnMessageResponse.exchange(true)) {
+        Log::info("%s isOnMessageResponse is YES.", __func__);
+        return;
+    }
+    const bool unexecuted = notification.text("UnexecCurve") == "0";
+    onMainThreadWaiting([this, unexecuted] { OnMainThreadAirConditionForCancelSleepCurve(unexecuted); });
+    m_isOnMessageResponse = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refreshes, on the main thread
+
+void attemperationMainViewController::OnMainThreadAirConditionStsChange(bool answerAssistant)
+{
+    if (m_isOnMessageResponse.exchange(true)) {
+        Log::info("%s isOnMessageResponse is YES.", __func__);
+        return;
+    }
+    m_waitAirconResponse = false;
+    if (m_statusMachine == kGroupSwitch)
+        startPageTransition();
+    reloadInfo();
+    setPageCtrlStatus();
+    if (m_statusMachine == kGroupSwitch)
+        finishedSwitchGroup();
+    m_statusMachine = kIdle;
+    if (AirconMng* units = manager())
+        m_currentPageIndex = units->currentGroupIndex();
+    if (answerAssistant)
+        responseForAudioCommand(nullptr, true);
+    hideIndicator();
+    m_isOnMessageResponse = false;
+}
+
+void attemperationMainViewController::endWaitWithRefresh()
+{
+    AirconCMDThreadFunction::setCMDResponseDone();
+    m_waitAirconResponse = false;
+    if (m_statusMachine == kGroupSwitch)
+        startPageTransition();
+    reloadInfo();
+    setPageCtrlStatus();
+    if (m_statusMachine == kGroupSwitch)
+        finishedSwitchGroup();
+    m_statusMachine = kIdle;
+    if (AirconMng* units = manager())
+        m_currentPageIndex = units->currentGroupIndex();
+    hideIndicator();
+}
+
+void attemperationMainViewController::OnMainThreadAirConditionForCloudMode()
+{
+    if (!AirconCMDThreadFunction::isWaitCMDResponse())
+        return;
+    AirconCMDThreadFunction::twoMessageReceived();
+    if (AirconCMDThreadFunction::isAllMessageReceived())
+        endWaitWithRefresh();
+}
+
+void attemperationMainViewController::OnMainThreadAirConditionForCancelSleepCurve(bool unexecuted)
+{
+    const bool wasWaiting = AirconCMDThreadFunction::isWaitCMDResponse();
+    AirconCMDThreadFunction::twoMessageReceived();
+    const bool allIn = AirconCMDThreadFunction::isAllMessageReceived();
+    if (unexecuted) {
+        // The curve kept running on the server. When the unit's answer was counted already,
+        // nothing else is awaited: the wait ends here with the refresh instead of at the
+        // time-out. Otherwise the unit's answer, no longer awaited, refreshes the page itself.
+        if (wasWaiting && allIn)
+            endWaitWithRefresh();
+        else
+            AirconCMDThreadFunction::setCMDResponseDone();
+        return;
+    }
+    if (AirconMng* units = manager())
+        units->setBHaveSelectedCurve(units->afterCancelSleepCount() > 0);
+    if (allIn)
+        endWaitWithRefresh();
+}

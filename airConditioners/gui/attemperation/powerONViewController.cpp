@@ -1,0 +1,602 @@
+#include "powerONViewController.h"
+
+#include "DesktopAcDataView.h"
+#include "PageCommandDelegate.h"
+#include "PageParts.h"
+#include "ControlTimings.h"
+#include "powerONViewControllerDelegate.h"
+#include "tempViewController.h"
+
+#include "kit/Image.h"
+#include "kit/Screen.h"
+#include "shell/FunctionStatusBar.h"
+#include "shell/QueuePlayer.h"
+#include "shell/XAVPlayerController.h"
+#include "shell/appShowIndicatorDelegate.h"
+
+#include "WeektimingManager.h"
+
+#include "basic/Aircon.h"
+#include "basic/AirconMng.h"
+#include "network/User.h"
+#include "util/AppState.h"
+#include "util/Log.h"
+#include "util/MainQueue.h"
+#include "util/NotificationCenter.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QTimer>
+
+namespace {
+
+// The page as its interface file lays it out for the short screen; the main control screen
+// makes it 88 points taller on the tall one.
+constexpr double kPageHeight = 367;
+const QRectF kModeButtonFrame(16, 22, 60, 52);
+const QRectF kWindButtonFrame(244, 22, 60, 52);
+constexpr double kListRowStep = 58;
+constexpr double kListButtonHeight = 52;
+constexpr double kModeListFullHeight = 287;  // five buttons
+constexpr double kWindRowHeight = 56;
+const QRectF kPanelFrame(0, 92, 320, 182);
+const QRectF kDesktopPanelFrame(0, 112, 320, 182);
+const QRectF kFuncBarTall(0, 290, 320, 30);
+const QRectF kFuncBarShort(0, 270, 320, 30);
+const QRectF kDataViewTall(10, 300, 300, 100);
+const QRectF kDataViewShort(10, 250, 300, 100);
+const QRectF kClipFrame(0, 0, 320, 568);
+constexpr double kAirClipDrop = 7;
+constexpr double kHintWidth = 280;
+constexpr double kHintFontSize = 19;
+constexpr double kGlowRadius = 5;
+
+struct ModeRow {
+    const char* button;
+    const char* picture;
+    const char* clip;
+    const char* word;
+    QColor glow;
+};
+// By page mode index.
+const ModeRow kModes[] = {
+    {"mode_Cold_Btn", "home_icon_len.png", "airMode_Cold", "Cooling mode", QColor(5, 160, 239)},
+    {"mode_Hot_Btn", "home_icon_re.png", "airMode_Hot", "Heating mode", QColor(255, 230, 0)},
+    {"mode_Demp_Btn", "home_icon_shi.png", "airMode_Dedamp", "Dehumidifying mode", QColor(0, 255, 221)},
+    {"mode_Cloud_Btn", "home_icon_yun.png", "airMode_Cloud", "Cloud adapting mode", QColor(0, 240, 255)},
+    {"mode_Air_Btn", "home_icon_air.png", "airMode_Air", "AIR adapting mode", QColor(0, 255, 221)},
+};
+struct WindRow {
+    const char* button;
+    const char* picture;
+};
+// By page wind index.
+const WindRow kWinds[] = {
+    {"wind_Small_Btn", "mainView_Wind_Small_pressed.png"},
+    {"wind_Mid_Btn", "mainView_Wind_Mid_pressed.png"},
+    {"wind_Big_Btn", "mainView_Wind_Big_pressed.png"},
+    {"wind_Auto_Btn", "mainView_Wind_Auto_pressed.png"},
+};
+// The lists of each layout, top to bottom.
+const std::vector<int> kAirConditionerModes = {3, 0, 1, 2, 4};
+const std::vector<int> kAirConditionerWinds = {2, 1, 0, 3};
+const std::vector<int> kDesktopModes = {0, 4};
+const std::vector<int> kDesktopWinds = {2, 0};
+
+struct FunctionIcon {
+    int (AirconMng::*getter)() const;
+    int onValue;  // 0: any non-zero value; else the bit of the swing value
+    const char* picture;
+};
+const FunctionIcon kFunctionIcons[] = {
+    {&AirconMng::getHealthStatus, 0, "af_jiankang"},    {&AirconMng::getNewWindStatus, 0, "af_xinfeng"},
+    {&AirconMng::getElecHotStatus, 0, "af_fure"},       {&AirconMng::getElecLockStatus, 0, "af_suoding"},
+    {&AirconMng::getSolidBlow, 1, "af_shangxiafengxiang"}, {&AirconMng::getSolidBlow, 2, "af_zuoyoufengxiang"},
+    {&AirconMng::getAutoCleanStatus, 0, "af_ziqingjie"}, {&AirconMng::getRealActStats, 0, "af_ganren"},
+    {&AirconMng::getWetAdditionSts, 0, "af_jiashi"},
+};
+constexpr const char* kWeekTimerIcon = "dingshi";
+
+AirconMng* manager()
+{
+    return AppState::shared().pAirconMng();
+}
+
+}  // namespace
+
+powerONViewController::powerONViewController(QObject* parent) : ViewController(parent)
+{
+    QPointer<powerONViewController> page(this);
+    PageCommandDelegate::Handlers handlers;
+    handlers.message = [page](int failed) {
+        if (failed != 1)
+            return;  // the answer's refresh ends the wait
+        MainQueue::async([page] {
+            if (page)
+                page->hideIndicator();
+        });
+    };
+    handlers.discardAudioCommand = [page] {
+        MainQueue::async([page] {
+            if (page)
+                page->discardAudioCommand();
+        });
+    };
+    m_commandDelegate = std::make_shared<PageCommandDelegate>(std::move(handlers));
+}
+
+powerONViewController::~powerONViewController()
+{
+    NotificationCenter::defaultCenter().removeObserversOf(this);
+    m_commandDelegate->detach();
+    stopModeWordTimer();
+}
+
+Button* powerONViewController::modeListButton(int mode) const
+{
+    return mode >= 0 && mode < m_modeButtons.size() ? m_modeButtons[mode] : nullptr;
+}
+
+Button* powerONViewController::windListButton(int wind) const
+{
+    return wind >= 0 && wind < m_windButtons.size() ? m_windButtons[wind] : nullptr;
+}
+
+// The interface file "powerONViewController".
+void powerONViewController::loadView()
+{
+    auto* page = new View(QRectF(0, 0, Screen::width(), kPageHeight));
+    page->setObjectName("powerOnPage");
+    page->setBackgroundColor(QColor(15, 76, 117));
+    page->setClipsToBounds(true);
+    setView(page);
+
+    m_backgroundImageView = new ImageView(Image::named("add_bgN"), page);
+    m_backgroundImageView->setObjectName("backgroundImageView");
+    m_backgroundImageView->setFrame(QRectF(0, 0, 320, kPageHeight));
+    m_mediaPlayerView = new View(QRectF(0, -82, 320, 568), page);
+    m_mediaPlayerView->setObjectName("mediaPlayerView");
+    m_mediaPlayerView->setUserInteractionEnabled(false);
+    m_swipeGestureView = new View(QRectF(0, 0, 320, kPageHeight), page);
+    m_swipeGestureView->setObjectName("swipeGestureView");
+    m_swipeGestureView->setAutoresizingMask(View::FlexibleHeight);
+
+    m_modeButton = new Button(kModeButtonFrame, page);
+    m_modeButton->setObjectName("_modeButton");
+    m_modeButton->addTarget(Control::TouchUpInside, [this](Control*) { OnModeChangeBtnClicked(); });
+    m_windButton = new Button(kWindButtonFrame, page);
+    m_windButton->setObjectName("_windButton");
+    m_windButton->addTarget(Control::TouchUpInside, [this](Control*) { OnWindChangeBtnClicked(); });
+
+    m_modeImgView = new ImageView(page);
+    m_modeImgView->setObjectName("_modeImgView");
+    m_modeImgView->setFrame(QRectF(0, 64, 320, 28));
+    m_modeImgView->setUserInteractionEnabled(false);
+    m_modeImgView->setHidden(true);
+
+    m_modeorWindHiddenBtn = new Button(QRectF(0, 0, 320, 568), page);
+    m_modeorWindHiddenBtn->setObjectName("_modeorWindHiddenBtn");
+    m_modeorWindHiddenBtn->setHidden(true);
+    m_modeorWindHiddenBtn->addTarget(Control::TouchUpInside, [this](Control*) { OnModeorWindHiddenBtnClicked(); });
+
+    auto makeList = [page](const char* name, const QRectF& button, double height) {
+        auto* list = new View(QRectF(button.x(), button.y(), button.width(), height), page);
+        list->setObjectName(name);
+        list->setHidden(true);
+        auto* backdrop = new ImageView(Image::named("mode_list_bg"), list);
+        backdrop->setObjectName("listBackdrop");
+        backdrop->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+        backdrop->setFrame(QRectF(0, 0, button.width(), height));
+        return list;
+    };
+    m_modeBtnsListView = makeList("_modeBtnsListView", kModeButtonFrame, kModeListFullHeight);
+    m_windBtnsListView = makeList("_windBtnsListView", kWindButtonFrame, 4 * kWindRowHeight);
+    // The buttons start in the air conditioner's order: a first layout-0 request changes nothing.
+    for (int mode = 0; mode < int(std::size(kModes)); ++mode) {
+        auto* button = new Button(QRectF(0, 0, kModeButtonFrame.width(), kListButtonHeight), m_modeBtnsListView);
+        button->setObjectName(kModes[mode].button);
+        button->setTag(mode);
+        button->setImage(Image::named(kModes[mode].picture));
+        button->setBackgroundImage(Image::named("list_item_selected"), Control::Selected);
+        button->addTarget(Control::TouchUpInside, [this](Control* sender) { setModeCMD(sender->tag()); });
+        m_modeButtons.append(button);
+    }
+    for (int wind = 0; wind < int(std::size(kWinds)); ++wind) {
+        auto* button = new Button(QRectF(0, 0, kWindButtonFrame.width(), kListButtonHeight), m_windBtnsListView);
+        button->setObjectName(kWinds[wind].button);
+        button->setTag(wind);
+        button->setImage(Image::named(kWinds[wind].picture));
+        button->setBackgroundImage(Image::named("list_item_selected"), Control::Selected);
+        button->addTarget(Control::TouchUpInside, [this](Control* sender) { setWindCMD(sender->tag()); });
+        m_windButtons.append(button);
+    }
+    reconstructModeBtnWithModeAndOrder(kAirConditionerModes);
+    reconstructWindBtnWithModeAndOrder(kAirConditionerWinds);
+}
+
+void powerONViewController::viewDidLoad()
+{
+    m_currentMode = NoMode;
+    m_isRealCloud = false;
+    setWeatherForCloud(std::nullopt);
+
+    m_bgMovieCtrl = std::make_unique<XAVPlayerController>(kClipFrame, m_playerMaker ? m_playerMaker() : nullptr);
+    if (QWidget* layer = m_bgMovieCtrl->layer())
+        View::addSubview(m_mediaPlayerView, layer);
+    if (!Screen::isTall()) {
+        m_mediaPlayerView->setFrame(QRectF(0, -82, 320, 568));
+    } else {
+        m_mediaPlayerView->setFrame(QRectF(0, -82, 320, 668));
+        const double top = m_backgroundImageView->frame().y();
+        m_backgroundImageView->setFrame(QRectF(m_backgroundImageView->frame().x(), top, 320, 568 - top));
+        m_backgroundImageView->setImage(Image::named("add_bgN"));
+    }
+
+    m_tempController = new tempViewController(16, 1, this);
+    m_tempController->setIndicatorDelegate(m_indicatorDelegate);
+    m_tempController->setHideListViewDelegate(this);
+    addChildViewController(m_tempController);
+    m_tempController->view()->setFrame(kPanelFrame);
+    view()->addSubview(m_tempController->view());
+
+    m_funcBar = new FunctionStatusBar(kFuncBarTall);
+    m_funcBar->setObjectName("funcBar");
+    view()->addSubview(m_funcBar);
+
+    m_desktopACDataView = new DesktopAcDataView(this);
+    m_desktopACDataView->view()->setFrame(kDataViewTall);
+    m_desktopACDataView->view()->setHidden(true);
+    view()->addSubview(m_desktopACDataView->view());
+
+    view()->bringSubviewToFront(m_modeButton);
+    view()->bringSubviewToFront(m_windButton);
+    view()->bringSubviewToFront(m_modeImgView);
+    view()->bringSubviewToFront(m_modeorWindHiddenBtn);
+    view()->bringSubviewToFront(m_modeBtnsListView);
+    view()->bringSubviewToFront(m_windBtnsListView);
+    layoutForScreen();
+}
+
+void powerONViewController::layoutForScreen()
+{
+    if (Screen::isTall())
+        return;
+    m_funcBar->setFrame(kFuncBarShort);
+    m_desktopACDataView->view()->setFrame(kDataViewShort);
+}
+
+// ---- Layouts and lists.
+
+void powerONViewController::reconstructViewForACType(unsigned layout)
+{
+    view();
+    if (layout == m_currentACDType)
+        return;
+    if (layout == DesktopLayout) {
+        m_currentACDType = DesktopLayout;
+        reconstructModeBtnWithModeAndOrder(kDesktopModes);
+        reconstructWindBtnWithModeAndOrder(kDesktopWinds);
+        if (Screen::isTall())
+            m_tempController->view()->setFrame(kDesktopPanelFrame);
+        m_desktopACDataView->view()->setHidden(false);
+    } else if (layout == AirConditionerLayout) {
+        m_currentACDType = AirConditionerLayout;
+        reconstructModeBtnWithModeAndOrder(kAirConditionerModes);
+        reconstructWindBtnWithModeAndOrder(kAirConditionerWinds);
+        m_tempController->view()->setFrame(kPanelFrame);
+        m_desktopACDataView->view()->setHidden(true);
+    }
+}
+
+void powerONViewController::reconstructModeBtnWithModeAndOrder(const std::vector<int>& order)
+{
+    for (Button* button : m_modeButtons)
+        button->setHidden(true);
+    for (size_t row = 0; row < order.size(); ++row) {
+        Button* button = m_modeButtons[order[row]];
+        const QRectF frame = button->frame();
+        button->setFrame(QRectF(frame.x(), double(row) * kListRowStep, frame.width(), frame.height()));
+        button->setHidden(false);
+    }
+    const QRectF list = m_modeBtnsListView->frame();
+    m_modeBtnsListView->setFrame(
+        QRectF(list.x(), list.y(), list.width(), double(int(order.size() * kModeListFullHeight) / 5)));
+}
+
+void powerONViewController::reconstructWindBtnWithModeAndOrder(const std::vector<int>& order)
+{
+    for (Button* button : m_windButtons)
+        button->setHidden(true);
+    for (size_t row = 0; row < order.size(); ++row) {
+        Button* button = m_windButtons[order[row]];
+        const QRectF frame = button->frame();
+        button->setFrame(QRectF(frame.x(), double(row) * kListRowStep, frame.width(), frame.height()));
+        button->setHidden(false);
+    }
+    const QRectF list = m_windBtnsListView->frame();
+    m_windBtnsListView->setFrame(QRectF(list.x(), list.y(), list.width(), double(order.size()) * kWindRowHeight));
+}
+
+void powerONViewController::OnModeChangeBtnClicked()
+{
+    m_modeorWindHiddenBtn->setHidden(false);
+    m_modeButton->setHidden(true);
+    m_modeBtnsListView->setHidden(false);
+    for (Button* button : m_modeButtons)
+        button->setSelected(button->tag() == m_currentMode);
+}
+
+void powerONViewController::OnWindChangeBtnClicked()
+{
+    m_modeorWindHiddenBtn->setHidden(false);
+    m_windButton->setHidden(true);
+    m_windBtnsListView->setHidden(false);
+    for (Button* button : m_windButtons)
+        button->setSelected(button->tag() == m_currentWind);
+}
+
+void powerONViewController::OnModeorWindHiddenBtnClicked()
+{
+    hideListView();
+}
+
+void powerONViewController::hideListView()
+{
+    if (!isViewLoaded())
+        return;
+    if (!m_modeorWindHiddenBtn->isHidden()) {
+        m_modeorWindHiddenBtn->setHidden(true);
+        if (m_topCtrlEnableDelegate)
+            m_topCtrlEnableDelegate->setTopCtrlEnable(true);
+    }
+    if (!m_modeBtnsListView->isHidden()) {
+        m_modeBtnsListView->setHidden(true);
+        m_modeButton->setHidden(false);
+    }
+    if (!m_windBtnsListView->isHidden()) {
+        m_windBtnsListView->setHidden(true);
+        m_windButton->setHidden(false);
+    }
+}
+
+// ---- Refresh.
+
+int powerONViewController::modeIndexForRunMode(int runMode)
+{
+    switch (runMode) {
+    case 2: return Heat;
+    case 3: return Dehumidify;
+    case 4: return AirAdaptive;
+    case 254:
+    case 0: return CloudAdaptive;
+    default: return Cool;
+    }
+}
+
+int powerONViewController::windIndexForSpeed(int windSpeed)
+{
+    switch (windSpeed) {
+    case 2: return WindHigh;
+    case 3: return WindMiddle;
+    case 4: return WindLow;
+    default: return WindAuto;  // 5, 6 and every other code
+    }
+}
+
+int powerONViewController::getCurrentMode()
+{
+    m_isRealCloud = false;
+    m_isRealWind = false;
+    AirconMng* units = manager();
+    const int runMode = units ? units->getRunMode() : 0;
+    if (runMode == 4)
+        m_isRealWind = true;
+    if (runMode == 254)
+        m_isRealCloud = true;
+    return modeIndexForRunMode(runMode);
+}
+
+void powerONViewController::updateViewStatus()
+{
+    view();
+    m_tempController->setSwitchGroupSts(m_switchGroupSts);
+    OnMainThreadAirConditionStsMessage();
+    m_tempController->updateTemperature(m_currentACDType);
+    m_desktopACDataView->UpdateData();
+    updateAdditionalFunctionBar();
+}
+
+void powerONViewController::OnMainThreadAirConditionStsMessage()
+{
+    Log::info("%s start.", "OnMainThreadAirConditionStsMessage");
+    const int mode = getCurrentMode();
+    const int previous = m_currentMode;
+    m_currentMode = mode;
+    m_modeButton->setImage(Image::named(kModes[mode].picture), Control::Normal);
+    for (Button* button : m_modeButtons)
+        button->setSelected(button->tag() == mode);
+    if (mode != previous || m_switchGroupSts) {
+        reloadViewAnimationForModeChanged();
+        showCurrentModeWord();
+        m_switchGroupSts = false;
+        m_desktopACDataView->resetLabelsColorByModeInView(mode);
+    }
+    if (m_isRealCloud) {
+        m_currentWind = WindAuto;
+        m_windButton->setImage(Image::named(kWinds[WindAuto].picture), Control::Normal);
+        m_windButton->setEnabled(false);
+    } else {
+        m_windButton->setEnabled(true);
+        AirconMng* units = manager();
+        const int wind = windIndexForSpeed(units ? units->getWindSpeed() : 0);
+        for (Button* button : m_windButtons)
+            button->setSelected(button->tag() == wind);
+        m_currentWind = wind;
+        m_windButton->setImage(Image::named(kWinds[wind].picture), Control::Normal);
+    }
+    m_windButtons[WindAuto]->setHidden(m_currentMode == AirAdaptive || m_currentACDType != AirConditionerLayout);
+    OnMainThreadSetCloudRunModeAlert();
+    Log::info("%s end.", "OnMainThreadAirConditionStsMessage");
+}
+
+// ---- The mode word.
+
+void powerONViewController::showCurrentModeWord()
+{
+    m_modeImgView->setHidden(false);
+    m_modeImgView->setImage(Image());
+    const bool known = m_currentMode >= 0 && m_currentMode < int(std::size(kModes));
+    const QString word = known ? PageParts::text(kModes[m_currentMode].word) : QString();
+    const QColor glow = known ? kModes[m_currentMode].glow : QColor(Qt::transparent);
+
+    if (m_hintLabel)
+        m_hintLabel->deleteLater();
+    const double height = m_modeImgView->frame().height();
+    m_hintLabel = PageParts::label(m_modeImgView, "hintLabel",
+                                   {(m_modeImgView->frame().width() - kHintWidth) / 2, 0, kHintWidth, height},
+                                   kHintFontSize, true);
+    m_hintLabel->setText(word);
+    auto* shadow = new QGraphicsDropShadowEffect(m_hintLabel);
+    shadow->setBlurRadius(2 * kGlowRadius);
+    shadow->setOffset(0, 0);
+    shadow->setColor(glow);
+    m_hintLabel->setGraphicsEffect(shadow);
+    m_hintLabel->show();
+
+    stopModeWordTimer();
+    QPointer<powerONViewController> page(this);
+    m_timerModeImageHidden = Timer::scheduledTimer(ControlTimings::modeWord(), false, this, [page](Timer*) {
+        if (page)
+            page->OnHiddenModeImg();
+    });
+}
+
+void powerONViewController::OnHiddenModeImg()
+{
+    m_timerModeImageHidden = nullptr;
+    m_modeImgView->setHidden(true);
+}
+
+void powerONViewController::stopModeWordTimer()
+{
+    if (m_timerModeImageHidden)
+        m_timerModeImageHidden->invalidate();
+    m_timerModeImageHidden = nullptr;
+}
+
+// ---- The mode clip.
+
+void powerONViewController::reloadViewAnimationForModeChanged()
+{
+    const int mode = getCurrentMode();
+    QString prefix;
+    if (mode >= 0 && mode < int(std::size(kModes)))
+        prefix = kModes[mode].clip;
+    else
+        Log::info("%s ModeinView error(%d).", "reloadViewAnimationForModeChanged", mode);
+    m_bgMovieCtrl->setResourcePrefix(prefix);
+    if (QWidget* layer = m_bgMovieCtrl->layer())
+        View::setFrameOf(layer, kClipFrame.translated(0, mode == AirAdaptive ? kAirClipDrop : 0));
+    if (AppState::shared().isVirtualAiron()) {
+        // The demo's clip starts a moment later, without holding up the screen meanwhile.
+        QPointer<powerONViewController> page(this);
+        QTimer::singleShot(ControlTimings::demoClipDelay(), this, [page] {
+            if (page)
+                page->playClip();
+        });
+        return;
+    }
+    playClip();
+}
+
+void powerONViewController::playClip()
+{
+    m_videoPaused = false;
+    m_bgMovieCtrl->player()->play();
+}
+
+void powerONViewController::setVideoPause(bool pause)
+{
+    view();
+    m_videoPaused = pause;
+    if (pause)
+        m_bgMovieCtrl->player()->pause();
+    else
+        m_bgMovieCtrl->player()->play();
+}
+
+// ---- The function strip and the week timers.
+
+void powerONViewController::updateAdditionalFunctionBar()
+{
+    QList<QWidget*> icons;
+    AirconMng* units = manager();
+    if (m_currentACDType == AirConditionerLayout && units) {
+        const auto icon = [this, &icons](const char* picture, int tag) {
+            auto* button = new Button(QRectF(0, 0, FunctionStatusBar::kIconSize, FunctionStatusBar::kIconSize));
+            button->setObjectName(picture);
+            button->setTag(tag);
+            button->setBackgroundImage(Image::named(picture));
+            button->addTarget(Control::TouchUpInside, [this](Control* sender) { onAdditionalFunction(sender->tag()); });
+            icons.append(button);
+        };
+        for (const FunctionIcon& function : kFunctionIcons) {
+            const int value = (units->*function.getter)();
+            const bool on = function.onValue == 0 ? value != 0 : (value == function.onValue || value == 3);
+            if (on)
+                icon(function.picture, 0);
+        }
+        const auto unit = units->getSelectedDevice();
+        if (unit && m_links.isWeektimingWorking && m_links.isWeektimingWorking(unit->WiFiMac()))
+            icon(kWeekTimerIcon, 1);
+    }
+    m_funcBar->setIcons(icons);
+}
+
+void powerONViewController::onAdditionalFunction(int tag)
+{
+    if (tag != 0) {
+        if (m_links.switchToTab)
+            m_links.switchToTab(1);
+        return;
+    }
+    if (m_links.openExtraFunctions)
+        m_links.openExtraFunctions();
+}
+
+void powerONViewController::viewWillAppear(bool)
+{
+    if (User::isRealUser() && !m_observingTimers) {
+        m_observingTimers = true;
+        QPointer<powerONViewController> page(this);
+        NotificationCenter::defaultCenter().addObserver(kTimerEvent, this, [page](const Notification&) {
+            // Posted on the relay's reader too: the fetch starts from the main thread.
+            MainQueue::async([page] {
+                if (page)
+                    page->updateWeektiming();
+            });
+        });
+    }
+    NotificationCenter::defaultCenter().post(kTimerEvent);
+}
+
+void powerONViewController::viewWillDisappear(bool)
+{
+    if (m_observingTimers) {
+        NotificationCenter::defaultCenter().removeObserversOf(this);
+        m_observingTimers = false;
+    }
+    stopModeWordTimer();
+    hideListView();
+}
+
+void powerONViewController::updateWeektiming()
+{
+    QPointer<powerONViewController> page(this);
+    WeektimingManager::fetchWeektimingCompletionHandler([page](const std::optional<WeektimingManager::List>& list) {
+        if (!page)
+            return;
+        if (page->m_links.setWeektimingArray)
+            page->m_links.setWeektimingArray(list);
+        page->updateAdditionalFunctionBar();
+    });
+}

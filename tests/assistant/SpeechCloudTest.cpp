@@ -1,0 +1,215 @@
+#include "AssistantTimings.h"
+#include "AudioDevices.h"
+#include "QSRecognizerCloud.h"
+
+#include "PacedAudioInput.h"
+#include "SpeechStandin.h"
+#include "WaveFixture.h"
+
+#include "GuiTestSupport.h"
+#include "UserInput.h"
+#include "kit/Window.h"
+#include "util/Settings.h"
+
+#include "WaitFor.h"
+
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* kAppId = "5a3e91c0";
+constexpr int kBound = 20000;
+
+class RecordingDelegate : public QSRecognizerDelegate, public QSSynthesizerDelegate {
+public:
+    void onQSRecognizerEnd(QSRecognizer*) override { events << QStringLiteral("end"); }
+    void onQSRecognizer(QSRecognizer*, const QString& text) override { events << QStringLiteral("text:") + text; }
+    void onSynthesizerEnd(QSSynthesizer*) override { ++speechEnds; }
+    QStringList events;
+    int speechEnds = 0;
+};
+
+double rms(const std::vector<std::int16_t>& samples)
+{
+    double sum = 0;
+    for (const auto s : samples)
+        sum += static_cast<double>(s) * s;
+    return samples.empty() ? 0 : std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+class SpeechCloudTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        AssistantTimings::setScaleForTests(0.05);
+        AudioDevices::install(&input, &output);
+        standin.setAppId(kAppId);
+        ASSERT_TRUE(standin.start("127.0.0.1", 0, 0));
+        Settings::shared().set("speech", "service_url",
+                               "http://127.0.0.1:" + std::to_string(standin.speechPort()) + "/index.htm");
+        Settings::shared().set("speech", "appid", kAppId);
+        // The assistant's area: a view that the recognizer stretches over the window while listening.
+        area = new View(QRectF());
+        Window::mainWindow()->addSubview(area);
+        recognizer = std::make_unique<QSRecognizerCloud>(&delegate, area);
+    }
+    void TearDown() override
+    {
+        recognizer.reset();
+        AudioDevices::install(nullptr, nullptr);
+        AssistantTimings::setScaleForTests(1.0);
+        GuiTest::TearDown();
+    }
+
+    PacedAudioInput input;
+    CapturingAudioOutput output;
+    speechstandin::SpeechStandin standin;
+    RecordingDelegate delegate;
+    View* area = nullptr;
+    std::unique_ptr<QSRecognizerCloud> recognizer;
+};
+
+TEST_F(SpeechCloudTest, AnUtteranceEndedByQuietIsUploadedAsFlacAndItsTextReported)
+{
+    const WaveFixture utterance = WaveFixture::load("open_cool");
+    standin.addRecognition(speechstandin::SpeechStandin::audioKey(utterance.pcm), "开机制冷");
+    input.feed(utterance.pcm);
+    input.silenceAfterEnd = true;
+
+    recognizer->startSpeak();
+    // While listening the area covers the window and the panel shows.
+    EXPECT_EQ(area->frame(), QRectF(QPointF(0, 0), Window::mainWindow()->frame().size()));
+    ASSERT_NE(recognizer->control(), nullptr);
+    EXPECT_TRUE(recognizer->control()->isVisible());
+
+    WAIT_UNTIL((delegate.events.size()) == (2));
+    EXPECT_EQ(delegate.events, (QStringList{QStringLiteral("text:开机制冷"), QStringLiteral("end")}));
+    EXPECT_EQ(area->frame(), QRectF());
+    EXPECT_FALSE(recognizer->control()->isVisible());
+
+    const auto uploads = standin.uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_TRUE(uploads[0].decoded);
+    EXPECT_EQ(uploads[0].path, "/index.htm");
+    EXPECT_EQ(uploads[0].query, std::string("appid=") + kAppId);
+    EXPECT_EQ(uploads[0].contentType, "audio/x-flac; rate=16000");
+    // Exactly what the microphone gave: the utterance, then the second of quiet that ended it.
+    EXPECT_EQ(uploads[0].pcm, input.deliveredPcm());
+    ASSERT_GT(input.deliveredPcm().size(), utterance.pcm.size());
+    EXPECT_TRUE(std::equal(utterance.pcm.begin(), utterance.pcm.end(), input.deliveredPcm().begin()));
+    EXPECT_GE(input.deliveredPcm().size() - utterance.pcm.size(), 64000u);
+    EXPECT_LE(input.deliveredPcm().size() - utterance.pcm.size(), 64000u + 2 * 32000u);
+}
+
+TEST_F(SpeechCloudTest, TheDoneButtonEndsTheRecordingAndUploadsWhatWasSaid)
+{
+    const WaveFixture tone = WaveFixture::load("tone_5s");
+    standin.setScriptedAnswer("空调状态");
+    input.feed(tone.pcm);
+    recognizer->startSpeak();
+    WAIT_UNTIL(input.deliveredBytes() >= 3 * 32000u);
+    UserInput::tap(recognizer->control()->findChild<QWidget*>(QStringLiteral("speechCloudDoneButton")));
+    WAIT_UNTIL((delegate.events.size()) == (2));
+    EXPECT_EQ(delegate.events, (QStringList{QStringLiteral("text:空调状态"), QStringLiteral("end")}));
+    const auto uploads = standin.uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].pcm, input.deliveredPcm());
+    EXPECT_LT(uploads[0].pcm.size(), tone.pcm.size());
+}
+
+TEST_F(SpeechCloudTest, SpeechThatNeverPausesStopsAtFiveSeconds)
+{
+    const WaveFixture tone = WaveFixture::load("tone_5s");
+    std::vector<std::uint8_t> longer = tone.pcm;
+    longer.insert(longer.end(), tone.pcm.begin(), tone.pcm.end());
+    input.feed(longer);
+    standin.setScriptedAnswer("开机");
+    recognizer->startSpeak();
+    WAIT_UNTIL((delegate.events.size()) == (2));
+    const auto uploads = standin.uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_LE(uploads[0].pcm.size(), 320000u);
+    EXPECT_EQ(uploads[0].pcm, input.deliveredPcm());
+}
+
+TEST_F(SpeechCloudTest, FailuresEndWithoutText)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"nothing heard", [&] { standin.setScriptedAnswer(""); }},
+        {"wrong application id", [&] { Settings::shared().set("speech", "appid", "00000000"); }},
+        {"service away", [&] { standin.stop(); }},
+    };
+    const WaveFixture tone = WaveFixture::load("tone_1s");
+    for (const Case& c : cases) {
+        recognizer = std::make_unique<QSRecognizerCloud>(&delegate, area);
+        delegate.events.clear();
+        c.arrange();
+        input.feed(tone.pcm);
+        input.silenceAfterEnd = true;
+        recognizer->startSpeak();
+        // The end is the last call of a recognition: a text would have come before it.
+        WAIT_UNTIL(delegate.events.contains(QStringLiteral("end")));
+        EXPECT_EQ(delegate.events, QStringList{QStringLiteral("end")}) << c.name;
+        EXPECT_EQ(area->frame(), QRectF()) << c.name;
+    }
+}
+
+TEST_F(SpeechCloudTest, WithoutAnInputDeviceNothingRecordsAndTheRecognitionEnds)
+{
+    input.available = false;
+    recognizer->startSpeak();
+    WAIT_UNTIL((delegate.events.size()) == (1));
+    EXPECT_EQ(delegate.events, QStringList{QStringLiteral("end")});
+    EXPECT_EQ(input.startCount(), 0);
+    EXPECT_TRUE(standin.uploads().empty());
+}
+
+TEST_F(SpeechCloudTest, SynthesizerSpeaksMandarinInTheAskedVoiceAndEndsOnce)
+{
+    QSSynthesizerCloud synthesizer(&delegate, area);
+    synthesizer.startTTSPlayWithString(QStringLiteral("设置成功"), true);
+    WAIT_UNTIL((delegate.speechEnds) == (1));
+    ASSERT_EQ(output.sounds.size(), 1u);
+    EXPECT_EQ(output.sounds[0].sampleRate, 22050);
+    EXPECT_EQ(output.sounds[0].channels, 1);
+    EXPECT_GT(output.sounds[0].samples.size(), 22050u / 4);
+    EXPECT_GT(rms(output.sounds[0].samples), 200.0);
+
+    synthesizer.startTTSPlayWithString(QStringLiteral("设置成功"), false);
+    WAIT_UNTIL((delegate.speechEnds) == (2));
+    ASSERT_EQ(output.sounds.size(), 2u);
+    EXPECT_NE(output.sounds[1].samples, output.sounds[0].samples);
+}
+
+TEST_F(SpeechCloudTest, ANewTextCutsOffTheOneBeingSpokenWithOneEnd)
+{
+    QSSynthesizerCloud synthesizer(&delegate, area);
+    output.holdPlayback = true;
+    synthesizer.startTTSPlayWithString(QStringLiteral("你好，欢迎使用"), true);
+    WAIT_UNTIL(output.isPlaying());
+    synthesizer.startTTSPlayWithString(QStringLiteral("再见"), true);
+    WAIT_UNTIL((output.sounds.size()) == (std::size_t(2)));
+    EXPECT_EQ(delegate.speechEnds, 0);
+    output.finishPlayback();
+    WAIT_UNTIL((delegate.speechEnds) == (1));
+    EXPECT_EQ(output.sounds.size(), 2u);
+}
+
+TEST_F(SpeechCloudTest, WithoutAnOutputDeviceSpeechStillEnds)
+{
+    output.available = false;
+    QSSynthesizerCloud synthesizer(&delegate, area);
+    synthesizer.startTTSPlayWithString(QStringLiteral("你好"), true);
+    WAIT_UNTIL((delegate.speechEnds) == (1));
+    EXPECT_TRUE(output.sounds.empty());
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+// The talking assistant on the control tab of the Chinese interface, end to end: the real
+// control screen logged in against the cloud, relay and unit stand-ins, a test microphone and
+// loudspeaker, and the speech stand-in as the speech cloud and voice-semantics services.
+#include "ControlScreenFixture.h"
+
+#include "AssistantTimings.h"
+#include "AudioDevices.h"
+#include "NorvoSpirit.h"
+#include "SemanticKeywordRequest.h"
+#include "SpiritArtwork.h"
+#include "VLKAdditions.h"
+
+#include "PacedAudioInput.h"
+#include "SpeechStandin.h"
+#include "WaveFixture.h"
+
+#include "basic/Aircon.h"
+#include "kit/Button.h"
+#include "kit/Label.h"
+#include "network/User.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* kDeveloperId = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
+constexpr const char* kPassword = "quiet-river-stone-ab";
+constexpr const char* kAppId = "5a3e91c0";
+constexpr size_t kFrameOffset = 76;
+constexpr uint32_t kCommandMessage = 10004;
+
+uint32_t be32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+class ControlAssistantTest : public ControlScreenTest {
+protected:
+    void SetUp() override
+    {
+        ControlScreenTest::SetUp();
+        AssistantTimings::setScaleForTests(0.05);
+        AudioDevices::install(&input, &output);
+        speech.setCredentials(kDeveloperId, kPassword);
+        speech.setAppId(kAppId);
+        speech.addDefaultKeywords();
+        speech.addKeywords("关机高风", {"关机", "高风"});
+        ASSERT_TRUE(speech.start("127.0.0.1", 0, 0));
+        Settings::shared().set("semantics", "host", "127.0.0.1");
+        Settings::shared().set("semantics", "port", std::to_string(speech.semanticsPort()));
+        Settings::shared().set("semantics", "developer_id", kDeveloperId);
+        Settings::shared().set("semantics", "communication_password", kPassword);
+        Settings::shared().set("speech", "service_url",
+                               "http://127.0.0.1:" + std::to_string(speech.speechPort()) + "/index.htm");
+        Settings::shared().set("speech", "appid", kAppId);
+        Settings::shared().set("device", "wifi_interface", "lo");
+    }
+    void TearDown() override
+    {
+        ControlScreenTest::TearDown();
+        AudioDevices::install(nullptr, nullptr);
+        AssistantTimings::setScaleForTests(1.0);
+    }
+
+    // On the control tab of the Chinese interface, the assistant's speak button in reach.
+    attemperationMainViewController* readyInChinese()
+    {
+        setLanguage("zh-Hans");
+        attemperationMainViewController* screen = logInToControl();
+        EXPECT_TRUE(screen);
+        if (!screen)
+            return nullptr;
+        EXPECT_TRUE(waitFor([&] { return screen->spiritView() && screen->isIndicatorHidden(); }));
+        if (!screen->spiritView())
+            return nullptr;
+        EXPECT_TRUE(UserInput::waitUntilReachable(screen->spiritView()->speakBtn()));
+        return screen;
+    }
+    // The first press switches the assistant on; it greets.
+    void switchOn(attemperationMainViewController* screen)
+    {
+        UserInput::tap(screen->spiritView()->speakBtn());
+        ASSERT_TRUE(waitFor([&] {
+            return screen->spiritView()->lowerTextLabel()->text() == QStringLiteral("你好，欢迎使用诺沃泊屿语音系统！")
+                   && screen->spiritView()->lowerDialogView()->alpha() > 0.99 && !screen->spiritView()->isSpeaking();
+        }));
+    }
+    // A spoken request heard as `text`, from the fixture utterance.
+    void say(attemperationMainViewController* screen, const char* text)
+    {
+        speech.setScriptedAnswer(text);
+        input.feed(WaveFixture::load("hello").pcm);
+        input.silenceAfterEnd = true;
+        UserInput::tap(screen->spiritView()->speakBtn());
+    }
+    size_t commandsReceived() const
+    {
+        size_t count = 0;
+        for (const auto& unit : unitStandIns)
+            for (const auto& message : unit->receivedMessages())
+                if (message.size() > kFrameOffset && be32(message.data()) == kCommandMessage)
+                    ++count;
+        return count;
+    }
+    QString lowerText(attemperationMainViewController* screen) const
+    {
+        return screen->spiritView()->lowerTextLabel()->text();
+    }
+
+    PacedAudioInput input;
+    CapturingAudioOutput output;
+    speechstandin::SpeechStandin speech;
+};
+
+double rms(const std::vector<int16_t>& samples)
+{
+    double sum = 0;
+    for (const auto s : samples)
+        sum += double(s) * s;
+    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
+}
+
+TEST_F(ControlAssistantTest, TheFirstPressGreetsAndARequestIsUploadedSignedAndAnswered)
+{
+    attemperationMainViewController* screen = readyInChinese();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->spiritView()->speakBtnView()->frame().topLeft(), QPointF(25, 388));
+    switchOn(screen);
+    // The greeting was spoken: a sound of speech length, not silence.
+    ASSERT_FALSE(output.sounds.empty());
+    EXPECT_EQ(output.sounds.back().sampleRate, 22050);
+    EXPECT_GT(rms(output.sounds.back().samples), 200.0);
+    const size_t commandsBefore = commandsReceived();
+
+    const WaveFixture hello = WaveFixture::load("hello");
+    speech.addRecognition(speechstandin::SpeechStandin::audioKey(hello.pcm), "你好");
+    input.feed(hello.pcm);
+    input.silenceAfterEnd = true;
+    UserInput::tap(screen->spiritView()->speakBtn());
+    EXPECT_TRUE(screen->spiritView()->isAudioDialogOpen());
+    ASSERT_TRUE(waitFor([&] { return lowerText(screen) == QStringLiteral("你好，需要帮忙吗？"); }));
+
+    // One FLAC upload holding exactly what the microphone gave.
+    const auto uploads = speech.uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_TRUE(uploads[0].decoded);
+    EXPECT_EQ(uploads[0].pcm, input.deliveredPcm());
+    // One keyword request in the service's line layout, signed for this machine's MAC and clock.
+    const auto requests = speech.semanticsRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string& body = requests[0].body;
+    const auto at = body.find("<tty_dt>");
+    ASSERT_NE(at, std::string::npos);
+    const std::string time = body.substr(at + 8, 19);
+    const std::string mac = VLKAdditions::getMacAddress().toStdString();
+    const std::string expected = std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<tty_asr>\n<tty>") + mac
+                                 + "</tty>\n<tty_pass>"
+                                 + speechstandin::SpeechStandin::expectedPass(mac, kPassword, kDeveloperId, time)
+                                 + "</tty_pass>\n<tty_dt>" + time
+                                 + "</tty_dt>\n<proto_ver>1.0.5</proto_ver>\n<asr_text>你好</asr_text>\n"
+                                   "<bus_type>BUS_ZNYYKT</bus_type>\n<dev_type>DEV_AC</dev_type>\n</tty_asr>\n";
+    EXPECT_EQ(body, expected);
+    // A chat phrase is answered and sends nothing.
+    EXPECT_EQ(commandsReceived(), commandsBefore);
+    EXPECT_FALSE(screen->lastFuncs().has_value());
+}
+
+TEST_F(ControlAssistantTest, ASpokenCommandReachesTheFocusedUnitAndItsReplyIsAnswered)
+{
+    attemperationMainViewController* screen = readyInChinese();
+    ASSERT_TRUE(screen);
+    switchOn(screen);
+    // Single-unit control: the set goes to the focused unit alone.
+    User::getLoginUser()->setControlSingel(true);
+    const std::string mac = manager()->getSelectedDevice()->WiFiMac();
+    UnitStandIn& unit = unitAt(mac.c_str());
+    const size_t before = unit.receivedMessages().size();
+    const size_t allBefore = commandsReceived();
+
+    const WaveFixture request = WaveFixture::load("open_cool");
+    speech.addRecognition(speechstandin::SpeechStandin::audioKey(request.pcm), "开机制冷");
+    input.feed(request.pcm);
+    input.silenceAfterEnd = true;
+    UserInput::tap(screen->spiritView()->speakBtn());
+    ASSERT_TRUE(waitFor([&] { return lowerText(screen) == QStringLiteral("设置成功"); }));
+    // One command for the focused unit alone; its reply left the unit on and cooling.
+    size_t unitCommands = 0;
+    const auto messages = unit.receivedMessages();
+    for (size_t i = before; i < messages.size(); ++i)
+        if (messages[i].size() > kFrameOffset && be32(messages[i].data()) == kCommandMessage)
+            ++unitCommands;
+    EXPECT_EQ(unitCommands, 1u);
+    EXPECT_EQ(commandsReceived() - allBefore, 1u);
+    EXPECT_EQ(manager()->getSelectedDevice()->getPowerSts(), 1);
+    EXPECT_EQ(manager()->getSelectedDevice()->getRunMode(), 1);
+    EXPECT_FALSE(screen->lastFuncs().has_value());
+    EXPECT_TRUE(waitFor([&] { return screen->isIndicatorHidden(); }));
+}
+
+TEST_F(ControlAssistantTest, ASilentUnitGetsTheTimeOutsFailureAnswer)
+{
+    ControlTimings::setScaleForTests(0.05);
+    attemperationMainViewController* screen = readyInChinese();
+    ASSERT_TRUE(screen);
+    switchOn(screen);
+    for (auto& unit : unitStandIns)
+        unit->setSilent(true);
+    say(screen, "开机");
+    ASSERT_TRUE(waitFor([&] { return lowerText(screen) == QStringLiteral("开机失败"); }));
+    EXPECT_FALSE(screen->lastFuncs().has_value());
+}
+
+TEST_F(ControlAssistantTest, AStatusQueryIsAnsweredWithTheUnitsState)
+{
+    ControlTimings::setScaleForTests(0.05);
+    attemperationMainViewController* screen = readyInChinese();
+    ASSERT_TRUE(screen);
+    switchOn(screen);
+    say(screen, "空调状态");
+    // The answer is the unit's state in words: power, mode, wind and set temperature.
+    ASSERT_TRUE(waitFor([&] { return lowerText(screen).endsWith(QStringLiteral("度")) && !screen->lastFuncs().has_value(); }));
+    const QString expected = QString::fromStdString(
+        VoiceCommandPlan::shownStatus(screen->getMainStatusOfSelectedDevice()));
+    EXPECT_EQ(lowerText(screen), expected);
+    EXPECT_TRUE(lowerText(screen).startsWith(QStringLiteral("开机,")) || lowerText(screen).startsWith(QStringLiteral("关机,")));
+    EXPECT_FALSE(lowerText(screen).contains(QStringLiteral("Model")));
+    EXPECT_FALSE(lowerText(screen).contains(QStringLiteral("FanSpeed")));
+}
+
+TEST_F(ControlAssistantTest, AnUnknownKeywordGetsTheApologyAndSendsNothing)
+{
+    attemperationMainViewController* screen = readyInChinese();
+    ASSERT_TRUE(screen);
+    switchOn(screen);
+    const size_t commandsBefore = commandsReceived();
+    say(screen, "唱首歌");
+    ASSERT_TRUE(waitFor([&] { return lowerText(screen) == QStringLiteral("对不起，我没有听清楚，请重新说一遍。"); }));
+    EXPECT_EQ(commandsReceived(), commandsBefore);
+    EXPECT_FALSE(screen->lastFuncs().has_value());
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+}
+
+TEST_F(ControlAssistantTest, ARefusedSetShowsItsAlertAndSendsNothing)
+{
+    attemperationMainViewController* screen = readyInChinese();
+    ASSERT_TRUE(screen);
+    switchOn(screen);
+    const size_t commandsBefore = commandsReceived();
+    const bool off = manager()->getSelectedDevice()->getPowerSts() == 2;
+    say(screen, "关机高风");
+    const int tag = off ? 102 : 103;
+    ASSERT_TRUE(waitFor([&] { return alertTagged(tag) != nullptr; }));
+    EXPECT_EQ(alertTagged(tag)->message(), off ? QStringLiteral("您说的是：关机,高风,\n关机状态下无法执行指令，请先开机。")
+                                               : QStringLiteral("您说的是：关机高风,\n指令无效。"));
+    EXPECT_EQ(commandsReceived(), commandsBefore);
+    UserInput::tap(alertTagged(tag)->buttonAtIndex(0));
+    EXPECT_TRUE(waitFor([&] { return alertTagged(tag) == nullptr; }));
+}
+
+TEST_F(ControlAssistantTest, WithoutAnInputDeviceNothingRecordsAndTheBubblesGo)
+{
+    attemperationMainViewController* screen = readyInChinese();
+    ASSERT_TRUE(screen);
+    switchOn(screen);
+    input.available = false;
+    UserInput::tap(screen->spiritView()->speakBtn());
+    EXPECT_FALSE(screen->spiritView()->isAudioDialogOpen());
+    EXPECT_TRUE(waitFor([&] { return screen->spiritView()->lowerDialogView()->alpha() < 0.01; }));
+    EXPECT_EQ(input.startCount(), 0);
+    EXPECT_TRUE(speech.uploads().empty());
+}
+
+TEST_F(ControlAssistantTest, PressesWhileListeningDoNothing)
+{
+    attemperationMainViewController* screen = readyInChinese();
+    ASSERT_TRUE(screen);
+    switchOn(screen);
+    input.feed(WaveFixture::load("tone_5s").pcm);
+    UserInput::tap(screen->spiritView()->speakBtn());
+    ASSERT_TRUE(screen->spiritView()->isAudioDialogOpen());
+    // The recognizer's panel covers the screen while it listens; a press reaches nothing new.
+    screen->spiritView()->onSpeakBtnPressed();
+    EXPECT_EQ(input.startCount(), 1);
+    EXPECT_TRUE(waitFor([&] { return !screen->spiritView()->isAudioDialogOpen(); }));
+    EXPECT_EQ(speech.uploads().size(), 1u);
+}
+
+TEST_F(ControlAssistantTest, TheAssistantExistsOnlyInTheChineseInterface)
+{
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(waitFor([&] { return screen->isIndicatorHidden(); }));
+    EXPECT_EQ(screen->spiritView(), nullptr);
+}
+
+TEST_F(ControlAssistantTest, TheAssistantsTextsFitTheChineseControlScreen)
+{
+    attemperationMainViewController* screen = readyInChinese();
+    ASSERT_TRUE(screen);
+    switchOn(screen);
+    EXPECT_TRUE(textFits(screen->view()));
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The control tab's gestures as a user makes them: sideways swipes turn the group pages (the
+// manager switches group and the page turns after the new unit's answer; the last page adds a
+// group without any unit traffic), an upward swipe pulls up the unit list, where another unit
+// is focused after its answer and a cancelled wait restores the previous one.
+#include "ControlScreenFixture.h"
+
+#include "attemperation/addGroupViewController.h"
+#include "attemperation/airGrayViewController.h"
+#include "attemperation/powerBtnViewController.h"
+
+#include "kit/Button.h"
+#include "kit/Label.h"
+#include "kit/ScrollView.h"
+#include "kit/Window.h"
+#include "shell/commonPagecontrol.h"
+
+#include "basic/Aircon.h"
+
+namespace {
+
+using homeroad::text;
+
+class ControlPagingTest : public ControlScreenTest {
+protected:
+    attemperationMainViewController* ready()
+    {
+        attemperationMainViewController* screen = logInToControl();
+        EXPECT_TRUE(screen && waitFor([&] { return onUnitPage(screen) && screen->isIndicatorHidden(); }));
+        return screen;
+    }
+    static bool onUnitPage(attemperationMainViewController* screen)
+    {
+        return screen->currentViewType() == attemperationMainViewController::kPoweredOnView
+               || screen->currentViewType() == attemperationMainViewController::kPoweredOffView;
+    }
+    // A finger across the middle of the page.
+    static void swipe(attemperationMainViewController* screen, bool left)
+    {
+        ASSERT_TRUE(UserInput::waitUntilReachable(screen->pageController()->parentWidget()));
+        const QPointF a = UserInput::pointIn(screen->view(), {270, 150});
+        const QPointF b = UserInput::pointIn(screen->view(), {50, 160});
+        left ? UserInput::drag(a, b) : UserInput::drag(b, a);
+    }
+    static void swipeUp(attemperationMainViewController* screen)
+    {
+        UserInput::drag(UserInput::pointIn(screen->view(), {160, 330}), UserInput::pointIn(screen->view(), {165, 120}));
+    }
+    size_t allMessages() const
+    {
+        size_t n = 0;
+        for (const auto& unit : unitStandIns)
+            n += unit->receivedMessages().size();
+        return n;
+    }
+    // Makes the living room (two units) the current group, through the swipes.
+    void turnToGroupOfTwo(attemperationMainViewController* screen)
+    {
+        if (manager()->airconArr().at(size_t(manager()->currentGroupIndex())).size() == 2)
+            return;
+        const int target = manager()->airconArr().front().size() == 2 ? 0 : 1;
+        swipe(screen, target > screen->currentPageIndex());
+        ASSERT_TRUE(waitFor([&] { return screen->currentPageIndex() == target && screen->isIndicatorHidden(); }, kWaitMs));
+    }
+};
+
+TEST_F(ControlPagingTest, SwipesSwitchTheGroupTurnThePageAfterTheAnswerAndEndOnTheAddGroupPage)
+{
+    attemperationMainViewController* screen = ready();
+    ASSERT_TRUE(screen);
+    // Back to the first page if the login left another group current.
+    while (screen->currentPageIndex() > 0) {
+        const int page = screen->currentPageIndex();
+        swipe(screen, false);
+        ASSERT_TRUE(waitFor([&] { return screen->currentPageIndex() == page - 1 && screen->isIndicatorHidden(); }, kWaitMs));
+    }
+    // A swipe right on the first page does nothing.
+    const size_t quiet = allMessages();
+    swipe(screen, false);
+    EXPECT_EQ(screen->currentPageIndex(), 0);
+    EXPECT_TRUE(screen->isIndicatorHidden());
+
+    // A swipe left: the manager switches to the next group and asks its focused unit on the
+    // unit's socket (a unit on the LAN reports by itself, so it is asked as a remote one is).
+    const auto nextUnit = manager()->airconArr().at(1).front();
+    nextUnit->setIsLocalMachine(false);
+    const size_t sent = unitAt(nextUnit->WiFiMac().c_str()).receivedMessages().size();
+    swipe(screen, true);
+    EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kGroupSwitch);
+    EXPECT_FALSE(screen->isIndicatorHidden());
+    ASSERT_TRUE(waitFor([&] { return unitAt(nextUnit->WiFiMac().c_str()).receivedMessages().size() > sent; }, kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden() && screen->currentPageIndex() == 1; }, kWaitMs));
+    EXPECT_EQ(manager()->currentGroupIndex(), 1);
+    EXPECT_EQ(screen->pageController()->currentPage(), 1);
+    EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kIdle);
+    EXPECT_TRUE(onUnitPage(screen));
+    (void)quiet;
+
+    // The last page adds a group: shown at once, nothing reaches a unit, the group stays.
+    const size_t before = allMessages();
+    swipe(screen, true);
+    ASSERT_TRUE(waitFor([&] { return screen->currentViewType() == attemperationMainViewController::kAddGroupView; }, kWaitMs));
+    EXPECT_TRUE(shown(screen->addGroupPage()));
+    EXPECT_TRUE(screen->isIndicatorHidden());
+    EXPECT_EQ(screen->currentPageIndex(), 2);
+    EXPECT_EQ(screen->pageController()->dotPictures().last(), "pagectrl_add_gray.png");
+    EXPECT_EQ(manager()->currentGroupIndex(), 1);
+    EXPECT_EQ(screen->titleViewController()->shownGroupName()->text(), text("newGroup"));
+    EXPECT_FALSE(screen->powerButton()->isEnabled());
+    // Nor does a swipe past the end or up on the add-group page.
+    swipe(screen, true);
+    swipeUp(screen);
+    EXPECT_EQ(screen->currentPageIndex(), 2);
+    EXPECT_TRUE(screen->isHideAirGrayView());
+    drainMainQueue();
+    EXPECT_EQ(allMessages(), before);
+
+    // Back from the add-group page: the manager switches to the last group again.
+    swipe(screen, false);
+    EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kGroupSwitch);
+    ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden() && screen->currentPageIndex() == 1 && onUnitPage(screen); }, kWaitMs));
+}
+
+TEST_F(ControlPagingTest, TheUnitListFocusesAnotherUnitAfterItsAnswerAndCancelRestoresThePrevious)
+{
+    attemperationMainViewController* screen = ready();
+    ASSERT_TRUE(screen);
+    turnToGroupOfTwo(screen);
+    swipeUp(screen);
+    airGrayViewController* list = screen->unitList();
+    ASSERT_TRUE(waitFor([&] { return list->isShowAirList() && UserInput::isReachable(list->attempBindV()); }, kWaitMs));
+    EXPECT_FALSE(screen->isHideAirGrayView());
+    EXPECT_FALSE(screen->powerButton()->isEnabled());
+    EXPECT_FALSE(screen->groupButton()->isEnabled());
+
+    // Two units stand centred: 86 points apart from (326 - 172) / 2.
+    auto icon = [&](int i) { return list->attempScrollV()->findChild<Button*>(QString("unitIcon%1").arg(i)); };
+    ASSERT_TRUE(icon(0) && icon(1));
+    EXPECT_EQ(icon(0)->frame().x(), 77);
+    EXPECT_EQ(icon(1)->frame().x(), 163);
+    const auto group = manager()->airconArr().at(size_t(manager()->currentGroupIndex()));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(list->attempScrollV()->findChild<Label*>(QString("unitName%1").arg(i))->text(),
+                  QString::fromStdString(group[size_t(i)]->nickname()));
+
+    // A tap on the focused unit does nothing.
+    const int first = manager()->getIndexOfFocusedItem();
+    UserInput::tap(icon(first));
+    EXPECT_TRUE(screen->isIndicatorHidden());
+
+    // A tap on the other: the wait, then the focus moves with the unit's answer.
+    const int other = 1 - first;
+    UserInput::tap(icon(other));
+    EXPECT_FALSE(screen->isIndicatorHidden());
+    EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kFocusChange);
+    ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden(); }, kWaitMs));
+    EXPECT_EQ(manager()->getIndexOfFocusedItem(), other);
+    EXPECT_EQ(list->preSelectedIndex(), -1);
+    EXPECT_EQ(icon(other)->imageForState(Control::Normal).name(),
+              airGrayViewController::iconPicturesOf(*group[size_t(other)]).second);
+
+    // Tapping back while that unit is silent, then cancelling: the previous focus returns. (A
+    // unit on the LAN reports by itself; asked as a remote one is, its silence leaves the wait.)
+    UnitStandIn& firstUnit = unitAt(group[size_t(first)]->WiFiMac().c_str());
+    group[size_t(first)]->setIsLocalMachine(false);
+    firstUnit.setSilent(true);
+    UserInput::tap(icon(first));
+    EXPECT_EQ(manager()->getIndexOfFocusedItem(), first);
+    QWidget* cancel = overlayCancelButton();
+    ASSERT_TRUE(cancel);
+    UserInput::tap(cancel);
+    ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden(); }, kWaitMs));
+    EXPECT_EQ(manager()->getIndexOfFocusedItem(), other);
+    EXPECT_EQ(icon(other)->imageForState(Control::Normal).name(),
+              airGrayViewController::iconPicturesOf(*group[size_t(other)]).second);
+    firstUnit.setSilent(false);
+
+    // The grey area lets the list down and gives the bar back.
+    UserInput::tap(UserInput::pointIn(list->view(), {160, 40}));
+    ASSERT_TRUE(waitFor([&] { return screen->isHideAirGrayView(); }, kWaitMs));
+    EXPECT_FALSE(list->isShowAirList());
+    EXPECT_TRUE(waitFor([&] { return screen->groupButton()->isEnabled(); }, kWaitMs));
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The control tab as a user meets it after logging in: the focused unit's page, the title with
+// the group's name and power look, a pager dot per group and the add dot, the bar's buttons,
+// and the alarm badge and page of a unit that reports an alarm.
+#include "ControlScreenFixture.h"
+
+#include "attemperation/addGroupViewController.h"
+#include "attemperation/airErrorViewController.h"
+#include "attemperation/noGroupViewController.h"
+#include "attemperation/offlineViewController.h"
+#include "attemperation/powerBtnViewController.h"
+#include "attemperation/powerOFFViewController.h"
+#include "attemperation/powerONViewController.h"
+
+#include "kit/Label.h"
+#include "shell/commonPagecontrol.h"
+
+#include "basic/Aircon.h"
+#include "util/StringAdditions.h"
+
+namespace {
+
+using homeroad::text;
+
+TEST_F(ControlScreenTest, TheTabShowsTheFocusedUnitsPageTitlePagerAndBar)
+{
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitFor([&] {
+        return screen->currentViewType() == attemperationMainViewController::kPoweredOnView
+               || screen->currentViewType() == attemperationMainViewController::kPoweredOffView;
+    }));
+    const bool on = manager()->getPowerSts() == 1;
+    ViewController* onPage = screen->powerOnPage();
+    ViewController* offPage = screen->powerOffPage();
+    EXPECT_TRUE(shown(on ? onPage : offPage));
+    EXPECT_FALSE(shown(on ? offPage : onPage));
+    EXPECT_FALSE(shown(screen->offlinePage()));
+    EXPECT_FALSE(shown(screen->alarmPage()));
+
+    // A dot per group and the add dot; the current group's dot is the grey one.
+    const int groups = int(manager()->airconArr().size());
+    ASSERT_EQ(groups, 2);
+    commonPagecontrol* pager = screen->pageController();
+    EXPECT_EQ(pager->numberOfPages(), groups + 1);
+    const QStringList dots = pager->dotPictures();
+    ASSERT_EQ(dots.size(), groups + 1);
+    EXPECT_EQ(dots.last(), "pagectrl_add_black.png");
+    EXPECT_EQ(dots.at(pager->currentPage()), "pagectrl_dot_gray.png");
+    EXPECT_EQ(pager->dots().size(), groups + 1);
+
+    // The title: the current group's name in the look of the page.
+    const QString groupName =
+        QString::fromStdString(StringAdditions::changeLabelSystemGroupName(manager()->getCurrentGroupName().value_or("")));
+    powerBtnViewController* title = screen->titleViewController();
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->look(), on ? powerBtnViewController::kPoweredOn : powerBtnViewController::kPoweredOff);
+    EXPECT_EQ(title->shownGroupName()->text(), groupName);
+    EXPECT_TRUE(title->view()->isVisible());
+    EXPECT_TRUE(title->enabledStatusView()->isHidden());
+    EXPECT_TRUE(UserInput::isReachable(screen->powerButton()));
+
+    // The bar's buttons are the menu's items while the tab shows.
+    EXPECT_EQ(barItem()->leftBarButtonView(), screen->fastsetButton());
+    EXPECT_EQ(barItem()->rightBarButtonView(), screen->groupButton());
+    EXPECT_EQ(screen->groupButton()->titleForState(Control::Normal), groupName);
+    EXPECT_TRUE(screen->groupButton()->isEnabled());
+    EXPECT_EQ(screen->fastsetButton()->isEnabled(), on);
+    EXPECT_TRUE(screen->errImgv()->isHidden());
+}
+
+TEST_F(ControlScreenTest, ARefreshWhileAnotherTabShowsLeavesThatTabsBar)
+{
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    mainMenuViewController* menu = menuOnTop();
+    UserInput::tap(menu->tabButtons().back());
+    ASSERT_TRUE(waitFor([&] { return menu->selectedViewController() == menu->settingsScreen(); }, kWaitMs));
+    QWidget* settingsRight = barItem()->rightBarButtonView();
+    QWidget* settingsTitle = barItem()->titleView();
+    auto named = [](QWidget* widget) { return widget ? widget->objectName() : QString(); };
+    EXPECT_NE(named(barItem()->leftBarButtonView()), "fastsetButton");
+    EXPECT_NE(named(settingsRight), "groupButton");
+    EXPECT_NE(named(settingsTitle), "powerTitleHolder");
+
+    // The menu refreshes the control screen after a re-synchronisation, whichever tab shows.
+    screen->reloadInfo();
+    screen->setPageCtrlStatus();
+    EXPECT_FALSE(screen->isMainViewShown());
+    EXPECT_EQ(barItem()->rightBarButtonView(), settingsRight);
+    EXPECT_EQ(barItem()->titleView(), settingsTitle);
+
+    // Back on the control tab, its own bar returns.
+    UserInput::tap(menu->tabButtons().front());
+    ASSERT_TRUE(waitFor([&] { return barItem()->rightBarButtonView() == screen->groupButton(); }, kWaitMs));
+    EXPECT_EQ(barItem()->leftBarButtonView(), screen->fastsetButton());
+}
+
+TEST_F(ControlScreenTest, AnAlarmReportLaysTheAlarmPageOverTheUnitsPage)
+{
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitFor([&] {
+        return screen->currentViewType() == attemperationMainViewController::kPoweredOnView
+               || screen->currentViewType() == attemperationMainViewController::kPoweredOffView;
+    }));
+    const auto focused = manager()->getSelectedDevice();
+    ASSERT_TRUE(focused);
+    UnitStandIn& unit = unitAt(focused->WiFiMac().c_str());
+    ASSERT_TRUE(unit.sendAlarmReport({0x02}, 0));
+
+    ASSERT_TRUE(waitFor([&] { return shown(screen->alarmPage()); }, kWaitMs));
+    EXPECT_FALSE(screen->errImgv()->isHidden());
+    EXPECT_EQ(screen->errLb()->text(), "1");
+    EXPECT_FALSE(screen->fastsetButton()->isEnabled());
+    EXPECT_TRUE(screen->groupButton()->isEnabled());
+    EXPECT_TRUE(screen->powerButton()->isEnabled());
+
+    // A tap on the alarm page shows the alarm alert of the catalogue.
+    ASSERT_TRUE(UserInput::waitUntilReachable(screen->alarmPage()->view()));
+    UserInput::tap(screen->alarmPage()->view());
+    ASSERT_TRUE(waitFor([&] { return alertTagged(attemperationMainViewController::kAlarmAlertTag) != nullptr; }, kWaitMs));
+    press(alertTagged(attemperationMainViewController::kAlarmAlertTag), 0);
+
+    // The alarm cleared, the page goes.
+    ASSERT_TRUE(unit.sendAlarmReport({0x00}, 0));
+    ASSERT_TRUE(waitFor([&] { return !shown(screen->alarmPage()); }, kWaitMs));
+    EXPECT_TRUE(screen->errImgv()->isHidden());
+}
+
+}  // namespace

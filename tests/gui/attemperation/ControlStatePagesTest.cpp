@@ -1,0 +1,87 @@
+// The no-unit page of the control tab: a master is led by the binding tips to the network list
+// with the kind of unit chosen; the add-group page's refusal for a lone unit.
+#include "ControlScreenFixture.h"
+
+#include "attemperation/addGroupViewController.h"
+#include "attemperation/noGroupViewController.h"
+#include "attemperation/offlineViewController.h"
+
+#include "kit/BlockAlertView.h"
+#include "kit/Label.h"
+
+namespace {
+
+using homeroad::text;
+
+class NoUnitControlTest : public ControlScreenTest {
+protected:
+    std::vector<BoundUnit> home() const override { return {}; }
+
+    AlertView* waitForAlert(int tag)
+    {
+        AlertView* found = nullptr;
+        EXPECT_TRUE(waitFor([&] { return (found = alertTagged(tag)) != nullptr; }, kWaitMs)) << tag;
+        return found;
+    }
+};
+
+TEST_F(NoUnitControlTest, AMasterIsLedByTheTipsToTheNetworkListForAnAirConditioner)
+{
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->currentViewType(), attemperationMainViewController::kNoUnitView);
+    EXPECT_TRUE(shown(screen->noGroupPage()));
+    EXPECT_EQ(screen->pageController()->numberOfPages(), 1);
+    EXPECT_FALSE(screen->powerButton()->isEnabled());
+    EXPECT_FALSE(screen->fastsetButton()->isEnabled());
+    EXPECT_FALSE(screen->groupButton()->isEnabled());
+
+    // The first tip is the platform's alert with blocks: white, its message left-aligned.
+    AlertView* first = waitForAlert(noGroupViewController::kAirConditionerStep1Tag);
+    ASSERT_TRUE(qobject_cast<BlockAlertView*>(first));
+    EXPECT_EQ(first->boxColor(), QColor(Qt::white));
+    EXPECT_EQ(first->messageAlignment(), Qt::AlignLeft);
+    EXPECT_EQ(first->message(), text("TipsForBindZacMessage"));
+    EXPECT_EQ(first->buttonTitleAtIndex(0), text("NotToAddNow"));
+    press(first, 1);
+
+    AlertView* second = waitForAlert(noGroupViewController::kLastStepTag);
+    EXPECT_EQ(second->message(), text("TipsForBindZacMessageFor2"));
+    press(second, 1);
+    ASSERT_TRUE(waitFor([&] { return navigation()->topViewController()->objectName() == "networkListStandIn"; }, kWaitMs));
+    EXPECT_EQ(networkListKinds, std::vector<int>{noGroupViewController::kAirConditioner});
+}
+
+TEST_F(NoUnitControlTest, NotNowEndsTheTipsWithoutOpeningAnything)
+{
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    AlertView* first = waitForAlert(noGroupViewController::kAirConditionerStep1Tag);
+    press(first, 0);
+    ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
+    drainMainQueue();
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    EXPECT_TRUE(networkListKinds.empty());
+    EXPECT_TRUE(menuOnTop());
+}
+
+TEST_F(NoUnitControlTest, AChineseMasterChoosesTheKindAndTheDesktopTipsFollow)
+{
+    setLanguage("zh-Hans");
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    AlertView* chooser = waitForAlert(noGroupViewController::kKindChooserTag);
+    ASSERT_EQ(chooser->numberOfButtons(), 4);
+    EXPECT_EQ(chooser->buttonTitleAtIndex(3), QString::fromUtf8("桌面净化器"));
+    press(chooser, 3);
+    AlertView* first = waitForAlert(noGroupViewController::kDesktopStep1Tag);
+    EXPECT_EQ(first->message(), text("TipsForBindDeskTopACMessageStep1"));
+    press(first, 1);
+    AlertView* second = waitForAlert(noGroupViewController::kLastStepTag);
+    EXPECT_EQ(second->message(), text("TipsForBindDeskTopACMessageStep2"));
+    press(second, 1);
+    ASSERT_TRUE(waitFor([&] { return navigation()->topViewController()->objectName() == "networkListStandIn"; }, kWaitMs));
+    EXPECT_EQ(networkListKinds, std::vector<int>{noGroupViewController::kDesktopUnit});
+}
+
+}  // namespace

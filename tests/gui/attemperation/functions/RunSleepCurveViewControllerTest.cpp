@@ -1,0 +1,172 @@
+// The list of the curves running on the group, laid over the window as the main control screen
+// lays it, against the cloud stand-in: what each curve shows, its switch stopping and starting
+// it, a tap handing the curve on, the empty list closing itself and the refresh timer's life.
+#include "FunctionScreensFixture.h"
+
+#include "SleepLineOperations.h"
+
+#include "kit/Label.h"
+#include "kit/Screen.h"
+#include "kit/TableViewCell.h"
+#include "kit/Window.h"
+#include "shell/FromVXSwitch.h"
+
+#include "sleep/tableSleepDraw.h"
+
+using namespace functionroad;
+using cloudstandin::SleepLineOperations;
+using cloudstandin::StandinField;
+using cloudstandin::StandinReply;
+using homeroad::text;
+
+namespace {
+
+class RunningCurvesTest : public FunctionScreensTest {
+protected:
+    // The list over the window below the status bar, once its load has ended.
+    RunSleepCurveViewController* openList()
+    {
+        auto* list = qobject_cast<RunSleepCurveViewController*>(app->menuScreens().runningCurves());
+        EXPECT_TRUE(list);
+        list->view()->setFrame(QRectF(0, 20, Screen::width(), Screen::height() - 20));
+        View::addSubview(app->window(), list->view());
+        list->view()->show();
+        EXPECT_TRUE(waitFor([&] { return !list->isLoading(); }, kWaitMs));
+        EXPECT_TRUE(overlayGone());
+        EXPECT_TRUE(waitFor([&] { return !list->isWaitViewShown(); }, kWaitMs));
+        return list;
+    }
+    void closeList(RunSleepCurveViewController* list)
+    {
+        View::removeFromSuperview(list->view());
+        delete list;
+        settle();
+    }
+    static FromVXSwitch* switchOf(RunSleepCurveViewController* list, int section)
+    {
+        TableViewCell* cell = list->tableView()->cellForRowAtIndexPath({section, 0});
+        return cell ? cell->findChild<FromVXSwitch*>("curveSwitch") : nullptr;
+    }
+    static QString labelOf(RunSleepCurveViewController* list, int section, const char* name)
+    {
+        TableViewCell* cell = list->tableView()->cellForRowAtIndexPath({section, 0});
+        auto* label = cell ? cell->findChild<Label*>(name) : nullptr;
+        return label ? label->text() : QString("<none>");
+    }
+};
+
+TEST_F(RunningCurvesTest, EachRunningCurveShowsItsNameWindowDaysTemperaturesAndPointNowInForce)
+{
+    logIn();
+    // Both units run the same curve at its third point.
+    standin.script(SleepLineOperations::kActiveInfoPath,
+                   StandinReply::ok({StandinField("info", std::vector<StandinField>{{"mac", kAc1}, {"id", "C100"}, {"time", "23:00"}}),
+                                     StandinField("info", std::vector<StandinField>{{"mac", kAc2}, {"id", "C100"}, {"time", "23:00"}})}));
+    standin.clearRequests();
+    RunSleepCurveViewController* list = openList();
+    const auto selects = requestsTo(SleepLineOperations::kSelectPath);
+    ASSERT_EQ(selects.size(), 1u);
+    EXPECT_EQ(selects[0].field("mac"), groupMacField());
+    ASSERT_EQ(requestsTo(SleepLineOperations::kActiveInfoPath).size(), 1u);
+    ASSERT_EQ(list->tableView()->numberOfSections(), 1);
+    EXPECT_EQ(list->runSleepCount(), 1);
+    EXPECT_EQ(labelOf(list, 0, "curveName"), "Mine");
+    EXPECT_EQ(labelOf(list, 0, "curveWindow"), "(22:00-01:00)");
+    EXPECT_EQ(labelOf(list, 0, "curveWeek"), "(" + text("week11") + text("week77") + ")");
+    EXPECT_EQ(labelOf(list, 0, "curveHighest"), "27");
+    EXPECT_EQ(labelOf(list, 0, "curveLowest"), "25");
+    auto* drawing = list->tableView()->cellForRowAtIndexPath({0, 0})->findChild<tableSleepDraw*>("curveDrawing");
+    ASSERT_TRUE(drawing);
+    EXPECT_EQ(drawing->currentPoint(), "23:00");
+    EXPECT_EQ(drawing->highlightedPointCount(), 3);
+    EXPECT_TRUE(switchOf(list, 0)->isOn());
+    EXPECT_TRUE(textFits(list->view()));
+    saveScreenshot(app->window(), "running_curves");
+    closeList(list);
+}
+
+TEST_F(RunningCurvesTest, TheSwitchStopsAndRestartsTheCurveAndAFailedStartShowsTheStoredState)
+{
+    logIn();
+    RunSleepCurveViewController* list = openList();
+    ASSERT_EQ(list->tableView()->numberOfSections(), 1);
+    standin.clearRequests();
+    UserInput::tap(switchOf(list, 0));
+    ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr; }, kWaitMs));
+    EXPECT_EQ(onlyAlert()->message(), text("cancelSleepCurveSuc"));
+    EXPECT_EQ(requestsTo(SleepLineOperations::kUnexecPath).size(), 1u);
+    EXPECT_EQ(requestsTo(SleepLineOperations::kUnexecPath)[0].field("curve_id"), "C100");
+    EXPECT_TRUE(sleepLines.running(kAccount).empty());
+    EXPECT_EQ(list->lists().switchTagAy, QStringList{"0"});
+    EXPECT_EQ(list->runSleepCount(), 0);
+    EXPECT_FALSE(switchOf(list, 0)->isOn());
+    press(onlyAlert(), 0);
+
+    // The service refuses the start: our alert, and the switch shows the curve stopped again.
+    standin.scriptOnce(SleepLineOperations::kExecPath, StandinReply::code("ERROR_LINE_NULL"));
+    ASSERT_TRUE(UserInput::waitUntilReachable(switchOf(list, 0)));
+    UserInput::tap(switchOf(list, 0));
+    ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr && onlyAlert()->message() == text("runSleepCurveFail"); }, kWaitMs));
+    EXPECT_FALSE(switchOf(list, 0)->isOn());
+    EXPECT_EQ(list->runSleepCount(), 0);
+    press(onlyAlert(), 0);
+
+    ASSERT_TRUE(waitFor([&] { return AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(UserInput::waitUntilReachable(switchOf(list, 0)));
+    UserInput::tap(switchOf(list, 0));
+    ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr && onlyAlert()->message() == text("configureSleepSuc"); }, kWaitMs));
+    EXPECT_EQ(sleepLines.running(kAccount).size(), 2u);
+    EXPECT_TRUE(switchOf(list, 0)->isOn());
+    EXPECT_EQ(list->runSleepCount(), 1);
+    press(onlyAlert(), 0);
+    closeList(list);
+}
+
+TEST_F(RunningCurvesTest, ATapHandsTheCurveOnAndLeavingWithNothingOnHidesTheButton)
+{
+    logIn();
+    NotificationRecorder notices({RunSleepCurveViewController::kSleepShowView, RunSleepCurveViewController::kHideSleepView});
+    RunSleepCurveViewController* list = openList();
+    tapRow(list->tableView(), {0, 0});
+    ASSERT_EQ(notices.count(RunSleepCurveViewController::kSleepShowView), 1);
+    const Notification shown = notices.seen().front();
+    EXPECT_EQ(shown.text("sleepData"), "C100");
+    EXPECT_EQ(shown.text("status"), "1");
+    // A curve still on: leaving does not hide the main screen's button.
+    EXPECT_TRUE(list->isRefreshing());
+    View::removeFromSuperview(list->view());
+    EXPECT_FALSE(list->isRefreshing());
+    EXPECT_EQ(notices.count(RunSleepCurveViewController::kHideSleepView), 0);
+    delete list;
+}
+
+TEST_F(RunningCurvesTest, WithNoCurveTheAlertClosesTheList)
+{
+    logIn();
+    standin.script(SleepLineOperations::kSelectPath, StandinReply::ok());  // nothing runs
+    NotificationRecorder notices({RunSleepCurveViewController::kHideSleepView});
+    RunSleepCurveViewController* list = openList();
+    ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr; }, kWaitMs));
+    EXPECT_EQ(onlyAlert()->message(), text("NoExcuteSleepCurve"));
+    EXPECT_EQ(onlyAlert()->tag(), RunSleepCurveViewController::kNoCurveAlertTag);
+    press(onlyAlert(), 0);
+    ASSERT_TRUE(waitFor([&] { return list->view()->parentWidget() == nullptr; }, kWaitMs));
+    EXPECT_FALSE(list->isRefreshing());
+    EXPECT_EQ(notices.count(RunSleepCurveViewController::kHideSleepView), 1);
+    delete list;
+}
+
+TEST_F(RunningCurvesTest, TheListLoadsAgainWhileItIsOnTheWindowOnly)
+{
+    logIn();
+    ControlTimings::setScaleForTests(0.000005);  // 30 hours become about half a second
+    RunSleepCurveViewController* list = openList();
+    const std::size_t first = requestsTo(SleepLineOperations::kSelectPath).size();
+    ASSERT_TRUE(waitFor([&] { return requestsTo(SleepLineOperations::kSelectPath).size() >= first + 2; }, kWaitMs));
+    View::removeFromSuperview(list->view());
+    ASSERT_TRUE(waitFor([&] { return !list->isLoading(); }, kWaitMs));
+    EXPECT_FALSE(list->isRefreshing());
+    delete list;
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+// The extra-functions screen end to end: the table as an air conditioner and a purifier show
+// it, each function switch's command as the unit stand-ins receive it, the unit's answer, its
+// refusal, its silence and its switching off.
+#include "FunctionScreensFixture.h"
+
+#include "SleepLineOperations.h"
+
+#include "kit/Button.h"
+#include "kit/ImageView.h"
+#include "kit/Label.h"
+#include "kit/TableViewCell.h"
+#include "kit/TextFitCheck.h"
+
+#include "shell/WaitOverlay.h"
+
+#include "basic/AirPurifierStatus.h"
+
+using namespace functionroad;
+using cloudstandin::SleepLineOperations;
+using homeroad::text;
+
+namespace {
+
+class ExtraFunctionsTest : public FunctionScreensTest {};
+
+TEST_F(ExtraFunctionsTest, AnAirConditionerShowsTheCurvesTheSpacerAndNineFunctionsInTheirSections)
+{
+    logIn();
+    standin.clearRequests();
+    airFuctionAdjustViewController* screen = openFunctions();
+    ASSERT_TRUE(screen);
+    // One batch: every curve, and the curves of the two units of the group.
+    ASSERT_EQ(requestsTo(SleepLineOperations::kListPath).size(), 1u);
+    const auto selects = requestsTo(SleepLineOperations::kSelectPath);
+    ASSERT_EQ(selects.size(), 1u);
+    EXPECT_EQ(selects[0].field("mac"), groupMacField());
+    EXPECT_NE(groupMacField().find(kAc1), std::string::npos);
+    EXPECT_NE(groupMacField().find(kAc2), std::string::npos);
+    EXPECT_EQ(selects[0].field("session"), User::getLoginUser()->session());
+
+    TableView* table = screen->fucAdjustTable();
+    ASSERT_EQ(table->numberOfSections(), 4);
+    // The switch is on: a curve runs. System curves first, then the own ones, then the new row.
+    EXPECT_TRUE(screen->cellSleepSwitch()->isOn());
+    EXPECT_EQ(table->numberOfRowsInSection(0), 1);
+    EXPECT_EQ(screen->sleepShowNameArr(),
+              (QStringList{"Deep sleep(22:00-01:00)", "Short nap(13:00-14:00)", "Mine(22:00-01:00)", "Idle(23:00-23:30)"}));
+    ASSERT_EQ(table->numberOfRowsInSection(1), 5);
+    EXPECT_EQ(table->numberOfRowsInSection(2), 0);
+    ASSERT_EQ(table->numberOfRowsInSection(3), airFuctionAdjustViewController::kAirconFunctionCount);
+    EXPECT_EQ(screen->userSleepIdAy(), (QStringList{"C100", "C200"}));
+    // The curve running on both units carries the full mark; the others none.
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        auto* mark = table->cellForRowAtIndexPath({1, row})->findChild<ImageView*>("runMark");
+        EXPECT_EQ(mark != nullptr, row == 2);
+        if (mark) {
+            EXPECT_EQ(mark->alpha(), 1.0);
+        }
+    }
+    EXPECT_EQ(table->cellForRowAtIndexPath({1, 4})->findChild<Label*>("curveTitle")->text(), text("newSleepCurve2"));
+    // Heights of rows, headers and footers.
+    EXPECT_EQ(table->rectForRowAtIndexPath({3, 0}).height(), 40);
+    const double headers[] = {20, 5, 5, 30};
+    for (int section = 0; section < 4; ++section)
+        EXPECT_EQ(screen->heightForHeaderInSection(table, section), headers[section]);
+    EXPECT_EQ(table->headerViewForSection(3)->findChild<Label*>("functionsTitle")->text(), text("addFuctionForTitle"));
+    const char* labels[] = {"Health", "setNewWind", "addHot", "LOCK", "UpDownWind", "LeftRightWind", "selfClean",
+                            "spritMan", "addWater"};
+    // The stand-in's units start cooling with the up/down swing and the key lock on.
+    const bool on[] = {false, false, false, true, true, false, false, false, false};
+    for (int row = 0; row < 9; ++row) {
+        SCOPED_TRACE(labels[row]);
+        AdditionalFunctionCell* cell = functionCell(screen, 3, row);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->functionLabel()->text(), text(labels[row]));
+        EXPECT_EQ(cell->functionSwitch()->isOn(), on[row]);
+    }
+    saveScreenshot(app->window(), "extra_functions_aircon");
+}
+
+TEST_F(ExtraFunctionsTest, APurifierShowsOneSectionOfTwoRowsAndBothScreensFitInEveryLanguage)
+{
+    logIn();
+    EXPECT_TRUE(textFitsInAllLanguages(
+        [&] { return openFunctions()->view(); }, [&] { navigation()->popViewController(false); settle(); },
+        "extra_functions_aircon"));
+    // Purifiers are offered in the Chinese interface.
+    logOutThroughSettings();
+    setLanguage("zh-Hans");
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    switchToGroup("G2");
+    ASSERT_TRUE(manager()->isSeletedAirPurifier());
+    standin.clearRequests();
+    for (const auto& language : interfaceLanguages()) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        airFuctionAdjustViewController* screen = openFunctions();
+        ASSERT_TRUE(screen);
+        TableView* table = screen->fucAdjustTable();
+        ASSERT_EQ(table->numberOfSections(), 1);
+        ASSERT_EQ(table->numberOfRowsInSection(0), 2);
+        EXPECT_EQ(screen->heightForHeaderInSection(table, 0), 0);
+        EXPECT_EQ(table->headerViewForSection(0), nullptr);
+        EXPECT_EQ(functionCell(screen, 0, 0)->functionLabel()->text(), QString::fromUtf8("童锁"));
+        EXPECT_EQ(functionCell(screen, 0, 1)->functionLabel()->text(), QString::fromUtf8("摆风"));
+        EXPECT_TRUE(textFits(screen->view()));
+        saveScreenshot(app->window(), QString("extra_functions_purifier_%1").arg(QString::fromStdString(language)));
+        navigation()->popViewController(false);
+        settle();
+    }
+    setLanguage("en");
+    // A purifier has no curves: nothing was asked of the service.
+    EXPECT_TRUE(requestsTo(SleepLineOperations::kListPath).empty());
+}
+
+// Each row's command, as both units of the group receive it (class, command byte), changes the
+// setting on the units; their answer refreshes the switch and ends the wait.
+TEST_F(ExtraFunctionsTest, EachFunctionSwitchSendsItsCommandToTheGroupAndTheAnswerEndsTheWait)
+{
+    logIn();
+    airFuctionAdjustViewController* screen = openFunctions();
+    ASSERT_TRUE(screen);
+    // Each command is the unit's whole settings with the one function changed: the
+    // all-settings frame, whose data bytes carry the settings as the status report does.
+    struct Case {
+        int row;
+        int byte;  // where the setting sits in the status data (frame offset - 12)
+        int bit;
+        bool after;
+    };
+    const Case cases[] = {
+        {0, 17, 3, true},   // health on
+        {1, 19, 0, true},   // fresh air on
+        {2, 17, 1, true},   // electric heat on
+        {3, 16, 7, false},  // key lock off
+        {4, 15, 0, false},  // up/down swing off
+        {5, 15, 1, true},   // left/right swing on
+        {6, 17, 2, true},   // self-clean started
+        {7, 16, 4, true},   // people sensing on
+        {8, 17, 6, true},   // humidifying on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        AdditionalFunctionCell* cell = functionCell(screen, 3, c.row);
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(scrollTo(screen->fucAdjustTable(), cell->functionSwitch()));
+        const std::size_t before1 = unit(kAc1).receivedMessages().size();
+        const std::size_t before2 = unit(kAc2).receivedMessages().size();
+        UserInput::tap(cell->functionSwitch());
+        EXPECT_TRUE(overlayShown());
+        for (auto [standIn, before] : {std::pair{&unit(kAc1), before1}, std::pair{&unit(kAc2), before2}}) {
+            ASSERT_TRUE(waitForCommand(*standIn, before));
+            const auto message = *commandAfter(*standIn, before);
+            EXPECT_EQ(message[kFrameOffset + 10], 0x4D);
+            EXPECT_EQ(message[kFrameOffset + 11], 0x5F);
+            EXPECT_EQ((message[kFrameOffset + 12 + c.byte] >> c.bit) & 1, c.after ? 1 : 0);
+            ASSERT_TRUE(waitFor([&] { return bitOf(*standIn, c.byte, c.bit) == c.after; }, kWaitMs));
+        }
+        ASSERT_TRUE(overlayGone());
+        ASSERT_TRUE(waitFor([&] { return !screen->isWaitingForFunction(); }, kWaitMs));
+        EXPECT_EQ(functionCell(screen, 3, c.row)->functionSwitch()->isOn(), c.after);
+        EXPECT_EQ(onlyAlert(), nullptr);
+    }
+}
+
+TEST_F(ExtraFunctionsTest, SelfCleanAlreadyRunningIsToldAtOnceAndTheStartStillGoes)
+{
+    for (const char* mac : {kAc1, kAc2}) {
+        UnitStandIn::StatusData cleaning = unit(mac).statusData();
+        cleaning[17] |= 1 << 2;
+        unit(mac).setStatusData(cleaning);
+    }
+    logIn();
+    ASSERT_EQ(manager()->getAutoCleanStatus(), 1);
+    airFuctionAdjustViewController* screen = openFunctions();
+    AdditionalFunctionCell* cell = functionCell(screen, 3, 6);
+    ASSERT_TRUE(scrollTo(screen->fucAdjustTable(), cell->functionSwitch()));
+    EXPECT_TRUE(cell->functionSwitch()->isOn());
+    const std::size_t before = unit(kAc1).receivedMessages().size();
+    UserInput::tap(cell->functionSwitch());
+    ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr; }, kWaitMs));
+    EXPECT_EQ(onlyAlert()->message(), text("AirconSelfCleanMessage"));
+    EXPECT_TRUE(overlayGone());
+    EXPECT_FALSE(screen->isWaitingForFunction());
+    ASSERT_TRUE(waitForCommand(unit(kAc1), before));
+    EXPECT_EQ(((*commandAfter(unit(kAc1), before))[kFrameOffset + 12 + 17] >> 2) & 1, 1);
+    press(onlyAlert(), 0);
+}
+
+// The purifier's child lock goes off and on again: the switch's new position is the command.
+TEST_F(ExtraFunctionsTest, ThePurifiersChildLockAndSwingFollowTheSwitches)
+{
+    setLanguage("zh-Hans");  // purifiers are offered in the Chinese interface
+    logIn();
+    switchToGroup("G2");
+    airFuctionAdjustViewController* screen = openFunctions();
+    UnitStandIn& purifier = unit(kPurifier);
+    ASSERT_TRUE(bitOf(purifier, 16, 7));  // the stand-in starts locked
+    for (const bool lockOn : {false, true}) {
+        SCOPED_TRACE(lockOn);
+        AdditionalFunctionCell* cell = functionCell(screen, 0, 0);
+        ASSERT_EQ(cell->functionSwitch()->isOn(), !lockOn);
+        const std::size_t before = purifier.receivedMessages().size();
+        UserInput::tap(cell->functionSwitch());
+        ASSERT_TRUE(waitForCommand(purifier, before));
+        ASSERT_TRUE(waitFor([&] { return bitOf(purifier, 16, 7) == lockOn; }, kWaitMs));
+        ASSERT_TRUE(overlayGone());
+        ASSERT_TRUE(waitFor([&] { return !screen->isWaitingForFunction(); }, kWaitMs));
+        EXPECT_EQ(functionCell(screen, 0, 0)->functionSwitch()->isOn(), lockOn);
+        EXPECT_EQ(onlyAlert(), nullptr);
+    }
+    AdditionalFunctionCell* swing = functionCell(screen, 0, 1);
+    const bool swingWas = swing->functionSwitch()->isOn();
+    UserInput::tap(swing->functionSwitch());
+    ASSERT_TRUE(waitFor([&] { return !screen->isWaitingForFunction(); }, kWaitMs));
+    EXPECT_EQ(functionCell(screen, 0, 1)->functionSwitch()->isOn(), !swingWas);
+    EXPECT_EQ(manager()->seletedAirPurifier()->purifierStatus()->purifyWindSwing(), !swingWas);
+}
+
+TEST_F(ExtraFunctionsTest, ARefusalGivesSettingFailedAtOnce)
+{
+    logIn();
+    airFuctionAdjustViewController* screen = openFunctions();
+    focusedUnit().setRefuseCommands(true);
+    AdditionalFunctionCell* cell = functionCell(screen, 3, 0);
+    ASSERT_TRUE(scrollTo(screen->fucAdjustTable(), cell->functionSwitch()));
+    UserInput::tap(cell->functionSwitch());
+    ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr; }, kWaitMs));
+    EXPECT_EQ(onlyAlert()->message(), text("Setting failed"));
+    EXPECT_TRUE(overlayGone());
+    EXPECT_FALSE(screen->isWaitingForFunction());
+    EXPECT_FALSE(functionCell(screen, 3, 0)->functionSwitch()->isOn());
+    press(onlyAlert(), 0);
+}
+
+// Without the awaited answer the time-out decides: no status at all gives the time-out alert;
+// a status of the focused unit that leaves the function as it was gives "Setting failed".
+TEST_F(ExtraFunctionsTest, WithoutTheAnswerTheTimeOutTellsWhetherAnyStatusCame)
+{
+    logIn();
+    airFuctionAdjustViewController* screen = openFunctions();
+    ControlTimings::setScaleForTests(0.1);
+    for (const bool statusComes : {false, true}) {
+        SCOPED_TRACE(statusComes);
+        unit(kAc1).setSilent(true);
+        unit(kAc2).setSilent(true);
+        AdditionalFunctionCell* cell = functionCell(screen, 3, 0);
+        ASSERT_TRUE(scrollTo(screen->fucAdjustTable(), cell->functionSwitch()));
+        const std::size_t before = focusedUnit().receivedMessages().size();
+        UserInput::tap(cell->functionSwitch());
+        ASSERT_TRUE(screen->isWaitingForFunction());
+        ASSERT_TRUE(waitForCommand(focusedUnit(), before));
+        if (statusComes) {
+            // The unit reports, but with the setting unchanged.
+            UnitStandIn::StatusData unchanged = focusedUnit().statusData();
+            unchanged[17] &= ~(1 << 3);
+            focusedUnit().setSilent(false);
+            focusedUnit().setStatusData(unchanged);
+            ASSERT_TRUE(focusedUnit().sendStatusReport(0));
+        }
+        ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr; }, kWaitMs));
+        EXPECT_EQ(onlyAlert()->tag(), statusComes ? 0 : 13307);
+        EXPECT_EQ(onlyAlert()->message(), text(statusComes ? "Setting failed" : "WaitAirconTimeOutMessage"));
+        EXPECT_TRUE(overlayGone());
+        EXPECT_FALSE(functionCell(screen, 3, 0)->functionSwitch()->isOn());
+        press(onlyAlert(), 0);
+        unit(kAc1).setSilent(false);
+        unit(kAc2).setSilent(false);
+    }
+}
+
+TEST_F(ExtraFunctionsTest, CancelEndsTheWaitWithoutAnAlertLater)
+{
+    logIn();
+    airFuctionAdjustViewController* screen = openFunctions();
+    ControlTimings::setScaleForTests(0.05);
+    unit(kAc1).setSilent(true);
+    unit(kAc2).setSilent(true);
+    AdditionalFunctionCell* cell = functionCell(screen, 3, 1);
+    ASSERT_TRUE(scrollTo(screen->fucAdjustTable(), cell->functionSwitch()));
+    UserInput::tap(cell->functionSwitch());
+    auto* cancel = qobject_cast<Button*>(View::viewWithTag(navigation()->view(), WaitOverlay::kCancelButtonTag));
+    ASSERT_TRUE(cancel);
+    UserInput::tap(cancel);
+    EXPECT_FALSE(screen->isWaitingForFunction());
+    EXPECT_TRUE(overlayGone());
+    EXPECT_FALSE(functionCell(screen, 3, 1)->functionSwitch()->isOn());  // the unit's last known state
+    EXPECT_EQ(onlyAlert(), nullptr);
+    unit(kAc1).setSilent(false);
+    unit(kAc2).setSilent(false);
+}
+
+TEST_F(ExtraFunctionsTest, TheFocusedUnitReportedOffClosesTheScreen)
+{
+    logIn();
+    airFuctionAdjustViewController* screen = openFunctions();
+    ASSERT_EQ(navigation()->topViewController(), screen);
+    NotificationRecorder notices({airFuctionAdjustViewController::kShowSleepView, airFuctionAdjustViewController::kHideSleepView});
+    UnitStandIn::StatusData off = focusedUnit().statusData();
+    off[17] &= ~1;
+    focusedUnit().setStatusData(off);
+    ASSERT_TRUE(focusedUnit().sendStatusReport(0));
+    ASSERT_TRUE(waitFor([&] { return navigation()->topViewController() != screen; }, kWaitMs));
+    EXPECT_EQ(onlyAlert(), nullptr);
+    // Curves still run on the group: the main screen keeps its running-curves button.
+    EXPECT_EQ(notices.count(airFuctionAdjustViewController::kShowSleepView), 1);
+}
+
+}  // namespace

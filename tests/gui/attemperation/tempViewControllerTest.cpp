@@ -1,0 +1,353 @@
+// The temperature panel as a user meets it: the slider dragged with a finger on the window, what
+// reaches the unit stand-in byte for byte, the confirmation while a sleep curve runs, the digit
+// pictures, the energy-saving level and the community temperature.
+#include "ControlPageFixture.h"
+
+#include "PageParts.h"
+#include "ControlTimings.h"
+#include "hideListViewDelegate.h"
+#include "tempViewController.h"
+
+#include "SleepCurveManagerLink.h"
+#include "shell/GifPlayManagerView.h"
+
+#include "util/NotificationCenter.h"
+
+using namespace controlpage;
+
+namespace {
+
+class ListCloser : public hideListViewDelegate {
+public:
+    void hideListView() override { ++closed; }
+    int closed = 0;
+};
+
+}  // namespace
+
+class tempViewControllerTest : public ControlPageTest {
+protected:
+    void TearDown() override
+    {
+        ControlTimings::setScaleForTests(1.0);
+        ControlPageTest::TearDown();
+    }
+
+    // The panel as the powered-on page holds it; the slider stays up unless a test shortens the
+    // intervals.
+    tempViewController* showPanel(unsigned layout = 0)
+    {
+        panel = new tempViewController(16, 1);
+        panel->setIndicatorDelegate(&indicator);
+        panel->setHideListViewDelegate(&lists);
+        show(panel);
+        panel->updateTemperature(layout);
+        return panel;
+    }
+
+    // A finger drags the slider's thumb to the value and lifts; returns the commands that then
+    // reach the unit.
+    void dragSliderTo(double value)
+    {
+        Slider* slider = panel->adjustSlider();
+        ASSERT_TRUE(UserInput::isReachable(slider));
+        UserInput::drag(UserInput::pointIn(slider, slider->pointForValue(slider->value())),
+                        UserInput::pointIn(slider, slider->pointForValue(value)));
+    }
+
+    static void coolAt(UnitStandIn::StatusData& d, int celsius)
+    {
+        d[17] = uint8_t(d[17] | 0x01);
+        d[11] = 1;
+        setTemperatureOf(d, celsius);
+    }
+
+    RecordingIndicator indicator;
+    ListCloser lists;
+    QPointer<tempViewController> panel;
+};
+
+TEST_F(tempViewControllerTest, ReleasingTheSliderSendsItsWholeValueOnce)
+{
+    auto placed = placeUnits({kAcType, kAcType});
+    for (auto& p : placed)
+        report(p, [](auto& d) { coolAt(d, 26); });
+    showPanel();
+    ASSERT_TRUE(panel->adjustSlider()->isVisible());
+    ASSERT_TRUE(panel->adjustSlider()->isEnabled());
+    const size_t before = placed[0].sim->receivedMessages().size();
+    const size_t beforeSecond = placed[1].sim->receivedMessages().size();
+
+    dragSliderTo(21.6);
+    EXPECT_EQ(int(panel->adjustSlider()->value()), 21);
+    EXPECT_EQ(panel->currentTemp(), 21);
+    EXPECT_EQ(panel->temperatureLabel()->text(), text("label.setting_temperature"));
+    EXPECT_EQ(lists.closed, 1);
+    EXPECT_EQ(indicator.shows.load(), 1);
+    const auto sent = waitForCommands(*placed[0].sim, before, 1);
+    ASSERT_EQ(sent.size(), 1u);
+    auto expected = placed[0].sim->statusData();
+    setTemperatureOf(expected, 21);
+    // One command that states every setting, the new temperature at its place ("20e002").
+    EXPECT_EQ(sent[0].frame, acSettingsFrame(expected));
+    // Group control: the other unit of the group gets the same command, serial number and all.
+    const auto second = waitForCommands(*placed[1].sim, beforeSecond, 1);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].sn, sent[0].sn);
+    ASSERT_TRUE(waitFor([&] { return placed[0].unit->getSTemp() == 21; }));
+
+    // Released on the unit's own temperature: nothing goes out.
+    panel->updateTemperature(0);
+    const size_t after = placed[0].sim->receivedMessages().size();
+    dragSliderTo(21.2);
+    settle(150);
+    EXPECT_TRUE(commandsOf(*placed[0].sim, after).empty());
+    EXPECT_EQ(indicator.shows.load(), 1);
+    EXPECT_TRUE(panel->hideSliderTimer());
+}
+
+TEST_F(tempViewControllerTest, WhileACurveRunsTheUserIsAskedFirst)
+{
+    cloudstandin::SleepLineOperations sleepLines(standin, accounts);
+    SleepCurveManagerLink::install(*manager);
+    User::getLoginUser()->setControlSingel(true);
+    auto placed = placeUnits({kAcType});
+    report(placed[0], [](auto& d) { coolAt(d, 24); });
+    showPanel();
+
+    // Refused: nothing is sent and the unit's own temperature is drawn again.
+    placed[0].unit->setBExecCurve(true);
+    size_t before = placed[0].sim->receivedMessages().size();
+    dragSliderTo(27.2);
+    AlertView* alert = AlertView::visibleAlerts().value(0);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->tag(), tempViewController::kConfirmationTag);
+    EXPECT_EQ(alert->title(), text("tishi"));
+    EXPECT_EQ(alert->message(), text("cancelNowRunSleep"));
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), text("yesText"));
+    EXPECT_EQ(alert->buttonTitleAtIndex(1), text("noText"));
+    UserInput::tap(alert->buttonAtIndex(1));
+    settle(150);
+    EXPECT_TRUE(commandsOf(*placed[0].sim, before).empty());
+    EXPECT_EQ(panel->currentTemp(), 24);
+    EXPECT_EQ(indicator.shows.load(), 0);
+
+    // Confirmed: the curve is stopped on the service and the unit gets its command.
+    sleepLines.setRunning(kAccount, placed[0].unit->WiFiMac(), "curve1");
+    std::atomic<int> cancelled{0};
+    NotificationCenter::defaultCenter().addObserver("CancelCurve", &cancelled, [&](const Notification& n) {
+        if (n.text("UnexecCurve") == "1")
+            cancelled.fetch_add(1);
+    });
+    before = placed[0].sim->receivedMessages().size();
+    dragSliderTo(27.2);
+    alert = AlertView::visibleAlerts().value(0);
+    ASSERT_TRUE(alert);
+    UserInput::tap(alert->buttonAtIndex(0));
+    EXPECT_EQ(indicator.shows.load(), 1);
+    const auto sent = waitForCommands(*placed[0].sim, before, 1);
+    ASSERT_TRUE(waitFor([&] { return cancelled.load() == 1; }));
+    NotificationCenter::defaultCenter().removeObserversOf(&cancelled);
+    ASSERT_EQ(sent.size(), 1u);
+    auto expected = placed[0].sim->statusData();
+    setTemperatureOf(expected, 27);
+    EXPECT_EQ(sent[0].frame, acSettingsFrame(expected));
+    const auto unexec = requestsTo(cloudstandin::SleepLineOperations::kUnexecPath);
+    ASSERT_EQ(unexec.size(), 1u);
+    EXPECT_EQ(unexec[0].field("mac"), placed[0].unit->WiFiMac());
+}
+
+TEST_F(tempViewControllerTest, ACommandTheRunnerCannotIssueRedrawsTheUnitsTemperatureAndEndsTheWait)
+{
+    auto placed = placeUnits({kAcType});
+    report(placed[0], [](auto& d) { coolAt(d, 25); });
+    User::getLoginUser()->setUserType(User::kMemberType);
+    User::getLoginUser()->setOperRights("20e001");
+    showPanel();
+    const size_t before = placed[0].sim->receivedMessages().size();
+    dragSliderTo(19.1);
+    EXPECT_EQ(indicator.shows.load(), 1);
+    ASSERT_TRUE(waitFor([&] { return indicator.hides.load() == 1; }));
+    EXPECT_EQ(panel->currentTemp(), 25);
+    EXPECT_EQ(int(panel->adjustSlider()->value()), 25);
+    EXPECT_TRUE(commandsOf(*placed[0].sim, before).empty());
+}
+
+TEST_F(tempViewControllerTest, TheSliderHidesAfterItsRestButNotUnderTheFinger)
+{
+    ControlTimings::setScaleForTests(0.05);
+    auto placed = placeUnits({kAcType});
+    report(placed[0], [](auto& d) {
+        d[11] = 2;  // heat
+        setTemperatureOf(d, 18);
+        d[0] = 0;
+        d[1] = 23;
+    });
+    showPanel();
+    EXPECT_EQ(panel->temperatureLabel()->text(), text("label.setting_temperature"));
+    EXPECT_EQ(panel->pngLeftTempNum()->image().name(), "air_Nornum_1.png");
+    EXPECT_EQ(panel->pngRightTempNum()->image().name(), "air_Nornum_8.png");
+    ASSERT_TRUE(waitFor([&] { return !panel->adjustSlider()->isVisible(); }));
+    // The room temperature takes its place.
+    EXPECT_EQ(panel->temperatureLabel()->text(), text("label.indoor_temperature"));
+    EXPECT_EQ(panel->pngLeftTempNum()->image().name(), "air_Nornum_2.png");
+    EXPECT_EQ(panel->pngRightTempNum()->image().name(), "air_Nornum_3.png");
+
+    // A tap brings it up again; a finger that holds the thumb keeps it up past its rest.
+    UserInput::tap(UserInput::pointIn(panel->view(), {60, 60}));
+    ASSERT_TRUE(panel->adjustSlider()->isVisible());
+    EXPECT_EQ(panel->temperatureLabel()->text(), text("label.setting_temperature"));
+    Slider* slider = panel->adjustSlider();
+    const QPointF thumb = UserInput::pointIn(slider, slider->pointForValue(slider->value()));
+    UserInput::press(thumb);
+    UserInput::move(thumb + QPointF(12, 0));
+    EXPECT_FALSE(panel->canHiddenSlider());
+    QTest::qWait(int(ControlTimings::sliderHide().count()) * 3);
+    EXPECT_TRUE(slider->isVisible());
+    UserInput::release(thumb + QPointF(12, 0));
+    EXPECT_TRUE(panel->canHiddenSlider());
+    ASSERT_TRUE(waitFor([&] { return !slider->isVisible(); }));
+}
+
+TEST_F(tempViewControllerTest, AirAndCloudModeAndTheDesktopUnitLockTheSlider)
+{
+    struct Case {
+        const char* name;
+        const char* type;
+        uint8_t mode;  // the report's mode byte
+        unsigned layout;
+        bool tapShowsSlider;
+    };
+    const Case cases[] = {
+        {"air", kAcType, 3, 0, false},
+        {"cloud", kAcType, 0x30, 0, true},
+        {"desktop", kDesktopType, 1, 1, false},
+    };
+    auto placed = placeUnits({kAcType, kDesktopType});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Placed& unit = placed[c.type == std::string(kAcType) ? 0 : 1];
+        manager->setFocusedItemWith(c.type == std::string(kAcType) ? 0 : 1, false);
+        report(unit, [&](auto& d) {
+            d[11] = c.mode;
+            setTemperatureOf(d, 20);
+        });
+        showPanel(c.layout);
+        EXPECT_FALSE(panel->adjustSlider()->isEnabled());
+        panel->setTemperatureCtrlHidden(true);
+        UserInput::tap(UserInput::pointIn(panel->view(), {60, 60}));
+        EXPECT_EQ(panel->adjustSlider()->isVisible(), c.tapShowsSlider);
+        EXPECT_EQ(lists.closed > 0, true);
+        Window::mainWindow()->setRootViewController(nullptr);
+        delete host.data();
+    }
+}
+
+TEST_F(tempViewControllerTest, CoolModeAnimatesTheDigitsToTheirLastFrame)
+{
+    auto placed = placeUnits({kAcType});
+    report(placed[0], [](auto& d) { coolAt(d, 27); });
+    showPanel();
+    GifPlayManagerView* tens = panel->gifLeftTempNum();
+    GifPlayManagerView* units = panel->gifRightTempNum();
+    ASSERT_TRUE(tens && units);
+    EXPECT_FALSE(panel->pngLeftTempNum()->isVisible());
+    EXPECT_EQ(tens->frame(), panel->pngLeftTempNum()->frame());
+    EXPECT_GT(tens->count(), 1u);
+    ASSERT_TRUE(waitFor([&] { return !tens->isTicking() && !units->isTicking(); }));
+    EXPECT_EQ(tens->index(), tens->count() - 1);
+    EXPECT_FALSE(tens->currentImage().isNull());
+
+    // A new drawing replaces the animated digits; heat mode draws still pictures.
+    report(placed[0], [](auto& d) { d[11] = 2; });
+    panel->updateTemperature(0);
+    EXPECT_EQ(panel->gifLeftTempNum(), nullptr);
+    EXPECT_TRUE(panel->pngLeftTempNum()->isVisible());
+    EXPECT_EQ(panel->pngRightTempNum()->image().name(), "air_Nornum_7.png");
+}
+
+TEST_F(tempViewControllerTest, EconomicalSettingsShowTheirEnergySavingLevel)
+{
+    struct Case {
+        int mode;
+        int temperature;
+        int level;
+    };
+    const Case cases[] = {{1, 25, 0}, {1, 26, 5}, {1, 28, 3}, {1, 30, 1}, {1, 32, 1}, {2, 21, 0}, {2, 20, 5},
+                          {2, 18, 3}, {2, 16, 1}, {2, 12, 1}, {3, 28, 0}, {4, 16, 0}, {254, 26, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(tempViewController::energySavingLevel(c.mode, c.temperature), c.level) << c.mode << " " << c.temperature;
+
+    auto placed = placeUnits({kAcType, kDesktopType});
+    report(placed[0], [](auto& d) { coolAt(d, 28); });
+    showPanel();
+    ASSERT_TRUE(panel->energySavingView());
+    EXPECT_TRUE(panel->energySavingView()->isVisible());
+    EXPECT_EQ(panel->energySavingView()->image().name(), "energy_saving_3");
+    EXPECT_EQ(panel->energySavingView()->frame(), QRectF(panel->pngRightTempNum()->frame().right() - 20,
+                                                         panel->pngRightTempNum()->frame().top() + 20, 40, 40));
+    report(placed[0], [](auto& d) { setTemperatureOf(d, 24); });
+    panel->updateTemperature(0);
+    EXPECT_FALSE(panel->energySavingView()->isVisible());
+
+    manager->setFocusedItemWith(1, false);
+    report(placed[1], [](auto& d) { coolAt(d, 27); });
+    panel->updateTemperature(1);
+    EXPECT_FALSE(panel->energySavingView()->isVisible());
+}
+
+TEST_F(tempViewControllerTest, TheCommunityTemperatureShowsInChineseForAnAirConditionerOnly)
+{
+    setLanguage("zh-Hans");
+    auto placed = placeUnits({kAcType, kDesktopType});
+    aroundTemps.setTemperature(placed[0].unit->WiFiMac(), "29");
+    aroundTemps.setTemperature(placed[1].unit->WiFiMac(), "11");
+    showPanel();
+    ASSERT_TRUE(waitFor([&] { return panel->aroundTempView()->isVisible() && panel->aroundTempLabel()->text() == "29"; }));
+    EXPECT_EQ(panel->aroundTempDeviceMac(), placed[0].unit->WiFiMac());
+    panel->updateTemperature(0);
+    NotificationCenter::defaultCenter().post("NOTIFY_AROUND_TEMP", nullptr,
+                                             {{"mac", placed[0].unit->WiFiMac()}, {"temp", std::string("30")}});
+    EXPECT_EQ(panel->aroundTempLabel()->text(), "30");
+    settle(100);
+    EXPECT_EQ(requestsTo(cloudstandin::AroundTempOperation::kPath).size(), 1u);
+
+    manager->setFocusedItemWith(1, false);
+    panel->updateTemperature(1);
+    EXPECT_FALSE(panel->aroundTempView()->isVisible());
+    NotificationCenter::defaultCenter().post("NOTIFY_AROUND_TEMP", nullptr,
+                                             {{"mac", placed[1].unit->WiFiMac()}, {"temp", std::string("12")}});
+    EXPECT_FALSE(panel->aroundTempView()->isVisible());
+    settle(100);
+    EXPECT_EQ(requestsTo(cloudstandin::AroundTempOperation::kPath).size(), 1u);
+
+    setLanguage("en");
+    manager->setFocusedItemWith(0, false);
+    panel->updateTemperature(0);
+    EXPECT_FALSE(panel->aroundTempView()->isVisible());
+}
+
+TEST_F(tempViewControllerTest, ItsTextsFitInEveryLanguage)
+{
+    // Intervals far longer than the check: what it measures does not hang on the machine's speed.
+    ControlTimings::setScaleForTests(1000);
+    auto placed = placeUnits({kAcType});
+    report(placed[0], [](auto& d) { coolAt(d, 27); });
+    aroundTemps.setTemperature(placed[0].unit->WiFiMac(), "31");
+    for (bool slider : {true, false}) {
+        SCOPED_TRACE(slider);
+        EXPECT_TRUE(textFitsInAllLanguages(
+            [&] {
+                showPanel();
+                panel->setTemperatureCtrlHidden(!slider);
+                if (PageParts::isChineseInterface())
+                    waitFor([&] { return panel->aroundTempView()->isVisible(); });
+                return Window::mainWindow();
+            },
+            [&] {
+                Window::mainWindow()->setRootViewController(nullptr);
+                delete host.data();
+            },
+            slider ? "temperaturePanel_set" : "temperaturePanel_room"));
+    }
+}

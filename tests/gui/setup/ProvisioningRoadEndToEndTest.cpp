@@ -1,0 +1,186 @@
+// Adding a unit as a user does, from the control screens' entry to the new unit on the
+// control tab: the network list, the password, the form with its run, the binding and the
+// hand-over, and the ways the road fails.
+#include "ProvisioningRoadFixture.h"
+
+#include "basic/Aircon.h"
+#include "basic/AirconMng.h"
+
+using namespace provisioning;
+
+namespace {
+
+std::string textAt(const std::vector<uint8_t>& body, size_t offset, size_t size = 32)
+{
+    const char* p = reinterpret_cast<const char*>(body.data() + offset);
+    return std::string(p, strnlen(p, size));
+}
+
+uint32_t be32At(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    return uint32_t(bytes[offset]) << 24 | uint32_t(bytes[offset + 1]) << 16 | uint32_t(bytes[offset + 2]) << 8 |
+           uint32_t(bytes[offset + 3]);
+}
+
+}  // namespace
+
+TEST_F(ProvisioningRoadTest, ANewUnitIsConfiguredBoundAndFoundOnTheHomeNetwork)
+{
+    startModule();
+    findWifiViewController* list = openNetworkList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitFor([&] { return list->tableView()->numberOfRowsInSection(0) == 3; }, kWaitMs));
+    EXPECT_EQ(module->infoExchanges(), 1);
+    EXPECT_TRUE(logHas("set pause monitor [1]"));
+    EXPECT_EQ(shownNetworks(list), (std::vector<std::pair<QString, QString>>{
+                                       {"HomeNet", "-40"}, {"Cafe", "-60"}, {"Neighbour", "-75"}}));
+
+    AtempBindViewController* form = openForm(list);
+    ASSERT_TRUE(form);
+    setNickName(form, "Study");
+    tap(form->nextButton());
+    ASSERT_TRUE(waitFor([&] { return form->progressAlertView() && form->progressAlertView()->visible(); }, kWaitMs));
+
+    ASSERT_TRUE(module->waitForConfigMessages(1, std::chrono::milliseconds(kWaitMs)));
+    const auto header = module->lastConfigHeader();
+    const auto body = module->lastConfigBody();
+    ASSERT_EQ(body.size(), 652u);
+    EXPECT_EQ(be32At(header, 0), 26003u);
+    EXPECT_EQ(textAt(body, 64), "0000000000000000C040000000041410");
+    EXPECT_EQ(textAt(body, 96), "Study");
+    EXPECT_EQ(textAt(body, 288), "HomeNet");
+    EXPECT_EQ(textAt(body, 320), provisioning::kPassword);
+    EXPECT_EQ(be32At(body, 384), 1u);
+    EXPECT_EQ(textAt(body, 516, 64), "127.0.0.1");
+    EXPECT_EQ(be32At(body, 580), uint32_t(relay.port()));
+
+    ASSERT_TRUE(waitFor([&] { return !requestsTo("device/dev_bind").empty(); }));
+    const auto bind = requestsTo("device/dev_bind").front();
+    bool boundTheUnit = false;
+    for (const auto& field : bind.fields)
+        if (field.name == "dev")
+            boundTheUnit = field.child("id") == kModuleMac && field.child("name") == "Study";
+    EXPECT_TRUE(boundTheUnit);
+
+    // The hand-over: the manager starts again, "InitFinished" brings the menu back.
+    ASSERT_TRUE(waitFor([&] { return menuOnTop() && navigation()->viewControllers().size() == 2; }));
+    EXPECT_TRUE(overlayGone());
+    EXPECT_EQ(loginScreen()->userName()->text(), QString(kAccount));
+    std::shared_ptr<Aircon> unit;
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& group : manager()->airconArr())
+            for (const auto& candidate : group)
+                if (QString::fromStdString(candidate->WiFiMac()).compare(kModuleMac, Qt::CaseInsensitive) == 0)
+                    unit = candidate;
+        return unit != nullptr;
+    }));
+    UnitStandIn* newUnit = module->configuredUnit();
+    ASSERT_TRUE(newUnit);
+    ASSERT_TRUE(newUnit->waitForConnections(1, std::chrono::milliseconds(kRoadWaitMs)));
+    const size_t before = newUnit->receivedMessages().size();
+    const auto command = unit->produceCommand("20e001", "30e002", 0);
+    ASSERT_TRUE(command);
+    unit->setPower(1, command);
+    ASSERT_TRUE(newUnit->waitForMessages(before + 1, std::chrono::milliseconds(kWaitMs)));
+    EXPECT_FALSE(logHas(provisioning::kPassword));
+    std::vector<std::string> stages;
+    {
+        std::lock_guard lock(logMutex);
+        for (const auto& line : log)
+            if (line.find("configuration run: stage") != std::string::npos)
+                stages.push_back(line.substr(line.find("stage")));
+    }
+    EXPECT_EQ(stages, (std::vector<std::string>{"stage 1", "stage 2", "stage 3"}));
+}
+
+TEST_F(ProvisioningRoadTest, AModuleThatDoesNotAnswerGivesTheNotFoundAlertWhichSearchesAgainOrLeaves)
+{
+    struct Case {
+        const char* name;
+        bool listening;
+        ModuleStandIn::InfoReply reply;
+    };
+    for (const Case& c : {Case{"not listening", false, ModuleStandIn::InfoReply::Normal},
+                          Case{"malformed", true, ModuleStandIn::InfoReply::WrongBodyLength}}) {
+        SCOPED_TRACE(c.name);
+        if (c.listening) {
+            startModule();
+            module->setInfoReply(c.reply);
+        }
+        findWifiViewController* list = openNetworkList();
+        ASSERT_TRUE(list);
+        XUIAlertView* notFound = alertWithTag(findWifiViewController::kNotFoundAlertTag);
+        ASSERT_TRUE(notFound);
+        press(notFound, 0);  // try again: a new search, the same answer
+        ASSERT_TRUE(waitFor([&] { return XUIAlertView::getAlertOnshow() == nullptr; }, kWaitMs));
+        notFound = alertWithTag(findWifiViewController::kNotFoundAlertTag);
+        ASSERT_TRUE(notFound);
+        if (c.listening)
+            EXPECT_GE(module->infoRequests(), 4);
+        press(notFound, 1);  // leave
+        ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }, kWaitMs));
+        EXPECT_TRUE(logHas("set pause monitor [0]"));
+        closeApp();
+        if (module)
+            module->stop();
+        module.reset();
+    }
+}
+
+TEST_F(ProvisioningRoadTest, EveryConfigurationRefusedEndsInTheFailureAlertWithTheFormAsItWas)
+{
+    startModule();
+    module->setRefuseConfigurations(5);
+    findWifiViewController* list = openNetworkList();
+    ASSERT_TRUE(list);
+    AtempBindViewController* form = openForm(list);
+    ASSERT_TRUE(form);
+    setNickName(form, "Attic");
+    tap(form->nextButton());
+    XUIAlertView* failed = alertWithTag(13208);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(module->configMessages(), 3);
+    EXPECT_TRUE(unboundRows().empty());
+    EXPECT_EQ(top<AtempBindViewController>(), form);
+    EXPECT_EQ(form->nickNameField()->text(), "Attic");
+    EXPECT_TRUE(requestsTo("device/dev_bind").empty());
+    press(failed, 0);
+    EXPECT_TRUE(waitFor([&] { return XUIAlertView::getAlertOnshow() == nullptr; }, kWaitMs));
+}
+
+TEST_F(ProvisioningRoadTest, AnUnreachableCloudAsksUntilSureFindsItAndCancelDropsTheUnboundUnit)
+{
+    for (const bool giveUp : {true, false}) {
+        SCOPED_TRACE(giveUp ? "cancel" : "sure");
+        startModule();
+        findWifiViewController* list = openNetworkList();
+        ASSERT_TRUE(list);
+        // The internet is gone once the machine left the module's network.
+        Settings::shared().set("network", "probe_port", std::to_string(homeroad::freeLoopbackPort()));
+        AtempBindViewController* form = openForm(list);
+        ASSERT_TRUE(form);
+        tap(form->nextButton());
+        XUIAlertView* noConnection = alertWithTag(AtempBindViewController::kNoConnectionAlertTag);
+        ASSERT_TRUE(noConnection);
+        EXPECT_EQ(unboundRows().size(), 1u);
+        if (giveUp) {
+            press(noConnection, 0);
+            ASSERT_TRUE(waitFor([&] { return menuOnTop() && navigation()->viewControllers().size() == 2; }));
+            EXPECT_TRUE(unboundRows().empty());
+            EXPECT_TRUE(requestsTo("device/dev_bind").empty());
+        } else {
+            press(noConnection, 1);  // still unreachable: asked again
+            noConnection = alertWithTag(AtempBindViewController::kNoConnectionAlertTag);
+            ASSERT_TRUE(noConnection);
+            Settings::shared().set("network", "probe_port", std::to_string(standin.port()));
+            press(noConnection, 1);
+            ASSERT_TRUE(waitFor([&] { return !requestsTo("device/dev_bind").empty(); }));
+            ASSERT_TRUE(waitFor([&] { return menuOnTop() && navigation()->viewControllers().size() == 2; }));
+        }
+        Settings::shared().set("network", "probe_port", std::to_string(standin.port()));
+        closeApp();
+        module->stop();
+        module.reset();
+        standin.clearRequests();
+    }
+}

@@ -1,0 +1,324 @@
+// The new-unit form's checks, the group name entry from both openers, the place pickers in
+// their three modes and the text fit of every setup screen, driven as a user drives them in
+// the whole app against the stand-ins.
+#include "ProvisioningRoadFixture.h"
+
+#include "AirCityViewController.h"
+
+#include "kit/NavigationItem.h"
+
+#include "basic/Aircon.h"
+#include "basic/AirconMng.h"
+#include "storage/CityTable.h"
+
+using namespace provisioning;
+
+namespace {
+
+QString chinese(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QString::fromUtf8("客");
+    return text;
+}
+
+}  // namespace
+
+class SetupScreensTest : public ProvisioningRoadTest {
+protected:
+    // The row of a table whose caption is the text.
+    TableViewCell* rowWithText(TableView* table, const QString& text)
+    {
+        for (int section = 0; section < table->numberOfSections(); ++section)
+            for (int row = 0; row < table->numberOfRowsInSection(section); ++row)
+                if (TableViewCell* cell = table->cellForRowAtIndexPath({section, row}))
+                    if (cell->textLabel()->text().trimmed() == text)
+                        return cell;
+        return nullptr;
+    }
+    // A user's tap on a row, after swiping the list up until the row is in sight.
+    void tapCell(TableViewCell* cell)
+    {
+        ASSERT_TRUE(cell);
+        auto* table = qobject_cast<TableView*>(cell->parentWidget() ? cell->parentWidget()->parentWidget() : nullptr);
+        for (int swipe = 0; swipe < 6 && !UserInput::isReachable(cell); ++swipe) {
+            TableView* list = table ? table : top<AtempBindViewController>() ? top<AtempBindViewController>()->tableView() : nullptr;
+            ASSERT_TRUE(list);
+            const QRectF frame = UserInput::frameInWindow(list);
+            UserInput::drag(QPointF(frame.center().x(), frame.bottom() - 20), QPointF(frame.center().x(), frame.top() + 40));
+            settle();
+        }
+        ASSERT_TRUE(UserInput::waitUntilReachable(cell));
+        UserInput::tap(cell);
+    }
+    QString place(const char* id) { return QString::fromStdString(CityTable::locationNameByCode(id)); }
+    // Walks the pickers from the province level: China, then Beijing, then the end node.
+    void pickInBeijing(const char* endNode)
+    {
+        ASSERT_TRUE(waitFor([&] { return top<provinceViewController>() != nullptr; }, kWaitMs));
+        provinceViewController* provinces = top<provinceViewController>();
+        ASSERT_EQ(provinces->rootNodes().front().nodeId(), "101");
+        tapCell(provinces->tableView()->cellForRowAtIndexPath({0, 0}));
+        ASSERT_TRUE(waitFor([&] { return top<cityViewController>() != nullptr; }, kWaitMs));
+        tapCell(rowWithText(top<cityViewController>()->tableView(), place("10101")));
+        ASSERT_TRUE(waitFor([&] { return top<cityViewController>()->nodes().size() == 3; }, kWaitMs));
+        cityViewController* cities = top<cityViewController>();
+        tapCell(rowWithText(cities->tableView(), place(endNode)));
+        ASSERT_TRUE(waitFor([&] { return !cities->navigationItem()->rightBarButtonItems().isEmpty(); }, kWaitMs));
+        ASSERT_EQ(cities->nodes()[cities->selectRow()].nodeId(), endNode);
+        Button* ok = nullptr;
+        for (const BarButtonItem& item : cities->navigationItem()->rightBarButtonItems())
+            if (auto* button = qobject_cast<Button*>(item.customView))
+                ok = button;
+        ASSERT_TRUE(ok);
+        tap(ok);
+    }
+    void answerAlert(int index = 0)
+    {
+        XUIAlertView* shown = XUIAlertView::getAlertOnshow();
+        ASSERT_TRUE(shown);
+        press(shown, index);
+        ASSERT_TRUE(waitFor([&] { return XUIAlertView::getAlertOnshow() == nullptr; }, kWaitMs));
+    }
+};
+
+TEST_F(SetupScreensTest, TheFormChecksTheNicknameThenTheCityAndKeepsWhatWasTyped)
+{
+    Settings::shared().set("setup", "default_city_id", "");
+    startModule();
+    findWifiViewController* list = openNetworkList();
+    ASSERT_TRUE(list);
+    AtempBindViewController* form = openForm(list);
+    ASSERT_TRUE(form);
+    struct Case {
+        QString name;
+        int tag;             // a catalogue alert, or
+        const char* message; // the message key of a plain one
+    };
+    for (const Case& c : {Case{"", 13206, nullptr}, Case{"abcdefghijklmnopqrst", 0, "NickNameOutRangMessage"},
+                          Case{chinese(19), 0, "NickNameOutRangMessage"}, Case{QString::fromUtf8("a！b"), 0, "specialSymbols"},
+                          Case{"a.b", 0, "specialSymbols"}, Case{"Hall 1_b-2", 13207, nullptr}, Case{chinese(10), 13207, nullptr}}) {
+        SCOPED_TRACE(c.name.toStdString());
+        setNickName(form, c.name);
+        tap(form->nextButton());
+        ASSERT_TRUE(waitFor([&] { return XUIAlertView::getAlertOnshow() != nullptr; }, kWaitMs));
+        XUIAlertView* shown = XUIAlertView::getAlertOnshow();
+        if (c.tag)
+            EXPECT_EQ(shown->tag(), c.tag);
+        else
+            EXPECT_EQ(shown->message(), homeroad::text(c.message));
+        answerAlert();
+        EXPECT_EQ(form->nickNameField()->text(), c.name);
+        EXPECT_EQ(top<AtempBindViewController>(), form);
+    }
+    EXPECT_EQ(module->configMessages(), 0);
+    EXPECT_TRUE(unboundRows().empty());
+
+    // The city from the pickers reaches the form.
+    tapCell(form->tableView()->cellForRowAtIndexPath({2, 0}));
+    pickInBeijing("101010200");
+    ASSERT_TRUE(waitFor([&] { return top<AtempBindViewController>() == form; }, kWaitMs));
+    EXPECT_EQ(form->cityText(), place("101010200"));
+    EXPECT_EQ(form->adC()->cityid(), "101010200");
+    auto* label = form->tableView()->cellForRowAtIndexPath({2, 0})->findChild<Label*>("cityLabel");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), place("101010200"));
+}
+
+TEST_F(SetupScreensTest, AGroupNamedOnTheEntryScreenBecomesTheFormsChoiceBeforeTheNewGroupEntry)
+{
+    startModule();
+    findWifiViewController* list = openNetworkList();
+    ASSERT_TRUE(list);
+    AtempBindViewController* form = openForm(list);
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->groupDataAry(), (QStringList{"Living", homeroad::text("New AC group")}));
+    tapCell(form->tableView()->cellForRowAtIndexPath({3, 0}));  // opens the list
+    ASSERT_TRUE(waitFor([&] { return form->tableView()->numberOfRowsInSection(3) == 3; }, kWaitMs));
+    tapCell(form->tableView()->cellForRowAtIndexPath({3, 2}));  // "New AC group"
+    ASSERT_TRUE(waitFor([&] { return top<EditGroupViewController>() != nullptr; }, kWaitMs));
+    EditGroupViewController* entry = top<EditGroupViewController>();
+
+    struct Case {
+        QString name;
+        int tag;
+        const char* message;
+        QString fieldAfter;
+    };
+    for (const Case& c : {Case{"", 0, "GroupNameEmptyMessage", ""}, Case{"   ", 0, "GroupNameEmptyMessage", "   "},
+                          Case{"My Home", 0, "groupNameCannotUseSystemGrp", ""},
+                          Case{QString::fromUtf8("我的家"), 0, "groupNameCannotUseSystemGrp", ""},
+                          Case{"a/b", 0, "specialSymbols", "a/b"}, Case{"Conservatory", 13204, nullptr, "Conservatory"},
+                          Case{"Living", 13205, nullptr, "Living"}}) {
+        SCOPED_TRACE(c.name.toStdString());
+        type(entry->textField(), c.name);
+        Button* sure = nullptr;
+        for (const BarButtonItem& item : entry->navigationItem()->rightBarButtonItems())
+            if (auto* button = qobject_cast<Button*>(item.customView))
+                sure = button;
+        tap(sure);
+        ASSERT_TRUE(waitFor([&] { return XUIAlertView::getAlertOnshow() != nullptr; }, kWaitMs));
+        XUIAlertView* shown = XUIAlertView::getAlertOnshow();
+        if (c.tag)
+            EXPECT_EQ(shown->tag(), c.tag);
+        else
+            EXPECT_EQ(shown->message(), homeroad::text(c.message));
+        answerAlert();
+        EXPECT_EQ(entry->textField()->text(), c.fieldAfter);
+        EXPECT_EQ(top<EditGroupViewController>(), entry);
+    }
+    NotificationRecorder reports{EditGroupViewController::kAddNewGroup};
+    type(entry->textField(), "  Study  ");
+    for (const BarButtonItem& item : entry->navigationItem()->rightBarButtonItems())
+        if (auto* button = qobject_cast<Button*>(item.customView))
+            tap(button);
+    ASSERT_TRUE(waitFor([&] { return top<AtempBindViewController>() == form; }, kWaitMs));
+    ASSERT_EQ(reports.count(EditGroupViewController::kAddNewGroup), 1);
+    EXPECT_EQ(reports.seen().front().text("newName"), "Study");
+    EXPECT_EQ(form->groupDataAry(), (QStringList{"Living", "Study", homeroad::text("New AC group")}));
+    EXPECT_EQ(form->selectRow(), 1);
+}
+
+TEST_F(SetupScreensTest, TheEntryOpenedForAUnitAvoidsTheManagersGroupNames)
+{
+    launchApp(true);
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    auto* entry = new EditGroupViewController(homeroad::text("AddNewGroupTitle"));
+    entry->setViewFlag(EditGroupViewController::kSetViewGroup);
+    navigation()->pushViewController(entry, true);
+    ASSERT_TRUE(waitFor([&] { return top<EditGroupViewController>() == entry; }, kWaitMs));
+    EXPECT_TRUE(entry->textField()->text().isEmpty());
+    EXPECT_EQ(entry->textField()->placeholderText(), homeroad::text("groupName"));
+    NotificationRecorder reports{EditGroupViewController::kAddNewGroup};
+    for (const QString& name : {QString("Living"), QString("Hall")}) {
+        type(entry->textField(), name);
+        for (const BarButtonItem& item : entry->navigationItem()->rightBarButtonItems())
+            if (auto* button = qobject_cast<Button*>(item.customView))
+                tap(button);
+        if (name == "Living") {
+            XUIAlertView* exists = alertWithTag(13205);
+            ASSERT_TRUE(exists);
+            answerAlert();
+        }
+    }
+    ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }, kWaitMs));
+    ASSERT_EQ(reports.count(EditGroupViewController::kAddNewGroup), 1);
+    EXPECT_EQ(reports.seen().front().text("newName"), "Hall");
+}
+
+TEST_F(SetupScreensTest, TheCloudModePickerChangesTheFocusedUnitsCityAndReturnsToTheMenu)
+{
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "accepted");
+        const std::string cityBefore = devices.unitsOf(kAccount).front().city;
+        devices.setRefuseCityChange(refused);
+        launchApp(true);
+        ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+        standin.clearRequests();
+        navigation()->pushViewController(app->menuScreens().cloudCityPicker(), true);
+        pickInBeijing(refused ? "101010200" : "101010300");
+        ASSERT_TRUE(waitFor([&] { return !requestsTo("device/change_city").empty(); }));
+        const auto change = requestsTo("device/change_city").front();
+        EXPECT_EQ(change.field("mac"), homeroad::kHome.front().mac);
+        EXPECT_EQ(change.field("province"), "");
+        EXPECT_EQ(change.field("city"), refused ? "101010200" : "101010300");
+        ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }, kWaitMs));
+        EXPECT_EQ(navigation()->viewControllers().size(), 2u);
+        EXPECT_EQ(devices.unitsOf(kAccount).front().city, refused ? cityBefore : std::string("101010300"));
+        if (refused)
+            EXPECT_TRUE(alertWithTag(AppDelegate::kFailureAlertTag));
+        closeApp();
+    }
+}
+
+TEST_F(SetupScreensTest, TheUnitModePickerChangesTheUnitsPlaceBehindTheOverlay)
+{
+    launchApp(true);
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    std::shared_ptr<Aircon> unit = manager()->getSelectedDevice();
+    ASSERT_TRUE(unit);
+    auto* provinces = new provinceViewController(app->waitOverlay());
+    provinces->setSetting(true);
+    provinces->setPAircon(unit);
+    navigation()->pushViewController(provinces, true);
+    ASSERT_TRUE(waitFor([&] { return top<provinceViewController>() == provinces; }, kWaitMs));
+    tapCell(provinces->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(waitFor([&] { return top<AirCityViewController>() != nullptr; }, kWaitMs));
+    tapCell(rowWithText(top<AirCityViewController>()->tableView(), place("10101")));
+    ASSERT_TRUE(waitFor([&] { return top<AirCityViewController>()->nodes().size() == 3; }, kWaitMs));
+    tapCell(rowWithText(top<AirCityViewController>()->tableView(), place("101010200")));
+    ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }));
+    EXPECT_EQ(unit->cityID(), "101010200");
+    EXPECT_EQ(devices.unitsOf(kAccount).front().city, "101010200");
+    EXPECT_TRUE(overlayGone());
+}
+
+TEST_F(SetupScreensTest, AWifiPasswordOverThirtyTwoBytesIsRefusedBeforeTheForm)
+{
+    startModule();
+    findWifiViewController* list = openNetworkList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(openForm(list, QString::fromUtf8("密码密码密码密码密码密码") /* 36 bytes */), nullptr);
+    XUIAlertView* tooLong = alertWithTag(WiFiPassViewController::kPasswordTooLongTag);
+    ASSERT_TRUE(tooLong);
+    answerAlert();
+    ASSERT_TRUE(top<WiFiPassViewController>());
+    EXPECT_EQ(module->configMessages(), 0);
+}
+
+TEST_F(SetupScreensTest, EverySetupScreenFitsItsTextsInAllLanguages)
+{
+    startModule();
+    launchApp(true);
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    const auto takeDown = [&] {
+        for (AlertView* alert : AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(-2, false);
+        navigation()->popToViewController(navigation()->viewControllers()[1], false);
+        settle();
+    };
+    const auto show = [&](ViewController* screen) -> QWidget* {
+        navigation()->pushViewController(screen, false);
+        settle();
+        return app->window();
+    };
+    EXPECT_TRUE(textFitsInAllLanguages(
+        [&] {
+            auto* list = static_cast<findWifiViewController*>(app->menuScreens().networkList(0));
+            QWidget* root = show(list);
+            waitFor([&] { return list->tableView()->numberOfRowsInSection(0) == 3; }, kWaitMs);
+            waitFor([&] { return !list->searchingAlert() || !list->searchingAlert()->visible(); }, kWaitMs);
+            return root;
+        },
+        takeDown, "textfit_setup_network_list"));
+    const APInfo home("HomeNet", -40);
+    EXPECT_TRUE(textFitsInAllLanguages([&] { return show(new WiFiPassViewController(app->waitOverlay(), home)); }, takeDown,
+                                       "textfit_setup_password"));
+    static const _conf_info_ conf{};
+    for (int kind : {0, 1, 2})
+        EXPECT_TRUE(textFitsInAllLanguages(
+            [&] {
+                auto* form = new AtempBindViewController(app->waitOverlay(), home, &conf);
+                form->setAtemBindForZacOrPur(kind);
+                QWidget* root = show(form);
+                // The group list opened where it is in sight without swiping (the purifier's and
+                // the desktop unit's shorter forms), so its entries are checked too.
+                TableViewCell* groupRow = form->tableView()->cellForRowAtIndexPath({3, 0});
+                if (groupRow && UserInput::isReachable(groupRow))
+                    UserInput::tap(groupRow);
+                settle();
+                return root;
+            },
+            takeDown, QString("textfit_setup_form_%1").arg(kind)))
+            << kind;
+    EXPECT_TRUE(textFitsInAllLanguages([&] { return show(new EditGroupViewController(QString())); }, takeDown,
+                                       "textfit_setup_group_name"));
+    EXPECT_TRUE(textFitsInAllLanguages([&] { return show(new provinceViewController(app->waitOverlay())); }, takeDown,
+                                       "textfit_setup_provinces"));
+    EXPECT_TRUE(textFitsInAllLanguages(
+        [&] {
+            return show(new cityViewController(app->waitOverlay(), QString(), {CityTable::nodesForCountry().front()}));
+        },
+        takeDown, "textfit_setup_cities"));
+}
