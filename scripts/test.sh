@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs, builds and runs the whole test suite: a short bounded fuzzing run of the parsers
-# of outside bytes, then (inside a fresh network namespace that has only a loopback
-# interface, so nothing a test sends can leave the machine) the unit-runtime tests under
-# ThreadSanitizer, the keyring test and the whole ctest suite.
+# Installs, builds (with AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan) and
+# runs the whole test suite: the fixed-wait lint, a short bounded fuzzing run of the parsers of
+# outside bytes, the smoke run of the real app, then (inside a fresh network namespace that
+# has only a loopback interface, so nothing a test sends can leave the machine) the
+# unit-runtime tests under ThreadSanitizer, the keyring test and the whole ctest suite.
 #
 # Every stage runs even when an earlier one failed, so one flaky stage cannot hide the
 # others' results; the script fails at the end when any stage failed, naming each.
@@ -24,9 +25,18 @@ stage() {
   fi
 }
 
+# The suite's build, in its own folder beside the plain one of scripts/build.sh and
+# scripts/run.sh: AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails the
+# test that caused it. The benchmarks are left out: their ratios mean nothing under the
+# sanitizers.
+export BUILD_DIR=${BUILD_DIR:-build-asan}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
+
 # Without the packages and the build nothing else can run.
 scripts/install-deps.sh || exit 1
-scripts/build.sh || exit 1
+scripts/build.sh -DAIR_SANITIZE=ON -DAIR_BUILD_BENCH=OFF || exit 1
 
 stage "layer check" bash scripts/check-layers.sh
 stage "fixed-wait lint" bash scripts/lint-fixed-waits.sh

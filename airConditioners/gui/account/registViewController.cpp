@@ -83,6 +83,9 @@ registViewController::registViewController(WaitOverlay* appOverlay, QObject* par
 registViewController::~registViewController()
 {
     NotificationCenter::defaultCenter().removeObserversOf(this);
+    // Between registrations the wait view is off the overlay, and only this screen holds it.
+    if (!m_waitView.isNull() && !m_waitView->parentWidget())
+        delete m_waitView.data();
 }
 
 void registViewController::viewDidLoad()

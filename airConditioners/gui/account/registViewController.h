@@ -90,7 +90,7 @@ private:
     bool m_selectLook = false;
     bool m_registStatus = false;
     bool m_cancelStatus = true;
-    View* m_waitView = nullptr;
+    QPointer<View> m_waitView;  // owned here while it is off the overlay
     std::string m_useNameString;
     std::string m_PassWordString;
     QString m_copiedLoginUserName;

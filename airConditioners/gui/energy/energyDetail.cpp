@@ -96,7 +96,10 @@ void energyDetail::viewDidLoad()
     m_table->setDataSource(this);
     m_table->setDelegate(this);
 
-    buildSwitch();
+    // Only the screens that put the switch on their bar build it: the bar's item owns it there,
+    // and nothing would free one that the history screens never show.
+    if (m_showstyles == kShowDetails || m_showstyles == kTimeSection)
+        buildSwitch();
     if (m_showstyles == kShowDetails) {
         navigationItem()->setRightBarButtonItems({BarButtonItem::fixedSpace(-10), BarButtonItem::withCustomView(m_switchView)});
     } else if (m_showstyles == kHistoryDetails) {

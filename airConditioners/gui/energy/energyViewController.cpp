@@ -130,7 +130,8 @@ void energyViewController::viewDidLoad()
 
 bool energyViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_content && event->type() == QEvent::Resize) {
+    // The type first: a view being destroyed still sends events here, and is no View any more.
+    if (event->type() == QEvent::Resize && watched == m_content) {
         for (View* root : {m_portraitView, m_landscapeContainerView})
             if (root && !root->isHidden())
                 root->setFrame(m_content->bounds());

@@ -78,7 +78,8 @@ void PQMessagesViewController::setup()
 
 bool PQMessagesViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize)
+    // The type first: a view being destroyed still sends events here, and is no View any more.
+    if (event->type() == QEvent::Resize && isViewLoaded() && watched == view())
         layoutForViewSize();
     return ViewController::eventFilter(watched, event);
 }

@@ -123,7 +123,8 @@ void informationViewController::layoutTable()
 
 bool informationViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_table && watched == view() && event->type() == QEvent::Resize)
+    // The type first: a view being destroyed still sends events here, and is no View any more.
+    if (event->type() == QEvent::Resize && m_table && isViewLoaded() && watched == view())
         layoutTable();
     return ViewController::eventFilter(watched, event);
 }

@@ -29,6 +29,14 @@ void NavigationBar::setBackgroundImage(const Image& image)
     update();
 }
 
+NavigationBar::~NavigationBar()
+{
+    // The bar owns its back button; while an item's own left items stand in its place the
+    // button is off the bar, and nothing else would free it.
+    if (m_backButton && !m_backButton->parentWidget())
+        delete m_backButton.data();
+}
+
 void NavigationBar::showItem(NavigationItem* item, QWidget* backButton)
 {
     // Views of the item that was shown before go back to their item, off the bar.

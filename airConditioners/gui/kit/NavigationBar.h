@@ -23,6 +23,7 @@ public:
     static constexpr double kTitleMinimumFontSize = 12;
 
     explicit NavigationBar(QWidget* parent = nullptr);
+    ~NavigationBar() override;
 
     void setBackgroundImage(const Image& image);
     const Image& backgroundImage() const { return m_background; }

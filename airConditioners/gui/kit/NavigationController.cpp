@@ -145,7 +145,8 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
 bool NavigationController::eventFilter(QObject* watched, QEvent* event)
 {
     // The window turned: the bar and the top screen follow the new shape.
-    if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize)
+    // (The type first: a view being destroyed still sends events here, and is no View any more.)
+    if (event->type() == QEvent::Resize && isViewLoaded() && watched == view())
         layoutContent();
     return ViewController::eventFilter(watched, event);
 }

@@ -30,7 +30,8 @@ void TabBarController::loadView()
 
 bool TabBarController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize)
+    // The type first: a view being destroyed still sends events here, and is no View any more.
+    if (event->type() == QEvent::Resize && isViewLoaded() && watched == view())
         layoutContent();
     return ViewController::eventFilter(watched, event);
 }

@@ -20,7 +20,7 @@ ViewController::~ViewController()
 
 View* ViewController::view()
 {
-    if (!m_view && !m_loadingView) {
+    if (m_view.isNull() && !m_loadingView) {
         m_loadingView = true;
         loadView();
         m_loadingView = false;

@@ -24,7 +24,9 @@ public:
     ~ViewController() override;
 
     View* view();
-    bool isViewLoaded() const { return m_view != nullptr; }
+    // (isNull() reads the pointer without treating it as a View: event filters ask this while
+    // the view's QWidget part is being destroyed.)
+    bool isViewLoaded() const { return !m_view.isNull(); }
     void setView(View* view);
 
     QString title() const { return m_title; }

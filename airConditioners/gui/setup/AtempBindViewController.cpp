@@ -194,7 +194,8 @@ void AtempBindViewController::viewDidLoad()
 
 bool AtempBindViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view() && event->type() == QEvent::Resize)
+    // The type first: a view being destroyed still sends events here, and is no View any more.
+    if (event->type() == QEvent::Resize && isViewLoaded() && watched == view())
         layoutForHeight();
     return ViewController::eventFilter(watched, event);
 }

@@ -186,7 +186,9 @@ void mainMenuViewController::placeTabBar()
 
 bool mainMenuViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize && m_tabBarView)
+    // The type first: while the view is destroyed it still sends events here, and it is no
+    // View any more then.
+    if (event->type() == QEvent::Resize && m_tabBarView && isViewLoaded() && watched == view())
         placeTabBar();
     return TabBarController::eventFilter(watched, event);
 }
@@ -194,6 +196,10 @@ bool mainMenuViewController::eventFilter(QObject* watched, QEvent* event)
 mainMenuViewController::~mainMenuViewController()
 {
     NotificationCenter::defaultCenter().removeObserversOf(this);
+    // The base class deletes the view after this object is no menu any more: the events of
+    // that deletion must not reach this filter.
+    if (isViewLoaded())
+        view()->removeEventFilter(this);
 }
 
 void mainMenuViewController::viewDidLoad()

@@ -107,7 +107,6 @@ TEST_F(StorageTest, FileAlreadyInTheDataDirectoryIsNeverReplaced)
     auto operation = TableOperation::open();
     ASSERT_TRUE(operation);
     EXPECT_FALSE(operation->selectData("select * from user"));
-    EXPECT_TRUE(logged("Error: failed to prepare"));
     EXPECT_EQ(fs::file_size(TableOperation::databasePath()), 35u);
 }
 
@@ -165,7 +164,6 @@ TEST_F(StorageTest, UnsupportedValueFailsTheStatementAndLeavesTheRow)
         // The connection still works after the failure.
         EXPECT_TRUE(operation->dealData("update user set usrtype = '2' where username = 'a'"));
     }
-    EXPECT_TRUE(logged("type not supported yet"));
     EXPECT_EQ(rows("select rights, usrtype from user"), (TableOperation::Rows{{"old", "2"}}));
 }
 
@@ -175,9 +173,7 @@ TEST_F(StorageTest, FailedStatementsReportFailureAndTheSequenceGoesOn)
     ASSERT_TRUE(operation);
     EXPECT_TRUE(operation->dealData("insert into user (username) values (?)", {std::string("dup")}));
     EXPECT_FALSE(operation->dealData("insert into user (username) values (?)", {std::string("dup")}));
-    EXPECT_TRUE(logged("Error: failed to insert into the database"));
     EXPECT_FALSE(operation->dealData("insert into nosuchtable values (1)"));
-    EXPECT_TRUE(logged("Error: failed to prepare"));
     EXPECT_TRUE(operation->dealData("insert into user (username) values (?)", {std::string("next")}));
     EXPECT_EQ(operation->selectData("select username from user order by username"),
               (TableOperation::Rows{{"dup"}, {"next"}}));

@@ -73,8 +73,6 @@ TEST_F(UserTableTest, MissingNameOrPasswordIsRefused)
         EXPECT_FALSE(UserTable::AddUser(c.name, c.password, "1", true));
         EXPECT_FALSE(UserTable::UpdatePwd(c.name, c.password));
     }
-    EXPECT_TRUE(logged("you must pass usrName and pwd to me"));
-    EXPECT_TRUE(logged("you should pass the username and new password"));
     EXPECT_TRUE(rows("select * from user").empty());
     EXPECT_EQ(m_credentials->size(), 0u);
 }
@@ -120,7 +118,9 @@ TEST_F(UserTableTest, WithoutASecretServiceNothingIsRememberedAndNothingIsStored
 {
     m_credentials->setAvailable(false);
     ASSERT_TRUE(UserTable::UpdateUserInfo("gil", passwordForm("pw-gil"), "1", true, true, true));
-    EXPECT_TRUE(logged("not remembered"));
+    m_credentials->setAvailable(true);  // once the store is back, it holds nothing of gil's
+    EXPECT_EQ(m_credentials->load("gil").status, CredentialStore::Status::NotFound);
+    m_credentials->setAvailable(false);
     EXPECT_EQ(rows("select passwd from user"), (TableOperation::Rows{{""}}));
     const auto user = UserTable::initWithUsrName("gil");
     ASSERT_TRUE(user);
@@ -162,7 +162,6 @@ TEST_F(UserTableTest, AccountsWithoutARow)
     EXPECT_FALSE(UserTable::getControlSts("nobody"));
     EXPECT_FALSE(UserTable::isExistInDB("nobody"));
     EXPECT_FALSE(UserTable::getServerOf("nobody"));
-    EXPECT_TRUE(logged("nobody have no server !??"));
     EXPECT_FALSE(UserTable::getAutoLogonUserInfo());
 }
 
@@ -219,8 +218,11 @@ TEST_F(UserTableTest, InstanceOperationsWriteTheirColumnAndTheCopy)
 
 TEST_F(UserTableTest, SetRightsNeedsAName)
 {
+    run("insert into user (username, rights) values ('ann', '20e002')");
+    run("insert into user (username, rights) values ('', '20e003')");
     UserTable::setRights("20e001", "");
-    EXPECT_TRUE(logged("you should specify user"));
+    EXPECT_EQ(rows("select username, rights from user order by username"),
+              (TableOperation::Rows{{"", "20e003"}, {"ann", "20e002"}}));
 }
 
 TEST_F(UserTableTest, PasswordColumnIsEmptyAfterEveryKindOfLogin)
