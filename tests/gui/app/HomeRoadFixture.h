@@ -235,8 +235,11 @@ protected:
         mainMenuViewController* menu = menuOnTop();
         ASSERT_TRUE(menu);
         tap(menu->tabButtons().back());
-        tap(app->window()->findChild<Button*>("settingsLogoutButton"));
-        ASSERT_TRUE(onlyAlert());
+        // On a busy machine the settings page can show after the tap has returned.
+        const auto logout = [&] { return app->window()->findChild<Button*>("settingsLogoutButton"); };
+        ASSERT_TRUE(waitFor([&] { return logout() != nullptr; }, kWaitMs));
+        tap(logout());
+        ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr; }, kWaitMs));
         press(onlyAlert(), 1);
         ASSERT_TRUE(waitFor([&] { return loginOnTop(); }, kWaitMs));
     }
