@@ -184,7 +184,8 @@ TEST_F(GroupEditorTest, AGroupIsMadeFromTheAddGroupPageThenRenamedFilledEmptiedA
     ASSERT_TRUE(renamed);
     ASSERT_EQ(requestsTo("device/change_classname").size(), 1u);
     std::string sentName;
-    for (const auto& field : requestsTo("device/change_classname").front().fields)
+    const auto renames = requestsTo("device/change_classname");  // the loop reads into it
+    for (const auto& field : renames.front().fields)
         if (field.name == "class")
             sentName = field.child("name");
     EXPECT_EQ(sentName, "Study");
