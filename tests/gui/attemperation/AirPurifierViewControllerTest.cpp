@@ -47,7 +47,7 @@ protected:
         EXPECT_TRUE(UserInput::isReachable(choice));
         UserInput::tap(choice);
         if (expected == 0) {
-            settle(150);
+            commandsDelivered(placed);  // anything the tap sent has arrived by now
             return commandsOf(*placed.sim, before);
         }
         return waitForCommands(*placed.sim, before, expected);

@@ -2,6 +2,7 @@
 // the sockets of the group's units, the wait it starts, and each way the wait ends (the
 // answer, silence, cancel, a refusal, the unit going offline), against the unit stand-ins.
 #include "ControlScreenFixture.h"
+#include "WaitUntil.h"
 
 #include "attemperation/ControlTimings.h"
 #include "attemperation/offlineViewController.h"
@@ -164,9 +165,7 @@ TEST_F(ControlCommandTest, ACurveLeftRunningAfterTheUnitsAnswerEndsTheWaitWithTh
     ASSERT_TRUE(stop);
     UnitStandIn& unit = unitAt(focused->WiFiMac().c_str());
     standin.addOperation(cloudstandin::SleepLineOperations::kUnexecPath, [this, stop, wantedRunMode, &unit](const auto& request) {
-        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (manager()->getRunMode() != wantedRunMode && std::chrono::steady_clock::now() < bound)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        waitUntil([&] { return manager()->getRunMode() == wantedRunMode; }, std::chrono::seconds(10));
         unit.setSilent(true);
         return stop(request);
     });
