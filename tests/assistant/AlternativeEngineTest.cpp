@@ -58,11 +58,7 @@ protected:
 
 TEST_F(AlternativeEngineTest, ThePanelStopsAfterFiveSecondsAndUploadsOnce)
 {
-    const WaveFixture tone = WaveFixture::load("tone_5s");
-    std::vector<std::uint8_t> longer = tone.pcm;
-    longer.insert(longer.end(), tone.pcm.begin(), tone.pcm.end());
-    input.feed(longer);
-    speech.setScriptedAnswer("开机");
+    const std::vector<std::uint8_t> tone = willHearTenSecondsOfTone("开机");
     startRecognizer();
     WAIT_UNTIL((events.events.size()) == (2));
     EXPECT_EQ(events.events, (QStringList{QStringLiteral("text:开机"), QStringLiteral("end")}));
@@ -75,15 +71,13 @@ TEST_F(AlternativeEngineTest, ThePanelStopsAfterFiveSecondsAndUploadsOnce)
     EXPECT_TRUE(uploads[0].decoded);
     EXPECT_EQ(uploads[0].pcm, input.deliveredPcm());
     EXPECT_GT(uploads[0].pcm.size(), 0u);
-    EXPECT_LT(uploads[0].pcm.size(), longer.size());
+    EXPECT_LT(uploads[0].pcm.size(), tone.size());
     EXPECT_EQ(input.startCount(), 1);
 }
 
 TEST_F(AlternativeEngineTest, ThePlayControlEndsTheRecordingWithOneUploadAndRecordDoesNothingWhileUploading)
 {
-    const WaveFixture utterance = WaveFixture::load("open_cool");
-    speech.addRecognition(speechstandin::SpeechStandin::audioKey(utterance.pcm), "开机制冷");
-    input.feed(utterance.pcm);
+    const WaveFixture utterance = willHear("open_cool", "开机制冷", false);
     startRecognizer();
     WAIT_UNTIL(input.fedAllPcm());
     UserInput::tap(panelControl("talmoPlayButton"));

@@ -84,10 +84,7 @@ TEST_F(NorvoSpiritTest, FirstPressSwitchesOnAndTheSecondHearsASpokenRequestAsKey
     EXPECT_TRUE(output.sounds.empty());
     EXPECT_DOUBLE_EQ(spirit->speakBtn()->alpha(), 1.0);
 
-    const WaveFixture utterance = WaveFixture::load("open_cool");
-    speech.addRecognition(speechstandin::SpeechStandin::audioKey(utterance.pcm), "开机制冷");
-    input.feed(utterance.pcm);
-    input.silenceAfterEnd = true;
+    willHear("open_cool", "开机制冷");
     UserInput::tap(spirit->speakBtn());
     EXPECT_TRUE(spirit->isAudioDialogOpen());
     EXPECT_EQ(input.startCount(), 1);

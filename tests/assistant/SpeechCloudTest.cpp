@@ -40,10 +40,7 @@ protected:
 
 TEST_F(SpeechCloudTest, AnUtteranceEndedByQuietIsUploadedAsFlacAndItsTextReported)
 {
-    const WaveFixture utterance = WaveFixture::load("open_cool");
-    speech.addRecognition(speechstandin::SpeechStandin::audioKey(utterance.pcm), "开机制冷");
-    input.feed(utterance.pcm);
-    input.silenceAfterEnd = true;
+    const WaveFixture utterance = willHear("open_cool", "开机制冷");
 
     recognizer->startSpeak();
     // While listening the area covers the window and the panel shows.
@@ -88,11 +85,7 @@ TEST_F(SpeechCloudTest, TheDoneButtonEndsTheRecordingAndUploadsWhatWasSaid)
 
 TEST_F(SpeechCloudTest, SpeechThatNeverPausesStopsAtFiveSeconds)
 {
-    const WaveFixture tone = WaveFixture::load("tone_5s");
-    std::vector<std::uint8_t> longer = tone.pcm;
-    longer.insert(longer.end(), tone.pcm.begin(), tone.pcm.end());
-    input.feed(longer);
-    speech.setScriptedAnswer("开机");
+    willHearTenSecondsOfTone("开机");
     recognizer->startSpeak();
     WAIT_UNTIL((delegate.events.size()) == (2));
     const auto uploads = speech.uploads();

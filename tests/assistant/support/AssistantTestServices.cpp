@@ -44,6 +44,25 @@ void AssistantTestServices::stopAssistantServices()
     AssistantTimings::setScaleForTests(1.0);
 }
 
+WaveFixture AssistantTestServices::willHear(const std::string& fixture, const std::string& text, bool quietAfter)
+{
+    WaveFixture utterance = WaveFixture::load(fixture);
+    speech.addRecognition(speechstandin::SpeechStandin::audioKey(utterance.pcm), text);
+    input.feed(utterance.pcm);
+    input.silenceAfterEnd = quietAfter;
+    return utterance;
+}
+
+std::vector<std::uint8_t> AssistantTestServices::willHearTenSecondsOfTone(const std::string& text)
+{
+    const std::vector<std::uint8_t> fiveSeconds = WaveFixture::load("tone_5s").pcm;
+    std::vector<std::uint8_t> tone = fiveSeconds;
+    tone.insert(tone.end(), fiveSeconds.begin(), fiveSeconds.end());
+    input.feed(tone);
+    speech.setScriptedAnswer(text);
+    return tone;
+}
+
 double rms(const std::vector<std::int16_t>& samples)
 {
     double sum = 0;

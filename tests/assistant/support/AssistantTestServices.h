@@ -5,6 +5,7 @@
 #include "QSSynthesizer.h"
 #include "SemanticKeywordRequest.h"
 #include "SpeechStandin.h"
+#include "WaveFixture.h"
 
 #include <QStringList>
 
@@ -30,6 +31,13 @@ protected:
     bool startAssistantServices();
     // Takes the test devices out again and gives the intervals their own length.
     void stopAssistantServices();
+
+    // The microphone will hear the fixture (then quiet, when asked), which the speech services
+    // recognise as the text. Gives the fixture.
+    WaveFixture willHear(const std::string& fixture, const std::string& text, bool quietAfter = true);
+    // The microphone will hear ten seconds of tone without a pause, which the speech services
+    // answer with the text. Gives the tone's samples.
+    std::vector<std::uint8_t> willHearTenSecondsOfTone(const std::string& text);
 
     PacedAudioInput input;
     CapturingAudioOutput output;

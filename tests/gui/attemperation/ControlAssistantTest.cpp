@@ -98,10 +98,7 @@ TEST_F(ControlAssistantTest, TheFirstPressGreetsAndARequestIsUploadedSignedAndAn
     EXPECT_GT(rms(output.sounds.back().samples), 200.0);
     const size_t commandsBefore = commandsReceived();
 
-    const WaveFixture hello = WaveFixture::load("hello");
-    speech.addRecognition(speechstandin::SpeechStandin::audioKey(hello.pcm), "你好");
-    input.feed(hello.pcm);
-    input.silenceAfterEnd = true;
+    willHear("hello", "你好");
     UserInput::tap(screen->spiritView()->speakBtn());
     EXPECT_TRUE(screen->spiritView()->isAudioDialogOpen());
     ASSERT_TRUE(waitFor([&] { return lowerText(screen) == QStringLiteral("你好，需要帮忙吗？"); }));
@@ -143,10 +140,7 @@ TEST_F(ControlAssistantTest, ASpokenCommandReachesTheFocusedUnitAndItsReplyIsAns
     const size_t before = unit.receivedMessages().size();
     const size_t allBefore = commandsReceived();
 
-    const WaveFixture request = WaveFixture::load("open_cool");
-    speech.addRecognition(speechstandin::SpeechStandin::audioKey(request.pcm), "开机制冷");
-    input.feed(request.pcm);
-    input.silenceAfterEnd = true;
+    willHear("open_cool", "开机制冷");
     UserInput::tap(screen->spiritView()->speakBtn());
     ASSERT_TRUE(waitFor([&] { return lowerText(screen) == QStringLiteral("设置成功"); }));
     // One command for the focused unit alone; its reply left the unit on and cooling.
