@@ -243,6 +243,18 @@ protected:
         press(onlyAlert(), 1);
         ASSERT_TRUE(waitFor([&] { return loginOnTop(); }, kWaitMs));
     }
+    // The shown alert with that message, once one shows (none after the wait).
+    static AlertView* alertWithMessage(const QString& message)
+    {
+        AlertView* found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (AlertView* alert : AlertView::visibleAlerts())
+                if (alert->message() == message)
+                    found = alert;
+            return found != nullptr;
+        }, kWaitMs);
+        return found;
+    }
     std::vector<cloudstandin::RecordedRequest> requestsTo(const std::string& path) const
     {
         std::vector<cloudstandin::RecordedRequest> out;

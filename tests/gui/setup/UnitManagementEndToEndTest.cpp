@@ -105,6 +105,13 @@ protected:
         waitFor([&] { return top<AirConditionerEditorViewController>() != nullptr; }, kWaitMs);
         return top<AirConditionerEditorViewController>();
     }
+    // The Delete button at the page's end, tapped once the page is swiped up to it.
+    void pressDelete(AirConditionerEditorViewController* page)
+    {
+        swipeUntilReachable(page->tableView(), page->deleteButton());
+        ASSERT_TRUE(UserInput::waitUntilReachable(page->deleteButton()));
+        tap(page->deleteButton());
+    }
     void tapCell(TableViewCell* cell)
     {
         ASSERT_TRUE(cell);
@@ -123,17 +130,6 @@ protected:
             if (auto* button = qobject_cast<Button*>(item.customView))
                 return button;
         return nullptr;
-    }
-    static AlertView* alertWithMessage(const QString& message)
-    {
-        AlertView* found = nullptr;
-        (void)QTest::qWaitFor([&] {
-            for (AlertView* alert : AlertView::visibleAlerts())
-                if (alert->message() == message)
-                    found = alert;
-            return found != nullptr;
-        }, kWaitMs);
-        return found;
     }
     void answerAlert(int index = 0)
     {
@@ -423,14 +419,6 @@ TEST_F(UnitManagementTest, TheCityRowPlacesTheUnitOnTheCloud)
     ASSERT_TRUE(waitFor([&] { return top<provinceViewController>() != nullptr; }, kWaitMs));
     tapCell(top<provinceViewController>()->tableView()->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(waitFor([&] { return top<AirCityViewController>() != nullptr; }, kWaitMs));
-    const auto rowWithText = [](TableView* table, const QString& text) -> TableViewCell* {
-        for (int section = 0; section < table->numberOfSections(); ++section)
-            for (int row = 0; row < table->numberOfRowsInSection(section); ++row)
-                if (TableViewCell* cell = table->cellForRowAtIndexPath({section, row}))
-                    if (cell->textLabel()->text().trimmed() == text)
-                        return cell;
-        return nullptr;
-    };
     const auto place = [](const char* id) { return QString::fromStdString(CityTable::locationNameByCode(id)); };
     tapCell(rowWithText(top<AirCityViewController>()->tableView(), place("10101")));
     ASSERT_TRUE(waitFor([&] { return top<AirCityViewController>()->nodes().size() == 3; }, kWaitMs));
@@ -447,20 +435,8 @@ TEST_F(UnitManagementTest, AConfirmedDeleteUnbindsTheUnitEverywhereAFailureKeeps
     ASSERT_TRUE(list);
     AirConditionerEditorViewController* page = openPage(list, "A0B1C2D3E403");
     ASSERT_TRUE(page);
-    const auto pressDelete = [&] {
-        TableView* table = page->tableView();
-        const IndexPath last{page->deleteSection(), 0};
-        for (int swipe = 0; swipe < 4 && !UserInput::isReachable(page->deleteButton()); ++swipe) {
-            const QRectF frame = UserInput::frameInWindow(table);
-            UserInput::drag(QPointF(frame.center().x(), frame.bottom() - 20), QPointF(frame.center().x(), frame.top() + 40));
-            settle();
-        }
-        (void)last;
-        ASSERT_TRUE(UserInput::waitUntilReachable(page->deleteButton()));
-        tap(page->deleteButton());
-    };
     // Cancel deletes nothing.
-    pressDelete();
+    pressDelete(page);
     AlertView* confirm = alertWithMessage(text("are you sure to delete this setting"));
     ASSERT_TRUE(confirm);
     press(confirm, 0);
@@ -469,7 +445,7 @@ TEST_F(UnitManagementTest, AConfirmedDeleteUnbindsTheUnitEverywhereAFailureKeeps
 
     // A refused unbind: its alert, the unit stays everywhere.
     devices.setRefuseUnbind(true);
-    pressDelete();
+    pressDelete(page);
     confirm = alertWithMessage(text("are you sure to delete this setting"));
     ASSERT_TRUE(confirm);
     press(confirm, 1);
@@ -492,7 +468,7 @@ TEST_F(UnitManagementTest, AConfirmedDeleteUnbindsTheUnitEverywhereAFailureKeeps
     standin.clearRequests();
 
     const size_t unitsBefore = manager()->rmtDev().size();
-    pressDelete();
+    pressDelete(page);
     confirm = alertWithMessage(text("are you sure to delete this setting"));
     ASSERT_TRUE(confirm);
     press(confirm, 1);
@@ -520,14 +496,7 @@ TEST_F(UnitManagementTest, OnlyTheMasterAddsAndDeletesAndWithoutASessionGroupAnd
     ASSERT_TRUE(waitFor([&] { return AlertView::visibleAlerts().empty(); }, kWaitMs));
     AirConditionerEditorViewController* page = openPage(list, "A0B1C2D3E402");
     ASSERT_TRUE(page);
-    TableView* table = page->tableView();
-    for (int swipe = 0; swipe < 4 && !UserInput::isReachable(page->deleteButton()); ++swipe) {
-        const QRectF frame = UserInput::frameInWindow(table);
-        UserInput::drag(QPointF(frame.center().x(), frame.bottom() - 20), QPointF(frame.center().x(), frame.top() + 40));
-        settle();
-    }
-    ASSERT_TRUE(UserInput::waitUntilReachable(page->deleteButton()));
-    tap(page->deleteButton());
+    pressDelete(page);
     refused = alertWithMessage(text("prohibit_subusr_oper"));
     ASSERT_TRUE(refused);
     press(refused, 0);
@@ -545,12 +514,8 @@ TEST_F(UnitManagementTest, OnlyTheMasterAddsAndDeletesAndWithoutASessionGroupAnd
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.section);
-        TableViewCell* cell = table->cellForRowAtIndexPath({row.section, 0});
-        for (int swipe = 0; swipe < 4 && !UserInput::isReachable(cell); ++swipe) {
-            const QRectF frame = UserInput::frameInWindow(table);
-            UserInput::drag(QPointF(frame.center().x(), frame.top() + 40), QPointF(frame.center().x(), frame.bottom() - 20));
-            settle();
-        }
+        TableViewCell* cell = page->tableView()->cellForRowAtIndexPath({row.section, 0});
+        swipeUntilReachable(page->tableView(), cell, false);
         tapCell(cell);
         AlertView* notice = alertWithMessage(QString::fromUtf8(row.notice));
         ASSERT_TRUE(notice);
@@ -575,14 +540,7 @@ TEST_F(UnitManagementTest, AUnitOfAGroupOfThisPhoneOnlyLeavesTheDeviceTableWitho
     ASSERT_TRUE(tableRow("A0B1C2D3E401"));
     AirConditionerEditorViewController* page = openPage(list, "A0B1C2D3E401");
     ASSERT_TRUE(page);
-    TableView* table = page->tableView();
-    for (int swipe = 0; swipe < 4 && !UserInput::isReachable(page->deleteButton()); ++swipe) {
-        const QRectF frame = UserInput::frameInWindow(table);
-        UserInput::drag(QPointF(frame.center().x(), frame.bottom() - 20), QPointF(frame.center().x(), frame.top() + 40));
-        settle();
-    }
-    ASSERT_TRUE(UserInput::waitUntilReachable(page->deleteButton()));
-    tap(page->deleteButton());
+    pressDelete(page);
     AlertView* confirm = alertWithMessage(text("are you sure to delete this setting"));
     ASSERT_TRUE(confirm);
     press(confirm, 1);
