@@ -260,17 +260,8 @@ TEST_F(GroupEditorTest, TheEditorOfTheCurrentGroupDeletesItAndTheDefaultGroupSta
 TEST_F(GroupEditorTest, TheUnitScreensFitTheirTextsInAllLanguages)
 {
     ASSERT_TRUE(logInToControl());
-    const auto takeDown = [&] {
-        for (AlertView* alert : AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(-2, false);
-        navigation()->popToViewController(navigation()->viewControllers()[1], false);
-        settle();
-    };
-    const auto show = [&](ViewController* screen) -> QWidget* {
-        navigation()->pushViewController(screen, false);
-        settle();
-        return app->window();
-    };
+    const auto takeDown = [&] { backToMenu(); };
+    const auto show = [&](ViewController* screen) { return showOverMenu(screen); };
     EXPECT_TRUE(textFitsInAllLanguages([&] { return show(app->menuScreens().groupEditor()); }, takeDown,
                                        "textfit_setup_group_editor"));
     EXPECT_TRUE(textFitsInAllLanguages([&] { return show(app->menuScreens().airConditionerManage()); }, takeDown,

@@ -266,17 +266,8 @@ TEST_F(SetupScreensTest, EverySetupScreenFitsItsTextsInAllLanguages)
     startModule();
     launchApp(true);
     ASSERT_TRUE(logInToMenu(kAccount, kPassword));
-    const auto takeDown = [&] {
-        for (AlertView* alert : AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(-2, false);
-        navigation()->popToViewController(navigation()->viewControllers()[1], false);
-        settle();
-    };
-    const auto show = [&](ViewController* screen) -> QWidget* {
-        navigation()->pushViewController(screen, false);
-        settle();
-        return app->window();
-    };
+    const auto takeDown = [&] { backToMenu(); };
+    const auto show = [&](ViewController* screen) { return showOverMenu(screen); };
     EXPECT_TRUE(textFitsInAllLanguages(
         [&] {
             auto* list = static_cast<findWifiViewController*>(app->menuScreens().networkList(0));

@@ -728,13 +728,8 @@ TEST_F(ChineseUnitManagementTest, PurifierAndDesktopUnitPagesFitTheirTexts)
         [&] {
             auto* shown = new AirConditionerEditorViewController(app->waitOverlay());
             shown->setAirConditioner(desktop);
-            navigation()->pushViewController(shown, false);
-            settle();
-            return app->window();
+            return showOverMenu(shown);
         },
-        [&] {
-            navigation()->popToViewController(list, false);
-            settle();
-        },
+        [&] { backToMenu(); },
         "textfit_setup_unit_page_desktop"));
 }
