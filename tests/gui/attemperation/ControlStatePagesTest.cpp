@@ -9,6 +9,9 @@
 #include "kit/BlockAlertView.h"
 #include "kit/Label.h"
 
+#include "network/User.h"
+#include "util/Base64.h"
+
 namespace {
 
 using homeroad::text;
@@ -82,6 +85,35 @@ TEST_F(NoUnitControlTest, AChineseMasterChoosesTheKindAndTheDesktopTipsFollow)
     press(second, 1);
     ASSERT_TRUE(waitFor([&] { return navigation()->topViewController()->objectName() == "networkListStandIn"; }, kWaitMs));
     EXPECT_EQ(networkListKinds, std::vector<int>{noGroupViewController::kDesktopUnit});
+}
+
+TEST_F(NoUnitControlTest, AFamilyMemberIsToldThatNoUnitIsThereToOperate)
+{
+    // The cloud knows the account as a family member to whom no unit was given.
+    accounts.addAccount(kAccount, {Base64::base64Encode(kPassword), "2", "", ""});
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(User::getLoginUser()->userType(), User::kMemberType);
+    EXPECT_EQ(screen->currentViewType(), attemperationMainViewController::kNoUnitView);
+    EXPECT_TRUE(shown(screen->noGroupPage()));
+    EXPECT_FALSE(screen->powerButton()->isEnabled());
+
+    // The notice instead of the binding tips: one button, and nothing follows it.
+    ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr; }, kWaitMs));
+    AlertView* notice = onlyAlert();
+    EXPECT_EQ(qobject_cast<BlockAlertView*>(notice), nullptr);
+    EXPECT_EQ(notice->title(), text("tishi"));
+    EXPECT_EQ(notice->message(), text("NOAirconToOperationMessage"));
+    ASSERT_EQ(notice->numberOfButtons(), 1);
+    EXPECT_EQ(notice->buttonTitleAtIndex(0), text("sure"));
+    EXPECT_TRUE(UserInput::isReachable(notice->buttonAtIndex(0)));
+    press(notice, 0);
+    ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
+    drainMainQueue();
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    EXPECT_TRUE(networkListKinds.empty());
+    EXPECT_TRUE(menuOnTop());
+    EXPECT_TRUE(shown(screen->noGroupPage()));
 }
 
 }  // namespace
