@@ -107,8 +107,8 @@ TEST_F(ControlFunctionBarTest, AStartedTimerShowsTheIconThatOpensTheTimerTabAndG
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->taskSwitch()->isOn());
 
-    // The user stops the timer there and goes back to the control tab: the page fetches the
-    // timers again on appearing and leaves the icon out.
+    // The user stops the timer there and goes back to the control tab: the icon is left out,
+    // and the page fetches the timers again on appearing.
     ASSERT_TRUE(UserInput::waitUntilReachable(row->taskSwitch()));
     UserInput::tap(row->taskSwitch());
     ASSERT_TRUE(waitFor([&] { return weekTimings.tasks(kAccount).at(0).status == "STOP" && !overlayShown(); }, kWaitMs));
@@ -116,8 +116,9 @@ TEST_F(ControlFunctionBarTest, AStartedTimerShowsTheIconThatOpensTheTimerTabAndG
     ASSERT_TRUE(UserInput::waitUntilReachable(menu->tabButtons()[0]));
     UserInput::tap(menu->tabButtons()[0]);
     ASSERT_TRUE(waitFor([&] { return menu->selectedIndex() == 0 && shown(page); }, kWaitMs));
-    ASSERT_TRUE(waitFor([&] { return !shownIcons(page).contains(kTimerIcon); }, kWaitMs));
-    EXPECT_GT(requestsTo(WeekTimingOperations::kGetPath).size(), fetches);
+    ASSERT_TRUE(waitFor([&] {
+        return requestsTo(WeekTimingOperations::kGetPath).size() > fetches && !shownIcons(page).contains(kTimerIcon);
+    }, kWaitMs));
     EXPECT_TRUE(shownIcons(page).contains(kLockIcon));
 }
 
