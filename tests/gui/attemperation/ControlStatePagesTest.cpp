@@ -20,6 +20,17 @@ class NoUnitControlTest : public ControlScreenTest {
 protected:
     std::vector<BoundUnit> home() const override { return {}; }
 
+    // The alert's button pressed: it goes, nothing else comes up and nothing is opened.
+    void pressAndExpectNothingToFollow(AlertView* alert, int button)
+    {
+        press(alert, button);
+        ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
+        drainMainQueue();
+        EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+        EXPECT_TRUE(networkListKinds.empty());
+        EXPECT_TRUE(menuOnTop());
+    }
+
     AlertView* waitForAlert(int tag)
     {
         AlertView* found = nullptr;
@@ -60,12 +71,7 @@ TEST_F(NoUnitControlTest, NotNowEndsTheTipsWithoutOpeningAnything)
     attemperationMainViewController* screen = logInToControl();
     ASSERT_TRUE(screen);
     AlertView* first = waitForAlert(noGroupViewController::kAirConditionerStep1Tag);
-    press(first, 0);
-    ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
-    drainMainQueue();
-    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
-    EXPECT_TRUE(networkListKinds.empty());
-    EXPECT_TRUE(menuOnTop());
+    pressAndExpectNothingToFollow(first, 0);
 }
 
 TEST_F(NoUnitControlTest, AChineseMasterChoosesTheKindAndTheDesktopTipsFollow)
@@ -107,12 +113,7 @@ TEST_F(NoUnitControlTest, AFamilyMemberIsToldThatNoUnitIsThereToOperate)
     ASSERT_EQ(notice->numberOfButtons(), 1);
     EXPECT_EQ(notice->buttonTitleAtIndex(0), text("sure"));
     EXPECT_TRUE(UserInput::isReachable(notice->buttonAtIndex(0)));
-    press(notice, 0);
-    ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
-    drainMainQueue();
-    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
-    EXPECT_TRUE(networkListKinds.empty());
-    EXPECT_TRUE(menuOnTop());
+    pressAndExpectNothingToFollow(notice, 0);
     EXPECT_TRUE(shown(screen->noGroupPage()));
 }
 
