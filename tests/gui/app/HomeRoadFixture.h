@@ -154,14 +154,12 @@ protected:
     // The unit as the cloud stand-in lists it to an account that bound it.
     static cloudstandin::DeviceOperations::Unit cloudUnit(const BoundUnit& unit)
     {
-        cloudstandin::DeviceOperations::Unit bound;
-        bound.mac = unit.mac;
-        bound.typeId = unit.typeId;
-        bound.catalogue = unit.catalogue;
-        bound.groupId = unit.groupId;
-        bound.groupName = unit.groupName;
-        bound.name = unit.name;
-        return bound;
+        return {.mac = unit.mac,
+                .catalogue = unit.catalogue,
+                .typeId = unit.typeId,
+                .groupId = unit.groupId,
+                .groupName = unit.groupName,
+                .name = unit.name};
     }
 
     NavigationController* navigation() const { return app->navigationController(); }

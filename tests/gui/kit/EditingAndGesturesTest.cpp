@@ -57,16 +57,24 @@ public:
     bool indent = true;
 };
 
-class EditingAndGesturesTest : public GuiTest {};
+class EditingAndGesturesTest : public GuiTest {
+protected:
+    // The rows in a table on the window, loaded.
+    static TableView* showTable(EditableRows& rows)
+    {
+        auto* table = new TableView(QRectF(0, 20, 320, 400));
+        table->setDataSource(&rows);
+        table->setDelegate(&rows);
+        Window::mainWindow()->addSubview(table);
+        table->reloadData();
+        return table;
+    }
+};
 
 TEST_F(EditingAndGesturesTest, EditModeDeletesARowThroughItsTitledButton)
 {
     EditableRows rows;
-    auto* table = new TableView(QRectF(0, 20, 320, 400));
-    table->setDataSource(&rows);
-    table->setDelegate(&rows);
-    Window::mainWindow()->addSubview(table);
-    table->reloadData();
+    TableView* table = showTable(rows);
     TableViewCell* morning = table->cellForRowAtIndexPath({0, 0});
     EXPECT_FALSE(morning->showsEditingControl());  // nothing to delete outside edit mode
 
@@ -186,11 +194,7 @@ TEST_F(EditingAndGesturesTest, AReloadKeepsReusedCellsShownAndHidesTheRest)
 TEST_F(EditingAndGesturesTest, ALongPressThatCancelsTheTapLeavesTheRowUnselected)
 {
     EditableRows rows;
-    auto* table = new TableView(QRectF(0, 20, 320, 400));
-    table->setDataSource(&rows);
-    table->setDelegate(&rows);
-    Window::mainWindow()->addSubview(table);
-    table->reloadData();
+    TableView* table = showTable(rows);
     int holds = 0;
     auto* hold = new LongPressGestureRecognizer([&](GestureRecognizer* r) {
         if (r->state() != GestureRecognizer::State::Began)
