@@ -40,6 +40,9 @@ public:
         std::string subnet = "127.0.4.";  // units at subnet + 2, 3, ...
     };
 
+    // The household master the rig logs in as.
+    static constexpr const char* kAccount = "rigmaster";
+
     GroupCommandRig() = default;
     explicit GroupCommandRig(Config config) : m_config(std::move(config)) {}
     GroupCommandRig(const GroupCommandRig&) = delete;
@@ -74,9 +77,9 @@ public:
         Settings::shared().set("cloud", "host", "127.0.0.1");
         Settings::shared().set("cloud", "port", std::to_string(m_cloud.port()));
         Settings::shared().set("unit", "port", std::to_string(m_config.unitPort));
-        m_accounts.addAccount("rigmaster", {Base64::base64Encode(std::string_view("rig-secret")), "1", "", ""});
+        m_accounts.addAccount(kAccount, {Base64::base64Encode(std::string_view("rig-secret")), "1", "", ""});
         auto waiter = std::make_shared<LoginWaiter>();
-        User::UsrLogin("rigmaster", "rig-secret", true, false, false, waiter);
+        User::UsrLogin(kAccount, "rig-secret", true, false, false, waiter);
         if (!m_queue.pumpUntil([&] { return !waiter->results.empty(); }, kWait) || waiter->results.front() != 1)
             return false;
         // A master holds every right; the start-up after a login sets them so.
@@ -142,6 +145,9 @@ public:
     PumpedMainQueue& queue() { return m_queue; }
     // The stand-in of unit i, for benchmarks that watch one unit's socket.
     UnitStandIn& standIn(std::size_t i) { return *m_standIns.at(i); }
+    // The cloud stand-in the rig logged in on, for benchmarks that add operations to it.
+    cloudstandin::CloudStandin& cloud() { return m_cloud; }
+    cloudstandin::AccountOperations& accounts() { return m_accounts; }
 
 private:
     static constexpr auto kWait = std::chrono::seconds(30);

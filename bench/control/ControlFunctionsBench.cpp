@@ -3,12 +3,18 @@
 //  - a function switch flipped → the first bytes of the command on the unit's socket (a unit
 //    stand-in on loopback), median and p99, beside a raw loopback TCP round trip of the same
 //    run; every flip waits, with a bound, for the unit's answer to end the screen's wait;
+//  - 50 curves with their run state loaded → the table drawn: the screen's load (the batch of
+//    the curve list and the curves running on the group from the cloud stand-in, the lists
+//    built, the table reloaded and drawn), median and p99, beside the floor of the same run: the
+//    same two requests made blocking and their replies read, with no screen; each load after
+//    an idle gap;
 //  - the threads and the resident memory before and after 200 open/close cycles of each screen.
 // Run inside a network namespace (unshare -rn, loopback up); BENCH_TRACE=1 prints each step.
 #include "BenchSockets.h"
 #include "BenchStats.h"
 #include "GroupCommandRig.h"
 #include "ScreenBenchApp.h"
+#include "SleepLineOperations.h"
 
 #include "attemperation/functions/RunSleepCurveViewController.h"
 #include "attemperation/functions/airFuctionAdjustViewController.h"
@@ -16,12 +22,17 @@
 #include "kit/AlertView.h"
 #include "kit/NavigationController.h"
 #include "kit/QtMainQueue.h"
+#include "kit/TableView.h"
 #include "kit/Window.h"
 #include "shell/VxSwitchOnOff.h"
+#include "sleep/SleepCurve.h"
+#include "sleep/SleepCurveManagerLink.h"
+#include "util/AppState.h"
 #include "util/GlobalQueue.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPixmap>
 
 #include <chrono>
 #include <cstdio>
@@ -40,6 +51,14 @@ using benchstats::stats;
 constexpr int kFlips = 200;
 constexpr int kRoundTrips = 200;
 constexpr int kCycles = 200;
+constexpr int kCurves = 50;
+constexpr int kSystemCurves = 10;
+constexpr int kLoads = 41;
+constexpr auto kIdleGap = std::chrono::milliseconds(30);
+// A night of half-hour points, as the curve editor makes them.
+constexpr const char* kNight =
+    "22:00,26,22:30,26,23:00,27,23:30,27,00:00,26,00:30,25,01:00,25,01:30,25,02:00,26,02:30,26,03:00,26,"
+    "03:30,27,04:00,27,04:30,27,05:00,26,05:30,26,06:00,25,06:30,25";
 constexpr auto kBound = std::chrono::seconds(10);
 
 bool pumpUntil(const std::function<bool()>& done)
@@ -100,6 +119,69 @@ void dismissAlerts()
 {
     for (AlertView* alert : AlertView::visibleAlerts())
         alert->dismissWithClickedButtonIndex(-2, false);
+}
+
+// Runs the event loop for a while with nothing asked of it.
+void idle(std::chrono::milliseconds gap)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < gap.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The user's curves on the service, system ones first, one of them running on the rig's unit.
+void seedCurves(cloudstandin::SleepLineOperations& sleepLines, const std::string& unitMac)
+{
+    for (int i = 0; i < kCurves; ++i) {
+        char id[8];
+        char name[16];
+        std::snprintf(id, sizeof id, "%c%03d", i < kSystemCurves ? 'S' : 'C', i);
+        std::snprintf(name, sizeof name, "Night %02d", i);
+        const cloudstandin::SleepLineOperations::Curve curve{id, name, "1,2,3,4,5", kNight};
+        if (i < kSystemCurves)
+            sleepLines.addSystemCurve(curve);
+        else
+            sleepLines.addCurve(GroupCommandRig::kAccount, curve);
+    }
+    sleepLines.setRunning(GroupCommandRig::kAccount, unitMac, "C020");
+}
+
+// The screen's whole load, from the request to the drawn table, against the same two replies
+// fetched and read with nothing else: microseconds of each load, or false when one failed.
+bool measureCurveLoads(NavigationController& navigation, std::vector<double>& loads, std::vector<double>& floors)
+{
+    auto* screen = new airFuctionAdjustViewController(nullptr, FunctionScreenMakers{});
+    navigation.pushViewController(screen, false);
+    TableView* table = screen->fucAdjustTable();
+    bool ok = pumpUntil([&] { return screen->curvesLoaded(); }) && table
+              && table->numberOfRowsInSection(1) == kCurves + 1 && screen->allReserveSleepIDAy().size() == 1;
+    if (!ok)
+        std::fprintf(stderr, "control_functions_bench: the first load listed %d rows\n",
+                     table ? table->numberOfRowsInSection(1) : -1);
+    AirconMng* manager = AppState::shared().pAirconMng();
+    for (int i = 0; ok && i < kLoads; ++i) {
+        idle(kIdleGap);
+        auto start = Clock::now();
+        screen->setInitSleepSwtich();
+        ok = pumpUntil([&] { return screen->curvesLoaded(); });
+        const QPixmap drawn = table->grab();
+        loads.push_back(micros(Clock::now() - start));
+        ok = ok && !drawn.isNull() && table->numberOfRowsInSection(1) == kCurves + 1;
+
+        idle(kIdleGap);
+        start = Clock::now();
+        const auto curves = SleepCurve::getSleepCurvesList();
+        const auto running = SleepCurve::getCurrentCurveWithDevice(SleepCurveManagerLink::addressedUnits(*manager), [](bool) {});
+        floors.push_back(micros(Clock::now() - start));
+        ok = ok && curves && int(curves->size()) == kCurves && running && running->size() == 1;
+        if (getenv("BENCH_TRACE"))
+            std::fprintf(stderr, "load %d: %.0f us, floor %.0f us\n", i, loads.back(), floors.back());
+    }
+    navigation.popViewController(false);
+    dismissAlerts();
+    delete screen;
+    return ok;
 }
 
 }  // namespace
@@ -180,6 +262,21 @@ int main(int argc, char** argv)
     navigation.popViewController(false);
     delete screen;
 
+    bool curvesOk = false;
+    {
+        cloudstandin::SleepLineOperations sleepLines(rig.cloud(), rig.accounts());
+        seedCurves(sleepLines, unit.config().mac);
+        std::vector<double> loads;
+        std::vector<double> floors;
+        curvesOk = measureCurveLoads(navigation, loads, floors);
+        const auto load = stats(loads);
+        const auto floor = stats(floors);
+        std::printf("%d curves with their run state loaded -> table drawn: median %.0f us, p99 %.0f us "
+                    "(floor: the same two replies fetched and read alone, median %.0f us, p99 %.0f us; ratio %.2f, %.2f)%s\n",
+                    kCurves, load.median, load.p99, floor.median, floor.p99, floor.median > 0 ? load.median / floor.median : 0,
+                    floor.p99 > 0 ? load.p99 / floor.p99 : 0, curvesOk ? "" : "; FAILED");
+    }
+
     const auto cycle = [&](const char* name, const std::function<ViewController*()>& make) {
         GlobalQueue::shutdown();
         QCoreApplication::processEvents();
@@ -203,5 +300,5 @@ int main(int argc, char** argv)
     cycle("extra-functions screen", [] { return new airFuctionAdjustViewController(nullptr, FunctionScreenMakers{}); });
     cycle("running-curves list", [] { return new RunSleepCurveViewController(nullptr); });
     MainQueue::install(nullptr);
-    return unanswered == 0 ? 0 : 2;
+    return unanswered == 0 && curvesOk ? 0 : 2;
 }

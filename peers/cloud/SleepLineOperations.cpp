@@ -61,7 +61,12 @@ struct SleepLineOperations::State {
     mutable std::mutex mutex;
     std::vector<Curve> systemCurves;
     std::map<std::string, std::vector<Curve>> own;                         // user -> curves
-    std::map<std::string, std::map<std::string, std::string>> runningOn;  // user -> MAC -> curve id
+    // A unit runs one curve at a time, whichever account of the family started it.
+    struct Run {
+        std::string owner;
+        std::string curveId;
+    };
+    std::map<std::string, Run> runningOn;  // MAC -> the curve running there
     int nextId = 1;
 
     explicit State(const AccountOperations& accountOperations) : accounts(accountOperations) {}
@@ -139,31 +144,33 @@ struct SleepLineOperations::State {
             if (found == curves.end())
                 return StandinReply::code(kLineNull, std::string("no such curve"));
             curves.erase(found);
-            std::erase_if(runningOn[user], [&](const auto& entry) { return entry.second == id; });
+            std::erase_if(runningOn, [&](const auto& entry) { return entry.second.owner == user && entry.second.curveId == id; });
             return StandinReply::ok();
         });
     }
 
     StandinReply select(const RecordedRequest& request)
     {
-        return withUser(request, [&](const std::string& user) {
-            // One info per curve, naming the requested units it runs on, in request order.
-            std::vector<std::pair<std::string, std::vector<std::string>>> byCurve;
-            const auto& running = runningOn[user];
+        return withUser(request, [&](const std::string&) {
+            // One info per curve, naming the requested units it runs on, in request order; the
+            // curves other accounts started on those units are among them.
+            std::vector<std::pair<Run, std::vector<std::string>>> byCurve;
             for (const auto& mac : macList(request.field("mac"))) {
-                const auto found = running.find(mac);
-                if (found == running.end())
+                const auto found = runningOn.find(mac);
+                if (found == runningOn.end())
                     continue;
-                auto entry = std::find_if(byCurve.begin(), byCurve.end(),
-                                          [&](const auto& e) { return e.first == found->second; });
+                const Run& run = found->second;
+                auto entry = std::find_if(byCurve.begin(), byCurve.end(), [&](const auto& e) {
+                    return e.first.owner == run.owner && e.first.curveId == run.curveId;
+                });
                 if (entry == byCurve.end())
-                    byCurve.push_back({found->second, {mac}});
+                    byCurve.push_back({run, {mac}});
                 else
                     entry->second.push_back(mac);
             }
             std::vector<StandinField> infos;
-            for (const auto& [id, macs] : byCurve) {
-                const auto curve = findLocked(user, id);
+            for (const auto& [run, macs] : byCurve) {
+                const auto curve = findLocked(run.owner, run.curveId);
                 if (!curve)
                     continue;
                 std::string joined;
@@ -186,7 +193,7 @@ struct SleepLineOperations::State {
             if (!findLocked(user, id))
                 return StandinReply::code(kLineNull, std::string("no such curve"));
             for (const auto& mac : macs)
-                runningOn[user][mac] = id;
+                runningOn[mac] = Run{user, id};
             return StandinReply::ok();
         });
     }
@@ -197,13 +204,13 @@ struct SleepLineOperations::State {
             const auto macs = macList(request.field("mac"));
             if (macs.empty())
                 return StandinReply::code(kBindNull, std::string("no unit named"));
+            // Any account bound to the unit may stop what runs there.
             const std::string id = request.field("curve_id");
-            auto& running = runningOn[user];
             int stopped = 0;
             for (const auto& mac : macs) {
-                const auto found = running.find(mac);
-                if (found != running.end() && (id.empty() || found->second == id)) {
-                    running.erase(found);
+                const auto found = runningOn.find(mac);
+                if (found != runningOn.end() && (id.empty() || found->second.curveId == id)) {
+                    runningOn.erase(found);
                     ++stopped;
                 }
             }
@@ -215,17 +222,17 @@ struct SleepLineOperations::State {
 
     StandinReply activeInfo(const RecordedRequest& request)
     {
-        return withUser(request, [&](const std::string& user) {
+        return withUser(request, [&](const std::string&) {
             std::vector<StandinField> infos;
-            const auto& running = runningOn[user];
             for (const auto& mac : macList(request.field("mac"))) {
-                const auto found = running.find(mac);
-                if (found == running.end())
+                const auto found = runningOn.find(mac);
+                if (found == runningOn.end())
                     continue;
-                const auto curve = findLocked(user, found->second);
+                const Run& run = found->second;
+                const auto curve = findLocked(run.owner, run.curveId);
                 infos.push_back(StandinField("info", std::vector<StandinField>{
                                                          {"mac", mac},
-                                                         {"id", found->second},
+                                                         {"id", run.curveId},
                                                          {"time", curve ? firstTime(curve->data) : std::string()},
                                                      }));
             }
@@ -278,14 +285,17 @@ std::vector<SleepLineOperations::Curve> SleepLineOperations::curves(const std::s
 std::map<std::string, std::string> SleepLineOperations::running(const std::string& user) const
 {
     std::lock_guard lock(m_state->mutex);
-    const auto found = m_state->runningOn.find(user);
-    return found == m_state->runningOn.end() ? std::map<std::string, std::string>{} : found->second;
+    std::map<std::string, std::string> started;
+    for (const auto& [mac, run] : m_state->runningOn)
+        if (run.owner == user)
+            started[mac] = run.curveId;
+    return started;
 }
 
 void SleepLineOperations::setRunning(const std::string& user, const std::string& mac, const std::string& curveId)
 {
     std::lock_guard lock(m_state->mutex);
-    m_state->runningOn[user][mac] = curveId;
+    m_state->runningOn[mac] = State::Run{user, curveId};
 }
 
 }  // namespace cloudstandin

@@ -13,8 +13,10 @@ class AccountOperations;
 class CloudStandin;
 
 // The sleep-curve operations of the stand-in: the "sleepline/..." operations and
-// "device/get_active_info", with the system curves, each account's own curves and the curves
-// running on units kept in memory. Sessions are checked against the account operations.
+// "device/get_active_info", with the system curves, each account's own curves and the curve
+// running on each unit kept in memory. A unit runs one curve at a time; every account asking
+// about the unit sees it, whoever started it, and any of them may stop it. Sessions are
+// checked against the account operations.
 //
 // Refusals: an unknown session gives "ERROR_SESSION_VOID"; an unknown curve, or a
 // cancellation that stops nothing, "ERROR_LINE_NULL"; a request that names no unit
@@ -48,8 +50,9 @@ public:
     void addSystemCurve(Curve curve);
     void addCurve(const std::string& user, Curve curve);
     std::vector<Curve> curves(const std::string& user) const;
-    // The curve running on each unit of the account (MAC -> curve id).
+    // The curves the account started that still run (MAC -> curve id).
     std::map<std::string, std::string> running(const std::string& user) const;
+    // The account's curve runs on the unit from now on, in place of what ran there.
     void setRunning(const std::string& user, const std::string& mac, const std::string& curveId);
 
 private:

@@ -151,6 +151,12 @@ void ScrollView::dragBy(const QPointF& translation)
     endDrag(translation);
 }
 
+void ScrollView::cancelTap()
+{
+    if (!m_dragging)
+        m_pressed = false;
+}
+
 void ScrollView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {

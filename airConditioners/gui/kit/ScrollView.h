@@ -71,6 +71,9 @@ public:
     int currentPage() const;
     // Drags the content by a finger's movement as a user would, then lets it settle.
     void dragBy(const QPointF& translation);
+    // The touch under way, unless it drags the content, ends without a tap: for a recogniser
+    // on the view that took the touch for itself (a long press), as the phone's cancel does.
+    void cancelTap();
 
     QWidget* contentContainer() override { return m_content; }
     // The recogniser of the view's drags, to which others may add targets.

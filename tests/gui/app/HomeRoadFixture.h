@@ -106,14 +106,7 @@ protected:
         Settings::shared().set("discovery", "port", std::to_string(discoveryPort));
         Settings::shared().set("discovery", "broadcast_address", "127.255.255.255");
         for (const BoundUnit& unit : home()) {
-            cloudstandin::DeviceOperations::Unit bound;
-            bound.mac = unit.mac;
-            bound.typeId = unit.typeId;
-            bound.catalogue = unit.catalogue;
-            bound.groupId = unit.groupId;
-            bound.groupName = unit.groupName;
-            bound.name = unit.name;
-            devices.addUnit(kAccount, bound);
+            devices.addUnit(kAccount, cloudUnit(unit));
             family.bindUnit(kAccount, unit.mac, unit.name);
 
             UnitStandIn::Config config;
@@ -156,6 +149,17 @@ protected:
         ASSERT_TRUE(app->didFinishLaunchingWithOptions());
         settle();
         ASSERT_NE(loginScreen(), nullptr);
+    }
+
+    // The unit as the cloud stand-in lists it to an account that bound it.
+    static cloudstandin::DeviceOperations::Unit cloudUnit(const BoundUnit& unit)
+    {
+        return {.mac = unit.mac,
+                .catalogue = unit.catalogue,
+                .typeId = unit.typeId,
+                .groupId = unit.groupId,
+                .groupName = unit.groupName,
+                .name = unit.name};
     }
 
     NavigationController* navigation() const { return app->navigationController(); }

@@ -6,6 +6,7 @@
 
 #include "kit/Button.h"
 #include "kit/Label.h"
+#include "kit/LongPressGestureRecognizer.h"
 #include "kit/PinchGestureRecognizer.h"
 #include "kit/ScrollView.h"
 #include "kit/TableView.h"
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <vector>
@@ -55,16 +57,24 @@ public:
     bool indent = true;
 };
 
-class EditingAndGesturesTest : public GuiTest {};
+class EditingAndGesturesTest : public GuiTest {
+protected:
+    // The rows in a table on the window, loaded.
+    static TableView* showTable(EditableRows& rows)
+    {
+        auto* table = new TableView(QRectF(0, 20, 320, 400));
+        table->setDataSource(&rows);
+        table->setDelegate(&rows);
+        Window::mainWindow()->addSubview(table);
+        table->reloadData();
+        return table;
+    }
+};
 
 TEST_F(EditingAndGesturesTest, EditModeDeletesARowThroughItsTitledButton)
 {
     EditableRows rows;
-    auto* table = new TableView(QRectF(0, 20, 320, 400));
-    table->setDataSource(&rows);
-    table->setDelegate(&rows);
-    Window::mainWindow()->addSubview(table);
-    table->reloadData();
+    TableView* table = showTable(rows);
     TableViewCell* morning = table->cellForRowAtIndexPath({0, 0});
     EXPECT_FALSE(morning->showsEditingControl());  // nothing to delete outside edit mode
 
@@ -176,6 +186,31 @@ TEST_F(EditingAndGesturesTest, AReloadKeepsReusedCellsShownAndHidesTheRest)
     EXPECT_EQ(cell->backgroundView(), replacement);
     EXPECT_EQ(replacement->parentWidget(), cell);
     EXPECT_TRUE(replacement->isVisible());
+    delete table;
+}
+
+// A long press that takes the touch for itself: lifting the finger selects no row; the next
+// tap selects as ever.
+TEST_F(EditingAndGesturesTest, ALongPressThatCancelsTheTapLeavesTheRowUnselected)
+{
+    EditableRows rows;
+    TableView* table = showTable(rows);
+    int holds = 0;
+    auto* hold = new LongPressGestureRecognizer([&](GestureRecognizer* r) {
+        if (r->state() != GestureRecognizer::State::Began)
+            return;
+        ++holds;
+        table->cancelTap();
+    });
+    hold->setMinimumPressDuration(std::chrono::milliseconds(20));
+    hold->attachTo(table);
+    TableViewCell* evening = table->cellForRowAtIndexPath({0, 1});
+    UserInput::longPress(UserInput::centerOf(evening), [&] { return holds == 1; });
+    EXPECT_TRUE(rows.selected.empty());
+    UserInput::tap(evening);
+    ASSERT_EQ(rows.selected.size(), 1u);
+    EXPECT_EQ(rows.selected[0].row, 1);
+    EXPECT_EQ(holds, 1);
     delete table;
 }
 

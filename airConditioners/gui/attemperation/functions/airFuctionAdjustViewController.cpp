@@ -191,8 +191,12 @@ void airFuctionAdjustViewController::viewDidLoad()
     m_table->reloadData();
     setInitSleepSwtich();
     auto* longPress = new LongPressGestureRecognizer([this](GestureRecognizer* gesture) {
-        if (gesture->state() == GestureRecognizer::State::Began)
-            handleLongPressAt(gesture->locationInView(m_table));
+        if (gesture->state() != GestureRecognizer::State::Began)
+            return;
+        // The held finger belongs to the long press: lifting it must not also tap the row,
+        // which would start or stop the curve offered for deletion.
+        m_table->cancelTap();
+        handleLongPressAt(gesture->locationInView(m_table));
     }, m_table);
     longPress->setMinimumPressDuration(std::chrono::milliseconds(1000));
     longPress->attachTo(m_table);

@@ -77,6 +77,8 @@ public:
     const QStringList& groupAllMacAy() const { return m_groupAllMacAy; }
     bool isWaitingForFunction() const { return m_timeoutTimer != nullptr; }
     int sleepStatusMachine() const { return m_sleepStatusMachine; }
+    // Both replies of the last curve load have been read into the lists.
+    bool curvesLoaded() const { return m_receivedAllCurve && m_receivedReserveCurve; }
     // 0 not running, 1 on some addressed units, 2 on all of them.
     int isRunSleep(const QString& curveId) const;
 

@@ -6,11 +6,19 @@
 #include "SleepLineOperations.h"
 
 #include "kit/AlertView.h"
+#include "kit/Button.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/TableViewCell.h"
 
+#include "network/User.h"
 #include "sleep/SleepCurve.h"
+#include "util/Base64.h"
+#include "util/Settings.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
 
 using namespace functionroad;
 using cloudstandin::SleepLineOperations;
@@ -28,12 +36,41 @@ protected:
         auto* mark = cell ? cell->findChild<ImageView*>("runMark") : nullptr;
         return mark ? mark->alpha() : 0.0;
     }
+    static QString titleOf(airFuctionAdjustViewController* screen, int row)
+    {
+        TableViewCell* cell = screen->fucAdjustTable()->cellForRowAtIndexPath({1, row});
+        auto* title = cell ? cell->findChild<Label*>("curveTitle") : nullptr;
+        return title ? title->text() : QString();
+    }
     void tapCurve(airFuctionAdjustViewController* screen, int row)
     {
         tapRow(screen->fucAdjustTable(), {1, row});
         ASSERT_TRUE(overlayGone());
     }
+    // A finger held on a curve row until some alert answers.
+    static void holdRow(airFuctionAdjustViewController* screen, int row)
+    {
+        TableViewCell* cell = screen->fucAdjustTable()->cellForRowAtIndexPath({1, row});
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(UserInput::waitUntilReachable(cell));
+        UserInput::longPress(UserInput::centerOf(cell), [] { return !AlertView::visibleAlerts().isEmpty(); });
+    }
+    static Button* detailArrowOf(airFuctionAdjustViewController* screen, int row)
+    {
+        TableViewCell* cell = screen->fucAdjustTable()->cellForRowAtIndexPath({1, row});
+        return cell ? qobject_cast<Button*>(cell->accessoryView()) : nullptr;
+    }
+    // The requests that start, stop or delete curves, as the stand-in recorded them.
+    std::size_t curveChanges() const
+    {
+        return requestsTo(SleepLineOperations::kExecPath).size() + requestsTo(SleepLineOperations::kUnexecPath).size()
+               + requestsTo(SleepLineOperations::kDeletePath).size();
+    }
 };
+
+// Another account of the family (the master's parent, say) whose curve runs on one unit of the
+// group.
+constexpr const char* kRelative = "grandma";
 
 TEST_F(ExtraFunctionsCurvesTest, ATapStartsAnIdleCurveOnTheGroupAndStopsARunningOne)
 {
@@ -109,11 +146,6 @@ TEST_F(ExtraFunctionsCurvesTest, AnOwnIdleCurveIsDeletedAfterConfirmationAndOthe
                                             SleepCurve::Texts{"2"}, SleepCurve::kOwnCurveType, "C200"));
     airFuctionAdjustViewController* screen = openFunctions();
     TableView* table = screen->fucAdjustTable();
-    const auto holdRow = [&](int row) {
-        ASSERT_TRUE(UserInput::waitUntilReachable(table->cellForRowAtIndexPath({1, row})));
-        UserInput::longPress(UserInput::centerOf(table->cellForRowAtIndexPath({1, row})),
-                             [] { return !AlertView::visibleAlerts().isEmpty(); });
-    };
     struct Refusal {
         int row;
         const char* message;
@@ -121,14 +153,14 @@ TEST_F(ExtraFunctionsCurvesTest, AnOwnIdleCurveIsDeletedAfterConfirmationAndOthe
     const Refusal refusals[] = {{0, "System curves connot delete"}, {2, "sleepNowRunCannotDelAftCancel"}};
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.message);
-        holdRow(r.row);
+        holdRow(screen, r.row);
         ASSERT_TRUE(onlyAlert());
         EXPECT_EQ(onlyAlert()->message(), text(r.message));
         press(onlyAlert(), 0);
         ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
     }
     standin.clearRequests();
-    holdRow(3);
+    holdRow(screen, 3);
     ASSERT_TRUE(onlyAlert());
     EXPECT_EQ(onlyAlert()->message(), text("sleepDelCannotBack"));
     press(onlyAlert(), 1);
@@ -137,10 +169,61 @@ TEST_F(ExtraFunctionsCurvesTest, AnOwnIdleCurveIsDeletedAfterConfirmationAndOthe
     const auto deletes = requestsTo(SleepLineOperations::kDeletePath);
     ASSERT_EQ(deletes.size(), 1u);
     EXPECT_EQ(deletes[0].field("curve_id"), "C200");
+    // Lifting the held finger tapped no row: nothing was started or stopped.
+    EXPECT_EQ(curveChanges(), 1u);
     EXPECT_EQ(screen->sleepShowNameArr().size(), 3);
     EXPECT_EQ(table->numberOfRowsInSection(1), 4);
     EXPECT_FALSE(SleepCurve::isExistInLocal("C200"));
     EXPECT_EQ(sleepLines.curves(kAccount).size(), 1u);
+}
+
+TEST_F(ExtraFunctionsCurvesTest, AnotherAccountsCurveOnTheGroupIsListedLastAndCanOnlyBeStopped)
+{
+    sleepLines.addCurve(kRelative, {"C900", "Grandma", "1,2,3", "21:30,27,22:00,26,06:30,25"});
+    // The kitchen unit now runs her curve in place of the user's.
+    sleepLines.setRunning(kRelative, kAc2, "C900");
+    logIn();
+    airFuctionAdjustViewController* screen = openFunctions();
+    ASSERT_EQ(screen->allSleepIDArry(), (QStringList{"S1", "S2", "C100", "C200", "C900"}));
+    EXPECT_EQ(screen->userSleepIdAy(), (QStringList{"C100", "C200"}));
+    // After the own curves, with its time window in the title; each curve runs on one of the
+    // two units.
+    EXPECT_EQ(titleOf(screen, 4), "Grandma(21:30-06:30)");
+    EXPECT_EQ(markOf(screen, 2), 0.5);
+    EXPECT_EQ(markOf(screen, 4), 0.5);
+    EXPECT_TRUE(screen->cellSleepSwitch()->isOn());
+    saveScreenshot(app->window(), "extra_functions_other_account_curve");
+    standin.clearRequests();
+
+    // Her curve is not the user's: the detail arrow opens nothing, a long press may not delete it.
+    const std::size_t screens = navigation()->viewControllers().size();
+    Button* arrow = detailArrowOf(screen, 4);
+    ASSERT_TRUE(arrow);
+    ASSERT_TRUE(UserInput::waitUntilReachable(arrow));
+    UserInput::tap(arrow);
+    EXPECT_EQ(navigation()->viewControllers().size(), screens);
+    EXPECT_EQ(navigation()->topViewController(), screen);
+    holdRow(screen, 4);
+    ASSERT_TRUE(onlyAlert());
+    EXPECT_EQ(onlyAlert()->message(), text("sleepNotYouCannotDel"));
+    press(onlyAlert(), 0);
+    ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
+    EXPECT_EQ(curveChanges(), 0u);
+    EXPECT_EQ(sleepLines.curves(kRelative).size(), 1u);
+
+    // A tap stops it on the addressed units; the user's own curve runs on.
+    tapCurve(screen, 4);
+    const auto stops = requestsTo(SleepLineOperations::kUnexecPath);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].field("curve_id"), "C900");
+    EXPECT_EQ(stops[0].field("mac"), groupMacField());
+    EXPECT_TRUE(requestsTo(SleepLineOperations::kExecPath).empty());
+    EXPECT_TRUE(sleepLines.running(kRelative).empty());
+    EXPECT_EQ(sleepLines.running(kAccount), (std::map<std::string, std::string>{{kAc1, "C100"}}));
+    EXPECT_EQ(markOf(screen, 4), 0.0);
+    EXPECT_EQ(markOf(screen, 2), 0.5);
+    EXPECT_TRUE(screen->cellSleepSwitch()->isOn());
+    EXPECT_EQ(onlyAlert(), nullptr);
 }
 
 TEST_F(ExtraFunctionsCurvesTest, WithNoPublicHostTheSwitchGoesBackAndThePlainAlertSaysWhy)
@@ -183,5 +266,119 @@ TEST_F(ExtraFunctionsCurvesTest, WithoutAConnectionTheReconnectAlertLoadsAgain)
     ASSERT_TRUE(overlayGone());
     EXPECT_TRUE(screen->cellSleepSwitch()->isOn());
 }
+
+
+// Users who may not touch the curves: a family member without the curve right, and the demo
+// account, whose rights never hold it. They see the curves running on their units, and every
+// way into the curve sections ends in the refusal, with nothing sent and nothing changed.
+struct CurveRefusalCase {
+    const char* name;
+    bool demo;
+};
+
+class ExtraFunctionsCurveRightsTest : public ExtraFunctionsCurvesTest,
+                                      public ::testing::WithParamInterface<CurveRefusalCase> {
+protected:
+    static constexpr const char* kMember = "bob02";
+    static constexpr const char* kMemberPassword = "member77";
+    static constexpr const char* kDemoMac = "FFFFFFFFFFFF";
+
+    // Logged in as the case's user, with a curve of someone else running on its units.
+    void logInWithoutTheRight()
+    {
+        if (GetParam().demo) {
+            const std::string demo = Settings::shared().demoAccountName();
+            accounts.addAccount(demo, {Base64::base64Encode(std::string_view("780915")), "1", "", ""});
+            sleepLines.setRunning(kAccount, kDemoMac, "S1");
+            launchApp(true);
+            UserInput::drag({160, 450}, {160, 150});  // up the login screen, into the demo
+            ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }));
+            ASSERT_TRUE(overlayGone());
+            return;
+        }
+        // A member of the household: the same units, every right but the curves'.
+        accounts.addAccount(kMember, {Base64::base64Encode(std::string_view(kMemberPassword)), "2", "", ""});
+        for (const BoundUnit& unit : home())
+            devices.addUnit(kMember, cloudUnit(unit));
+        devices.setRights(kMember, "20e001,20e002,20e004,20e005,20e006,20e007,20e00a,20e00b,20e00c,20e00d,20e00e");
+        sleepLines.addCurve(kMember, {"C300", "Bob's", "5", "23:30,26,00:30,27"});
+        launchApp(true);
+        ASSERT_TRUE(logInToMenu(kMember, kMemberPassword));
+        ASSERT_TRUE(waitFor([&] {
+            const auto focused = manager()->getSelectedDevice();
+            return focused && focused->isOnline();
+        }));
+    }
+};
+
+TEST_P(ExtraFunctionsCurveRightsTest, EveryWayIntoTheCurvesEndsInTheRefusal)
+{
+    logInWithoutTheRight();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto user = User::getLoginUser();
+    ASSERT_TRUE(user && user->getOperRights());
+    EXPECT_EQ(user->getOperRights()->count(airFuctionAdjustViewController::kCurveRight), 0u);
+
+    airFuctionAdjustViewController* screen = openFunctions();
+    ASSERT_TRUE(screen);
+    // What runs on the units is shown all the same.
+    ASSERT_TRUE(screen->cellSleepSwitch()->isOn());
+    ASSERT_FALSE(screen->allReserveSleepIDAy().isEmpty());
+    const QString running = screen->allReserveSleepIDAy().front();
+    const int runningRow = int(screen->allSleepIDArry().indexOf(running));
+    ASSERT_GE(runningRow, 0);
+    const double mark = markOf(screen, runningRow);
+    EXPECT_GT(mark, 0.0);
+    const QStringList listed = screen->allSleepIDArry();
+    standin.clearRequests();
+
+    struct Attempt {
+        const char* what;
+        std::function<void()> act;
+    };
+    TableView* table = screen->fucAdjustTable();
+    const Attempt attempts[] = {
+        {"a tap on the switch's row", [&] {
+             TableViewCell* row = table->cellForRowAtIndexPath({0, 0});
+             ASSERT_TRUE(row);
+             UserInput::tap(UserInput::pointIn(row, {60, row->height() / 2.0}));
+         }},
+        {"the switch flipped off", [&] { flip(screen->cellSleepSwitch()); }},
+        {"a tap on an idle curve", [&] { tapRow(table, {1, runningRow == 0 ? 1 : 0}); }},
+        {"a tap on the running curve", [&] { tapRow(table, {1, runningRow}); }},
+        {"a long press on a curve", [&] { holdRow(screen, int(listed.size()) - 1); }},
+        {"the detail arrow", [&] {
+             Button* arrow = detailArrowOf(screen, 0);
+             ASSERT_TRUE(arrow);
+             ASSERT_TRUE(UserInput::waitUntilReachable(arrow));
+             UserInput::tap(arrow);
+         }},
+    };
+    const std::size_t screens = navigation()->viewControllers().size();
+    for (const Attempt& attempt : attempts) {
+        SCOPED_TRACE(attempt.what);
+        attempt.act();
+        ASSERT_TRUE(waitFor([] { return onlyAlert() != nullptr; }, kWaitMs));
+        EXPECT_EQ(onlyAlert()->message(), text("No Limits"));
+        // The switch is drawn on again, where it was.
+        VxSwitchOnOff* sleepSwitch = screen->cellSleepSwitch();
+        EXPECT_TRUE(waitFor([&] { return !sleepSwitch->isAnimating() && sleepSwitch->drawnPosition() == 1.0; }, kWaitMs));
+        EXPECT_TRUE(sleepSwitch->isOn());
+        if (std::string(attempt.what) == "the switch flipped off")
+            saveScreenshot(app->window(), QString("extra_functions_curve_refusal_%1").arg(GetParam().name));
+        press(onlyAlert(), 0);
+        ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
+        EXPECT_TRUE(overlayGone());
+        EXPECT_EQ(screen->allSleepIDArry(), listed);
+        EXPECT_EQ(markOf(screen, runningRow), mark);
+        EXPECT_EQ(navigation()->viewControllers().size(), screens);
+    }
+    EXPECT_EQ(curveChanges(), 0u);
+    EXPECT_FALSE(sleepLines.running(kAccount).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, ExtraFunctionsCurveRightsTest,
+                         ::testing::Values(CurveRefusalCase{"member", false}, CurveRefusalCase{"demo", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
