@@ -518,6 +518,33 @@ TEST_F(ManagerTest, TheSearchWaitIsKeptAndFindsTheAnsweringUnits)
     EXPECT_TRUE(manager->SearchDevFromLocal("A0B1C2D3E402") == nullptr);  // exact case
 }
 
+TEST_F(ManagerTest, ASearchAskedForDuringAnotherWaitsForOneBegunAfterIt)
+{
+    // A machine that hears the search and answers nothing marks the passes: each pass
+    // broadcasts its request five times.
+    UnitStandIn::Config quiet;
+    quiet.address = "127.0.0.5";
+    quiet.unitPort = unitPort;
+    quiet.discoveryPort = discoveryPort;
+    quiet.mac = macFor(9);
+    quiet.answerDiscovery = false;
+    UnitStandIn listener(quiet);
+    ASSERT_TRUE(listener.start());
+    constexpr int kLastPassAfter = (LinkTimings::lanSearchPasses - 1) * 5;
+
+    manager->startLocalSearch();
+    ASSERT_TRUE(pump([&] { return listener.discoveryRequests() > kLastPassAfter; }, std::chrono::seconds(30)));
+    // The unit joins the network after the running search's last broadcast.
+    UnitStandIn& joined = startLanUnit("127.0.0.2", macFor(1));
+    manager->startLocalSearch();
+    EXPECT_TRUE(manager->isSearching());
+    std::jthread waiting([&] { manager->CheckLocalSearchStat(); });
+    waiting.join();
+    EXPECT_GE(joined.discoveryRequests(), 1);
+    EXPECT_TRUE(manager->SearchDevFromLocal(macFor(1)) != nullptr);
+    EXPECT_FALSE(manager->isSearching());
+}
+
 TEST_F(ManagerTest, AFreshManagerAnswersItsDefaults)
 {
     EXPECT_EQ(manager->getIndexOfFocusedItem(), 0);
