@@ -300,6 +300,33 @@ TEST_F(ManagerTest, TheMonitorMovesAnAnsweringUnitToTheLanAndASilentOneToTheRela
     EXPECT_TRUE(pump([&] { return !unitA->isLocalMachine(); }, std::chrono::seconds(30)));
 }
 
+TEST_F(ManagerTest, TheStartUpAfterAddingAUnitResumesThePausedMonitor)
+{
+    const std::string a = macFor(1), c = macFor(3);
+    devices.addUnit("unituser", boundUnit(a, "G1", "Room"));
+    startLanUnit("127.0.0.2", a);
+    Recorder recorder({AirconMng::kInitFinished, AirconMng::kMonitorDevice});
+    loginStartUp(recorder);
+    ASSERT_TRUE(manager->monitorRunning());
+
+    // Adding a unit pauses the monitor; the unit is bound and the start-up runs again.
+    manager->PauseMonitor(true);
+    devices.addUnit("unituser", boundUnit(c, "G1", "Room"));
+    recorder.clear();
+    loginStartUp(recorder);
+    EXPECT_FALSE(manager->pauseMonitor());
+    auto unitC = unitWithMac(c);
+    ASSERT_TRUE(unitC);
+    ASSERT_FALSE(unitC->isLocalMachine());
+
+    // The monitor searches again: the unit that joins the network afterwards is found and
+    // takes its own link.
+    startLanUnit("127.0.0.4", c);
+    ASSERT_TRUE(pump([&] { return recorder.find(AirconMng::kMonitorDevice, c, "127.0.0.4").has_value(); },
+                     std::chrono::seconds(30)));
+    EXPECT_TRUE(pump([&] { return unitC->isLocalMachine(); }, std::chrono::seconds(30)));
+}
+
 TEST_F(ManagerTest, APendingUnitIsBoundAndThenListedByTheServer)
 {
     const std::string pending = macFor(9);
