@@ -305,6 +305,10 @@ private:
     std::atomic<bool> m_pauseMonitor{false};
     std::atomic<int> m_afterCancelSleepCount{0};
     std::atomic<bool> m_searchRunning{false};
+    // Whether a search runs and whether it was asked for again while running; taken inside
+    // m_searchMutex by the search, alone by startLocalSearch(), never across I/O.
+    std::mutex m_searchStateMutex;
+    bool m_searchAgain = false;
     std::atomic<bool> m_monitorRunning{false};
     std::atomic<bool> m_pushMessagesFetched{false};
 

@@ -88,24 +88,32 @@ std::string deviceTypes()
 void AirconMng::startLocalSearch()
 {
     std::lock_guard threads(m_threadMutex);
-    if (m_searchRunning.load())
-        return;
+    {
+        // A search under way began before this call and may have sent its last broadcast
+        // before a unit joined the network (a unit configured meanwhile): it searches once
+        // more, and whoever waits for its end waits for that search too.
+        std::lock_guard state(m_searchStateMutex);
+        if (m_searchRunning.load()) {
+            m_searchAgain = true;
+            return;
+        }
+        m_searchRunning.store(true);
+    }
     {
         std::lock_guard lock(m_searchMutex);
         m_searchOver = false;
     }
     if (m_searchThread.joinable())
         m_searchThread.join();  // the previous search has ended: only its thread object is left
-    m_searchRunning.store(true);
     m_searchThread = std::jthread([this] { searchLocalDevice(); });
 }
 
 void AirconMng::searchLocalDevice()
 {
     Log::info("searchLocalDevice, lock");
-    {
-        std::unique_lock lock(m_searchMutex);
-        m_searchOver = false;
+    std::unique_lock lock(m_searchMutex);
+    m_searchOver = false;
+    for (;;) {
         // Give up the list's hold; records of live units stay with those units.
         m_devList.clear();
         for (int pass = 0; pass < LinkTimings::lanSearchPasses; ++pass) {
@@ -124,11 +132,17 @@ void AirconMng::searchLocalDevice()
         }
         if (m_devList.empty())
             Log::info("did not find any local aircon ");
-        m_searchOver = true;
-        m_searchCond.notify_all();
-        Log::info("searchLocalDevice, unlock");
+        std::lock_guard state(m_searchStateMutex);
+        if (!m_searchAgain) {
+            m_searchRunning.store(false);
+            break;
+        }
+        m_searchAgain = false;
+        Log::info("searchLocalDevice: asked again while searching, searching once more");
     }
-    m_searchRunning.store(false);
+    m_searchOver = true;
+    m_searchCond.notify_all();
+    Log::info("searchLocalDevice, unlock");
 }
 
 bool AirconMng::CheckLocalSearchStat()

@@ -2,6 +2,7 @@
 
 #include "kit/AlertViewDelegate.h"
 #include "kit/ViewController.h"
+#include "shell/BindingTips.h"
 
 #include <functional>
 
@@ -16,15 +17,15 @@ class noGroupViewController : public ViewController, public AlertViewDelegate {
     Q_OBJECT
 public:
     // Device kinds.
-    static constexpr int kAirConditioner = 0;
-    static constexpr int kPurifier = 1;
-    static constexpr int kDesktopUnit = 2;
+    static constexpr int kAirConditioner = BindingTips::kAirConditioner;
+    static constexpr int kPurifier = BindingTips::kPurifier;
+    static constexpr int kDesktopUnit = BindingTips::kDesktopUnit;
     // Alert tags.
-    static constexpr int kKindChooserTag = 2999;
-    static constexpr int kAirConditionerStep1Tag = 3000;
+    static constexpr int kKindChooserTag = BindingTips::kKindChooserTag;
+    static constexpr int kAirConditionerStep1Tag = BindingTips::kAirConditionerStep1Tag;
     static constexpr int kLastStepTag = 3001;
-    static constexpr int kPurifierStep1Tag = 3002;
-    static constexpr int kDesktopStep1Tag = 4001;
+    static constexpr int kPurifierStep1Tag = BindingTips::kPurifierStep1Tag;
+    static constexpr int kDesktopStep1Tag = BindingTips::kDesktopStep1Tag;
 
     // The screen that starts provisioning for a device kind.
     using NetworkListMaker = std::function<ViewController*(int deviceKind)>;
@@ -34,14 +35,11 @@ public:
     void setDelegate(appShowIndicatorDelegate* delegate) { m_delegate = delegate; }
     void setPushDelegate(mainViewPushDelegate* delegate) { m_pushDelegate = delegate; }
     void setNetworkListMaker(NetworkListMaker maker) { m_networkListMaker = std::move(maker); }
-    int deviceType() const { return m_deviceType; }
+    int deviceType() const { return m_tips->deviceKind(); }
+    // The binding tips, shown with the page's tags.
+    BindingTips* tips() const { return m_tips; }
 
     void showView();
-    void showTipsForBindingStep1ForZAC();
-    void showTipsForBinding2();
-    void showTipsForBindingStep1ForPur();
-    void showTipsForBindingStep2ForPur();
-    void showTipsForDesktopACBindingStep(int step);
     void goBindAirconditionView();
     void alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex) override;
 
@@ -50,12 +48,11 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
-    void showTip(int tag, const char* messageKey, const char* cancelKey);
     void layoutBackground();
 
     appShowIndicatorDelegate* m_delegate = nullptr;
     mainViewPushDelegate* m_pushDelegate = nullptr;
     NetworkListMaker m_networkListMaker;
     ImageView* m_backgrouondView = nullptr;
-    int m_deviceType = kAirConditioner;
+    BindingTips* m_tips = nullptr;
 };

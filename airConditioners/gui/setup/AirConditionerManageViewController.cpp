@@ -4,7 +4,6 @@
 #include "SetupUi.h"
 #include "UnitPicture.h"
 
-#include "kit/BlockAlertView.h"
 #include "kit/Button.h"
 #include "kit/Fonts.h"
 #include "kit/Image.h"
@@ -20,19 +19,10 @@
 #include "network/User.h"
 #include "storage/Device.h"
 #include "util/AppState.h"
-#include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
-#include "util/StringAdditions.h"
-
-#include <QPointer>
 
 namespace {
 constexpr const char* kFamilyMemberType = "2";
-constexpr const char* kChooserMessage = "请选择您要绑定的设备";
-constexpr const char* kChooserAirConditioner = "空调";
-constexpr const char* kChooserPurifier = "空气净化器";
-constexpr const char* kChooserDesktopUnit = "桌面净化器";
-constexpr int kNextButton = 1;
 constexpr double kCaptionFontSize = 15.8;
 const QColor kCaptionGrey(200, 200, 200);
 const QColor kShadowGrey(30, 30, 30);
@@ -46,6 +36,10 @@ AirConditionerManageViewController::AirConditionerManageViewController(WaitOverl
     : ViewController(parent), m_overlay(overlay), m_networkListMaker(std::move(networkListMaker))
 {
     setObjectName("AirConditionerManageViewController");
+    BindingTips::Style style;
+    style.lastStepTag = kLastStepTag;
+    style.secondTipWithBlocks = true;
+    m_tips = new BindingTips(style, [this](int) { openNetworkList(); }, this);
 }
 
 AirConditionerManageViewController::~AirConditionerManageViewController()
@@ -149,73 +143,13 @@ void AirConditionerManageViewController::add()
         XUIAlertView::showAlert(QString(), SetupUi::text("airconOver16CannotAdd"), this, SetupUi::text("sure"));
         return;
     }
-    if (StringAdditions::isChineseInterface()) {
-        auto* chooser = new AlertView(QString(), QString::fromUtf8(kChooserMessage), this, SetupUi::text("cancel"),
-                                      {QString::fromUtf8(kChooserAirConditioner), QString::fromUtf8(kChooserPurifier),
-                                       QString::fromUtf8(kChooserDesktopUnit)});
-        chooser->setTag(kKindChooserTag);
-        chooser->show();
-        return;
-    }
-    auto* tip = new BlockAlertView(SetupUi::text("tishi"), SetupUi::text("TipsForBindZacMessage"),
-                                   SetupUi::text("NotToAddNow"), {SetupUi::text("NextStepForBind")});
-    tip->showWithCompletion([screen = QPointer(this)](BlockAlertView* alert, int buttonIndex) {
-        if (alert->buttonTitleAtIndex(buttonIndex) == SetupUi::text("NotToAddNow"))
-            return;
-        MainQueue::async([screen] {
-            if (screen)
-                screen->showTipsForBinding2();
-        });
-    });
-}
-
-void AirConditionerManageViewController::showTip(int tag, const char* messageKey, const char* cancelKey)
-{
-    XUIAlertView::showAlert(SetupUi::text("tishi"), SetupUi::text(messageKey), this, SetupUi::text(cancelKey),
-                            {SetupUi::text("NextStepForBind")}, tag);
-}
-
-void AirConditionerManageViewController::showTipsForBindingStep1ForZAC()
-{
-    showTip(kAirConditionerStep1Tag, "TipsForBindZacMessage", "NotToAddNow");
-}
-
-void AirConditionerManageViewController::showTipsForBindingStep1ForPur()
-{
-    showTip(kPurifierStep1Tag, "TipsForBindPurMessageStep1", "NotToAddNow");
-}
-
-void AirConditionerManageViewController::showTipsForBindingStep2ForPur()
-{
-    showTip(kLastStepTag, "TipsForBindPurMessageStep2", "cancel");
-}
-
-void AirConditionerManageViewController::showTipsForDesktopACBindingStep(int step)
-{
-    if (step == 1)
-        showTip(kDesktopStep1Tag, "TipsForBindDeskTopACMessageStep1", "NotToAddNow");
-    else if (step == 2)
-        showTip(kLastStepTag, "TipsForBindDeskTopACMessageStep2", "cancel");
-}
-
-void AirConditionerManageViewController::showTipsForBinding2()
-{
-    auto* tip = new BlockAlertView(SetupUi::text("tishi"), SetupUi::text("TipsForBindZacMessageFor2"),
-                                   SetupUi::text("cancel"), {SetupUi::text("NextStepForBind")});
-    tip->showWithCompletion([screen = QPointer(this)](BlockAlertView* alert, int buttonIndex) {
-        if (alert->buttonTitleAtIndex(buttonIndex) == SetupUi::text("cancel"))
-            return;
-        MainQueue::async([screen] {
-            if (screen)
-                screen->openNetworkList();
-        });
-    });
+    m_tips->start();
 }
 
 void AirConditionerManageViewController::openNetworkList()
 {
     NavigationController* navigation = navigationController();
-    ViewController* list = m_networkListMaker ? m_networkListMaker(m_addingType) : nullptr;
+    ViewController* list = m_networkListMaker ? m_networkListMaker(m_tips->deviceKind()) : nullptr;
     if (!list)
         return;
     if (!navigation) {
@@ -229,36 +163,4 @@ void AirConditionerManageViewController::openNetworkList()
 void AirConditionerManageViewController::alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex)
 {
     XUIAlertView::releaseSlotOf(alert, buttonIndex);
-    switch (alert->tag()) {
-    case kLastStepTag:
-        if (buttonIndex == kNextButton)
-            openNetworkList();
-        break;
-    case kKindChooserTag:
-        if (buttonIndex == 1) {
-            m_addingType = 0;
-            showTipsForBindingStep1ForZAC();
-        } else if (buttonIndex == 2) {
-            m_addingType = 1;
-            showTipsForBindingStep1ForPur();
-        } else if (buttonIndex == 3) {
-            m_addingType = 2;
-            showTipsForDesktopACBindingStep(1);
-        }
-        break;
-    case kAirConditionerStep1Tag:
-        if (buttonIndex == kNextButton)
-            showTipsForBinding2();
-        break;
-    case kPurifierStep1Tag:
-        if (buttonIndex == kNextButton)
-            showTipsForBindingStep2ForPur();
-        break;
-    case kDesktopStep1Tag:
-        if (buttonIndex == kNextButton)
-            showTipsForDesktopACBindingStep(2);
-        break;
-    default:
-        break;
-    }
 }

@@ -3,6 +3,7 @@
 #include "kit/AlertViewDelegate.h"
 #include "kit/TableView.h"
 #include "kit/ViewController.h"
+#include "shell/BindingTips.h"
 
 #include <functional>
 #include <memory>
@@ -23,11 +24,11 @@ public:
     static constexpr const char* kDeleteAirConditionerName = "deleteAirConditionerName";
     static constexpr std::size_t kMaxUnits = 16;
     // Alert tags.
-    static constexpr int kKindChooserTag = 2999;
-    static constexpr int kAirConditionerStep1Tag = 3000;
+    static constexpr int kKindChooserTag = BindingTips::kKindChooserTag;
+    static constexpr int kAirConditionerStep1Tag = BindingTips::kAirConditionerStep1Tag;
     static constexpr int kLastStepTag = 101;
-    static constexpr int kPurifierStep1Tag = 3002;
-    static constexpr int kDesktopStep1Tag = 4001;
+    static constexpr int kPurifierStep1Tag = BindingTips::kPurifierStep1Tag;
+    static constexpr int kDesktopStep1Tag = BindingTips::kDesktopStep1Tag;
 
     // The screen that starts provisioning for a device kind.
     using NetworkListMaker = std::function<ViewController*(int deviceKind)>;
@@ -38,15 +39,12 @@ public:
 
     TableView* tableView() const { return m_tableView; }
     const std::vector<std::shared_ptr<Aircon>>& units() const { return m_listOfAirConditionerManage; }
-    int addingType() const { return m_addingType; }
+    int addingType() const { return m_tips->deviceKind(); }
+    // The binding tips that Add leads through.
+    BindingTips* tips() const { return m_tips; }
 
     void backview();
     void add();
-    void showTipsForBindingStep1ForZAC();
-    void showTipsForBindingStep1ForPur();
-    void showTipsForBindingStep2ForPur();
-    void showTipsForDesktopACBindingStep(int step);
-    void showTipsForBinding2();
     void alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex) override;
 
     int numberOfSectionsInTableView(TableView*) override { return int(m_listOfAirConditionerManage.size()); }
@@ -60,7 +58,6 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
-    void showTip(int tag, const char* messageKey, const char* cancelKey);
     void openNetworkList();
     void deleteAirConditionerName();
 
@@ -69,5 +66,5 @@ private:
     TableView* m_tableView = nullptr;
     std::vector<std::shared_ptr<Aircon>> m_listOfAirConditionerManage;
     int m_indexRow = -1;
-    int m_addingType = 0;
+    BindingTips* m_tips = nullptr;
 };

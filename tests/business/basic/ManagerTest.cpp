@@ -300,6 +300,33 @@ TEST_F(ManagerTest, TheMonitorMovesAnAnsweringUnitToTheLanAndASilentOneToTheRela
     EXPECT_TRUE(pump([&] { return !unitA->isLocalMachine(); }, std::chrono::seconds(30)));
 }
 
+TEST_F(ManagerTest, TheStartUpAfterAddingAUnitResumesThePausedMonitor)
+{
+    const std::string a = macFor(1), c = macFor(3);
+    devices.addUnit("unituser", boundUnit(a, "G1", "Room"));
+    startLanUnit("127.0.0.2", a);
+    Recorder recorder({AirconMng::kInitFinished, AirconMng::kMonitorDevice});
+    loginStartUp(recorder);
+    ASSERT_TRUE(manager->monitorRunning());
+
+    // Adding a unit pauses the monitor; the unit is bound and the start-up runs again.
+    manager->PauseMonitor(true);
+    devices.addUnit("unituser", boundUnit(c, "G1", "Room"));
+    recorder.clear();
+    loginStartUp(recorder);
+    EXPECT_FALSE(manager->pauseMonitor());
+    auto unitC = unitWithMac(c);
+    ASSERT_TRUE(unitC);
+    ASSERT_FALSE(unitC->isLocalMachine());
+
+    // The monitor searches again: the unit that joins the network afterwards is found and
+    // takes its own link.
+    startLanUnit("127.0.0.4", c);
+    ASSERT_TRUE(pump([&] { return recorder.find(AirconMng::kMonitorDevice, c, "127.0.0.4").has_value(); },
+                     std::chrono::seconds(30)));
+    EXPECT_TRUE(pump([&] { return unitC->isLocalMachine(); }, std::chrono::seconds(30)));
+}
+
 TEST_F(ManagerTest, APendingUnitIsBoundAndThenListedByTheServer)
 {
     const std::string pending = macFor(9);
@@ -516,6 +543,33 @@ TEST_F(ManagerTest, TheSearchWaitIsKeptAndFindsTheAnsweringUnits)
     EXPECT_EQ(manager->discoveryCount(), 2u);
     EXPECT_TRUE(manager->SearchDevFromLocal(macFor(2)) != nullptr);
     EXPECT_TRUE(manager->SearchDevFromLocal("A0B1C2D3E402") == nullptr);  // exact case
+}
+
+TEST_F(ManagerTest, ASearchAskedForDuringAnotherWaitsForOneBegunAfterIt)
+{
+    // A machine that hears the search and answers nothing marks the passes: each pass
+    // broadcasts its request five times.
+    UnitStandIn::Config quiet;
+    quiet.address = "127.0.0.5";
+    quiet.unitPort = unitPort;
+    quiet.discoveryPort = discoveryPort;
+    quiet.mac = macFor(9);
+    quiet.answerDiscovery = false;
+    UnitStandIn listener(quiet);
+    ASSERT_TRUE(listener.start());
+    constexpr int kLastPassAfter = (LinkTimings::lanSearchPasses - 1) * 5;
+
+    manager->startLocalSearch();
+    ASSERT_TRUE(pump([&] { return listener.discoveryRequests() > kLastPassAfter; }, std::chrono::seconds(30)));
+    // The unit joins the network after the running search's last broadcast.
+    UnitStandIn& joined = startLanUnit("127.0.0.2", macFor(1));
+    manager->startLocalSearch();
+    EXPECT_TRUE(manager->isSearching());
+    std::jthread waiting([&] { manager->CheckLocalSearchStat(); });
+    waiting.join();
+    EXPECT_GE(joined.discoveryRequests(), 1);
+    EXPECT_TRUE(manager->SearchDevFromLocal(macFor(1)) != nullptr);
+    EXPECT_FALSE(manager->isSearching());
 }
 
 TEST_F(ManagerTest, AFreshManagerAnswersItsDefaults)

@@ -1,15 +1,24 @@
 // An account without units: the control tab's no-unit page leads, through its tips, to the
 // network list; the unit added there is the control tab's focused unit afterwards, linked on
-// the home network and taking a power command.
+// the home network, shown on its own page and taking a power command.
 #include "ProvisioningRoadFixture.h"
 
 #include "attemperation/groupMng/attemperationMainViewController.h"
 #include "attemperation/noGroupViewController.h"
+#include "attemperation/offlineViewController.h"
+#include "attemperation/powerOFFViewController.h"
+#include "attemperation/powerONViewController.h"
 
 #include "basic/Aircon.h"
 #include "basic/AirconMng.h"
 
 using namespace provisioning;
+
+namespace {
+// Each pass of the LAN search broadcasts its request five times: a listener that has heard
+// more than this many requests has heard the last pass begin.
+constexpr int kLastPassAfter = (LinkTimings::lanSearchPasses - 1) * 5;
+}  // namespace
 
 class NoUnitRoadTest : public ProvisioningRoadTest {
 protected:
@@ -27,11 +36,44 @@ protected:
         }, kWaitMs);
         return found;
     }
+    static bool onUnitPage(attemperationMainViewController* control)
+    {
+        return control->currentViewType() == attemperationMainViewController::kPoweredOnView
+               || control->currentViewType() == attemperationMainViewController::kPoweredOffView;
+    }
+    // The page the user sees for a unit's power: the powered-on or the powered-off page.
+    static bool pageShown(attemperationMainViewController* control, int viewType)
+    {
+        ViewController* page = viewType == attemperationMainViewController::kPoweredOnView
+                                   ? static_cast<ViewController*>(control->powerOnPage())
+                                   : static_cast<ViewController*>(control->powerOffPage());
+        return control->currentViewType() == viewType && page->view()->isVisible()
+               && !control->offlinePage()->view()->isVisible();
+    }
+    static int otherPowerPage(int viewType)
+    {
+        return viewType == attemperationMainViewController::kPoweredOnView ? attemperationMainViewController::kPoweredOffView
+                                                                           : attemperationMainViewController::kPoweredOnView;
+    }
+    // A machine on the home network that hears the LAN search's broadcasts and answers none.
+    std::unique_ptr<UnitStandIn> startListener()
+    {
+        UnitStandIn::Config config;
+        config.address = "127.0.0.12";
+        config.unitPort = Settings::shared().unitPort();
+        config.discoveryPort = discoveryPort;
+        config.mac = "c8934612ffff";
+        config.answerDiscovery = false;
+        auto listener = std::make_unique<UnitStandIn>(config);
+        EXPECT_TRUE(listener->start());
+        return listener;
+    }
 };
 
 TEST_F(NoUnitRoadTest, TheNoUnitPageLeadsToTheNetworkListAndTheNewUnitIsOnTheControlTab)
 {
     startModule();
+    const std::unique_ptr<UnitStandIn> listener = startListener();
     launchApp(true);
     mainMenuViewController* menu = logInToMenu(kAccount, kPassword);
     ASSERT_TRUE(menu);
@@ -55,25 +97,47 @@ TEST_F(NoUnitRoadTest, TheNoUnitPageLeadsToTheNetworkListAndTheNewUnitIsOnTheCon
     ASSERT_TRUE(form);
     EXPECT_EQ(form->groupDataAry(), (QStringList{homeroad::text("myFamily"), homeroad::text("New AC group")}));
     setNickName(form, "Study");
+    // The user is quick: the search of the login, which heard no unit, is in its last pass
+    // when the new unit joins the network and the run hands over.
+    ASSERT_TRUE(waitFor([&] { return listener->discoveryRequests() > kLastPassAfter; }, kRoadWaitMs));
     tap(form->nextButton());
     ASSERT_TRUE(waitFor([&] { return !requestsTo("device/dev_bind").empty(); }));
     ASSERT_TRUE(waitFor([&] { return menuOnTop() && navigation()->viewControllers().size() == 2; }));
 
-    // The control tab leaves its no-unit page for the new unit, which answers a power command.
+    // The control tab leaves its no-unit page for the new unit, found on the home network and
+    // linked before the hand-over ends: its own page, not the offline one.
     ASSERT_TRUE(waitFor([&] {
         return manager()->getSelectedDevice() && control->currentViewType() != attemperationMainViewController::kNoUnitView &&
                control->isIndicatorHidden();
     }));
     EXPECT_EQ(QString::fromStdString(manager()->getSelectedDevice()->WiFiMac()).toLower(), kModuleMac);
     EXPECT_FALSE(control->noGroupPage()->view()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return onUnitPage(control); }, kWaitMs)) << "view type " << control->currentViewType();
+    const int before = control->currentViewType();
+    EXPECT_TRUE(pageShown(control, before));
     UnitStandIn* newUnit = module->configuredUnit();
     ASSERT_TRUE(newUnit);
-    ASSERT_TRUE(newUnit->waitForConnections(1, std::chrono::milliseconds(kRoadWaitMs)));
-    const size_t before = newUnit->receivedMessages().size();
-    const std::shared_ptr<Aircon> unit = manager()->getSelectedDevice();
-    const auto command = unit->produceCommand("20e001", "30e002", 0);
-    ASSERT_TRUE(command);
-    unit->setPower(1, command);
-    ASSERT_TRUE(newUnit->waitForMessages(before + 1, std::chrono::milliseconds(kWaitMs)));
+    EXPECT_GE(newUnit->connectionCount(), 1);
+
+    // Its power button works from the bar as for any unit.
+    const size_t received = newUnit->receivedMessages().size();
+    ASSERT_TRUE(UserInput::waitUntilReachable(control->powerButton()));
+    UserInput::tap(control->powerButton());
+    ASSERT_TRUE(newUnit->waitForMessages(received + 1, std::chrono::milliseconds(kWaitMs)));
+    const int after = otherPowerPage(before);
+    ASSERT_TRUE(waitFor([&] { return pageShown(control, after) && control->isIndicatorHidden(); }, kWaitMs));
+
+    // Switched back at the unit itself while the user is on another tab: the control tab shows
+    // the unit's new state when it appears again.
+    tap(menu->tabButtons().back());
+    ASSERT_TRUE(waitFor([&] { return menu->selectedViewController() != control && !control->isMainViewShown(); }, kWaitMs));
+    auto status = newUnit->statusData();
+    status[17] = uint8_t(status[17] ^ 0x01);  // power
+    newUnit->setStatusData(status);
+    ASSERT_TRUE(newUnit->sendStatusReport(0));
+    const int reported = before == attemperationMainViewController::kPoweredOnView ? 1 : 0;
+    ASSERT_TRUE(waitFor([&] { return manager()->getSelectedDevice()->getPowerSts() == reported; }, kWaitMs));
+    tap(menu->tabButtons().front());
+    EXPECT_TRUE(waitFor([&] { return pageShown(control, before) && control->isIndicatorHidden(); }, kWaitMs));
     EXPECT_FALSE(logHas(provisioning::kPassword));
 }
