@@ -71,9 +71,7 @@ void chartReport(const std::optional<AirReportList>& report)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzzsupport::quietLogs();
-    fuzzsupport::privateFolders();
-    return 0;
+    return fuzzsupport::setUp(fuzzsupport::Files::Private);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
