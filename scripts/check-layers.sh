@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a business library includes a header from a library above it. The libraries
 # depend one way: util at the bottom; protocol and storage on util; network on util and
-# storage; basic on all of them. Nothing in business/ includes Qt or the screens.
+# storage; basic on all of them. Nothing in business/ includes Qt or the screens, and the
+# protocol library reads no settings.
 set -euo pipefail
 cd "$(dirname "$0")/../airConditioners/business"
 
@@ -35,5 +36,12 @@ for folder in util protocol storage network basic; do
         fi
     done < <(grep -Hn '^[[:space:]]*#[[:space:]]*include' "$folder"/*.h "$folder"/*.cpp 2>/dev/null || true)
 done
+
+# The protocol library takes ports, addresses and bounds from its callers: it reads no settings.
+if grep -HnE '^[[:space:]]*#[[:space:]]*include *[<"]util/(Settings|UserDefaults)\.h|(^|[^A-Za-z0-9_])(Settings|UserDefaults)::' \
+    protocol/*.h protocol/*.cpp >&2; then
+    echo "layer check: protocol/ reads settings above; its callers pass the values in" >&2
+    status=1
+fi
 [ "$status" -eq 0 ] && echo "layer check: business libraries depend one way"
 exit "$status"

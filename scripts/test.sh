@@ -38,6 +38,8 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_su
 scripts/install-deps.sh || exit 1
 scripts/build.sh -DAIR_SANITIZE=ON -DAIR_BUILD_BENCH=OFF || exit 1
 
+rm -f "$BUILD_DIR/Testing/Temporary/LastTestsFailed.log" "${TSAN_DIR:-build-tsan}/failed-tests.log"
+
 stage "layer check" bash scripts/check-layers.sh
 stage "fixed-wait lint" bash scripts/lint-fixed-waits.sh
 stage "fuzz" scripts/fuzz.sh "${FUZZ_SECONDS:-10}"
@@ -49,6 +51,15 @@ export TSAN_BUILT=$tsan_built
 stage "namespace suites" unshare -rn bash scripts/in-namespace-tests.sh
 
 if [ "${#failed[@]}" -gt 0 ]; then
+  # The failures again at the end, where a shortened log still shows them.
+  if [ -s "${TSAN_DIR:-build-tsan}/failed-tests.log" ]; then
+    echo "==== ThreadSanitizer failures"
+    head -200 "${TSAN_DIR:-build-tsan}/failed-tests.log"
+  fi
+  if [ -s "$BUILD_DIR/Testing/Temporary/LastTestsFailed.log" ]; then
+    echo "==== ctest failures"
+    cat "$BUILD_DIR/Testing/Temporary/LastTestsFailed.log"
+  fi
   echo "test: FAILED stages:"
   printf '  %s\n' "${failed[@]}"
   exit 1

@@ -51,6 +51,9 @@ run() {
         else
             echo "FAIL $test" >"'"$results"'/$n.status"
         fi' _
+    # The failed tests' names and reports are kept for the summary at the end of the test run.
+    local summary="$TSAN_DIR/failed-tests.log"
+    : >"$summary"
     for status in "$results"/*.status; do
         if grep -q '^PASS' "$status"; then
             passed=$((passed + 1))
@@ -58,6 +61,7 @@ run() {
             failed=$((failed + 1))
             cat "$status"
             cat "${status%.status}.log"
+            { cat "$status"; grep -v -e '^[0-9-]* [0-9:.]* \[' "${status%.status}.log" | head -60; } >>"$summary"
         fi
     done
     rm -rf "$list" "$results"

@@ -1,15 +1,12 @@
 #pragma once
 
-#include <atomic>
-#include <chrono>
+#include "util/ScaledIntervals.h"
 
 // Every wait and interval of the talking assistant, named once. Tests shrink them together
 // through setScaleForTests(); production never calls it. Animations and delayed actions of the
 // assistant's views run through these too, so a test waits for what a user would see.
-class AssistantTimings {
+class AssistantTimings : public ScaledIntervals<AssistantTimings> {
 public:
-    using Duration = std::chrono::milliseconds;
-
     AssistantTimings() = delete;
 
     // Recording: the longest request, and the quiet after speech that ends it.
@@ -33,20 +30,4 @@ public:
     static Duration shake() { return scaled(500); }
     static Duration tipAutoHide() { return scaled(1'500); }
     static Duration panelAppearRecord() { return scaled(300); }
-
-    static void setScaleForTests(double factor) { scale().store(factor > 0 ? factor : 1.0); }
-    static double scaleFactor() { return scale().load(); }
-
-private:
-    static std::atomic<double>& scale()
-    {
-        static std::atomic<double> factor{1.0};
-        return factor;
-    }
-
-    static Duration scaled(long long ms)
-    {
-        const auto value = static_cast<long long>(static_cast<double>(ms) * scale().load());
-        return Duration(ms > 0 && value < 1 ? 1 : value);
-    }
 };

@@ -44,6 +44,20 @@ public:
         bool isRealCloud = false;
         bool isRealWind = false;
     };
+    // The focused unit's own state, read through the unit manager's getters (an Aircon); the
+    // page's fields are the screen's to fill.
+    template <class Unit>
+    static UnitView viewOf(const Unit& focused)
+    {
+        UnitView unit;
+        unit.focused = true;
+        unit.powerState = focused.getPowerSts();
+        unit.runMode = focused.getRunMode();
+        unit.windSpeed = focused.getWindSpeed();
+        unit.setTemperature = focused.getSTemp();
+        unit.alarmNum = focused.alarmNum();
+        return unit;
+    }
     static bool checkMultiCommand(const CommandSet& set, const UnitView& unit);
 
     enum class Outcome {

@@ -8,10 +8,8 @@
 //    to 16 raw TCP sockets on loopback in the same run.
 #include "BenchSockets.h"
 #include "BenchStats.h"
+#include "ManagerBenchRig.h"
 
-#include "AccountOperations.h"
-#include "CloudStandin.h"
-#include "DeviceOperations.h"
 #include "RelayStandIn.h"
 #include "UnitStandIn.h"
 
@@ -24,19 +22,12 @@
 #include "network/HttpClass.h"
 #include "network/OperationAddress.h"
 #include "network/User.h"
-#include "network/userLoginDelegate.h"
 #include "protocol/ProtocolTypes.h"
 #include "protocol/WireBytes.h"
-#include "storage/CredentialStore.h"
-#include "storage/InMemoryCredentialStore.h"
-#include "storage/StorageContext.h"
 #include "util/AppState.h"
-#include "util/Base64.h"
 #include "util/Log.h"
 #include "util/MainQueue.h"
-#include "util/NotificationCenter.h"
 #include "util/PumpedMainQueue.h"
-#include "util/Settings.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -44,6 +35,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -68,13 +60,6 @@ constexpr double kSilentSearchWait = 3.0 + 4.0 + 5.0;
 std::string address(int i, int subnet) { return "127.0." + std::to_string(subnet) + "." + std::to_string(2 + i); }
 std::string mac(int i) { return std::string("a0b1c2d3e4") + (i < 10 ? "0" : "") + std::to_string(i); }
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-class LoginWaiter : public userLoginDelegate {
-public:
-    void requestDataDidFinish(int result) override { results.push_back(result); }
-    void requestDataError(int code, const std::string&) override { results.push_back(-code); }
-    std::vector<int> results;
-};
 
 double baseline(int subnet)
 {
@@ -209,22 +194,6 @@ Stats runnerFanOut(PumpedMainQueue& queue, AirconMng& manager, std::vector<uint8
     return stats(times);
 }
 
-// Login road: search and start-up together, until "InitFinished" reached the main thread.
-double startUp(PumpedMainQueue& queue, AirconMng& manager)
-{
-    std::atomic<bool> finished{false};
-    int token = 0;
-    NotificationCenter::defaultCenter().addObserver(AirconMng::kInitFinished, &token,
-                                                    [&](const Notification&) { finished.store(true); });
-    const auto start = Clock::now();
-    manager.startLocalSearch();
-    std::jthread worker([&] { manager.initData(); });
-    queue.pumpUntil([&] { return finished.load(); }, kWait);
-    const double took = seconds(Clock::now() - start);
-    NotificationCenter::defaultCenter().removeObserversOf(&token);
-    return finished.load() ? took : -1;
-}
-
 }  // namespace
 
 int main()
@@ -232,35 +201,14 @@ int main()
     Log::setLevel(Log::Level::Error);
     PumpedMainQueue queue;
     MainQueue::install(&queue);
-    StorageContext::reset();
-    User::installStorageContext();
-    CredentialStore::install(std::make_shared<InMemoryCredentialStore>());
-
-    cloudstandin::CloudStandin cloud;
-    cloudstandin::AccountOperations accounts{cloud};
-    cloudstandin::DeviceOperations devices{cloud, accounts};
-    if (!cloud.start())
+    ManagerBenchRig rig([&](const std::function<bool()>& done) { return queue.pumpUntil(done, kWait); });
+    if (!rig.start(kUnitPort, kDiscoveryPort))
         return 1;
-    Settings::shared().set("cloud", "host", "127.0.0.1");
-    Settings::shared().set("cloud", "port", std::to_string(cloud.port()));
-    Settings::shared().set("unit", "port", std::to_string(kUnitPort));
-    Settings::shared().set("discovery", "port", std::to_string(kDiscoveryPort));
-    Settings::shared().set("discovery", "broadcast_address", "127.255.255.255");
-    accounts.addAccount("benchuser", {Base64::base64Encode("secret-bench"), "1", "", ""});
-    for (int i = 0; i < kUnits; ++i) {
-        cloudstandin::DeviceOperations::Unit unit;
-        unit.mac = mac(i);
-        unit.groupId = i % 2 ? "G1" : "G2";
-        unit.groupName = i % 2 ? "Room" : "Hall";
-        unit.name = "Unit " + std::to_string(i);
-        devices.addUnit("benchuser", unit);
-    }
+    rig.bindUnits(kUnits, mac);
     RelayStandIn relay;
     if (!relay.start())
         return 1;
-    AppState::shared().setWiFiConnected(true);
-    auto manager = std::make_unique<AirconMng>();
-    AppState::shared().setAirconMng(manager.get());
+    auto manager = ManagerBenchRig::installManager();
 
     std::printf("login -> InitFinished with %d bound units, less the search's fixed listening time\n", kUnits);
     for (const bool lan : {true, false}) {
@@ -280,15 +228,11 @@ int main()
             }
             relay.addUnit(mac(i), address(i, subnet), kUnitPort);
         }
-        auto waiter = std::make_shared<LoginWaiter>();
-        User::UsrLogin("benchuser", "secret-bench", true, false, false, waiter);
-        if (!queue.pumpUntil([&] { return !waiter->results.empty(); }, kWait) || waiter->results.front() != 1) {
-            std::fprintf(stderr, "login failed\n");
+        if (!rig.logIn())
             return 1;
-        }
         AppState::shared().setBusinessHost("127.0.0.1:" + std::to_string(relay.port()));
         const double base = baseline(subnet);
-        const double took = startUp(queue, *manager);
+        const double took = rig.startUp(*manager);
         if (took < 0) {
             std::fprintf(stderr, "no InitFinished\n");
             return 1;
@@ -319,7 +263,5 @@ int main()
     manager.reset();
     TransmitDevice::CloseTransmitConnection();
     relay.stop();
-    cloud.stop();
-    CredentialStore::install(nullptr);
     return 0;
 }

@@ -6,9 +6,8 @@
 //    connected units (the simulated units run in a child process, so only the app is counted).
 #include "BenchSockets.h"
 #include "BenchStats.h"
+#include "ManagerBenchRig.h"
 
-#include "AccountOperations.h"
-#include "CloudStandin.h"
 #include "RelayStandIn.h"
 #include "StandInWire.h"
 #include "UnitStandIn.h"
@@ -17,16 +16,10 @@
 #include "basic/AirconMng.h"
 #include "basic/Instructor.h"
 #include "basic/TransmitDevice.h"
-#include "network/User.h"
-#include "network/userLoginDelegate.h"
 #include "protocol/ProtocolTypes.h"
 #include "protocol/WireBytes.h"
-#include "storage/CredentialStore.h"
 #include "storage/Device.h"
-#include "storage/InMemoryCredentialStore.h"
-#include "storage/StorageContext.h"
 #include "util/AppState.h"
-#include "util/Base64.h"
 #include "util/GlobalQueue.h"
 #include "util/Log.h"
 #include "util/MainQueue.h"
@@ -149,13 +142,6 @@ private:
     std::jthread m_thread;
 };
 
-class LoginWaiter : public userLoginDelegate {
-public:
-    void requestDataDidFinish(int result) override { results.push_back(result); }
-    void requestDataError(int code, const std::string&) override { results.push_back(-code); }
-    std::vector<int> results;
-};
-
 // Times of "AirconStsChanged" by serial number.
 class ChangeClock {
 public:
@@ -260,26 +246,9 @@ int main()
 
     PumpedMainQueue queue;
     MainQueue::install(&queue);
-    StorageContext::reset();
-    User::installStorageContext();
-    CredentialStore::install(std::make_shared<InMemoryCredentialStore>());
-
-    cloudstandin::CloudStandin cloud;
-    cloudstandin::AccountOperations accounts{cloud};
-    if (!cloud.start()) {
-        std::fprintf(stderr, "cloud stand-in did not start\n");
+    ManagerBenchRig rig([&](const std::function<bool()>& done) { return queue.pumpUntil(done, kWait); });
+    if (!rig.start(kPort, 0) || !rig.logIn())
         return 1;
-    }
-    Settings::shared().set("cloud", "host", "127.0.0.1");
-    Settings::shared().set("cloud", "port", std::to_string(cloud.port()));
-    Settings::shared().set("unit", "port", std::to_string(kPort));
-    accounts.addAccount("benchuser", {Base64::base64Encode("secret-bench"), "1", "", ""});
-    auto waiter = std::make_shared<LoginWaiter>();
-    User::UsrLogin("benchuser", "secret-bench", true, false, false, waiter);
-    if (!queue.pumpUntil([&] { return !waiter->results.empty(); }, kWait) || waiter->results.front() != 1) {
-        std::fprintf(stderr, "login failed\n");
-        return 1;
-    }
 
     RelayStandIn relay;
     std::vector<std::unique_ptr<UnitStandIn>> sims;
@@ -488,7 +457,7 @@ int main()
     TransmitDevice::CloseTransmitConnection();
     GlobalQueue::shutdown();
     queue.pumpFor(50ms);
-    cloud.stop();
+    rig.cloud.stop();
     MainQueue::install(nullptr);
     return 0;
 }

@@ -5,6 +5,7 @@
 // event loop in the same run; first, the group editor's row rebuild (rows and table reload)
 // for the 16 units, beside a bare copy of the manager's groups.
 #include "BenchStats.h"
+#include "ManagerBenchRig.h"
 #include "ScreenBenchApp.h"
 
 #include "AirAddGroupViewController.h"
@@ -12,9 +13,7 @@
 #include "AirConditionerRenameViewController.h"
 #include "AttempMatchViewController.h"
 
-#include "AccountOperations.h"
 #include "CloudStandin.h"
-#include "DeviceOperations.h"
 #include "UnitStandIn.h"
 
 #include "kit/TableView.h"
@@ -24,20 +23,12 @@
 
 #include "basic/Aircon.h"
 #include "basic/AirconMng.h"
-#include "network/User.h"
-#include "network/userLoginDelegate.h"
-#include "storage/CredentialStore.h"
-#include "storage/InMemoryCredentialStore.h"
-#include "storage/StorageContext.h"
 #include "util/AppState.h"
-#include "util/Base64.h"
-#include "util/NotificationCenter.h"
-#include "util/Settings.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <atomic>
+#include <functional>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -54,16 +45,9 @@ constexpr int kIdleMs = 2000;
 constexpr auto kAnswerDelay = std::chrono::seconds(2);
 constexpr int kRebuildRuns = 21;
 constexpr int kWaitMs = 60000;
-constexpr const char* kUser = "benchuser";
+constexpr const char* kUser = ManagerBenchRig::kUser;
 
 std::string mac(int i) { return std::string("A0B1C2D3E5") + (i < 10 ? "0" : "") + std::to_string(i); }
-
-class LoginWaiter : public userLoginDelegate {
-public:
-    void requestDataDidFinish(int result) override { result_ = result; }
-    void requestDataError(int code, const std::string&) override { result_ = -code; }
-    std::atomic<int> result_{0};
-};
 
 // The longest gap between two ticks of a 5 ms timer on the main thread while done() is false.
 double longestGapWhile(const std::function<bool()>& running)
@@ -99,29 +83,12 @@ void slowDown(cloudstandin::CloudStandin& cloud, const char* path)
 int main(int argc, char** argv)
 {
     ScreenBenchApp app(argc, argv);
-    StorageContext::reset();
-    User::installStorageContext();
-    CredentialStore::install(std::make_shared<InMemoryCredentialStore>());
-
-    cloudstandin::CloudStandin cloud;
-    cloudstandin::AccountOperations accounts{cloud};
-    cloudstandin::DeviceOperations devices{cloud, accounts};
-    if (!cloud.start())
+    ManagerBenchRig rig([](const std::function<bool()>& done) { return ScreenBenchApp::pumpUntil(done, kWaitMs); });
+    if (!rig.start(kUnitPort, kDiscoveryPort))
         return 1;
-    Settings::shared().set("cloud", "host", "127.0.0.1");
-    Settings::shared().set("cloud", "port", std::to_string(cloud.port()));
-    Settings::shared().set("unit", "port", std::to_string(kUnitPort));
-    Settings::shared().set("discovery", "port", std::to_string(kDiscoveryPort));
-    Settings::shared().set("discovery", "broadcast_address", "127.255.255.255");
-    accounts.addAccount(kUser, {Base64::base64Encode("secret-bench"), "1", "", ""});
+    rig.bindUnits(kUnits, mac);
     std::vector<std::unique_ptr<UnitStandIn>> sims;
     for (int i = 0; i < kUnits; ++i) {
-        cloudstandin::DeviceOperations::Unit unit;
-        unit.mac = mac(i);
-        unit.groupId = i % 2 ? "G1" : "G2";
-        unit.groupName = i % 2 ? "Room" : "Hall";
-        unit.name = "Unit " + std::to_string(i);
-        devices.addUnit(kUser, unit);
         UnitStandIn::Config config;
         config.address = "127.0.2." + std::to_string(2 + i);
         config.unitPort = kUnitPort;
@@ -133,26 +100,13 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    AppState::shared().setWiFiConnected(true);
-    auto manager = std::make_unique<AirconMng>();
-    AppState::shared().setAirconMng(manager.get());
-    auto waiter = std::make_shared<LoginWaiter>();
-    User::UsrLogin(kUser, "secret-bench", true, false, false, waiter);
-    if (!ScreenBenchApp::pumpUntil([&] { return waiter->result_ != 0; }, kWaitMs) || waiter->result_ != 1) {
-        std::fprintf(stderr, "login failed\n");
+    auto manager = ManagerBenchRig::installManager();
+    if (!rig.logIn())
         return 1;
-    }
-    std::atomic<bool> finished{false};
-    int token = 0;
-    NotificationCenter::defaultCenter().addObserver(AirconMng::kInitFinished, &token,
-                                                    [&](const Notification&) { finished.store(true); });
-    manager->startLocalSearch();
-    std::jthread starter([&] { manager->initData(); });
-    if (!ScreenBenchApp::pumpUntil([&] { return finished.load(); }, kWaitMs) || manager->airconArr().size() != 2) {
+    if (rig.startUp(*manager) < 0 || manager->airconArr().size() != 2) {
         std::fprintf(stderr, "the manager did not start with the units\n");
         return 1;
     }
-    NotificationCenter::defaultCenter().removeObserversOf(&token);
 
     Window* window = Window::mainWindow();
     window->setFixedSize(320, 568);
@@ -183,7 +137,7 @@ int main(int argc, char** argv)
     std::printf("bare copy of the manager's groups:                          %9.1f us (%zu units read)\n", copy, copied);
 
     for (const char* path : {"airconditioner/update_macname", "device/change_class", "device/dev_unbind"})
-        slowDown(cloud, path);
+        slowDown(rig.cloud, path);
     const auto first = manager->airconArr().front().front();
     const std::string firstMac = first->WiFiMac();
 
@@ -211,8 +165,8 @@ int main(int argc, char** argv)
         return 1;
     }
     confirm->dismissWithClickedButtonIndex(1, false);
-    const double unbindGap = longestGapWhile([&] { return devices.unitsOf(kUser).size() == std::size_t(kUnits); });
-    if (first->nickname() != "Renamed" || devices.unitsOf(kUser).size() != std::size_t(kUnits - 1)) {
+    const double unbindGap = longestGapWhile([&] { return rig.devices.unitsOf(kUser).size() == std::size_t(kUnits); });
+    if (first->nickname() != "Renamed" || rig.devices.unitsOf(kUser).size() != std::size_t(kUnits - 1)) {
         std::fprintf(stderr, "an operation did not complete\n");
         return 1;
     }
@@ -231,11 +185,8 @@ int main(int argc, char** argv)
     delete rename;
     manager->clearData();
     AppState::shared().setAirconMng(nullptr);
-    starter.join();
     manager.reset();
     for (auto& sim : sims)
         sim->stop();
-    cloud.stop();
-    CredentialStore::install(nullptr);
     return 0;
 }

@@ -5,9 +5,7 @@
 //    and the LAN search's first listening pass), as a ratio;
 //  - the process's threads and open descriptors after 100 runs, half of them refused by the
 //    module three times, against those before.
-#include "AccountOperations.h"
-#include "CloudStandin.h"
-#include "DeviceOperations.h"
+#include "ManagerBenchRig.h"
 #include "ModuleStandIn.h"
 #include "RelayStandIn.h"
 
@@ -18,14 +16,8 @@
 #include "basic/AirconMng.h"
 #include "protocol/ProtocolTypes.h"
 #include "basic/TransmitDevice.h"
-#include "network/User.h"
-#include "network/userLoginDelegate.h"
-#include "storage/CredentialStore.h"
 #include "storage/DeviceTable.h"
-#include "storage/InMemoryCredentialStore.h"
-#include "storage/StorageContext.h"
 #include "util/AppState.h"
-#include "util/Base64.h"
 #include "util/GlobalQueue.h"
 #include "util/Log.h"
 #include "util/MainQueue.h"
@@ -39,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,13 +48,6 @@ constexpr int kDiscoveryPort = 57093;
 constexpr int kRuns = 100;
 // The road's fixed waits: before the configuration, after the binding, the search's first pass.
 constexpr double kFixedWaits = 0.002 + 0.3 + 3.0;
-
-class LoginWaiter : public userLoginDelegate {
-public:
-    void requestDataDidFinish(int result) override { results.push_back(result); }
-    void requestDataError(int code, const std::string&) override { results.push_back(-code); }
-    std::vector<int> results;
-};
 
 int threadCount()
 {
@@ -159,35 +145,17 @@ int main()
     Log::setLevel(Log::Level::Error);
     PumpedMainQueue queue;
     MainQueue::install(&queue);
-    StorageContext::reset();
-    User::installStorageContext();
-    CredentialStore::install(std::make_shared<InMemoryCredentialStore>());
-
-    cloudstandin::CloudStandin cloud;
-    cloudstandin::AccountOperations accounts{cloud};
-    cloudstandin::DeviceOperations devices{cloud, accounts};
+    ManagerBenchRig rig([&](const std::function<bool()>& done) { return queue.pumpUntil(done, kWait); });
     RelayStandIn relay;
-    if (!cloud.start() || !relay.start())
+    if (!rig.start(kUnitPort, kDiscoveryPort) || !relay.start())
         return 1;
-    Settings::shared().set("cloud", "host", "127.0.0.1");
-    Settings::shared().set("cloud", "port", std::to_string(cloud.port()));
-    Settings::shared().set("unit", "port", std::to_string(kUnitPort));
-    Settings::shared().set("discovery", "port", std::to_string(kDiscoveryPort));
-    Settings::shared().set("discovery", "broadcast_address", "127.255.255.255");
     Settings::shared().set("module", "host", kModuleHost);
     Settings::shared().set("module", "port", std::to_string(kModulePort));
-    accounts.addAccount("benchuser", {Base64::base64Encode("secret-bench"), "1", "", ""});
-    accounts.setRelayServer("127.0.0.1", relay.port());
+    rig.accounts.setRelayServer("127.0.0.1", relay.port());
     relay.addUnit("c8934612ab01", kUnitAddress, kUnitPort);
-    AppState::shared().setWiFiConnected(true);
-    auto manager = std::make_unique<AirconMng>();
-    AppState::shared().setAirconMng(manager.get());
-    auto waiter = std::make_shared<LoginWaiter>();
-    User::UsrLogin("benchuser", "secret-bench", true, false, false, waiter);
-    if (!queue.pumpUntil([&] { return !waiter->results.empty(); }, kWait) || waiter->results.front() != 1) {
-        std::fprintf(stderr, "login failed (run inside a network namespace)\n");
+    auto manager = ManagerBenchRig::installManager();
+    if (!rig.logIn())
         return 1;
-    }
     AppState::shared().setBusinessHost("127.0.0.1:" + std::to_string(relay.port()));
 
     // OK -> InitFinished, the waits at their real lengths.
@@ -239,7 +207,7 @@ int main()
     int asExpected = 0;
     for (int i = 0; i < kRuns; ++i)
         asExpected += oneRun(queue, *manager, i % 2 == 1) ? 1 : 0;
-    DeviceTable::deleteUnbindDevice("benchuser");
+    DeviceTable::deleteUnbindDevice(ManagerBenchRig::kUser);
     queue.pumpFor(std::chrono::milliseconds(200));  // the detached queries' last steps
     const int threadsAfter = threadCount();
     const int descriptorsAfter = descriptorCount();
@@ -254,7 +222,5 @@ int main()
     GlobalQueue::shutdown();
     TransmitDevice::CloseTransmitConnection();
     relay.stop();
-    cloud.stop();
-    CredentialStore::install(nullptr);
     return 0;
 }

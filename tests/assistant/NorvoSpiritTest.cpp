@@ -1,12 +1,9 @@
-#include "AssistantTimings.h"
-#include "AudioDevices.h"
 #include "DataEnvironment.h"
 #include "NorvoSpirit.h"
 #include "SpeechCloudSynthesizerControl.h"
 #include "SpiritArtwork.h"
 
-#include "PacedAudioInput.h"
-#include "SpeechStandin.h"
+#include "AssistantTestServices.h"
 #include "WaveFixture.h"
 
 #include "GuiTestSupport.h"
@@ -15,7 +12,6 @@
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/Window.h"
-#include "util/Settings.h"
 #include "util/UserDefaults.h"
 
 #include "WaitFor.h"
@@ -24,11 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr int kBound = 20000;
-constexpr const char* kDeveloperId = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
-constexpr const char* kPassword = "quiet-river-stone-ab";
-constexpr const char* kAppId = "5a3e91c0";
 
 class SpiritDelegate : public NorvoSpiritDelegate {
 public:
@@ -44,36 +35,25 @@ public:
     QList<QStringList> keywords;
 };
 
-class NorvoSpiritTest : public GuiTest {
+class NorvoSpiritTest : public GuiTest, protected AssistantTestServices {
 protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        AssistantTimings::setScaleForTests(0.05);
-        AudioDevices::install(&input, &output);
-        standin.setCredentials(kDeveloperId, kPassword);
-        standin.setAppId(kAppId);
-        standin.addDefaultKeywords();
-        ASSERT_TRUE(standin.start("127.0.0.1", 0, 0));
-        Settings::shared().set("semantics", "host", "127.0.0.1");
-        Settings::shared().set("semantics", "port", std::to_string(standin.semanticsPort()));
-        Settings::shared().set("speech", "service_url",
-                               "http://127.0.0.1:" + std::to_string(standin.speechPort()) + "/index.htm");
-        Settings::shared().set("speech", "appid", kAppId);
-        Settings::shared().set("device", "wifi_interface", "lo");
+        ASSERT_TRUE(startAssistantServices());
         screen = new View(QRectF(QPointF(0, 0), Window::mainWindow()->frame().size()));
         screen->setObjectName(QStringLiteral("assistantTestScreen"));
         Window::mainWindow()->addSubview(screen);
         spirit = NorvoSpirit::spiritViewWithParentView(screen, QPointF(25, 388), &delegate, QSizeF(0, 20), true);
         ASSERT_NE(spirit, nullptr);
-        spirit->setKeywordAdjustmentParamsWithDeveloperId(QString::fromLatin1(kDeveloperId), QString::fromLatin1(kPassword),
-                                                          QStringLiteral("BUS_ZNYYKT"), QStringLiteral("DEV_AC"));
+        const KeywordRequestParams params = keywordParams();
+        spirit->setKeywordAdjustmentParamsWithDeveloperId(*params.developerId, *params.communicationPassword,
+                                                          *params.businessType, *params.deviceType);
     }
     void TearDown() override
     {
         delete spirit;
-        AudioDevices::install(nullptr, nullptr);
-        AssistantTimings::setScaleForTests(1.0);
+        stopAssistantServices();
         GuiTest::TearDown();
     }
     void switchOn()
@@ -90,9 +70,6 @@ protected:
         return false;
     }
 
-    PacedAudioInput input;
-    CapturingAudioOutput output;
-    speechstandin::SpeechStandin standin;
     SpiritDelegate delegate;
     View* screen = nullptr;
     NorvoSpirit* spirit = nullptr;
@@ -107,10 +84,7 @@ TEST_F(NorvoSpiritTest, FirstPressSwitchesOnAndTheSecondHearsASpokenRequestAsKey
     EXPECT_TRUE(output.sounds.empty());
     EXPECT_DOUBLE_EQ(spirit->speakBtn()->alpha(), 1.0);
 
-    const WaveFixture utterance = WaveFixture::load("open_cool");
-    standin.addRecognition(speechstandin::SpeechStandin::audioKey(utterance.pcm), "开机制冷");
-    input.feed(utterance.pcm);
-    input.silenceAfterEnd = true;
+    willHear("open_cool", "开机制冷");
     UserInput::tap(spirit->speakBtn());
     EXPECT_TRUE(spirit->isAudioDialogOpen());
     EXPECT_EQ(input.startCount(), 1);
@@ -121,7 +95,7 @@ TEST_F(NorvoSpiritTest, FirstPressSwitchesOnAndTheSecondHearsASpokenRequestAsKey
     EXPECT_EQ(delegate.keywords.front(), (QStringList{QStringLiteral("开机"), QStringLiteral("制冷")}));
     EXPECT_TRUE(playedSound("close"));
     EXPECT_FALSE(spirit->isAudioDialogOpen());
-    const auto requests = standin.semanticsRequests();
+    const auto requests = speech.semanticsRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_NE(requests[0].body.find("<asr_text>开机制冷</asr_text>\n"), std::string::npos);
     EXPECT_NE(requests[0].body.find("<tty>00:00:00:00:00:00</tty>\n"), std::string::npos);
@@ -243,7 +217,7 @@ TEST_F(NorvoSpiritTest, BubbleTextsFitInEveryLanguage)
             switchOn();
             spirit->setUpperDisplayText(QStringLiteral("你好，我是诺沃智能语音助手，很高兴认识您！"));
             spirit->setLowerDisplayText(QStringLiteral("对不起，我没有听清楚，请重新说一遍。"));
-            if (!QTest::qWaitFor([&] { return spirit->lowerDialogView()->alpha() > 0.99; }, kBound))
+            if (!QTest::qWaitFor([&] { return spirit->lowerDialogView()->alpha() > 0.99; }, kWaitBoundMs))
                 ADD_FAILURE() << "the bubble did not show";
             return screen;
         },

@@ -3,7 +3,7 @@
 #include "VLKAdditions.h"
 #include "WebSeviceRequst.h"
 
-#include "SpeechStandin.h"
+#include "AssistantTestServices.h"
 
 #include "GuiTestSupport.h"
 #include "util/DeviceInfoProvider.h"
@@ -16,9 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr const char* kDeveloperId = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
-constexpr const char* kPassword = "quiet-river-stone-ab";
 
 class MacOnly final : public DeviceInfoProvider {
 public:
@@ -34,21 +31,15 @@ private:
     std::optional<std::vector<unsigned char>> m_mac;
 };
 
-KeywordRequestParams params()
-{
-    return {QString::fromLatin1(kDeveloperId), QString::fromLatin1(kPassword), QStringLiteral("BUS_ZNYYKT"),
-            QStringLiteral("DEV_AC")};
-}
-
-class SemanticKeywordRequestTest : public GuiTest {};
+class SemanticKeywordRequestTest : public GuiTest, protected AssistantTestServices {};
 
 TEST_F(SemanticKeywordRequestTest, BodyHasTheServiceLineLayoutWithAPassTheServiceAccepts)
 {
     const QString mac = QStringLiteral("A0:B1:C2:D3:E4:F5");
     const QDateTime time(QDate(2026, 3, 4), QTime(17, 6, 7));
-    const QByteArray body = SemanticKeywordRequest::body(params(), mac, time, QStringLiteral("开机<制冷>&"));
+    const QByteArray body = SemanticKeywordRequest::body(keywordParams(), mac, time, QStringLiteral("开机<制冷>&"));
     const std::string pass =
-        speechstandin::SpeechStandin::expectedPass(mac.toStdString(), kPassword, kDeveloperId, "2026-03-04 17:06:07");
+        speechstandin::SpeechStandin::expectedPass(mac.toStdString(), kCommunicationPassword, kDeveloperId, "2026-03-04 17:06:07");
     const std::string expected = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                                  "<tty_asr>\n"
                                  "<tty>A0:B1:C2:D3:E4:F5</tty>\n"
@@ -61,8 +52,8 @@ TEST_F(SemanticKeywordRequestTest, BodyHasTheServiceLineLayoutWithAPassTheServic
                                  "</tty_asr>\n";
     EXPECT_EQ(body.toStdString(), expected);
     // The same second gives the same pass; the next second another.
-    EXPECT_EQ(SemanticKeywordRequest::body(params(), mac, time, QStringLiteral("开机<制冷>&")), body);
-    EXPECT_NE(SemanticKeywordRequest::body(params(), mac, time.addSecs(1), QStringLiteral("开机<制冷>&")), body);
+    EXPECT_EQ(SemanticKeywordRequest::body(keywordParams(), mac, time, QStringLiteral("开机<制冷>&")), body);
+    EXPECT_NE(SemanticKeywordRequest::body(keywordParams(), mac, time.addSecs(1), QStringLiteral("开机<制冷>&")), body);
 }
 
 TEST_F(SemanticKeywordRequestTest, DigestsAreLowerCaseHexOfTheUtf8Text)
@@ -93,8 +84,9 @@ TEST_F(SemanticKeywordRequestTest, RepliesGiveTheKeywordsOfTheFirstDeviceOfTheFi
     for (const Case& c : cases) {
         const auto reply = SemanticKeywordRequest::parseReply(QByteArray(c.reply));
         EXPECT_EQ(reply.has_value(), c.readable) << c.reply;
-        if (reply)
+        if (reply) {
             EXPECT_EQ(reply->keywords, c.keywords) << c.reply;
+        }
     }
 }
 
@@ -125,23 +117,23 @@ public:
     std::optional<SemanticKeywordRequest::Reply> reply;
 };
 
-class KeywordServiceTest : public GuiTest {
+class KeywordServiceTest : public GuiTest, protected AssistantTestServices {
 protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        standin.setCredentials(kDeveloperId, kPassword);
-        standin.addDefaultKeywords();
-        ASSERT_TRUE(standin.start("127.0.0.1", 0, 0));
-        Settings::shared().set("semantics", "host", "127.0.0.1");
-        Settings::shared().set("semantics", "port", std::to_string(standin.semanticsPort()));
+        ASSERT_TRUE(startAssistantServices());
+    }
+    void TearDown() override
+    {
+        stopAssistantServices();
+        GuiTest::TearDown();
     }
     QByteArray bodyFor(const QString& text)
     {
-        return SemanticKeywordRequest::body(params(), QStringLiteral("00:11:22:33:44:55"), QDateTime::currentDateTime(),
+        return SemanticKeywordRequest::body(keywordParams(), QStringLiteral("00:11:22:33:44:55"), QDateTime::currentDateTime(),
                                             text);
     }
-    speechstandin::SpeechStandin standin;
 };
 
 TEST_F(KeywordServiceTest, APostReachesTheServiceWithItsHeadersAndItsKeywordsComeBack)
@@ -153,7 +145,7 @@ TEST_F(KeywordServiceTest, APostReachesTheServiceWithItsHeadersAndItsKeywordsCom
     ASSERT_TRUE(collector.reply);
     EXPECT_EQ(collector.reply->error, QStringLiteral("0"));
     EXPECT_EQ(collector.reply->keywords, (QStringList{QStringLiteral("开机"), QStringLiteral("制冷")}));
-    const auto requests = standin.semanticsRequests();
+    const auto requests = speech.semanticsRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].target, "/norvotesk/semanticrecognization");
@@ -166,7 +158,7 @@ TEST_F(KeywordServiceTest, APostReachesTheServiceWithItsHeadersAndItsKeywordsCom
 TEST_F(KeywordServiceTest, AWrongPassIsReadAsAReplyWithoutKeywordsAndGarbageAsNoReply)
 {
     Collector collector;
-    standin.setCredentials(kDeveloperId, "another-password-xyz");
+    speech.setCredentials(kDeveloperId, "another-password-xyz");
     WebSeviceRequst::sendWebServiceRequstWithUrlString(SemanticKeywordRequest::endpoint(), bodyFor(QStringLiteral("开机")),
                                                        &collector, 0);
     WAIT_UNTIL((collector.finished) == (1));
@@ -174,7 +166,7 @@ TEST_F(KeywordServiceTest, AWrongPassIsReadAsAReplyWithoutKeywordsAndGarbageAsNo
     EXPECT_EQ(collector.reply->error, QStringLiteral("1"));
     EXPECT_TRUE(collector.reply->keywords.isEmpty());
 
-    standin.setSemanticsMode(speechstandin::SpeechStandin::SemanticsMode::NotXml);
+    speech.setSemanticsMode(speechstandin::SpeechStandin::SemanticsMode::NotXml);
     WebSeviceRequst::sendWebServiceRequstWithUrlString(SemanticKeywordRequest::endpoint(), bodyFor(QStringLiteral("开机")),
                                                        &collector, 0);
     WAIT_UNTIL((collector.finished) == (2));
@@ -184,20 +176,19 @@ TEST_F(KeywordServiceTest, AWrongPassIsReadAsAReplyWithoutKeywordsAndGarbageAsNo
 TEST_F(KeywordServiceTest, AServiceThatNeverAnswersFailsAtTheTimeOut)
 {
     AssistantTimings::setScaleForTests(0.02);
-    standin.setSemanticsMode(speechstandin::SpeechStandin::SemanticsMode::Silence);
+    speech.setSemanticsMode(speechstandin::SpeechStandin::SemanticsMode::Silence);
     Collector collector;
     WebSeviceRequst::sendWebServiceRequstWithUrlString(SemanticKeywordRequest::endpoint(), bodyFor(QStringLiteral("开机")),
                                                        &collector, 0);
     WAIT_UNTIL((collector.failed) == (1));
     EXPECT_EQ(collector.finished, 0);
-    AssistantTimings::setScaleForTests(1.0);
 }
 
 TEST_F(KeywordServiceTest, AnUnreachableServiceFails)
 {
     Collector collector;
-    const std::uint16_t port = standin.semanticsPort();
-    standin.stop();
+    const std::uint16_t port = speech.semanticsPort();
+    speech.stop();
     Settings::shared().set("semantics", "port", std::to_string(port));
     WebSeviceRequst::sendWebServiceRequstWithUrlString(SemanticKeywordRequest::endpoint(), bodyFor(QStringLiteral("开机")),
                                                        &collector, 0);

@@ -1,9 +1,6 @@
-#include "AssistantTimings.h"
-#include "AudioDevices.h"
 #include "QSRecognizerCloud.h"
 
-#include "PacedAudioInput.h"
-#include "SpeechStandin.h"
+#include "AssistantTestServices.h"
 #include "WaveFixture.h"
 
 #include "GuiTestSupport.h"
@@ -16,42 +13,14 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 namespace {
 
-constexpr const char* kAppId = "5a3e91c0";
-constexpr int kBound = 20000;
-
-class RecordingDelegate : public QSRecognizerDelegate, public QSSynthesizerDelegate {
-public:
-    void onQSRecognizerEnd(QSRecognizer*) override { events << QStringLiteral("end"); }
-    void onQSRecognizer(QSRecognizer*, const QString& text) override { events << QStringLiteral("text:") + text; }
-    void onSynthesizerEnd(QSSynthesizer*) override { ++speechEnds; }
-    QStringList events;
-    int speechEnds = 0;
-};
-
-double rms(const std::vector<std::int16_t>& samples)
-{
-    double sum = 0;
-    for (const auto s : samples)
-        sum += static_cast<double>(s) * s;
-    return samples.empty() ? 0 : std::sqrt(sum / static_cast<double>(samples.size()));
-}
-
-class SpeechCloudTest : public GuiTest {
+class SpeechCloudTest : public GuiTest, protected AssistantTestServices {
 protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        AssistantTimings::setScaleForTests(0.05);
-        AudioDevices::install(&input, &output);
-        standin.setAppId(kAppId);
-        ASSERT_TRUE(standin.start("127.0.0.1", 0, 0));
-        Settings::shared().set("speech", "service_url",
-                               "http://127.0.0.1:" + std::to_string(standin.speechPort()) + "/index.htm");
-        Settings::shared().set("speech", "appid", kAppId);
+        ASSERT_TRUE(startAssistantServices());
         // The assistant's area: a view that the recognizer stretches over the window while listening.
         area = new View(QRectF());
         Window::mainWindow()->addSubview(area);
@@ -60,25 +29,18 @@ protected:
     void TearDown() override
     {
         recognizer.reset();
-        AudioDevices::install(nullptr, nullptr);
-        AssistantTimings::setScaleForTests(1.0);
+        stopAssistantServices();
         GuiTest::TearDown();
     }
 
-    PacedAudioInput input;
-    CapturingAudioOutput output;
-    speechstandin::SpeechStandin standin;
-    RecordingDelegate delegate;
+    RecognitionEvents delegate;
     View* area = nullptr;
     std::unique_ptr<QSRecognizerCloud> recognizer;
 };
 
 TEST_F(SpeechCloudTest, AnUtteranceEndedByQuietIsUploadedAsFlacAndItsTextReported)
 {
-    const WaveFixture utterance = WaveFixture::load("open_cool");
-    standin.addRecognition(speechstandin::SpeechStandin::audioKey(utterance.pcm), "开机制冷");
-    input.feed(utterance.pcm);
-    input.silenceAfterEnd = true;
+    const WaveFixture utterance = willHear("open_cool", "开机制冷");
 
     recognizer->startSpeak();
     // While listening the area covers the window and the panel shows.
@@ -91,7 +53,7 @@ TEST_F(SpeechCloudTest, AnUtteranceEndedByQuietIsUploadedAsFlacAndItsTextReporte
     EXPECT_EQ(area->frame(), QRectF());
     EXPECT_FALSE(recognizer->control()->isVisible());
 
-    const auto uploads = standin.uploads();
+    const auto uploads = speech.uploads();
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_TRUE(uploads[0].decoded);
     EXPECT_EQ(uploads[0].path, "/index.htm");
@@ -108,14 +70,14 @@ TEST_F(SpeechCloudTest, AnUtteranceEndedByQuietIsUploadedAsFlacAndItsTextReporte
 TEST_F(SpeechCloudTest, TheDoneButtonEndsTheRecordingAndUploadsWhatWasSaid)
 {
     const WaveFixture tone = WaveFixture::load("tone_5s");
-    standin.setScriptedAnswer("空调状态");
+    speech.setScriptedAnswer("空调状态");
     input.feed(tone.pcm);
     recognizer->startSpeak();
     WAIT_UNTIL(input.deliveredBytes() >= 3 * 32000u);
     UserInput::tap(recognizer->control()->findChild<QWidget*>(QStringLiteral("speechCloudDoneButton")));
     WAIT_UNTIL((delegate.events.size()) == (2));
     EXPECT_EQ(delegate.events, (QStringList{QStringLiteral("text:空调状态"), QStringLiteral("end")}));
-    const auto uploads = standin.uploads();
+    const auto uploads = speech.uploads();
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0].pcm, input.deliveredPcm());
     EXPECT_LT(uploads[0].pcm.size(), tone.pcm.size());
@@ -123,14 +85,10 @@ TEST_F(SpeechCloudTest, TheDoneButtonEndsTheRecordingAndUploadsWhatWasSaid)
 
 TEST_F(SpeechCloudTest, SpeechThatNeverPausesStopsAtFiveSeconds)
 {
-    const WaveFixture tone = WaveFixture::load("tone_5s");
-    std::vector<std::uint8_t> longer = tone.pcm;
-    longer.insert(longer.end(), tone.pcm.begin(), tone.pcm.end());
-    input.feed(longer);
-    standin.setScriptedAnswer("开机");
+    willHearTenSecondsOfTone("开机");
     recognizer->startSpeak();
     WAIT_UNTIL((delegate.events.size()) == (2));
-    const auto uploads = standin.uploads();
+    const auto uploads = speech.uploads();
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_LE(uploads[0].pcm.size(), 320000u);
     EXPECT_EQ(uploads[0].pcm, input.deliveredPcm());
@@ -143,9 +101,9 @@ TEST_F(SpeechCloudTest, FailuresEndWithoutText)
         std::function<void()> arrange;
     };
     const Case cases[] = {
-        {"nothing heard", [&] { standin.setScriptedAnswer(""); }},
+        {"nothing heard", [&] { speech.setScriptedAnswer(""); }},
         {"wrong application id", [&] { Settings::shared().set("speech", "appid", "00000000"); }},
-        {"service away", [&] { standin.stop(); }},
+        {"service away", [&] { speech.stop(); }},
     };
     const WaveFixture tone = WaveFixture::load("tone_1s");
     for (const Case& c : cases) {
@@ -169,7 +127,7 @@ TEST_F(SpeechCloudTest, WithoutAnInputDeviceNothingRecordsAndTheRecognitionEnds)
     WAIT_UNTIL((delegate.events.size()) == (1));
     EXPECT_EQ(delegate.events, QStringList{QStringLiteral("end")});
     EXPECT_EQ(input.startCount(), 0);
-    EXPECT_TRUE(standin.uploads().empty());
+    EXPECT_TRUE(speech.uploads().empty());
 }
 
 TEST_F(SpeechCloudTest, SynthesizerSpeaksMandarinInTheAskedVoiceAndEndsOnce)

@@ -63,8 +63,9 @@ TEST_P(KeywordPlans, PlanTheSentSetTheWordsAndTheAlerts)
     const PlanCase& c = GetParam();
     const auto plan = VoiceCommandPlan::planForKeywords(c.keywords, c.unit, "raw words");
     EXPECT_EQ(plan.outcome, c.outcome) << c.name;
-    if (c.outcome == Outcome::SendSet || c.outcome == Outcome::SendCloudMode)
+    if (c.outcome == Outcome::SendSet || c.outcome == Outcome::SendCloudMode) {
         EXPECT_EQ(plan.set, c.set) << c.name;
+    }
     EXPECT_EQ(plan.said, c.said) << c.name;
     EXPECT_EQ(plan.alertMessage, c.alert) << c.name;
 }
@@ -169,6 +170,29 @@ TEST(VoiceCommandPlan, TheStatusSentenceReadsTheUnitAndIsShownWithTheMiddleWindW
     fan.runMode = 4;
     fan.windSpeed = 0;
     EXPECT_EQ(VoiceCommandPlan::statusSentence(fan, lookup), "关机,自动,");
+}
+
+// A unit with the unit manager's getters, each answering a different value.
+struct HeatingUnit {
+    int getPowerSts() const { return 1; }
+    int getRunMode() const { return 2; }
+    int getWindSpeed() const { return 6; }
+    int getSTemp() const { return 27; }
+    int alarmNum() const { return 3; }
+};
+
+TEST(VoiceCommandPlan, TheFocusedUnitIsSeenThroughItsGettersAndThePageIsLeftToTheScreen)
+{
+    const VoiceCommandPlan::UnitView unit = VoiceCommandPlan::viewOf(HeatingUnit{});
+    EXPECT_TRUE(unit.focused);
+    EXPECT_EQ(unit.powerState, 1);
+    EXPECT_EQ(unit.runMode, 2);
+    EXPECT_EQ(unit.windSpeed, 6);
+    EXPECT_EQ(unit.setTemperature, 27);
+    EXPECT_EQ(unit.alarmNum, 3);
+    EXPECT_EQ(unit.pageStatus, 0);
+    EXPECT_FALSE(unit.isRealCloud);
+    EXPECT_FALSE(unit.isRealWind);
 }
 
 }  // namespace

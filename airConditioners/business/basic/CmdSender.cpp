@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 namespace {
@@ -31,6 +32,7 @@ constexpr const char* kCompanionTemp = "24";
 
 constexpr const char* kStatusQueryTexts[] = {"60e0ZZ,END", "0000ZZ,END"};
 constexpr const char* kKeepAliveTexts[] = {"20e0ZW,END", "0000ZW,END"};
+constexpr const char* kStopAlarmTexts[] = {"20e0ZX,END", "0000ZX,END"};
 
 bool isOneOf(const std::string& text, const auto& texts)
 {
@@ -38,6 +40,34 @@ bool isOneOf(const std::string& text, const auto& texts)
         if (text == t)
             return true;
     return false;
+}
+
+// Commands the unit object sends on its own: they never displace a user's command still to
+// be sent, they go out after it.
+enum class Kind { user, statusQuery, keepAlive, stopAlarm };
+
+Kind kindOf(const Instructor& command)
+{
+    const std::string& text = command.m_Cmd();
+    if (isOneOf(text, kStatusQueryTexts))
+        return Kind::statusQuery;
+    if (isOneOf(text, kKeepAliveTexts))
+        return Kind::keepAlive;
+    if (isOneOf(text, kStopAlarmTexts))
+        return Kind::stopAlarm;
+    return Kind::user;
+}
+
+// Whether `incoming` waits behind the pending `current` instead of replacing it.
+bool goesAfter(Kind current, Kind incoming)
+{
+    if (incoming == Kind::user)
+        return false;
+    if (current == Kind::user || current == Kind::stopAlarm)
+        return true;
+    // A keep-alive never displaces a status query: the query's answer keeps the link too,
+    // but the keep-alive is what the heart check waits for.
+    return current == Kind::statusQuery && incoming == Kind::keepAlive;
 }
 
 void applyFanCompanions(std::string& text)
@@ -54,8 +84,10 @@ struct CmdSender::State {
     mutable std::mutex mutex;
     std::condition_variable_any wake;
     std::optional<Instructor> current;
-    // A keep-alive that came while a status query was pending: it goes out after the query.
-    std::optional<Instructor> afterCurrent;
+    // The unit's own commands that came while a command was still to be sent, in the order
+    // they came, at most one of each kind (the newest). They go out after it and leave the
+    // awaited serial number alone, so the answer to the command before them still counts.
+    std::deque<Instructor> afterCurrent;
     // Counts the commands made current: a send's success clears only the command it sent,
     // not a newer one with the same serial number (keep-alives and queries share theirs).
     uint64_t generation = 0;
@@ -91,15 +123,13 @@ void CmdSender::CommandProcess(std::stop_token stop, std::shared_ptr<State> stat
     while (!stop.stop_requested()) {
         std::unique_lock lock(state->mutex);
         if (!state->wake.wait(lock, stop, [&] {
-                return (state->current && state->current->cnt() >= 1) || state->afterCurrent;
+                return (state->current && state->current->cnt() >= 1) || !state->afterCurrent.empty();
             }))
             break;
         if (!(state->current && state->current->cnt() >= 1)) {
-            state->current = std::move(state->afterCurrent);
-            state->afterCurrent.reset();
+            state->current = std::move(state->afterCurrent.front());
+            state->afterCurrent.pop_front();
             ++state->generation;
-            if (state->current->cmdSN() != unitproto::serial::kKeepWaiting)
-                state->waitSN.store(state->current->cmdSN());
         }
         state->current->setCnt(static_cast<uint8_t>(state->current->cnt() - 1));
         const Instructor copy(*state->current);
@@ -132,15 +162,17 @@ void CmdSender::issueCommand(const Instructor& command)
 {
     {
         std::lock_guard lock(m_state->mutex);
-        // Only the newest command counts, except that a keep-alive never displaces a status
-        // query still to be sent: the query goes first, then the keep-alive.
-        const bool queryPending = m_state->current && m_state->current->cnt() >= 1 &&
-                                  isOneOf(m_state->current->m_Cmd(), kStatusQueryTexts);
-        if (queryPending && isOneOf(command.m_Cmd(), kKeepAliveTexts)) {
-            m_state->afterCurrent.emplace(command);
+        // Only the newest command counts, except that the unit's own queries, keep-alives and
+        // alarm stops never displace a command still to be sent: they go out after it.
+        const bool pending = m_state->current && m_state->current->cnt() >= 1;
+        const Kind incoming = kindOf(command);
+        if (pending && goesAfter(kindOf(*m_state->current), incoming)) {
+            auto& queued = m_state->afterCurrent;
+            std::erase_if(queued, [&](const Instructor& q) { return kindOf(q) == incoming; });
+            queued.push_back(command);
         } else {
             m_state->current.emplace(command);
-            m_state->afterCurrent.reset();
+            m_state->afterCurrent.clear();
             ++m_state->generation;
             if (command.cmdSN() != unitproto::serial::kKeepWaiting)
                 m_state->waitSN.store(command.cmdSN());
@@ -153,6 +185,12 @@ bool CmdSender::isWaitingFor(int32_t sn) const
 {
     std::lock_guard lock(m_state->mutex);
     return m_state->current.has_value() && m_state->waitSN.load() == sn;
+}
+
+bool CmdSender::idle() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return (!m_state->current || m_state->current->cnt() == 0) && m_state->afterCurrent.empty();
 }
 
 void CmdSender::StopAndRelease()

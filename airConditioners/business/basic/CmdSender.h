@@ -25,9 +25,12 @@ public:
     void setDelegate(std::weak_ptr<GroupCommandIssueDelegate> delegate);
     void StartCommandProcess();
     // Makes a copy of the command the current one (an unsent older one is dropped) and wakes
-    // the thread. Any thread.
+    // the thread; the unit's own status queries, keep-alives and alarm stops wait behind a
+    // command still to be sent instead. Any thread.
     void issueCommand(const Instructor& command);
     bool isWaitingFor(int32_t sn) const;
+    // Nothing is left to send: the current command has no sends left and none waits behind it.
+    bool idle() const;
     // Stops the thread; joins it unless called on the thread itself.
     void StopAndRelease();
 

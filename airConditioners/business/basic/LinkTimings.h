@@ -1,17 +1,14 @@
 #pragma once
 
-#include <atomic>
-#include <chrono>
+#include "util/ScaledIntervals.h"
 
 // Every long wait and interval of the unit links, the relay link and the unit
 // monitor, named once. Tests shrink them all together through
 // setScaleForTests() (the LAN search through its own hook); production never
 // calls them, so the values below are the ones that run. Counts (attempts,
 // rounds) are not scaled.
-class LinkTimings {
+class LinkTimings : public ScaledIntervals<LinkTimings> {
 public:
-    using Duration = std::chrono::milliseconds;
-
     LinkTimings() = delete;
 
     // Relay link: heart thread cycle.
@@ -56,16 +53,12 @@ public:
     {
         constexpr long long kPassMs[lanSearchPasses] = {3'000, 4'000, 5'000};
         constexpr long long kFloorMs = 400;
-        const long long ms = kPassMs[pass < 0 ? 0 : (pass < lanSearchPasses ? pass : lanSearchPasses - 1)];
-        const double f = searchScale().load(std::memory_order_relaxed);
-        if (f == 1.0)
-            return Duration(ms);
-        const auto value = static_cast<long long>(static_cast<double>(ms) * f);
-        return Duration(value < kFloorMs ? kFloorMs : value);
+        return searchScale().scaled(kPassMs[pass < 0 ? 0 : (pass < lanSearchPasses ? pass : lanSearchPasses - 1)],
+                                    kFloorMs);
     }
     // The LAN search's test hook, like setScaleForTests(); 1.0 restores the real passes.
-    static void setLanSearchScaleForTests(double factor) { searchScale().store(factor > 0 ? factor : 1.0); }
-    static double lanSearchScaleForTests() { return searchScale().load(); }
+    static void setLanSearchScaleForTests(double factor) { searchScale().set(factor); }
+    static double lanSearchScaleForTests() { return searchScale().factor(); }
 
     // Unit monitor: one pass, and the idle pass (no units, paused, off Wi-Fi).
     static Duration monitorPassSleep() { return scaled(55'000); }
@@ -75,31 +68,10 @@ public:
     // Start-up: units linked at the same time.
     static constexpr int startupConcurrentLinks = 8;
 
-    // The one test hook: every interval above is multiplied by factor (for
-    // example 0.001 turns 60 s into 60 ms). Non-zero intervals never drop
-    // below 1 ms. Pass 1.0 to restore the real values.
-    static void setScaleForTests(double factor) { scale().store(factor > 0 ? factor : 1.0); }
-    static double scaleFactor() { return scale().load(); }
-
 private:
-    static std::atomic<double>& searchScale()
+    static IntervalScale& searchScale()
     {
-        static std::atomic<double> factor{1.0};
-        return factor;
-    }
-
-    static std::atomic<double>& scale()
-    {
-        static std::atomic<double> factor{1.0};
-        return factor;
-    }
-
-    static Duration scaled(long long ms)
-    {
-        const double f = scale().load(std::memory_order_relaxed);
-        if (f == 1.0 || ms == 0)
-            return Duration(ms);
-        const auto v = static_cast<long long>(static_cast<double>(ms) * f);
-        return Duration(v < 1 ? 1 : v);
+        static IntervalScale scale;
+        return scale;
     }
 };

@@ -3,7 +3,6 @@
 #include "ProtocolTypes.h"
 #include "WireBytes.h"
 #include "util/Log.h"
-#include "util/Settings.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -21,8 +20,6 @@ using namespace unitproto;
 namespace {
 
 constexpr int kRequestRepeats = 5;
-constexpr int kMinListenSeconds = 1;
-constexpr int kMaxListenSeconds = 10;
 constexpr int kPollSliceMs = 1000;
 constexpr char kRequestText[] = "Norvo";
 constexpr size_t kIdOffset = 5;
@@ -171,14 +168,6 @@ void finishDiscoveryList(_dev_list_st* list)
 }
 
 }  // namespace unitproto
-
-int search_dev(_dev_list_st** list, int seconds)
-{
-    const Settings& settings = Settings::shared();
-    const int listenSeconds = (seconds >= kMinListenSeconds && seconds <= kMaxListenSeconds) ? seconds : kMinListenSeconds;
-    return search_dev(list, settings.discoveryPort(), settings.discoveryBroadcastAddress().c_str(),
-                      std::chrono::seconds(listenSeconds));
-}
 
 int search_dev(_dev_list_st** list, int port, const char* broadcastAddress, std::chrono::milliseconds listen)
 {

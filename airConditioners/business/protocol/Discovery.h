@@ -9,11 +9,10 @@ struct _dev_list_st;
 // LAN discovery: a UDP broadcast on the discovery port, answered by every unit with an
 // identity datagram and an information datagram.
 
+// Asks on the discovery port through the broadcast address (the caller's settings) and
+// listens exactly `listen` (at least 1 ms), so that callers can run it on a test scale.
 // 0 with a (possibly empty) list, 40001 without any identity answer, 40021 when the
-// listening socket cannot be bound. Listens `seconds` (1..10, else 1).
-int search_dev(_dev_list_st** list, int seconds);
-// The same on the given discovery port and broadcast address, listening exactly `listen`
-// (at least 1 ms), for callers whose intervals run on a test scale.
+// listening socket cannot be bound.
 int search_dev(_dev_list_st** list, int port, const char* broadcastAddress, std::chrono::milliseconds listen);
 // Closes every record's socket above 0 and releases the records and the list.
 int free_dev_list(_dev_list_st* list);

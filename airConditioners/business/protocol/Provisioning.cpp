@@ -5,7 +5,6 @@
 #include "UnitLink.h"
 #include "WireBytes.h"
 #include "util/Log.h"
-#include "util/Settings.h"
 
 #include <cstring>
 #include <memory>
@@ -101,7 +100,7 @@ int readModuleInfo(int fd, _setting_r_st* info)
     return result::ok;
 }
 
-void buildConfigMessage(const _setting_w_st& s, uint8_t* out)
+void buildConfigMessage(const _setting_w_st& s, const ModuleEndpoint& module, uint8_t* out)
 {
     buildModuleHeader(out, kModuleConfig, kModuleConfigBodySize);
     uint8_t* body = out + kModuleHeaderSize;
@@ -119,25 +118,24 @@ void buildConfigMessage(const _setting_w_st& s, uint8_t* out)
     if (s.server_host[0]) {
         putText(body, kCfgHost, 64, s.server_host, sizeof s.server_host);
     } else {
-        std::string host = Settings::shared().cloudHost();
+        std::string host = module.defaultCloudHost;
         if (host.size() > kMaxCloudHostLength)
             host.resize(kMaxCloudHostLength);
         putText(body, kCfgHost, 64, host.c_str(), host.size());
     }
-    const int port = s.server_port > 0 ? s.server_port : Settings::shared().relayDefaultPort();
+    const int port = s.server_port > 0 ? s.server_port : module.defaultRelayPort;
     putU32(body + kCfgPort, static_cast<uint32_t>(port > 0 ? port : kDefaultRelayPort));
 }
 
 }  // namespace unitproto
 
-int get_devInfo(_setting_r_st** info)
+int get_devInfo(_setting_r_st** info, const ModuleEndpoint& module)
 {
     if (!info)
         return result::failed;
     *info = nullptr;
     auto record = std::make_unique<_setting_r_st>();
-    const Settings& settings = Settings::shared();
-    const int fd = tcp_connect_ip(settings.moduleHost().c_str(), settings.modulePort());
+    const int fd = tcp_connect_ip(module.host.c_str(), module.port);
     if (fd <= 0) {
         Log::info("get_devInfo: no connection to the module");
         return result::noModule;
@@ -161,14 +159,13 @@ int get_devInfo(_setting_r_st** info)
     return result::ok;
 }
 
-int config_dev(_setting_w_st* settingsRecord)
+int config_dev(_setting_w_st* settings, const ModuleEndpoint& module)
 {
-    if (!settingsRecord)
+    if (!settings)
         return result::failed;
-    if (settingsRecord->wifi_pass[0])
-        Log::addSecret(fieldText(settingsRecord->wifi_pass));
-    const Settings& settings = Settings::shared();
-    const int fd = tcp_connect_ip(settings.moduleHost().c_str(), settings.modulePort());
+    if (settings->wifi_pass[0])
+        Log::addSecret(fieldText(settings->wifi_pass));
+    const int fd = tcp_connect_ip(module.host.c_str(), module.port);
     if (fd <= 0) {
         Log::info("config_dev: no connection to the module");
         return result::failed;
@@ -177,7 +174,7 @@ int config_dev(_setting_w_st* settingsRecord)
     set_sock_timeout(fd, kConfigTimeoutSeconds, kConfigTimeoutSeconds);
 
     uint8_t message[kModuleHeaderSize + kModuleConfigBodySize];
-    buildConfigMessage(*settingsRecord, message);
+    buildConfigMessage(*settings, module, message);
     if (sock_write_all(fd, message, kModuleHeaderSize) != static_cast<long>(kModuleHeaderSize) ||
         sock_write_all(fd, message + kModuleHeaderSize, kModuleConfigBodySize) !=
             static_cast<long>(kModuleConfigBodySize)) {

@@ -6,7 +6,6 @@
 #include "SocketOps.h"
 #include "WireBytes.h"
 #include "util/Log.h"
-#include "util/Settings.h"
 
 #include <atomic>
 #include <chrono>
@@ -133,11 +132,6 @@ void storeSn(_dev_st& dev, int32_t sn)
 }
 
 }  // namespace unitproto
-
-int login_dev(_dev_st* dev)
-{
-    return login_dev(dev, Settings::shared().unitPort(), kConnectTimeoutMs);
-}
 
 int login_dev(_dev_st* dev, int port, int connectMs)
 {

@@ -12,8 +12,8 @@ struct _report_st;
 // Links to units: the direct TCP link, the relay link's login, sending command texts and
 // special operations behind the 80-byte link header, and reading one message.
 
-int login_dev(_dev_st* dev);
-// Connects to the unit's address on port, the connect bounded by connectMs.
+// Connects to the unit's address on port (the caller's unit port setting), the connect
+// bounded by connectMs.
 int login_dev(_dev_st* dev, int port, int connectMs);
 int connect_server(int* fd, const char* host, const char* session, const char* mac, int port);
 // The same with a new connection's connect bounded by connectMs.

@@ -6,12 +6,24 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
+
+// A capture with the count of threads inside it, so that replacing it can wait for them: a
+// capture usually refers to its owner, which goes away once the capture is replaced.
+struct Capture {
+    explicit Capture(std::function<void(Log::Level, const std::string&)> f) : function(std::move(f)) {}
+    std::function<void(Log::Level, const std::string&)> function;
+    std::mutex mutex;
+    std::condition_variable idle;
+    int calls = 0;
+};
 
 struct LogState {
     LogRedactor redactor;
@@ -19,8 +31,12 @@ struct LogState {
     // Read on every line without the lock; the capture itself only under it.
     std::atomic<bool> capturing{false};
     std::mutex captureMutex;
-    std::shared_ptr<std::function<void(Log::Level, const std::string&)>> capture;
+    std::shared_ptr<Capture> capture;
 };
+
+// The capture the calling thread is inside, if any: replacing it from within must not wait
+// for itself.
+thread_local const Capture* insideCapture = nullptr;
 
 // Never destroyed: threads may log while the process exits.
 LogState& state()
@@ -66,14 +82,24 @@ void emit(Log::Level level, const char* fmt, va_list args)
     LogState& s = state();
     const auto time = std::chrono::system_clock::now();
     std::string line = s.redactor.clean(format(fmt, args));
-    std::shared_ptr<std::function<void(Log::Level, const std::string&)>> capture;
+    std::shared_ptr<Capture> capture;
     if (s.capturing.load(std::memory_order_acquire)) {
         std::lock_guard lock(s.captureMutex);
         capture = s.capture;
+        if (capture) {
+            // Counted while the capture is still the current one, so a replacement sees it.
+            std::lock_guard count(capture->mutex);
+            ++capture->calls;
+        }
     }
     if (capture) {
         // Called outside the lock so that a capture may log or change the capture itself.
-        (*capture)(level, line);
+        const Capture* outer = std::exchange(insideCapture, capture.get());
+        capture->function(level, line);
+        insideCapture = outer;
+        std::lock_guard count(capture->mutex);
+        if (--capture->calls == 0)
+            capture->idle.notify_all();
     }
     LogWriter::shared().write({time, levelNumber(level), threadId(), std::move(line)});
 }
@@ -135,10 +161,16 @@ void Log::flush()
 void Log::setCapture(std::function<void(Level, const std::string&)> capture)
 {
     LogState& s = state();
-    std::lock_guard lock(s.captureMutex);
-    if (capture)
-        s.capture = std::make_shared<std::function<void(Level, const std::string&)>>(std::move(capture));
-    else
-        s.capture.reset();
-    s.capturing.store(s.capture != nullptr, std::memory_order_release);
+    std::shared_ptr<Capture> previous;
+    {
+        std::lock_guard lock(s.captureMutex);
+        previous = std::exchange(s.capture, capture ? std::make_shared<Capture>(std::move(capture)) : nullptr);
+        s.capturing.store(s.capture != nullptr, std::memory_order_release);
+    }
+    // Lines other threads are handing to the previous capture end before its owner may go.
+    if (previous) {
+        std::unique_lock count(previous->mutex);
+        const int own = insideCapture == previous.get() ? 1 : 0;
+        previous->idle.wait(count, [&] { return previous->calls <= own; });
+    }
 }

@@ -29,6 +29,7 @@ public:
     // that read stderr).
     static void flush();
     // Sends every line that passes the level (cleaned, without the time and level prefix) to
-    // the capture as well, on the logging thread; nullptr stops capturing.
+    // the capture as well, on the logging thread; nullptr stops capturing. Returns once no
+    // other thread is inside the previous capture any more.
     static void setCapture(std::function<void(Level, const std::string&)> capture);
 };

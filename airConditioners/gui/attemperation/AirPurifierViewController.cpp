@@ -18,7 +18,6 @@
 #include "basic/AirconCMDThreadFunction.h"
 #include "basic/AirconMng.h"
 #include "util/AppState.h"
-#include "util/MainQueue.h"
 
 namespace {
 
@@ -70,16 +69,8 @@ Image pictureOrNone(const QString& name)
 
 AirPurifierViewController::AirPurifierViewController(QObject* parent) : ViewController(parent)
 {
-    QPointer<AirPurifierViewController> page(this);
     PageCommandDelegate::Handlers handlers;
-    handlers.message = [page](int failed) {
-        if (failed != 1)
-            return;  // the answer's refresh ends the wait
-        MainQueue::async([page] {
-            if (page)
-                page->hideIndicator();
-        });
-    };
+    handlers.message = PageCommandDelegate::onFailure(this, [this] { hideIndicator(); });
     m_commandDelegate = std::make_shared<PageCommandDelegate>(std::move(handlers));
 }
 
@@ -97,22 +88,6 @@ QString AirPurifierViewController::modePicture(int mode)
 QString AirPurifierViewController::windPicture(int wind)
 {
     return pictureOf(kWinds, wind);
-}
-
-Button* AirPurifierViewController::modeButtonFor(int mode) const
-{
-    for (Button* button : m_modeButtons)
-        if (button->tag() == mode)
-            return button;
-    return nullptr;
-}
-
-Button* AirPurifierViewController::windButtonFor(int wind) const
-{
-    for (Button* button : m_windButtons)
-        if (button->tag() == wind)
-            return button;
-    return nullptr;
 }
 
 // The interface file "AirPurifierViewController".
@@ -147,47 +122,35 @@ void AirPurifierViewController::loadView()
     m_filterLabel->setText(QString::fromUtf8("请更换滤网"));
     m_filterLabel->setHidden(true);
 
-    m_modeButton = new Button(kModeButtonFrame, page);
-    m_modeButton->setObjectName("modeButton");
-    m_modeButton->addTarget(Control::TouchUpInside, [this](Control*) { onModeButton(); });
-    m_windButton = new Button(kWindButtonFrame, page);
-    m_windButton->setObjectName("windButton");
-    m_windButton->addTarget(Control::TouchUpInside, [this](Control*) { onWindButton(); });
-
-    // The lists open upwards from their buttons.
-    auto makeList = [page](const char* name, const QRectF& button, int count) {
-        const double height = count * kListStep - (kListStep - kListButtonHeight);
-        auto* list = new View(QRectF(button.x() - 3, button.bottom() - height, kListWidth, height), page);
-        list->setObjectName(name);
+    // Each button opens its list upwards from where it stands.
+    auto makeChoices = [page](ChoiceList& choices, const char* buttonName, const char* listName, const QRectF& frame,
+                              const auto& values, std::function<void()> open, std::function<void(Button*)> chosen) {
+        auto* opener = new Button(frame, page);
+        opener->setObjectName(buttonName);
+        opener->addTarget(Control::TouchUpInside, [open = std::move(open)](Control*) { open(); });
+        const double height = double(std::size(values)) * kListStep - (kListStep - kListButtonHeight);
+        auto* list = new View(QRectF(frame.x() - 3, frame.bottom() - height, kListWidth, height), page);
+        list->setObjectName(listName);
         list->setBackgroundColor(QColor(11, 42, 64, 200));
-        list->setHidden(true);
-        return list;
-    };
-    m_modeListView = makeList("modeListView", kModeButtonFrame, int(std::size(kModes)));
-    m_windListView = makeList("windListView", kWindButtonFrame, int(std::size(kWinds)));
-    auto fill = [](View* list, const auto& choices, QList<Button*>& buttons, auto action) {
+        choices.setViews(opener, list);
         int row = 0;
-        for (const Choice& choice : choices) {
-            auto* button = new Button(QRectF(kListButtonX, row++ * kListStep, kListButtonWidth, kListButtonHeight), list);
-            button->setObjectName(choice.name);
-            button->setTag(choice.value);
-            button->setImage(Image::named(choice.picture));
-            button->setBackgroundImage(Image::named("list_item_selected"), Control::Selected);
-            button->addTarget(Control::TouchUpInside, [action](Control* sender) { action(static_cast<Button*>(sender)); });
-            buttons.append(button);
-        }
+        for (const Choice& choice : values)
+            choices.addChoice(QRectF(kListButtonX, row++ * kListStep, kListButtonWidth, kListButtonHeight), choice.name,
+                              choice.value, choice.picture, chosen);
     };
-    fill(m_modeListView, kModes, m_modeButtons, [this](Button* sender) { onModeSelect(sender); });
-    fill(m_windListView, kWinds, m_windButtons, [this](Button* sender) { onWindSelect(sender); });
+    makeChoices(m_modes, "modeButton", "modeListView", kModeButtonFrame, kModes, [this] { onModeButton(); },
+                [this](Button* sender) { onModeSelect(sender); });
+    makeChoices(m_winds, "windButton", "windListView", kWindButtonFrame, kWinds, [this] { onWindButton(); },
+                [this](Button* sender) { onWindSelect(sender); });
 }
 
 void AirPurifierViewController::viewDidLoad()
 {
     if (!Screen::isTall()) {
         // The short screen's list buttons, as its interface file places them.
-        for (QList<Button*>* buttons : {&m_modeButtons, &m_windButtons})
-            for (int i = 0; i < buttons->size(); ++i)
-                (*buttons)[i]->setFrame(QRectF(kListButtonX, i * kListStep, kListButtonWidth, kListButtonHeight));
+        for (const ChoiceList* choices : {&m_modes, &m_winds})
+            for (int i = 0; i < choices->buttons().size(); ++i)
+                choices->buttons()[i]->setFrame(QRectF(kListButtonX, i * kListStep, kListButtonWidth, kListButtonHeight));
     }
 }
 
@@ -205,17 +168,18 @@ void AirPurifierViewController::updateViewStatus()
     if (!status)
         return;
     m_wind = status->purifyWind();
-    m_windButton->setEnabled(true);
+    Button* windButton = m_winds.opener();
+    windButton->setEnabled(true);
     m_mode = status->purifyMode();
-    m_modeButton->setImage(pictureOrNone(modePicture(m_mode)));
+    m_modes.opener()->setImage(pictureOrNone(modePicture(m_mode)));
     if (m_mode == Auto)
-        m_windButton->setEnabled(false);
+        windButton->setEnabled(false);
     if (m_mode == Sleep) {
         // Sleep runs muted whatever wind the purifier reports.
         m_wind = Mute;
-        m_windButton->setEnabled(false);
+        windButton->setEnabled(false);
     }
-    m_windButton->setImage(pictureOrNone(windPicture(m_wind)));
+    windButton->setImage(pictureOrNone(windPicture(m_wind)));
 
     m_level = status->purifyQuality();
     m_qualityBackground->setImage(Image::named(QString("purifier_background_%1").arg(m_level)));
@@ -255,28 +219,20 @@ void AirPurifierViewController::stopFilterTimer()
 
 void AirPurifierViewController::onModeButton()
 {
-    m_modeButton->setHidden(true);
-    m_modeListView->setHidden(false);
-    for (Button* button : m_modeButtons)
-        button->setSelected(button->tag() == m_mode);
+    m_modes.open(m_mode);
 }
 
 void AirPurifierViewController::onWindButton()
 {
-    m_windButton->setHidden(true);
-    m_windListView->setHidden(false);
-    for (Button* button : m_windButtons)
-        button->setSelected(button->tag() == m_wind);
+    m_winds.open(m_wind);
 }
 
 void AirPurifierViewController::hideModeWindListView()
 {
     if (!isViewLoaded())
         return;
-    m_modeButton->setHidden(false);
-    m_windButton->setHidden(false);
-    m_modeListView->setHidden(true);
-    m_windListView->setHidden(true);
+    m_modes.close();
+    m_winds.close();
 }
 
 void AirPurifierViewController::onBackground()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChoiceList.h"
+
 #include "kit/ViewController.h"
 #include "kit/Button.h"
 #include "kit/ImageView.h"
@@ -44,15 +46,15 @@ public:
     int mode() const { return m_mode; }
     int wind() const { return m_wind; }
     int level() const { return m_level; }
-    Button* modeButton() const { return m_modeButton; }
-    Button* windButton() const { return m_windButton; }
-    View* modeListView() const { return m_modeListView; }
-    View* windListView() const { return m_windListView; }
+    Button* modeButton() const { return m_modes.opener(); }
+    Button* windButton() const { return m_winds.opener(); }
+    View* modeListView() const { return m_modes.list(); }
+    View* windListView() const { return m_winds.list(); }
     // The list buttons, in list order (modes auto … air clean, winds high … auto).
-    const QList<Button*>& modeButtons() const { return m_modeButtons; }
-    const QList<Button*>& windButtons() const { return m_windButtons; }
-    Button* modeButtonFor(int mode) const;
-    Button* windButtonFor(int wind) const;
+    const QList<Button*>& modeButtons() const { return m_modes.buttons(); }
+    const QList<Button*>& windButtons() const { return m_winds.buttons(); }
+    Button* modeButtonFor(int mode) const { return m_modes.buttonFor(mode); }
+    Button* windButtonFor(int wind) const { return m_winds.buttonFor(wind); }
     ImageView* qualityBackground() const { return m_qualityBackground; }
     ImageView* qualityIcon() const { return m_qualityIcon; }
     Label* qualityLabel() const { return m_qualityLabel; }
@@ -84,12 +86,8 @@ private:
     QPointer<ImageView> m_qualityBackground;
     QPointer<ImageView> m_qualityIcon;
     QPointer<Label> m_qualityLabel;
-    QPointer<Button> m_modeButton;
-    QPointer<View> m_modeListView;
-    QPointer<Button> m_windButton;
-    QPointer<View> m_windListView;
-    QList<Button*> m_modeButtons;
-    QList<Button*> m_windButtons;
+    ChoiceList m_modes;
+    ChoiceList m_winds;
     QPointer<ImageView> m_filterIcon;
     QPointer<Label> m_filterLabel;
     QPointer<Timer> m_filterTimer;

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <atomic>
-#include <chrono>
+#include "util/ScaledIntervals.h"
 
 // Every interval of the control screens, named once. Tests shrink them all together through
 // setScaleForTests(); production never calls it, so the values below are the ones that run.
-class ControlTimings {
+class ControlTimings : public ScaledIntervals<ControlTimings> {
 public:
-    using Duration = std::chrono::milliseconds;
-
     ControlTimings() = delete;
 
     // The wait for a unit's answer to a command, a group switch or a change of focus.
@@ -31,25 +28,4 @@ public:
     static Duration waitHolderLinger() { return scaled(600); }
     // How long the start-up weather notice stays unless touched.
     static Duration weatherNotice() { return scaled(5'000); }
-
-    // The one test hook: every interval above is multiplied by factor (0.01 turns the 20 s
-    // wait into 200 ms). Non-zero intervals never drop below 1 ms. 1.0 restores them.
-    static void setScaleForTests(double factor) { scale().store(factor > 0 ? factor : 1.0); }
-    static double scaleFactor() { return scale().load(); }
-
-private:
-    static std::atomic<double>& scale()
-    {
-        static std::atomic<double> factor{1.0};
-        return factor;
-    }
-
-    static Duration scaled(long long ms)
-    {
-        const double f = scale().load(std::memory_order_relaxed);
-        if (f == 1.0 || ms == 0)
-            return Duration(ms);
-        const auto v = static_cast<long long>(static_cast<double>(ms) * f);
-        return Duration(v < 1 ? 1 : v);
-    }
 };

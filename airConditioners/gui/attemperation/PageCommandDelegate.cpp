@@ -1,5 +1,28 @@
 #include "PageCommandDelegate.h"
 
+#include "util/MainQueue.h"
+
+#include <QObject>
+#include <QPointer>
+
+std::function<void()> PageCommandDelegate::onMainThread(QObject* owner, std::function<void()> work)
+{
+    return [owner = QPointer<QObject>(owner), work = std::move(work)] {
+        MainQueue::async([owner, work] {
+            if (owner)
+                work();
+        });
+    };
+}
+
+std::function<void(int failed)> PageCommandDelegate::onFailure(QObject* owner, std::function<void()> work)
+{
+    return [run = onMainThread(owner, std::move(work))](int failed) {
+        if (failed == 1)
+            run();
+    };
+}
+
 void PageCommandDelegate::AirconCMDDelegateMessage(int failed, const void*)
 {
     std::lock_guard lock(m_mutex);

@@ -105,22 +105,9 @@ AirconMng* manager()
 
 powerONViewController::powerONViewController(QObject* parent) : ViewController(parent)
 {
-    QPointer<powerONViewController> page(this);
     PageCommandDelegate::Handlers handlers;
-    handlers.message = [page](int failed) {
-        if (failed != 1)
-            return;  // the answer's refresh ends the wait
-        MainQueue::async([page] {
-            if (page)
-                page->hideIndicator();
-        });
-    };
-    handlers.discardAudioCommand = [page] {
-        MainQueue::async([page] {
-            if (page)
-                page->discardAudioCommand();
-        });
-    };
+    handlers.message = PageCommandDelegate::onFailure(this, [this] { hideIndicator(); });
+    handlers.discardAudioCommand = PageCommandDelegate::onMainThread(this, [this] { discardAudioCommand(); });
     m_commandDelegate = std::make_shared<PageCommandDelegate>(std::move(handlers));
 }
 
@@ -129,16 +116,6 @@ powerONViewController::~powerONViewController()
     NotificationCenter::defaultCenter().removeObserversOf(this);
     m_commandDelegate->detach();
     stopModeWordTimer();
-}
-
-Button* powerONViewController::modeListButton(int mode) const
-{
-    return mode >= 0 && mode < m_modeButtons.size() ? m_modeButtons[mode] : nullptr;
-}
-
-Button* powerONViewController::windListButton(int wind) const
-{
-    return wind >= 0 && wind < m_windButtons.size() ? m_windButtons[wind] : nullptr;
 }
 
 // The interface file "powerONViewController".
@@ -160,12 +137,12 @@ void powerONViewController::loadView()
     m_swipeGestureView->setObjectName("swipeGestureView");
     m_swipeGestureView->setAutoresizingMask(View::FlexibleHeight);
 
-    m_modeButton = new Button(kModeButtonFrame, page);
-    m_modeButton->setObjectName("_modeButton");
-    m_modeButton->addTarget(Control::TouchUpInside, [this](Control*) { OnModeChangeBtnClicked(); });
-    m_windButton = new Button(kWindButtonFrame, page);
-    m_windButton->setObjectName("_windButton");
-    m_windButton->addTarget(Control::TouchUpInside, [this](Control*) { OnWindChangeBtnClicked(); });
+    auto* modeButton = new Button(kModeButtonFrame, page);
+    modeButton->setObjectName("_modeButton");
+    modeButton->addTarget(Control::TouchUpInside, [this](Control*) { OnModeChangeBtnClicked(); });
+    auto* windButton = new Button(kWindButtonFrame, page);
+    windButton->setObjectName("_windButton");
+    windButton->addTarget(Control::TouchUpInside, [this](Control*) { OnWindChangeBtnClicked(); });
 
     m_modeImgView = new ImageView(page);
     m_modeImgView->setObjectName("_modeImgView");
@@ -178,37 +155,26 @@ void powerONViewController::loadView()
     m_modeorWindHiddenBtn->setHidden(true);
     m_modeorWindHiddenBtn->addTarget(Control::TouchUpInside, [this](Control*) { OnModeorWindHiddenBtnClicked(); });
 
+    // Each list drops down from its button, over it.
     auto makeList = [page](const char* name, const QRectF& button, double height) {
         auto* list = new View(QRectF(button.x(), button.y(), button.width(), height), page);
         list->setObjectName(name);
-        list->setHidden(true);
         auto* backdrop = new ImageView(Image::named("mode_list_bg"), list);
         backdrop->setObjectName("listBackdrop");
         backdrop->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
         backdrop->setFrame(QRectF(0, 0, button.width(), height));
         return list;
     };
-    m_modeBtnsListView = makeList("_modeBtnsListView", kModeButtonFrame, kModeListFullHeight);
-    m_windBtnsListView = makeList("_windBtnsListView", kWindButtonFrame, 4 * kWindRowHeight);
+    m_modes.setViews(modeButton, makeList("_modeBtnsListView", kModeButtonFrame, kModeListFullHeight));
+    m_winds.setViews(windButton, makeList("_windBtnsListView", kWindButtonFrame, 4 * kWindRowHeight));
     // The buttons start in the air conditioner's order: a first layout-0 request changes nothing.
-    for (int mode = 0; mode < int(std::size(kModes)); ++mode) {
-        auto* button = new Button(QRectF(0, 0, kModeButtonFrame.width(), kListButtonHeight), m_modeBtnsListView);
-        button->setObjectName(kModes[mode].button);
-        button->setTag(mode);
-        button->setImage(Image::named(kModes[mode].picture));
-        button->setBackgroundImage(Image::named("list_item_selected"), Control::Selected);
-        button->addTarget(Control::TouchUpInside, [this](Control* sender) { setModeCMD(sender->tag()); });
-        m_modeButtons.append(button);
-    }
-    for (int wind = 0; wind < int(std::size(kWinds)); ++wind) {
-        auto* button = new Button(QRectF(0, 0, kWindButtonFrame.width(), kListButtonHeight), m_windBtnsListView);
-        button->setObjectName(kWinds[wind].button);
-        button->setTag(wind);
-        button->setImage(Image::named(kWinds[wind].picture));
-        button->setBackgroundImage(Image::named("list_item_selected"), Control::Selected);
-        button->addTarget(Control::TouchUpInside, [this](Control* sender) { setWindCMD(sender->tag()); });
-        m_windButtons.append(button);
-    }
+    const QRectF choice(0, 0, kModeButtonFrame.width(), kListButtonHeight);
+    for (int mode = 0; mode < int(std::size(kModes)); ++mode)
+        m_modes.addChoice(choice, kModes[mode].button, mode, kModes[mode].picture,
+                          [this](Button* sender) { setModeCMD(sender->tag()); });
+    for (int wind = 0; wind < int(std::size(kWinds)); ++wind)
+        m_winds.addChoice(choice, kWinds[wind].button, wind, kWinds[wind].picture,
+                          [this](Button* sender) { setWindCMD(sender->tag()); });
     reconstructModeBtnWithModeAndOrder(kAirConditionerModes);
     reconstructWindBtnWithModeAndOrder(kAirConditionerWinds);
 }
@@ -247,12 +213,12 @@ void powerONViewController::viewDidLoad()
     m_desktopACDataView->view()->setHidden(true);
     view()->addSubview(m_desktopACDataView->view());
 
-    view()->bringSubviewToFront(m_modeButton);
-    view()->bringSubviewToFront(m_windButton);
+    view()->bringSubviewToFront(m_modes.opener());
+    view()->bringSubviewToFront(m_winds.opener());
     view()->bringSubviewToFront(m_modeImgView);
     view()->bringSubviewToFront(m_modeorWindHiddenBtn);
-    view()->bringSubviewToFront(m_modeBtnsListView);
-    view()->bringSubviewToFront(m_windBtnsListView);
+    view()->bringSubviewToFront(m_modes.list());
+    view()->bringSubviewToFront(m_winds.list());
     layoutForScreen();
 }
 
@@ -287,51 +253,45 @@ void powerONViewController::reconstructViewForACType(unsigned layout)
     }
 }
 
-void powerONViewController::reconstructModeBtnWithModeAndOrder(const std::vector<int>& order)
+namespace {
+
+// Shows only the values of the order, one row each from the top, and sizes the list to them.
+void arrange(ChoiceList& choices, const std::vector<int>& order, double listHeight)
 {
-    for (Button* button : m_modeButtons)
+    for (Button* button : choices.buttons())
         button->setHidden(true);
     for (size_t row = 0; row < order.size(); ++row) {
-        Button* button = m_modeButtons[order[row]];
+        Button* button = choices.buttonFor(order[row]);
         const QRectF frame = button->frame();
         button->setFrame(QRectF(frame.x(), double(row) * kListRowStep, frame.width(), frame.height()));
         button->setHidden(false);
     }
-    const QRectF list = m_modeBtnsListView->frame();
-    m_modeBtnsListView->setFrame(
-        QRectF(list.x(), list.y(), list.width(), double(int(order.size() * kModeListFullHeight) / 5)));
+    const QRectF list = choices.list()->frame();
+    choices.list()->setFrame(QRectF(list.x(), list.y(), list.width(), listHeight));
+}
+
+}  // namespace
+
+void powerONViewController::reconstructModeBtnWithModeAndOrder(const std::vector<int>& order)
+{
+    arrange(m_modes, order, double(int(order.size() * kModeListFullHeight) / 5));
 }
 
 void powerONViewController::reconstructWindBtnWithModeAndOrder(const std::vector<int>& order)
 {
-    for (Button* button : m_windButtons)
-        button->setHidden(true);
-    for (size_t row = 0; row < order.size(); ++row) {
-        Button* button = m_windButtons[order[row]];
-        const QRectF frame = button->frame();
-        button->setFrame(QRectF(frame.x(), double(row) * kListRowStep, frame.width(), frame.height()));
-        button->setHidden(false);
-    }
-    const QRectF list = m_windBtnsListView->frame();
-    m_windBtnsListView->setFrame(QRectF(list.x(), list.y(), list.width(), double(order.size()) * kWindRowHeight));
+    arrange(m_winds, order, double(order.size()) * kWindRowHeight);
 }
 
 void powerONViewController::OnModeChangeBtnClicked()
 {
     m_modeorWindHiddenBtn->setHidden(false);
-    m_modeButton->setHidden(true);
-    m_modeBtnsListView->setHidden(false);
-    for (Button* button : m_modeButtons)
-        button->setSelected(button->tag() == m_currentMode);
+    m_modes.open(m_currentMode);
 }
 
 void powerONViewController::OnWindChangeBtnClicked()
 {
     m_modeorWindHiddenBtn->setHidden(false);
-    m_windButton->setHidden(true);
-    m_windBtnsListView->setHidden(false);
-    for (Button* button : m_windButtons)
-        button->setSelected(button->tag() == m_currentWind);
+    m_winds.open(m_currentWind);
 }
 
 void powerONViewController::OnModeorWindHiddenBtnClicked()
@@ -348,14 +308,8 @@ void powerONViewController::hideListView()
         if (m_topCtrlEnableDelegate)
             m_topCtrlEnableDelegate->setTopCtrlEnable(true);
     }
-    if (!m_modeBtnsListView->isHidden()) {
-        m_modeBtnsListView->setHidden(true);
-        m_modeButton->setHidden(false);
-    }
-    if (!m_windBtnsListView->isHidden()) {
-        m_windBtnsListView->setHidden(true);
-        m_windButton->setHidden(false);
-    }
+    m_modes.close();
+    m_winds.close();
 }
 
 // ---- Refresh.
@@ -411,29 +365,28 @@ void powerONViewController::OnMainThreadAirConditionStsMessage()
     const int mode = getCurrentMode();
     const int previous = m_currentMode;
     m_currentMode = mode;
-    m_modeButton->setImage(Image::named(kModes[mode].picture), Control::Normal);
-    for (Button* button : m_modeButtons)
-        button->setSelected(button->tag() == mode);
+    m_modes.opener()->setImage(Image::named(kModes[mode].picture), Control::Normal);
+    m_modes.mark(mode);
     if (mode != previous || m_switchGroupSts) {
         reloadViewAnimationForModeChanged();
         showCurrentModeWord();
         m_switchGroupSts = false;
         m_desktopACDataView->resetLabelsColorByModeInView(mode);
     }
+    Button* windButton = m_winds.opener();
     if (m_isRealCloud) {
         m_currentWind = WindAuto;
-        m_windButton->setImage(Image::named(kWinds[WindAuto].picture), Control::Normal);
-        m_windButton->setEnabled(false);
+        windButton->setImage(Image::named(kWinds[WindAuto].picture), Control::Normal);
+        windButton->setEnabled(false);
     } else {
-        m_windButton->setEnabled(true);
+        windButton->setEnabled(true);
         AirconMng* units = manager();
         const int wind = windIndexForSpeed(units ? units->getWindSpeed() : 0);
-        for (Button* button : m_windButtons)
-            button->setSelected(button->tag() == wind);
+        m_winds.mark(wind);
         m_currentWind = wind;
-        m_windButton->setImage(Image::named(kWinds[wind].picture), Control::Normal);
+        windButton->setImage(Image::named(kWinds[wind].picture), Control::Normal);
     }
-    m_windButtons[WindAuto]->setHidden(m_currentMode == AirAdaptive || m_currentACDType != AirConditionerLayout);
+    m_winds.buttonFor(WindAuto)->setHidden(m_currentMode == AirAdaptive || m_currentACDType != AirConditionerLayout);
     OnMainThreadSetCloudRunModeAlert();
     Log::info("%s end.", "OnMainThreadAirConditionStsMessage");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChoiceList.h"
 #include "DesktopAcDataView.h"
 #include "hideListViewDelegate.h"
 #include "tempViewController.h"
@@ -110,13 +111,13 @@ public:
     FunctionStatusBar* funcBar() const { return m_funcBar; }
     DesktopAcDataView* desktopACDataView() const { return m_desktopACDataView; }
     XAVPlayerController* bgMovieCtrl() const { return m_bgMovieCtrl.get(); }
-    Button* modeButton() const { return m_modeButton; }
-    Button* windButton() const { return m_windButton; }
-    View* modeBtnsListView() const { return m_modeBtnsListView; }
-    View* windBtnsListView() const { return m_windBtnsListView; }
+    Button* modeButton() const { return m_modes.opener(); }
+    Button* windButton() const { return m_winds.opener(); }
+    View* modeBtnsListView() const { return m_modes.list(); }
+    View* windBtnsListView() const { return m_winds.list(); }
     Button* modeorWindHiddenBtn() const { return m_modeorWindHiddenBtn; }
-    Button* modeListButton(int mode) const;
-    Button* windListButton(int wind) const;
+    Button* modeListButton(int mode) const { return m_modes.buttonFor(mode); }
+    Button* windListButton(int wind) const { return m_winds.buttonFor(wind); }
     ImageView* modeImgView() const { return m_modeImgView; }
     Label* hintLabel() const { return m_hintLabel; }
     Timer* timerModeImageHidden() const { return m_timerModeImageHidden; }
@@ -171,12 +172,8 @@ private:
     QPointer<tempViewController> m_tempController;
     QPointer<FunctionStatusBar> m_funcBar;
     QPointer<DesktopAcDataView> m_desktopACDataView;
-    QPointer<Button> m_modeButton;
-    QPointer<Button> m_windButton;
-    QPointer<View> m_modeBtnsListView;
-    QPointer<View> m_windBtnsListView;
-    QList<Button*> m_modeButtons;  // tag order 0..4
-    QList<Button*> m_windButtons;  // tag order 0..3
+    ChoiceList m_modes;  // buttons in tag order 0..4
+    ChoiceList m_winds;  // buttons in tag order 0..3
     QPointer<Button> m_modeorWindHiddenBtn;
     QPointer<ImageView> m_modeImgView;
     QPointer<Label> m_hintLabel;

@@ -91,8 +91,7 @@ void powerONViewController::setModeCMD(int mode)
     showIndicator();
     Log::info("sender tag = [%d]", mode);
     hideListView();
-    for (Button* button : m_modeButtons)
-        button->setSelected(button->tag() == mode);
+    m_modes.mark(mode);
     if (mode == m_currentMode) {
         hideIndicator();
         // Nothing is sent, so no reply will answer a spoken request for this mode.

@@ -46,14 +46,7 @@ tempViewController::tempViewController(int temperature, int mode, QObject* paren
 {
     QPointer<tempViewController> panel(this);
     PageCommandDelegate::Handlers handlers;
-    handlers.message = [panel](int failed) {
-        if (failed != 1)
-            return;  // the answer's refresh ends the wait
-        MainQueue::async([panel] {
-            if (panel)
-                panel->onCommandFailed();
-        });
-    };
+    handlers.message = PageCommandDelegate::onFailure(this, [this] { onCommandFailed(); });
     m_commandDelegate = std::make_shared<PageCommandDelegate>(std::move(handlers));
     NotificationCenter::defaultCenter().addObserver(CommunityTemperatureBox::kPushedNotification, this,
                                                     [this, panel](const Notification& notification) {

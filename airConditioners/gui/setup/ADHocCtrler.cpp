@@ -9,6 +9,7 @@
 #include "util/AppState.h"
 #include "util/Log.h"
 #include "util/NotificationCenter.h"
+#include "util/Settings.h"
 
 #include <chrono>
 #include <cstring>
@@ -44,6 +45,14 @@ constexpr const char* kFloorTypeId = "0000000000000000C040000000041410";
 struct RecordDeleter {
     void operator()(_setting_r_st* record) const { free_devInfo(record); }
 };
+
+// The module's access-point address and the cloud a configuration falls back on, as set.
+ModuleEndpoint moduleEndpoint()
+{
+    const Settings& settings = Settings::shared();
+    return ModuleEndpoint{settings.moduleHost(), settings.modulePort(), settings.cloudHost(),
+                          settings.relayDefaultPort()};
+}
 
 bool isValidUtf8(const std::string& text)
 {
@@ -138,7 +147,7 @@ void ADHocCtrler::runQuery(const std::shared_ptr<Shared>& shared, int start)
         shared->record.reset();
     }
     _setting_r_st* raw = nullptr;
-    const int rc = get_devInfo(&raw);
+    const int rc = get_devInfo(&raw, moduleEndpoint());
     std::unique_ptr<_setting_r_st, RecordDeleter> record(raw);
     NotificationCenter& center = NotificationCenter::defaultCenter();
     if (rc != unitproto::result::ok || !record) {
@@ -274,7 +283,7 @@ ADHocCtrler::ConfigResult ADHocCtrler::configAircon(const _conf_info_* conf)
         settings.server_port = port;
 
     std::this_thread::sleep_for(kPauseBeforeConfig);
-    const int rc = config_dev(&settings);
+    const int rc = config_dev(&settings, moduleEndpoint());
     ::explicit_bzero(settings.wifi_pass, sizeof settings.wifi_pass);
     if (rc != unitproto::result::ok) {
         Log::info("Failed to config aircondition ret = %d", rc);

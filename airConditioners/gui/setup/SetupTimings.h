@@ -1,14 +1,11 @@
 #pragma once
 
-#include <atomic>
-#include <chrono>
+#include "util/ScaledIntervals.h"
 
 // Every wait of the provisioning road, named once, with the one scale hook that only tests
 // call (0.01 turns the 1-second polls into 10 ms). Counts are not scaled.
-class SetupTimings {
+class SetupTimings : public ScaledIntervals<SetupTimings> {
 public:
-    using Duration = std::chrono::milliseconds;
-
     SetupTimings() = delete;
 
     // Configuration attempts before the run gives up.
@@ -24,22 +21,4 @@ public:
     static Duration afterBindPause() { return scaled(300); }
     // The network list screen searches this long after its searching alert appears.
     static Duration searchDelay() { return scaled(500); }
-
-    static void setScaleForTests(double factor) { scale().store(factor > 0 ? factor : 1.0); }
-    static double scaleFactor() { return scale().load(); }
-
-private:
-    static std::atomic<double>& scale()
-    {
-        static std::atomic<double> factor{1.0};
-        return factor;
-    }
-    static Duration scaled(long long ms)
-    {
-        const double f = scale().load(std::memory_order_relaxed);
-        if (f == 1.0 || ms == 0)
-            return Duration(ms);
-        const auto v = static_cast<long long>(static_cast<double>(ms) * f);
-        return Duration(v < 1 ? 1 : v);
-    }
 };

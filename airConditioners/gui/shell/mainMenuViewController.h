@@ -38,7 +38,8 @@ public:
 
     // Selects the tab of the button's tag when its rules allow it.
     void buttonClicked(int tag);
-    void switchToTabIndex(int index);
+    // Also called by name from the control tab, which sits below the menu.
+    Q_INVOKABLE void switchToTabIndex(int index);
     // "InitFinished", and the end of a re-synchronisation.
     void InitDataFinished();
     // "synchronData": logs in again in the background.

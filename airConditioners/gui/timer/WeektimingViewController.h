@@ -4,6 +4,7 @@
 #include "WeektimingCellDelegate.h"
 #include "WeektimingInfo.h"
 #include "WeektimingManagerDelegate.h"
+#include "WeektimingTab.h"
 
 #include "kit/AlertViewDelegate.h"
 #include "kit/TableView.h"
@@ -31,10 +32,11 @@ class WeektimingViewController : public ViewController,
                                  public AlertViewDelegate,
                                  public EditWeektimingDelegate,
                                  public WeektimingManagerDelegate,
-                                 public WeektimingCellDelegate {
+                                 public WeektimingCellDelegate,
+                                 public WeektimingTab {
     Q_OBJECT
 public:
-    using Tasks = std::vector<WeektimingInfo::Ptr>;
+    using Tasks = WeektimingTab::Tasks;
     static constexpr int kKindChoiceAlertTag = 2998;
     static constexpr const char* kWeektimingUpdated = "weektimingUpdated";
 
@@ -43,9 +45,9 @@ public:
 
     // ---- For the powered-on page (main thread).
     // The sections anew from the tasks (none: no task) and the table reloaded.
-    void setWeektimingArray(const std::optional<Tasks>& tasks);
+    void setWeektimingArray(const std::optional<Tasks>& tasks) override;
     // Whether a running task of either kind applies to the unit with exactly that MAC.
-    bool isWeektimingWorkingWithMac(const std::string& mac) const;
+    bool isWeektimingWorkingWithMac(const std::string& mac) const override;
 
     // ---- The screen.
     void initNavigationBarItem();

@@ -32,13 +32,7 @@ void CapturingAudioOutput::play(std::vector<std::int16_t> samples, int sampleRat
         return;
     }
     sounds.push_back({std::move(samples), sampleRate, channels});
-    m_finished = std::move(finished);
-    const unsigned generation = ++m_generation;
-    if (!holdPlayback)
-        QTimer::singleShot(0, this, [this, generation] {
-            if (generation == m_generation)
-                finishPlayback();
-        });
+    startPlayback(std::move(finished));
 }
 
 void CapturingAudioOutput::playFile(const std::string& path, FinishedHandler finished)
@@ -54,6 +48,11 @@ void CapturingAudioOutput::playFile(const std::string& path, FinishedHandler fin
         return;
     }
     playedFiles.push_back(path);
+    startPlayback(std::move(finished));
+}
+
+void CapturingAudioOutput::startPlayback(FinishedHandler finished)
+{
     m_finished = std::move(finished);
     const unsigned generation = ++m_generation;
     if (!holdPlayback)

@@ -48,6 +48,9 @@ public:
     bool isPlaying() const { return static_cast<bool>(m_finished); }
 
 private:
+    // Holds the sound's end until the next turn of the event loop, or until the test lets it.
+    void startPlayback(FinishedHandler finished);
+
     FinishedHandler m_finished;
     unsigned m_generation = 0;
 };

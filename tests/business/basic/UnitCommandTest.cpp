@@ -72,13 +72,10 @@ private:
     std::vector<Instructor> m_sent;
 };
 
-// Waits until the sender has dropped its command's sends (nothing left to send).
+// Waits until the sender has nothing left to send.
 bool settled(const CmdSender& sender)
 {
-    return waitUntil([&] {
-        const auto current = sender.m_cmd();
-        return current && current->cnt() == 0;
-    });
+    return waitUntil([&] { return sender.idle(); });
 }
 
 }  // namespace
@@ -131,26 +128,35 @@ TEST(CmdSenderTest, ACommandIsSentAtMostTwice)
     }
 }
 
-// Only the newest command is sent, except that a keep-alive never displaces a status query
-// still to be sent: the query goes first, then the keep-alive.
-TEST(CmdSenderTest, AKeepAliveGoesOutAfterAPendingStatusQueryInsteadOfReplacingIt)
+// Only the newest command is sent, except that the unit's own commands (status query,
+// keep-alive, alarm stop) never displace one still to be sent: they go out after it, and the
+// answer awaited stays the one of the command before them.
+TEST(CmdSenderTest, TheUnitsOwnCommandsGoOutAfterAPendingCommandInsteadOfReplacingIt)
 {
     const Instructor query("60e0ZZ,END", 1);
     const Instructor keepAlive("20e0ZW,END", 2);
     const Instructor purifierQuery("0000ZZ,END", 1);
     const Instructor purifierKeepAlive("0000ZW,END", 2);
+    const Instructor stopAlarm("20e0ZX,END", 3);
     const Instructor user("20e001:30e002,END", 31);
+    const Instructor newerUser("20e001:30e001,END", 32);
     struct Case {
         const char* name;
         std::vector<Instructor> issued;
         std::vector<std::string> sent;
+        int32_t awaited;
     };
     const Case cases[] = {
-        {"query, keep-alive", {query, keepAlive}, {"60e0ZZ,END", "20e0ZW,END"}},
-        {"purifier query, keep-alive", {purifierQuery, purifierKeepAlive}, {"0000ZZ,END", "0000ZW,END"}},
-        {"user command, query, keep-alive", {user, query, keepAlive}, {"60e0ZZ,END", "20e0ZW,END"}},
-        {"query, keep-alive, user command", {query, keepAlive, user}, {"20e001:30e002,END"}},
-        {"keep-alive, query", {keepAlive, query}, {"60e0ZZ,END"}},
+        {"query, keep-alive", {query, keepAlive}, {"60e0ZZ,END", "20e0ZW,END"}, 1},
+        {"purifier query, keep-alive", {purifierQuery, purifierKeepAlive}, {"0000ZZ,END", "0000ZW,END"}, 1},
+        {"user command, query, keep-alive", {user, query, keepAlive}, {"20e001:30e002,END", "60e0ZZ,END", "20e0ZW,END"}, 31},
+        {"user command, keep-alive, query", {user, keepAlive, query}, {"20e001:30e002,END", "20e0ZW,END", "60e0ZZ,END"}, 31},
+        {"user command, two queries", {user, query, query}, {"20e001:30e002,END", "60e0ZZ,END"}, 31},
+        {"user command, alarm stop", {user, stopAlarm}, {"20e001:30e002,END", "20e0ZX,END"}, 31},
+        {"alarm stop, query", {stopAlarm, query}, {"20e0ZX,END", "60e0ZZ,END"}, 3},
+        {"user command, query, newer user command", {user, query, newerUser}, {"20e001:30e001,END"}, 32},
+        {"query, keep-alive, user command", {query, keepAlive, user}, {"20e001:30e002,END"}, 31},
+        {"keep-alive, query", {keepAlive, query}, {"60e0ZZ,END"}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,6 +165,7 @@ TEST(CmdSenderTest, AKeepAliveGoesOutAfterAPendingStatusQueryInsteadOfReplacingI
         sender.setDelegate(unit);
         for (const auto& command : c.issued)
             sender.issueCommand(command);
+        EXPECT_TRUE(sender.isWaitingFor(c.awaited));
         sender.StartCommandProcess();
         ASSERT_TRUE(unit->waitForSends(c.sent.size()));
         ASSERT_TRUE(settled(sender));
@@ -166,7 +173,8 @@ TEST(CmdSenderTest, AKeepAliveGoesOutAfterAPendingStatusQueryInsteadOfReplacingI
         for (const auto& command : unit->sent())
             texts.push_back(command.m_Cmd());
         EXPECT_EQ(texts, c.sent);
-        EXPECT_TRUE(sender.isWaitingFor(sender.m_cmd()->cmdSN()));
+        EXPECT_EQ(sender.m_cmd()->m_Cmd(), c.sent.back());
+        EXPECT_TRUE(sender.isWaitingFor(c.awaited));
     }
 }
 
@@ -174,10 +182,10 @@ TEST(CmdSenderTest, TheKeepWaitingSerialLeavesTheAwaitedNumber)
 {
     CmdSender sender;
     sender.issueCommand(Instructor("20e001:30e002,END", 31));
-    sender.issueCommand(Instructor("20e0ZW,END", unitproto::serial::kKeepWaiting));
+    sender.issueCommand(Instructor("20e002:24,END", unitproto::serial::kKeepWaiting));
     EXPECT_TRUE(sender.isWaitingFor(31));
     EXPECT_EQ(sender.waitSN(), 31);
-    EXPECT_EQ(sender.m_cmd()->m_Cmd(), "20e0ZW,END");
+    EXPECT_EQ(sender.m_cmd()->m_Cmd(), "20e002:24,END");
 }
 
 TEST(CmdSenderTest, ASenderWhoseUnitIsGoneStopsCleanly)

@@ -3,11 +3,11 @@
 #include "ProtocolTypes.h"
 #include "UnitStandIn.h"
 #include "WireBytes.h"
-#include "util/Settings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +15,7 @@
 
 using protocoltest::Bytes;
 using namespace unitproto;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -147,17 +148,22 @@ protected:
         discoveryPort = protocoltest::freePort();
         ASSERT_GT(unitPort, 0);
         ASSERT_GT(discoveryPort, 0);
-        Settings::shared().set("unit", "port", std::to_string(unitPort));
-        Settings::shared().set("discovery", "port", std::to_string(discoveryPort));
-        Settings::shared().set("discovery", "broadcast_address", "127.255.255.255");
     }
+
+    // One discovery on this fixture's port, through the loopback broadcast address.
+    int search(_dev_list_st** list, std::chrono::seconds listen) const
+    {
+        return search_dev(list, discoveryPort, kBroadcast, listen);
+    }
+
+    static constexpr char kBroadcast[] = "127.255.255.255";
 
     UnitStandIn& addUnit(int n, UnitStandIn::Config config = {})
     {
         config.address = "127.0.0." + std::to_string(n);
         config.unitPort = unitPort;
         config.discoveryPort = discoveryPort;
-        config.broadcastAddress = "127.255.255.255";
+        config.broadcastAddress = kBroadcast;
         if (config.mac == UnitStandIn::Config{}.mac)
             config.mac = "a0b1c2d3e4f" + std::to_string(n);
         units.push_back(std::make_unique<UnitStandIn>(config));
@@ -185,7 +191,7 @@ TEST_F(SearchDev, FindsThreeUnitsWithTheirIdentities)
     addUnit(4, hall);
 
     _dev_list_st* raw = nullptr;
-    ASSERT_EQ(search_dev(&raw, 2), 0);
+    ASSERT_EQ(search(&raw, 2s), 0);
     List list(raw);
     ASSERT_EQ(list->count, 3);
     std::map<std::string, std::vector<std::string>> found;
@@ -210,7 +216,7 @@ TEST_F(SearchDev, UnitNamingAnotherAddressIsLeftOut)
     liar.advertisedAddress = "127.0.0.9";
     addUnit(3, liar);
     _dev_list_st* raw = nullptr;
-    ASSERT_EQ(search_dev(&raw, 1), 0);
+    ASSERT_EQ(search(&raw, 1s), 0);
     List list(raw);
     EXPECT_EQ(macs(raw), (std::vector<std::string>{"a0b1c2d3e4f2"}));
 }
@@ -221,7 +227,7 @@ TEST_F(SearchDev, IdentityAnswersOnlyGiveAnEmptyList)
     quiet.sendInformation = false;
     addUnit(2, quiet);
     _dev_list_st* raw = nullptr;
-    ASSERT_EQ(search_dev(&raw, 1), 0);
+    ASSERT_EQ(search(&raw, 1s), 0);
     List list(raw);
     ASSERT_NE(raw, nullptr);
     EXPECT_EQ(list->count, 0);
@@ -235,7 +241,7 @@ TEST_F(SearchDev, InformationBeforeIdentityLeavesTheUnitOut)
     early.answerOnce = true;
     addUnit(2, early);
     _dev_list_st* raw = nullptr;
-    ASSERT_EQ(search_dev(&raw, 1), 0);
+    ASSERT_EQ(search(&raw, 1s), 0);
     List list(raw);
     EXPECT_EQ(list->count, 0);
 }
@@ -246,10 +252,10 @@ TEST_F(SearchDev, NoAnswerGives40001)
     mute.answerDiscovery = false;
     UnitStandIn& unit = addUnit(2, mute);
     _dev_list_st* raw = reinterpret_cast<_dev_list_st*>(0x1);
-    EXPECT_EQ(search_dev(&raw, 1), result::failed);
+    EXPECT_EQ(search(&raw, 1s), result::failed);
     EXPECT_EQ(raw, nullptr);
     EXPECT_GE(unit.discoveryRequests(), 1);  // the request did reach it
-    EXPECT_EQ(search_dev(nullptr, 1), result::failed);
+    EXPECT_EQ(search(nullptr, 1s), result::failed);
 }
 
 TEST_F(SearchDev, BusyDiscoveryPortGives40021)
@@ -260,7 +266,7 @@ TEST_F(SearchDev, BusyDiscoveryPortGives40021)
     a.sin_port = htons(uint16_t(discoveryPort));
     ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     _dev_list_st* raw = nullptr;
-    EXPECT_EQ(search_dev(&raw, 1), result::bindFailed);
+    EXPECT_EQ(search(&raw, 1s), result::bindFailed);
     EXPECT_EQ(raw, nullptr);
     ::close(blocker);
 }

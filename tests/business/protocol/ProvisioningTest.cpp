@@ -5,7 +5,6 @@
 #include "Provisioning.h"
 #include "WireBytes.h"
 #include "util/Log.h"
-#include "util/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -50,10 +49,7 @@ protected:
     {
         port = protocoltest::freePort();
         ASSERT_GT(port, 0);
-        Settings::shared().set("module", "host", "127.0.0.5");
-        Settings::shared().set("module", "port", std::to_string(port));
-        Settings::shared().set("cloud", "host", "cloud.norvo-air.test");
-        Settings::shared().set("relay", "default_port", "56801");
+        endpoint = ModuleEndpoint{"127.0.0.5", port, "cloud.norvo-air.test", 56801};
     }
 
     ModuleStandIn& startModule(ModuleStandIn::Config config = {})
@@ -83,6 +79,7 @@ protected:
     }
 
     int port = 0;
+    ModuleEndpoint endpoint;
     std::unique_ptr<ModuleStandIn> module;
 };
 
@@ -90,7 +87,7 @@ TEST_F(Provisioning, ModuleInformationAndAccessPoints)
 {
     ModuleStandIn& m = startModule();
     _setting_r_st* raw = nullptr;
-    ASSERT_EQ(get_devInfo(&raw), 0);
+    ASSERT_EQ(get_devInfo(&raw, endpoint), 0);
     Info info(raw);
     EXPECT_EQ(fieldText(info->type_id), "0000000000000000C040000000041410");
     EXPECT_EQ(fieldText(info->mac), "c8934612ab01");
@@ -117,7 +114,7 @@ TEST_F(Provisioning, DefaultsForUnsetTypeIdAndName)
     config.accessPoints.clear();
     startModule(config);
     _setting_r_st* raw = nullptr;
-    ASSERT_EQ(get_devInfo(&raw), 0);
+    ASSERT_EQ(get_devInfo(&raw, endpoint), 0);
     Info info(raw);
     EXPECT_EQ(fieldText(info->type_id), "0000000000000000C040000000041410");
     EXPECT_EQ(fieldText(info->name), "Norvo-zAC");
@@ -127,9 +124,9 @@ TEST_F(Provisioning, DefaultsForUnsetTypeIdAndName)
 TEST_F(Provisioning, InformationFailures)
 {
     _setting_r_st* raw = reinterpret_cast<_setting_r_st*>(0x1);
-    EXPECT_EQ(get_devInfo(&raw), result::noModule);  // nothing listens yet
+    EXPECT_EQ(get_devInfo(&raw, endpoint), result::noModule);  // nothing listens yet
     EXPECT_EQ(raw, nullptr);
-    EXPECT_EQ(get_devInfo(nullptr), result::failed);
+    EXPECT_EQ(get_devInfo(nullptr, endpoint), result::failed);
 
     ModuleStandIn& m = startModule();
     const std::pair<ModuleStandIn::InfoReply, int> cases[] = {
@@ -140,7 +137,7 @@ TEST_F(Provisioning, InformationFailures)
     for (const auto& [reply, expected] : cases) {
         m.setInfoReply(reply);
         raw = nullptr;
-        EXPECT_EQ(get_devInfo(&raw), expected) << int(reply);
+        EXPECT_EQ(get_devInfo(&raw, endpoint), expected) << int(reply);
         EXPECT_EQ(raw, nullptr);
     }
 }
@@ -155,7 +152,7 @@ TEST_F(Provisioning, ConfigurationBodyAndAcceptance)
         lines.push_back(line);
     });
     _setting_w_st settings = homeSettings();
-    EXPECT_EQ(config_dev(&settings), 0);
+    EXPECT_EQ(config_dev(&settings, endpoint), 0);
     Log::setCapture(nullptr);
 
     const Bytes header = m.lastConfigHeader();
@@ -186,30 +183,37 @@ TEST_F(Provisioning, ConfigurationBodyAndAcceptance)
 
 TEST_F(Provisioning, EmptyServerSendsTheCloudHostAndDefaultPort)
 {
-    ModuleStandIn& m = startModule();
     _setting_w_st settings = homeSettings();
     std::memset(settings.server_host, 0, sizeof settings.server_host);
     settings.server_port = 0;
     settings.dhcp = 1;
-    ASSERT_EQ(config_dev(&settings), 0);
-    const Bytes body = m.lastConfigBody();
-    ASSERT_EQ(body.size(), 652u);
-    EXPECT_EQ(textAt(body, 516, 64), "cloud.norvo-air.test");
-    EXPECT_EQ(be32(body.data() + 580), 56801u);
-    EXPECT_EQ(be32(body.data() + 384), 1u);
+    // The caller's relay port, or the relay's standard port when the caller has none. A module
+    // that took a configuration leaves its access point: each case has a fresh one.
+    const std::pair<int, uint32_t> ports[] = {{56801, 56801u}, {56900, 56900u}, {0, 56801u}};
+    for (const auto& [defaultRelayPort, expected] : ports) {
+        module.reset();
+        ModuleStandIn& m = startModule();
+        endpoint.defaultRelayPort = defaultRelayPort;
+        ASSERT_EQ(config_dev(&settings, endpoint), 0) << defaultRelayPort;
+        const Bytes body = m.lastConfigBody();
+        ASSERT_EQ(body.size(), 652u);
+        EXPECT_EQ(textAt(body, 516, 64), "cloud.norvo-air.test");
+        EXPECT_EQ(be32(body.data() + 580), expected) << defaultRelayPort;
+        EXPECT_EQ(be32(body.data() + 384), 1u);
+    }
 }
 
 TEST_F(Provisioning, ConfigurationFailures)
 {
     _setting_w_st settings = homeSettings();
-    EXPECT_EQ(config_dev(&settings), result::failed);  // no module
-    EXPECT_EQ(config_dev(nullptr), result::failed);
+    EXPECT_EQ(config_dev(&settings, endpoint), result::failed);  // no module
+    EXPECT_EQ(config_dev(nullptr, endpoint), result::failed);
     ModuleStandIn& m = startModule();
     m.setConfigResult(5);
-    EXPECT_EQ(config_dev(&settings), result::failed);
+    EXPECT_EQ(config_dev(&settings, endpoint), result::failed);
     m.setConfigResult(0);
     m.setCloseBeforeConfigResult(true);
-    EXPECT_EQ(config_dev(&settings), result::failed);
+    EXPECT_EQ(config_dev(&settings, endpoint), result::failed);
 }
 
 TEST(ModuleInfoReader, ReadsFromAnyStream)

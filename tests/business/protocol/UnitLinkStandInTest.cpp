@@ -5,7 +5,6 @@
 #include "UnitLink.h"
 #include "UnitStandIn.h"
 #include "WireBytes.h"
-#include "util/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +23,8 @@ using namespace std::chrono_literals;
 namespace {
 
 const char kSession[] = "0123456789abcdef0123456789abcdef";
+// Loopback either accepts or refuses at once; the bound only keeps a broken run finite.
+constexpr int kConnectBoundMs = 30'000;
 
 std::string valueOf(const _dev_st& dev, const std::string& code)
 {
@@ -39,9 +40,8 @@ class UnitLinkStandIn : public testing::Test {
 protected:
     void SetUp() override
     {
-        const int port = protocoltest::freePort();
+        port = protocoltest::freePort();
         ASSERT_GT(port, 0);
-        Settings::shared().set("unit", "port", std::to_string(port));
         UnitStandIn::Config config;
         config.address = "127.0.0.2";
         config.unitPort = port;
@@ -56,7 +56,7 @@ protected:
         setTextField(dev->type_id, "0000000000000000C040000000041410");
         std::memcpy(dev->session, kSession, 32);
         dev->direct = 1;
-        ASSERT_EQ(login_dev(dev.get()), 0);
+        ASSERT_EQ(login_dev(dev.get(), port, kConnectBoundMs), 0);
         ASSERT_GT(dev->fd, 0);
         report.fd = dev->fd;
     }
@@ -84,6 +84,7 @@ protected:
     }
 
     std::unique_ptr<UnitStandIn> unit;
+    int port = 0;
     std::unique_ptr<_dev_st> dev;
     _report_st report{};
 };
@@ -198,14 +199,13 @@ TEST_F(UnitLinkStandIn, DroppedConnectionIsAReadError)
     EXPECT_EQ(get_report_dev(&report), result::readError);
 
     // A new link works again.
-    ASSERT_EQ(login_dev(dev.get()), 0);
+    ASSERT_EQ(login_dev(dev.get(), port, kConnectBoundMs), 0);
     report.fd = dev->fd;
     EXPECT_EQ(command("20e001:30e002,END", 6), 0);
 }
 
 TEST_F(UnitLinkStandIn, PurifierUnit)
 {
-    const int port = Settings::shared().unitPort();
     UnitStandIn::Config config;
     config.address = "127.0.0.3";
     config.unitPort = port;
@@ -216,7 +216,7 @@ TEST_F(UnitLinkStandIn, PurifierUnit)
     auto pdev = std::make_unique<_dev_st>();
     setTextField(pdev->ip, "127.0.0.3");
     std::memcpy(pdev->type_id, kPurifierTypeId, 32);
-    ASSERT_EQ(login_dev(pdev.get()), 0);
+    ASSERT_EQ(login_dev(pdev.get(), port, kConnectBoundMs), 0);
     pdev->cmd = "22100b:321004,END";
     ASSERT_EQ(exe_oper(pdev.get(), 21, "0,END"), 0);
     _report_st answer{};
@@ -239,10 +239,9 @@ TEST_F(UnitLinkStandIn, PurifierUnit)
 TEST(LoginDev, NoUnitListeningGives40001)
 {
     const int port = protocoltest::freePort();
-    Settings::shared().set("unit", "port", std::to_string(port));
     _dev_st dev{};
     setTextField(dev.ip, "127.0.0.7");
-    EXPECT_EQ(login_dev(&dev), result::failed);
+    EXPECT_EQ(login_dev(&dev, port, kConnectBoundMs), result::failed);
     EXPECT_LE(dev.fd, 0);
-    EXPECT_EQ(login_dev(nullptr), result::failed);
+    EXPECT_EQ(login_dev(nullptr, port, kConnectBoundMs), result::failed);
 }

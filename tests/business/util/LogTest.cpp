@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <sstream>
 #include <sys/wait.h>
@@ -225,4 +227,55 @@ TEST(LogDeathTest, LinesLoggedBeforeAnAbortAreWrittenOnceFlushed)
             std::abort();
         },
         "last words before the abort");
+}
+
+// A capture usually refers to its owner, which goes away right after replacing it: the
+// replacement returns only once another thread's line inside the old capture is done.
+TEST(Log, ReplacingTheCaptureWaitsForALineInsideIt)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+    bool finished = false;
+    std::atomic<int> probes{0};
+    Log::setCapture([&](Log::Level, const std::string& line) {
+        if (line != "hold") {
+            probes.fetch_add(1);
+            return;
+        }
+        std::unique_lock lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        finished = true;
+    });
+    std::thread logger([] { Log::info("hold"); });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return entered; }));
+    }
+    bool finishedWhenReplaced = false;
+    std::thread replacer([&] {
+        Log::setCapture(nullptr);
+        std::lock_guard lock(mutex);
+        finishedWhenReplaced = finished;
+    });
+    // Once a line logged here no longer reaches the old capture, the replacer is past the swap.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool swapped = false;
+    while (!swapped && std::chrono::steady_clock::now() < deadline) {
+        const int before = probes.load();
+        Log::info("probe");
+        swapped = probes.load() == before;
+    }
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    replacer.join();
+    logger.join();
+    ASSERT_TRUE(swapped);
+    EXPECT_TRUE(finishedWhenReplaced);
 }

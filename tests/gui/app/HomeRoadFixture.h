@@ -243,6 +243,33 @@ protected:
         press(onlyAlert(), 1);
         ASSERT_TRUE(waitFor([&] { return loginOnTop(); }, kWaitMs));
     }
+    // A screen shown over the menu at once, for a look at the whole window (its text fit).
+    QWidget* showOverMenu(ViewController* screen)
+    {
+        navigation()->pushViewController(screen, false);
+        settle();
+        return app->window();
+    }
+    // Back to the menu at once, any alert dismissed unanswered.
+    void backToMenu()
+    {
+        for (AlertView* alert : AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(-2, false);
+        navigation()->popToViewController(navigation()->viewControllers()[1], false);
+        settle();
+    }
+    // The shown alert with that message, once one shows (none after the wait).
+    static AlertView* alertWithMessage(const QString& message)
+    {
+        AlertView* found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (AlertView* alert : AlertView::visibleAlerts())
+                if (alert->message() == message)
+                    found = alert;
+            return found != nullptr;
+        }, kWaitMs);
+        return found;
+    }
     std::vector<cloudstandin::RecordedRequest> requestsTo(const std::string& path) const
     {
         std::vector<cloudstandin::RecordedRequest> out;

@@ -3,15 +3,11 @@
 // loudspeaker, and the speech stand-in as the speech cloud and voice-semantics services.
 #include "ControlScreenFixture.h"
 
-#include "AssistantTimings.h"
-#include "AudioDevices.h"
 #include "NorvoSpirit.h"
-#include "SemanticKeywordRequest.h"
 #include "SpiritArtwork.h"
 #include "VLKAdditions.h"
 
-#include "PacedAudioInput.h"
-#include "SpeechStandin.h"
+#include "AssistantTestServices.h"
 #include "WaveFixture.h"
 
 #include "basic/Aircon.h"
@@ -19,13 +15,8 @@
 #include "kit/Label.h"
 #include "network/User.h"
 
-#include <cmath>
-
 namespace {
 
-constexpr const char* kDeveloperId = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
-constexpr const char* kPassword = "quiet-river-stone-ab";
-constexpr const char* kAppId = "5a3e91c0";
 constexpr size_t kFrameOffset = 76;
 constexpr uint32_t kCommandMessage = 10004;
 
@@ -34,32 +25,18 @@ uint32_t be32(const uint8_t* p)
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-class ControlAssistantTest : public ControlScreenTest {
+class ControlAssistantTest : public ControlScreenTest, protected AssistantTestServices {
 protected:
     void SetUp() override
     {
         ControlScreenTest::SetUp();
-        AssistantTimings::setScaleForTests(0.05);
-        AudioDevices::install(&input, &output);
-        speech.setCredentials(kDeveloperId, kPassword);
-        speech.setAppId(kAppId);
-        speech.addDefaultKeywords();
+        ASSERT_TRUE(startAssistantServices());
         speech.addKeywords("关机高风", {"关机", "高风"});
-        ASSERT_TRUE(speech.start("127.0.0.1", 0, 0));
-        Settings::shared().set("semantics", "host", "127.0.0.1");
-        Settings::shared().set("semantics", "port", std::to_string(speech.semanticsPort()));
-        Settings::shared().set("semantics", "developer_id", kDeveloperId);
-        Settings::shared().set("semantics", "communication_password", kPassword);
-        Settings::shared().set("speech", "service_url",
-                               "http://127.0.0.1:" + std::to_string(speech.speechPort()) + "/index.htm");
-        Settings::shared().set("speech", "appid", kAppId);
-        Settings::shared().set("device", "wifi_interface", "lo");
     }
     void TearDown() override
     {
         ControlScreenTest::TearDown();
-        AudioDevices::install(nullptr, nullptr);
-        AssistantTimings::setScaleForTests(1.0);
+        stopAssistantServices();
     }
 
     // On the control tab of the Chinese interface, the assistant's speak button in reach.
@@ -107,18 +84,7 @@ protected:
         return screen->spiritView()->lowerTextLabel()->text();
     }
 
-    PacedAudioInput input;
-    CapturingAudioOutput output;
-    speechstandin::SpeechStandin speech;
 };
-
-double rms(const std::vector<int16_t>& samples)
-{
-    double sum = 0;
-    for (const auto s : samples)
-        sum += double(s) * s;
-    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
-}
 
 TEST_F(ControlAssistantTest, TheFirstPressGreetsAndARequestIsUploadedSignedAndAnswered)
 {
@@ -132,10 +98,7 @@ TEST_F(ControlAssistantTest, TheFirstPressGreetsAndARequestIsUploadedSignedAndAn
     EXPECT_GT(rms(output.sounds.back().samples), 200.0);
     const size_t commandsBefore = commandsReceived();
 
-    const WaveFixture hello = WaveFixture::load("hello");
-    speech.addRecognition(speechstandin::SpeechStandin::audioKey(hello.pcm), "你好");
-    input.feed(hello.pcm);
-    input.silenceAfterEnd = true;
+    willHear("hello", "你好");
     UserInput::tap(screen->spiritView()->speakBtn());
     EXPECT_TRUE(screen->spiritView()->isAudioDialogOpen());
     ASSERT_TRUE(waitFor([&] { return lowerText(screen) == QStringLiteral("你好，需要帮忙吗？"); }));
@@ -155,7 +118,7 @@ TEST_F(ControlAssistantTest, TheFirstPressGreetsAndARequestIsUploadedSignedAndAn
     const std::string mac = VLKAdditions::getMacAddress().toStdString();
     const std::string expected = std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<tty_asr>\n<tty>") + mac
                                  + "</tty>\n<tty_pass>"
-                                 + speechstandin::SpeechStandin::expectedPass(mac, kPassword, kDeveloperId, time)
+                                 + speechstandin::SpeechStandin::expectedPass(mac, kCommunicationPassword, kDeveloperId, time)
                                  + "</tty_pass>\n<tty_dt>" + time
                                  + "</tty_dt>\n<proto_ver>1.0.5</proto_ver>\n<asr_text>你好</asr_text>\n"
                                    "<bus_type>BUS_ZNYYKT</bus_type>\n<dev_type>DEV_AC</dev_type>\n</tty_asr>\n";
@@ -177,10 +140,7 @@ TEST_F(ControlAssistantTest, ASpokenCommandReachesTheFocusedUnitAndItsReplyIsAns
     const size_t before = unit.receivedMessages().size();
     const size_t allBefore = commandsReceived();
 
-    const WaveFixture request = WaveFixture::load("open_cool");
-    speech.addRecognition(speechstandin::SpeechStandin::audioKey(request.pcm), "开机制冷");
-    input.feed(request.pcm);
-    input.silenceAfterEnd = true;
+    willHear("open_cool", "开机制冷");
     UserInput::tap(screen->spiritView()->speakBtn());
     ASSERT_TRUE(waitFor([&] { return lowerText(screen) == QStringLiteral("设置成功"); }));
     // One command for the focused unit alone; its reply left the unit on and cooling.

@@ -11,6 +11,7 @@
 
 #include "basic/Aircon.h"
 #include "basic/TransmitDevice.h"
+#include "util/Base64.h"
 #include "util/GlobalQueue.h"
 
 namespace {
@@ -134,6 +135,17 @@ TEST_F(NoUnitTextTest, TheNoUnitPageWithItsFirstTip)
     EXPECT_TRUE(fitsInEveryLanguage("no_unit", [&](attemperationMainViewController* screen) {
         return screen->currentViewType() == attemperationMainViewController::kNoUnitView
                && waitFor([] { return !AlertView::visibleAlerts().isEmpty(); }, kWaitMs);
+    }));
+}
+
+TEST_F(NoUnitTextTest, AFamilyMembersNoUnitNotice)
+{
+    accounts.addAccount(kAccount, {Base64::base64Encode(kPassword), "2", "", ""});
+    EXPECT_TRUE(fitsInEveryLanguage("no_unit_member", [&](attemperationMainViewController* screen) {
+        return screen->currentViewType() == attemperationMainViewController::kNoUnitView && waitFor([] {
+            const auto alerts = AlertView::visibleAlerts();
+            return alerts.size() == 1 && alerts.front()->message() == homeroad::text("NOAirconToOperationMessage");
+        }, kWaitMs);
     }));
 }
 

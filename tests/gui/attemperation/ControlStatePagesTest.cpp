@@ -9,6 +9,9 @@
 #include "kit/BlockAlertView.h"
 #include "kit/Label.h"
 
+#include "network/User.h"
+#include "util/Base64.h"
+
 namespace {
 
 using homeroad::text;
@@ -16,6 +19,17 @@ using homeroad::text;
 class NoUnitControlTest : public ControlScreenTest {
 protected:
     std::vector<BoundUnit> home() const override { return {}; }
+
+    // The alert's button pressed: it goes, nothing else comes up and nothing is opened.
+    void pressAndExpectNothingToFollow(AlertView* alert, int button)
+    {
+        press(alert, button);
+        ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
+        drainMainQueue();
+        EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+        EXPECT_TRUE(networkListKinds.empty());
+        EXPECT_TRUE(menuOnTop());
+    }
 
     AlertView* waitForAlert(int tag)
     {
@@ -57,12 +71,7 @@ TEST_F(NoUnitControlTest, NotNowEndsTheTipsWithoutOpeningAnything)
     attemperationMainViewController* screen = logInToControl();
     ASSERT_TRUE(screen);
     AlertView* first = waitForAlert(noGroupViewController::kAirConditionerStep1Tag);
-    press(first, 0);
-    ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
-    drainMainQueue();
-    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
-    EXPECT_TRUE(networkListKinds.empty());
-    EXPECT_TRUE(menuOnTop());
+    pressAndExpectNothingToFollow(first, 0);
 }
 
 TEST_F(NoUnitControlTest, AChineseMasterChoosesTheKindAndTheDesktopTipsFollow)
@@ -82,6 +91,30 @@ TEST_F(NoUnitControlTest, AChineseMasterChoosesTheKindAndTheDesktopTipsFollow)
     press(second, 1);
     ASSERT_TRUE(waitFor([&] { return navigation()->topViewController()->objectName() == "networkListStandIn"; }, kWaitMs));
     EXPECT_EQ(networkListKinds, std::vector<int>{noGroupViewController::kDesktopUnit});
+}
+
+TEST_F(NoUnitControlTest, AFamilyMemberIsToldThatNoUnitIsThereToOperate)
+{
+    // The cloud knows the account as a family member to whom no unit was given.
+    accounts.addAccount(kAccount, {Base64::base64Encode(kPassword), "2", "", ""});
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(User::getLoginUser()->userType(), User::kMemberType);
+    EXPECT_EQ(screen->currentViewType(), attemperationMainViewController::kNoUnitView);
+    EXPECT_TRUE(shown(screen->noGroupPage()));
+    EXPECT_FALSE(screen->powerButton()->isEnabled());
+
+    // The notice instead of the binding tips: one button, and nothing follows it.
+    ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr; }, kWaitMs));
+    AlertView* notice = onlyAlert();
+    EXPECT_EQ(qobject_cast<BlockAlertView*>(notice), nullptr);
+    EXPECT_EQ(notice->title(), text("tishi"));
+    EXPECT_EQ(notice->message(), text("NOAirconToOperationMessage"));
+    ASSERT_EQ(notice->numberOfButtons(), 1);
+    EXPECT_EQ(notice->buttonTitleAtIndex(0), text("sure"));
+    EXPECT_TRUE(UserInput::isReachable(notice->buttonAtIndex(0)));
+    pressAndExpectNothingToFollow(notice, 0);
+    EXPECT_TRUE(shown(screen->noGroupPage()));
 }
 
 }  // namespace

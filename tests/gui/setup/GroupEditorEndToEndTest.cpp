@@ -100,17 +100,6 @@ protected:
         }
         settle();
     }
-    static AlertView* alertWith(const QString& message)
-    {
-        AlertView* found = nullptr;
-        (void)QTest::qWaitFor([&] {
-            for (AlertView* alert : AlertView::visibleAlerts())
-                if (alert->message() == message)
-                    found = alert;
-            return found != nullptr;
-        }, kWaitMs);
-        return found;
-    }
     void dismiss(AlertView* alert, int index = 0)
     {
         ASSERT_TRUE(alert);
@@ -150,14 +139,14 @@ TEST_F(GroupEditorTest, AGroupIsMadeFromTheAddGroupPageThenRenamedFilledEmptiedA
 
     // Refusals: a double quote on the return key, a name too long on a tap; nothing is sent.
     typeName(editor, "Den\"", true);
-    dismiss(alertWith(text("specialSymbols")));
+    dismiss(alertWithMessage(text("specialSymbols")));
     typeName(editor, "Elevenchars", false);
-    dismiss(alertWith(text("GroupNameOutOfRangMessage")));
+    dismiss(alertWithMessage(text("GroupNameOutOfRangMessage")));
     tapRowOf(editor, "A0B1C2D3E403");
-    dismiss(alertWith(text("GroupNameOutOfRangMessage")));
+    dismiss(alertWithMessage(text("GroupNameOutOfRangMessage")));
     // The name of a group that exists: refused when the editing ends and on a tap (alert 13321).
     typeName(editor, "Living", false);
-    dismiss(alertWith(text("ExistTheSameGroupMessage")));
+    dismiss(alertWithMessage(text("ExistTheSameGroupMessage")));
     tapRowOf(editor, "A0B1C2D3E403");
     XUIAlertView* exists = XUIAlertView::getAlertOnshow();
     ASSERT_TRUE(exists);
@@ -180,7 +169,7 @@ TEST_F(GroupEditorTest, AGroupIsMadeFromTheAddGroupPageThenRenamedFilledEmptiedA
 
     // The return key renames it.
     typeName(editor, "Study", true);
-    AlertView* renamed = alertWith(text("modeGroupNameSuccess"));
+    AlertView* renamed = alertWithMessage(text("modeGroupNameSuccess"));
     ASSERT_TRUE(renamed);
     ASSERT_EQ(requestsTo("device/change_classname").size(), 1u);
     std::string sentName;
@@ -205,7 +194,7 @@ TEST_F(GroupEditorTest, AGroupIsMadeFromTheAddGroupPageThenRenamedFilledEmptiedA
 
     // The group's last unit asks, then deletes the group and the screen closes.
     tapRowOf(editor, "A0B1C2D3E403");
-    AlertView* last = alertWith(text("makeSureDeleteOneAriconGroup"));
+    AlertView* last = alertWithMessage(text("makeSureDeleteOneAriconGroup"));
     ASSERT_TRUE(last);
     press(last, 1);
     ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }));
@@ -235,18 +224,18 @@ TEST_F(GroupEditorTest, TheEditorOfTheCurrentGroupDeletesItAndTheDefaultGroupSta
     const std::string session = User::getLoginUser()->session();
     User::getLoginUser()->setSession("");
     tap(editor->delBtn());
-    AlertView* ask = alertWith(text("makeSureDeleteGroup"));
+    AlertView* ask = alertWithMessage(text("makeSureDeleteGroup"));
     ASSERT_TRUE(ask);
     press(ask, 1);
-    dismiss(alertWith(text("cannotConnect")));
+    dismiss(alertWithMessage(text("cannotConnect")));
     tapRowOf(editor, "A0B1C2D3E403");
-    dismiss(alertWith(text("CantModifyWhenNoConnectMessage")));
+    dismiss(alertWithMessage(text("CantModifyWhenNoConnectMessage")));
     User::getLoginUser()->setSession(session);
     drainMainQueue();
     EXPECT_EQ(groupRequests(), 0u);
 
     tap(editor->delBtn());
-    ask = alertWith(text("makeSureDeleteGroup"));
+    ask = alertWithMessage(text("makeSureDeleteGroup"));
     ASSERT_TRUE(ask);
     press(ask, 1);
     ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }));
@@ -263,7 +252,7 @@ TEST_F(GroupEditorTest, TheEditorOfTheCurrentGroupDeletesItAndTheDefaultGroupSta
     tap(editor->textField());
     EXPECT_FALSE(editor->touchBtn() && editor->touchBtn()->isVisible());
     tapRowOf(editor, "A0B1C2D3E401");
-    dismiss(alertWith(text("cannotMoveOutGroup")));
+    dismiss(alertWithMessage(text("cannotMoveOutGroup")));
     drainMainQueue();
     EXPECT_EQ(groupRequests(), 1u);
 }
@@ -271,17 +260,8 @@ TEST_F(GroupEditorTest, TheEditorOfTheCurrentGroupDeletesItAndTheDefaultGroupSta
 TEST_F(GroupEditorTest, TheUnitScreensFitTheirTextsInAllLanguages)
 {
     ASSERT_TRUE(logInToControl());
-    const auto takeDown = [&] {
-        for (AlertView* alert : AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(-2, false);
-        navigation()->popToViewController(navigation()->viewControllers()[1], false);
-        settle();
-    };
-    const auto show = [&](ViewController* screen) -> QWidget* {
-        navigation()->pushViewController(screen, false);
-        settle();
-        return app->window();
-    };
+    const auto takeDown = [&] { backToMenu(); };
+    const auto show = [&](ViewController* screen) { return showOverMenu(screen); };
     EXPECT_TRUE(textFitsInAllLanguages([&] { return show(app->menuScreens().groupEditor()); }, takeDown,
                                        "textfit_setup_group_editor"));
     EXPECT_TRUE(textFitsInAllLanguages([&] { return show(app->menuScreens().airConditionerManage()); }, takeDown,

@@ -169,6 +169,27 @@ protected:
         type(form->nickNameField(), name);
         UserInput::keyClick(Qt::Key_Return);
     }
+    // The row of a table whose caption is the text.
+    static TableViewCell* rowWithText(TableView* table, const QString& text)
+    {
+        for (int section = 0; section < table->numberOfSections(); ++section)
+            for (int row = 0; row < table->numberOfRowsInSection(section); ++row)
+                if (TableViewCell* cell = table->cellForRowAtIndexPath({section, row}))
+                    if (cell->textLabel()->text().trimmed() == text)
+                        return cell;
+        return nullptr;
+    }
+    // A finger swipes the table towards its end (or back to its start) until the widget is in reach.
+    static void swipeUntilReachable(TableView* table, QWidget* target, bool towardsEnd = true)
+    {
+        for (int swipe = 0; swipe < 6 && !UserInput::isReachable(target); ++swipe) {
+            const QRectF frame = UserInput::frameInWindow(table);
+            const QPointF low(frame.center().x(), frame.bottom() - 20);
+            const QPointF high(frame.center().x(), frame.top() + 40);
+            UserInput::drag(towardsEnd ? low : high, towardsEnd ? high : low);
+            settle();
+        }
+    }
     XUIAlertView* alertWithTag(int tag)
     {
         XUIAlertView* shown = nullptr;

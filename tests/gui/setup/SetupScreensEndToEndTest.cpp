@@ -27,27 +27,15 @@ QString chinese(int count)
 
 class SetupScreensTest : public ProvisioningRoadTest {
 protected:
-    // The row of a table whose caption is the text.
-    TableViewCell* rowWithText(TableView* table, const QString& text)
-    {
-        for (int section = 0; section < table->numberOfSections(); ++section)
-            for (int row = 0; row < table->numberOfRowsInSection(section); ++row)
-                if (TableViewCell* cell = table->cellForRowAtIndexPath({section, row}))
-                    if (cell->textLabel()->text().trimmed() == text)
-                        return cell;
-        return nullptr;
-    }
     // A user's tap on a row, after swiping the list up until the row is in sight.
     void tapCell(TableViewCell* cell)
     {
         ASSERT_TRUE(cell);
         auto* table = qobject_cast<TableView*>(cell->parentWidget() ? cell->parentWidget()->parentWidget() : nullptr);
-        for (int swipe = 0; swipe < 6 && !UserInput::isReachable(cell); ++swipe) {
+        if (!UserInput::isReachable(cell)) {
             TableView* list = table ? table : top<AtempBindViewController>() ? top<AtempBindViewController>()->tableView() : nullptr;
             ASSERT_TRUE(list);
-            const QRectF frame = UserInput::frameInWindow(list);
-            UserInput::drag(QPointF(frame.center().x(), frame.bottom() - 20), QPointF(frame.center().x(), frame.top() + 40));
-            settle();
+            swipeUntilReachable(list, cell);
         }
         ASSERT_TRUE(UserInput::waitUntilReachable(cell));
         UserInput::tap(cell);
@@ -278,17 +266,8 @@ TEST_F(SetupScreensTest, EverySetupScreenFitsItsTextsInAllLanguages)
     startModule();
     launchApp(true);
     ASSERT_TRUE(logInToMenu(kAccount, kPassword));
-    const auto takeDown = [&] {
-        for (AlertView* alert : AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(-2, false);
-        navigation()->popToViewController(navigation()->viewControllers()[1], false);
-        settle();
-    };
-    const auto show = [&](ViewController* screen) -> QWidget* {
-        navigation()->pushViewController(screen, false);
-        settle();
-        return app->window();
-    };
+    const auto takeDown = [&] { backToMenu(); };
+    const auto show = [&](ViewController* screen) { return showOverMenu(screen); };
     EXPECT_TRUE(textFitsInAllLanguages(
         [&] {
             auto* list = static_cast<findWifiViewController*>(app->menuScreens().networkList(0));

@@ -105,6 +105,13 @@ protected:
         waitFor([&] { return top<AirConditionerEditorViewController>() != nullptr; }, kWaitMs);
         return top<AirConditionerEditorViewController>();
     }
+    // The Delete button at the page's end, tapped once the page is swiped up to it.
+    void pressDelete(AirConditionerEditorViewController* page)
+    {
+        swipeUntilReachable(page->tableView(), page->deleteButton());
+        ASSERT_TRUE(UserInput::waitUntilReachable(page->deleteButton()));
+        tap(page->deleteButton());
+    }
     void tapCell(TableViewCell* cell)
     {
         ASSERT_TRUE(cell);
@@ -123,17 +130,6 @@ protected:
             if (auto* button = qobject_cast<Button*>(item.customView))
                 return button;
         return nullptr;
-    }
-    static AlertView* alertWithMessage(const QString& message)
-    {
-        AlertView* found = nullptr;
-        (void)QTest::qWaitFor([&] {
-            for (AlertView* alert : AlertView::visibleAlerts())
-                if (alert->message() == message)
-                    found = alert;
-            return found != nullptr;
-        }, kWaitMs);
-        return found;
     }
     void answerAlert(int index = 0)
     {
@@ -423,14 +419,6 @@ TEST_F(UnitManagementTest, TheCityRowPlacesTheUnitOnTheCloud)
     ASSERT_TRUE(waitFor([&] { return top<provinceViewController>() != nullptr; }, kWaitMs));
     tapCell(top<provinceViewController>()->tableView()->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(waitFor([&] { return top<AirCityViewController>() != nullptr; }, kWaitMs));
-    const auto rowWithText = [](TableView* table, const QString& text) -> TableViewCell* {
-        for (int section = 0; section < table->numberOfSections(); ++section)
-            for (int row = 0; row < table->numberOfRowsInSection(section); ++row)
-                if (TableViewCell* cell = table->cellForRowAtIndexPath({section, row}))
-                    if (cell->textLabel()->text().trimmed() == text)
-                        return cell;
-        return nullptr;
-    };
     const auto place = [](const char* id) { return QString::fromStdString(CityTable::locationNameByCode(id)); };
     tapCell(rowWithText(top<AirCityViewController>()->tableView(), place("10101")));
     ASSERT_TRUE(waitFor([&] { return top<AirCityViewController>()->nodes().size() == 3; }, kWaitMs));
@@ -447,20 +435,8 @@ TEST_F(UnitManagementTest, AConfirmedDeleteUnbindsTheUnitEverywhereAFailureKeeps
     ASSERT_TRUE(list);
     AirConditionerEditorViewController* page = openPage(list, "A0B1C2D3E403");
     ASSERT_TRUE(page);
-    const auto pressDelete = [&] {
-        TableView* table = page->tableView();
-        const IndexPath last{page->deleteSection(), 0};
-        for (int swipe = 0; swipe < 4 && !UserInput::isReachable(page->deleteButton()); ++swipe) {
-            const QRectF frame = UserInput::frameInWindow(table);
-            UserInput::drag(QPointF(frame.center().x(), frame.bottom() - 20), QPointF(frame.center().x(), frame.top() + 40));
-            settle();
-        }
-        (void)last;
-        ASSERT_TRUE(UserInput::waitUntilReachable(page->deleteButton()));
-        tap(page->deleteButton());
-    };
     // Cancel deletes nothing.
-    pressDelete();
+    pressDelete(page);
     AlertView* confirm = alertWithMessage(text("are you sure to delete this setting"));
     ASSERT_TRUE(confirm);
     press(confirm, 0);
@@ -469,7 +445,7 @@ TEST_F(UnitManagementTest, AConfirmedDeleteUnbindsTheUnitEverywhereAFailureKeeps
 
     // A refused unbind: its alert, the unit stays everywhere.
     devices.setRefuseUnbind(true);
-    pressDelete();
+    pressDelete(page);
     confirm = alertWithMessage(text("are you sure to delete this setting"));
     ASSERT_TRUE(confirm);
     press(confirm, 1);
@@ -492,7 +468,7 @@ TEST_F(UnitManagementTest, AConfirmedDeleteUnbindsTheUnitEverywhereAFailureKeeps
     standin.clearRequests();
 
     const size_t unitsBefore = manager()->rmtDev().size();
-    pressDelete();
+    pressDelete(page);
     confirm = alertWithMessage(text("are you sure to delete this setting"));
     ASSERT_TRUE(confirm);
     press(confirm, 1);
@@ -520,14 +496,7 @@ TEST_F(UnitManagementTest, OnlyTheMasterAddsAndDeletesAndWithoutASessionGroupAnd
     ASSERT_TRUE(waitFor([&] { return AlertView::visibleAlerts().empty(); }, kWaitMs));
     AirConditionerEditorViewController* page = openPage(list, "A0B1C2D3E402");
     ASSERT_TRUE(page);
-    TableView* table = page->tableView();
-    for (int swipe = 0; swipe < 4 && !UserInput::isReachable(page->deleteButton()); ++swipe) {
-        const QRectF frame = UserInput::frameInWindow(table);
-        UserInput::drag(QPointF(frame.center().x(), frame.bottom() - 20), QPointF(frame.center().x(), frame.top() + 40));
-        settle();
-    }
-    ASSERT_TRUE(UserInput::waitUntilReachable(page->deleteButton()));
-    tap(page->deleteButton());
+    pressDelete(page);
     refused = alertWithMessage(text("prohibit_subusr_oper"));
     ASSERT_TRUE(refused);
     press(refused, 0);
@@ -545,12 +514,8 @@ TEST_F(UnitManagementTest, OnlyTheMasterAddsAndDeletesAndWithoutASessionGroupAnd
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.section);
-        TableViewCell* cell = table->cellForRowAtIndexPath({row.section, 0});
-        for (int swipe = 0; swipe < 4 && !UserInput::isReachable(cell); ++swipe) {
-            const QRectF frame = UserInput::frameInWindow(table);
-            UserInput::drag(QPointF(frame.center().x(), frame.top() + 40), QPointF(frame.center().x(), frame.bottom() - 20));
-            settle();
-        }
+        TableViewCell* cell = page->tableView()->cellForRowAtIndexPath({row.section, 0});
+        swipeUntilReachable(page->tableView(), cell, false);
         tapCell(cell);
         AlertView* notice = alertWithMessage(QString::fromUtf8(row.notice));
         ASSERT_TRUE(notice);
@@ -575,14 +540,7 @@ TEST_F(UnitManagementTest, AUnitOfAGroupOfThisPhoneOnlyLeavesTheDeviceTableWitho
     ASSERT_TRUE(tableRow("A0B1C2D3E401"));
     AirConditionerEditorViewController* page = openPage(list, "A0B1C2D3E401");
     ASSERT_TRUE(page);
-    TableView* table = page->tableView();
-    for (int swipe = 0; swipe < 4 && !UserInput::isReachable(page->deleteButton()); ++swipe) {
-        const QRectF frame = UserInput::frameInWindow(table);
-        UserInput::drag(QPointF(frame.center().x(), frame.bottom() - 20), QPointF(frame.center().x(), frame.top() + 40));
-        settle();
-    }
-    ASSERT_TRUE(UserInput::waitUntilReachable(page->deleteButton()));
-    tap(page->deleteButton());
+    pressDelete(page);
     AlertView* confirm = alertWithMessage(text("are you sure to delete this setting"));
     ASSERT_TRUE(confirm);
     press(confirm, 1);
@@ -592,4 +550,186 @@ TEST_F(UnitManagementTest, AUnitOfAGroupOfThisPhoneOnlyLeavesTheDeviceTableWitho
     drainMainQueue();
     EXPECT_TRUE(requestsTo("device/dev_unbind").empty());
     EXPECT_EQ(devices.unitsOf(kAccount).size(), 3u);
+}
+
+// The Chinese interface lists purifiers and desktop units too, each with its own settings page.
+class ChineseUnitManagementTest : public UnitManagementTest {
+protected:
+    static constexpr const char* kPurifierMac = "A0B1C2D3E404";
+    static constexpr const char* kDesktopMac = "A0B1C2D3E405";
+
+    // An air conditioner in "Living", a purifier in "Hall" and a desktop unit in no group.
+    std::vector<BoundUnit> home() const override
+    {
+        return {
+            {"A0B1C2D3E401", "127.0.0.2", "G1", "Living", "Living room"},
+            {kPurifierMac, "127.0.0.3", "G2", "Hall", "Hall purifier", UnitStandIn::kPurifierTypeId, "00000033"},
+            {kDesktopMac, "127.0.0.4", "", "", "Desk unit", Aircon::kDesktopTypeId},
+        };
+    }
+    void SetUp() override
+    {
+        UnitManagementTest::SetUp();
+        setInterfaceLanguage("zh-Hans");
+    }
+    // What the user reads on the page: each section's caption, and its value or the Delete button.
+    static QStringList shownRows(AirConditionerEditorViewController* page)
+    {
+        QStringList rows;
+        TableView* table = page->tableView();
+        for (int section = 0; section < table->numberOfSections(); ++section) {
+            for (int row = 0; row < table->numberOfRowsInSection(section); ++row) {
+                TableViewCell* cell = table->cellForRowAtIndexPath({section, row});
+                if (!cell) {
+                    rows.push_back("(none)");
+                    continue;
+                }
+                QString shown = cell->textLabel()->text();
+                for (Label* value : cell->contentView()->findChildren<Label*>(QString(), Qt::FindDirectChildrenOnly))
+                    if (value->objectName().endsWith("Value"))
+                        shown += ": " + value->text();
+                if (page->deleteButton()->parentWidget() == cell->contentView())
+                    shown += "[" + page->deleteButton()->titleLabel()->text() + "]";
+                if (cell->accessoryView() && cell->accessoryView()->objectName() == "typeTick")
+                    shown += " (ticked)";
+                rows.push_back(shown);
+            }
+        }
+        return rows;
+    }
+};
+
+TEST_F(ChineseUnitManagementTest, OnlyTheChineseInterfaceAsksForAndListsPurifiersAndDesktopUnits)
+{
+    const struct {
+        const char* language;
+        const char* askedCatalogues;
+        QStringList listed;
+    } kCases[] = {
+        {"zh-Hans", "00000002,00000033", {"Living room", "Hall purifier", "Desk unit"}},
+        {"en", "00000002", {"Living room"}},
+    };
+    for (const auto& road : kCases) {
+        SCOPED_TRACE(road.language);
+        setInterfaceLanguage(road.language);
+        std::vector<cloudstandin::RecordedRequest> asked;
+        AirConditionerManageViewController* list =
+            openUnitList([&] { asked = requestsTo(cloudstandin::DeviceOperations::kListPath); });
+        ASSERT_TRUE(list);
+        QStringList shown = shownNames(list);
+        shown.sort();
+        QStringList expected = road.listed;
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().field("type"), road.askedCatalogues);
+        closeApp();
+    }
+}
+
+TEST_F(ChineseUnitManagementTest, PurifierAndDesktopUnitPagesShowTheirRowsAndRenameOnTheCloud)
+{
+    AirConditionerManageViewController* list = openUnitList();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(managerNames().size(), 3);
+    ASSERT_TRUE(managerUnit(kDesktopMac));
+    ASSERT_TRUE(managerUnit(kPurifierMac));
+    const QString place = QString::fromStdString(CityTable::locationNameByCode(managerUnit(kPurifierMac)->cityID()));
+    ASSERT_FALSE(place.isEmpty());
+    const struct {
+        const char* mac;
+        const char* picture;
+        bool purifier;
+        const char* cityCaption;
+        QString group;
+        const char* newName;
+    } kPages[] = {
+        {kPurifierMac, "icon_purifier", true, "purifierCity", "Hall", "卧室净化器"},
+        {kDesktopMac, "icon_desktopac", false, "desktopACCity", text("My Home"), "Desk 2"},
+    };
+    for (const auto& unit : kPages) {
+        SCOPED_TRACE(unit.mac);
+        const int section = sectionOf(list, unit.mac);
+        ASSERT_GE(section, 0);
+        EXPECT_EQ(list->tableView()->cellForRowAtIndexPath({section, 0})->imageView()->image().name(), unit.picture);
+        const QString oldName = QString::fromStdString(managerUnit(unit.mac)->nickname());
+        AirConditionerEditorViewController* page = openPage(list, unit.mac);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->isInPurifier(), unit.purifier);
+        EXPECT_EQ(page->isDesktopAC(), !unit.purifier);
+        // Name, group, place, MAC and Delete, one row each, no type rows.
+        EXPECT_EQ(shownRows(page), (QStringList{text("NAME") + ": " + oldName, text("suozaizu") + ": " + unit.group,
+                                                text(unit.cityCaption) + ": " + place, QString("MAC: ") + unit.mac,
+                                                "[" + text("RL_Delete") + "]"}));
+
+        // The group and city rows open the group choice and the pickers.
+        const struct {
+            int section;
+            std::function<bool()> opened;
+        } kRows[] = {
+            {page->groupSection(), [&] { return top<AirAddGroupViewController>() != nullptr; }},
+            {page->citySection(), [&] { return top<provinceViewController>() != nullptr; }},
+        };
+        for (const auto& row : kRows) {
+            tapCell(page->tableView()->cellForRowAtIndexPath({row.section, 0}));
+            ASSERT_TRUE(waitFor(row.opened, kWaitMs)) << row.section;
+            navigation()->popViewController(false);
+            ASSERT_TRUE(waitFor([&] { return top<AirConditionerEditorViewController>() == page; }, kWaitMs));
+        }
+
+        // A rename through the page reaches the cloud and shows on the page and in the list.
+        tapCell(page->tableView()->cellForRowAtIndexPath({0, 0}));
+        ASSERT_TRUE(waitFor([&] { return top<AirConditionerRenameViewController>() != nullptr; }, kWaitMs));
+        AirConditionerRenameViewController* rename = top<AirConditionerRenameViewController>();
+        EXPECT_EQ(rename->textField()->text(), oldName);
+        type(rename->textField(), QString::fromUtf8(unit.newName));
+        tap(rightButton(rename));
+        ASSERT_TRUE(waitFor([&] { return top<AirConditionerEditorViewController>() == page; }));
+        const auto sent = requestsTo("airconditioner/update_macname");
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().field("mac"), unit.mac);
+        EXPECT_EQ(sent.back().field("upname"), unit.newName);
+        EXPECT_EQ(valueOf(page->tableView(), 0, "nameValue")->text(), QString::fromUtf8(unit.newName));
+        EXPECT_EQ(managerUnit(unit.mac)->nickname(), unit.newName);
+        ASSERT_TRUE(tableRow(unit.mac));
+        EXPECT_EQ(tableRow(unit.mac)->name(), unit.newName);
+        ASSERT_TRUE(overlayGone());
+        tap(page->navigationItem()->leftBarButtonItems().back().customView);
+        ASSERT_TRUE(waitFor([&] { return top<AirConditionerManageViewController>() == list; }, kWaitMs));
+        EXPECT_TRUE(shownNames(list).contains(QString::fromUtf8(unit.newName)));
+    }
+    ASSERT_EQ(requestsTo("airconditioner/update_macname").size(), 2u);
+    for (const char* mac : {kPurifierMac, kDesktopMac}) {
+        bool found = false;
+        for (const auto& stored : devices.unitsOf(kAccount))
+            if (stored.mac == mac)
+                found = stored.name == managerUnit(mac)->nickname();
+        EXPECT_TRUE(found) << mac;
+    }
+}
+
+TEST_F(ChineseUnitManagementTest, PurifierAndDesktopUnitPagesFitTheirTexts)
+{
+    AirConditionerManageViewController* list = openUnitList();
+    ASSERT_TRUE(list);
+    // A purifier has its own page in Chinese only.
+    AirConditionerEditorViewController* page = openPage(list, kPurifierMac);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->isInPurifier());
+    EXPECT_TRUE(textFits(app->window()));
+    navigation()->popViewController(false);
+    ASSERT_TRUE(waitFor([&] { return top<AirConditionerManageViewController>() == list; }, kWaitMs));
+
+    // A desktop unit keeps its page in every language (listed from the phone's table when the
+    // cloud cannot be reached).
+    const std::shared_ptr<Aircon> desktop = managerUnit(kDesktopMac);
+    ASSERT_TRUE(desktop);
+    EXPECT_TRUE(textFitsInAllLanguages(
+        [&] {
+            auto* shown = new AirConditionerEditorViewController(app->waitOverlay());
+            shown->setAirConditioner(desktop);
+            return showOverMenu(shown);
+        },
+        [&] { backToMenu(); },
+        "textfit_setup_unit_page_desktop"));
 }

@@ -13,6 +13,8 @@
 #include "powerONViewController.h"
 #include "tempViewController.h"
 
+#include "WeektimingTab.h"
+
 #include "kit/Button.h"
 #include "kit/Fonts.h"
 #include "kit/ImageView.h"
@@ -21,6 +23,7 @@
 #include "kit/NavigationItem.h"
 #include "kit/Screen.h"
 #include "kit/SwipeGestureRecognizer.h"
+#include "kit/TabBarController.h"
 #include "kit/TapGestureRecognizer.h"
 #include "kit/Timer.h"
 #include "kit/Window.h"
@@ -220,6 +223,20 @@ void attemperationMainViewController::initlizationAllSubViews()
     m_powerOnViewCtrl->setIndicatorDelegate(this);
     m_powerOnViewCtrl->setTopCtrlEnableDelegate(this);
     powerONViewController::Links links;
+    links.openExtraFunctions = [this] { OnFastsetHandlerClicked(); };
+    links.switchToTab = [this](int index) {
+        // Through the menu's own switch, so that its rules for the tab apply.
+        if (TabBarController* menu = mainMenu())
+            QMetaObject::invokeMethod(menu, "switchToTabIndex", Qt::DirectConnection, Q_ARG(int, index));
+    };
+    links.isWeektimingWorking = [this](const std::string& mac) {
+        const WeektimingTab* timers = weektimingTab();
+        return timers && timers->isWeektimingWorkingWithMac(mac);
+    };
+    links.setWeektimingArray = [this](const std::optional<WeektimingTab::Tasks>& tasks) {
+        if (WeektimingTab* timers = weektimingTab())
+            timers->setWeektimingArray(tasks);
+    };
     links.showCityPicker = [this] { showCityPicker(); };
     m_powerOnViewCtrl->setLinks(std::move(links));
     m_powerOnViewCtrl->view()->setHidden(true);
@@ -804,6 +821,25 @@ void attemperationMainViewController::showRunSleep()
 {
     if (m_links)
         m_links->showRunSleep();
+}
+
+TabBarController* attemperationMainViewController::mainMenu() const
+{
+    // The menu sits above this library; it is known by its class name.
+    TabBarController* tabs = tabBarController();
+    return tabs && tabs->inherits("mainMenuViewController") ? tabs : nullptr;
+}
+
+WeektimingTab* attemperationMainViewController::weektimingTab() const
+{
+    // Only the main menu's tabs count, and of those the first week-timer list.
+    TabBarController* menu = mainMenu();
+    if (!menu)
+        return nullptr;
+    for (ViewController* tab : menu->viewControllers())
+        if (auto* timers = dynamic_cast<WeektimingTab*>(tab))
+            return timers;
+    return nullptr;
 }
 
 void attemperationMainViewController::OnFastsetHandlerClicked()

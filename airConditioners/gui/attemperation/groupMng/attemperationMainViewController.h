@@ -27,7 +27,9 @@
 #include <memory>
 #include <optional>
 
+class TabBarController;
 class WaitOverlay;
+class WeektimingTab;
 class AirPurifierViewController;
 class addGroupViewController;
 class airErrorViewController;
@@ -199,6 +201,10 @@ private:
     void OnEqtabHandlerClicked();
     void refreshAfterAppearance(bool fetchExtraInfo);
     void showCityPicker();
+    // The main menu this screen is a tab of; none elsewhere.
+    TabBarController* mainMenu() const;
+    // The menu's week-timer tab the powered-on page asks about its timer icon; none without it.
+    WeektimingTab* weektimingTab() const;
 
     // Reply matching (posting thread).
     bool isNoResponseAirMessage(const char* caller);

@@ -103,16 +103,8 @@ bool attemperationMainViewController::setOneCommand(int index, VoiceCommandPlan:
 
 VoiceCommandPlan::UnitView attemperationMainViewController::selectedUnitView() const
 {
-    VoiceCommandPlan::UnitView unit;
     const std::shared_ptr<Aircon> focused = units() ? units()->getSelectedDevice() : nullptr;
-    if (focused) {
-        unit.focused = true;
-        unit.powerState = focused->getPowerSts();
-        unit.runMode = focused->getRunMode();
-        unit.windSpeed = focused->getWindSpeed();
-        unit.setTemperature = focused->getSTemp();
-        unit.alarmNum = focused->alarmNum();
-    }
+    VoiceCommandPlan::UnitView unit = focused ? VoiceCommandPlan::viewOf(*focused) : VoiceCommandPlan::UnitView{};
     unit.pageStatus = m_groupStatuMng ? m_groupStatuMng->getAirconStatus() : 0;
     if (m_powerOnViewCtrl) {
         unit.isRealCloud = m_powerOnViewCtrl->isRealCloud();
