@@ -12,7 +12,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <optional>
 #include <thread>
 
@@ -36,27 +35,22 @@ std::string text(const std::vector<uint8_t>& bytes, size_t at, size_t size)
     return std::string(start, strnlen(start, size));
 }
 
-// Counts log lines that contain a phrase. The log calls a capture outside its lock, so a unit's
-// thread may still be inside it after the counter is gone: the capture owns what it reads.
+// Counts log lines that contain a phrase.
 class LogCounter {
 public:
-    explicit LogCounter(std::string phrase) : m_state(std::make_shared<State>(std::move(phrase)))
+    explicit LogCounter(std::string phrase) : m_phrase(std::move(phrase))
     {
-        Log::setCapture([state = m_state](Log::Level, const std::string& line) {
-            if (line.find(state->phrase) != std::string::npos)
-                state->count.fetch_add(1);
+        Log::setCapture([this](Log::Level, const std::string& line) {
+            if (line.find(m_phrase) != std::string::npos)
+                m_count.fetch_add(1);
         });
     }
     ~LogCounter() { Log::setCapture(nullptr); }
-    int count() const { return m_state->count.load(); }
+    int count() const { return m_count.load(); }
 
 private:
-    struct State {
-        explicit State(std::string p) : phrase(std::move(p)) {}
-        const std::string phrase;
-        std::atomic<int> count{0};
-    };
-    std::shared_ptr<State> m_state;
+    std::string m_phrase;
+    std::atomic<int> m_count{0};
 };
 
 }  // namespace
