@@ -24,9 +24,7 @@ void writeFile(const std::string& path, const std::string& contents)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzzsupport::quietLogs();
-    fuzzsupport::privateFolders();
-    return 0;
+    return fuzzsupport::setUp(fuzzsupport::Files::Private);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

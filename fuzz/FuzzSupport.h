@@ -35,6 +35,17 @@ inline std::string privateFolders()
     return root;
 }
 
+// What a target does once before its first input: quiet logs and, for the targets that reach
+// the app's files, a private home for them.
+enum class Files { Untouched, Private };
+inline int setUp(Files files)
+{
+    quietLogs();
+    if (files == Files::Private)
+        privateFolders();
+    return 0;
+}
+
 // A connected stream whose far end has written data and closed, so every read ends.
 class FedStream {
 public:

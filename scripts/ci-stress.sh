@@ -3,13 +3,35 @@
 # two cores (taskset -c 0,1) while a busy loop runs on every core of the machine. A test that
 # passes here does not depend on how fast the wall clock's work gets done. Run it before
 # landing tests that wait on other threads, peers or timers; pass a count to repeat it
-# (default 1), for example `bash scripts/ci-stress.sh 3`. STRESS_CORES picks the two cores of the
-# run, STRESS_LOAD_CORES the cores that get a busy loop (default: every core), so that runs
-# on other core pairs of a shared machine can go at the same time.
+# (default 1), for example `bash scripts/ci-stress.sh 3`.
+#   STRESS_CORES        the cores the test command runs on (default 0,1)
+#   STRESS_LOAD_CORES   the cores that get a busy loop, as taskset writes lists (default: every
+#                       core; on a shared machine, leave out the cores others need)
+# The test command's own variables (BUILD_DIR, FUZZ_BUILD_DIR, TSAN_DIR, FUZZ_SECONDS) pass through.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=${1:-1}
 CORES=${STRESS_CORES:-0,1}
+LOAD_CORES=${STRESS_LOAD_CORES:-0-$(($(nproc) - 1))}
+
+# expand_cores LIST: the core numbers of a list such as "0-3,6".
+expand_cores() {
+  local part
+  local -a parts
+  IFS=, read -ra parts <<<"$1"
+  for part in "${parts[@]}"; do
+    if [[ $part =~ ^([0-9]+)-([0-9]+)$ ]]; then
+      seq "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
+    elif [[ $part =~ ^[0-9]+$ ]]; then
+      echo "$part"
+    else
+      echo "ci-stress: not a core list: $1" >&2
+      return 1
+    fi
+  done
+}
+load_cores=$(expand_cores "$LOAD_CORES")
+load_count=$(wc -w <<<"$load_cores")
 
 load=()
 stop_load() {
@@ -17,15 +39,13 @@ stop_load() {
   for pid in "${load[@]}"; do wait "$pid" 2>/dev/null || true; done
 }
 trap stop_load EXIT INT TERM
-read -r -a load_cores <<<"${STRESS_LOAD_CORES:-$(seq -s ' ' 0 $(($(nproc) - 1)))}"
-load_cores=(${load_cores[@]//,/ })
-for core in "${load_cores[@]}"; do
+for core in $load_cores; do
   taskset -c "$core" bash -c 'while :; do :; done' &
   load+=($!)
 done
 
 for ((run = 1; run <= RUNS; run++)); do
-  echo "ci-stress: run $run of $RUNS on cores $CORES with a busy loop on cores ${load_cores[*]}"
+  echo "ci-stress: run $run of $RUNS on cores $CORES with a busy loop on each of $load_count cores ($LOAD_CORES)"
   start=$SECONDS
   if ! JOBS=2 taskset -c "$CORES" bash scripts/test.sh; then
     echo "ci-stress: run $run FAILED after $((SECONDS - start)) s"

@@ -240,18 +240,26 @@ std::vector<std::string> FeedbackManager::picUrlArray() const
     return {m_picUrlArray.begin(), m_picUrlArray.end()};
 }
 
-void FeedbackManager::answerPicture(const std::string& reply, const std::string& address)
+std::optional<QByteArray> FeedbackManager::parsePictureReply(const std::string& reply)
 {
     const XmlDocument document = XmlDocument::fromText(reply);
-    if (resultOf(document, kGetPictureCommand) != std::optional<std::string>(kCodeOk)) {
+    if (resultOf(document, kGetPictureCommand) != std::optional<std::string>(kCodeOk))
+        return std::nullopt;
+    const auto texts = XmlDocument::ChangeNodeArray(document.nodesForXPath("//pic_base64"));
+    const std::vector<unsigned char> bytes = texts.empty() ? std::vector<unsigned char>{} : Base64::base64Decode(texts.front());
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+void FeedbackManager::answerPicture(const std::string& reply, const std::string& address)
+{
+    std::optional<QByteArray> bytes = parsePictureReply(reply);
+    if (!bytes) {
         advancePictureQueue();
         return;
     }
-    const auto texts = XmlDocument::ChangeNodeArray(document.nodesForXPath("//pic_base64"));
     const std::optional<std::string> name = PictureName::ofAddress(address);
-    const std::vector<unsigned char> bytes = texts.empty() ? std::vector<unsigned char>{} : Base64::base64Decode(texts.front());
     // A large picture is decoded on a worker; the next address is asked for once it is in.
-    PictureLoader::load(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
+    PictureLoader::load(std::move(*bytes),
                         [weak = weak_from_this(), name](const PictureLoader::Result& result) {
                             const auto self = weak.lock();
                             if (!self)

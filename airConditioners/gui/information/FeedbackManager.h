@@ -3,6 +3,7 @@
 #include "FeedbackMessage.h"
 #include "network/httpRequestDelegate.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QImage>
 
@@ -66,6 +67,9 @@ public:
     // The service's own single ordering pass: within one suggestion a message with a smaller
     // flag changes places with the message before it. One pass, not a sort.
     static void orderConversation(std::vector<FeedbackMessage>& messages);
+    // Reads a "get_suggestion_pic" reply: the picture's encoded bytes (empty when the reply
+    // holds none), or nothing when the service did not answer "ERROR_OK".
+    static std::optional<QByteArray> parsePictureReply(const std::string& reply);
 
     // ---- httpRequestDelegate.
     void httpRequestDidFinish(RequestData& request, const std::map<std::string, std::string>& data) override;

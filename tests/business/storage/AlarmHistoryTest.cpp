@@ -101,8 +101,13 @@ TEST_F(AlarmHistoryTest, WithoutASessionNothingIsSent)
     EXPECT_FALSE(AlarmHistory::getAlarmsOfDevice("AABBCCDDEEFF", "a", "b"));
     loginAs("local", "");
     EXPECT_FALSE(AlarmHistory::getAlarmsOfDevice("AABBCCDDEEFF", "a", "b"));
-    EXPECT_TRUE(logged("you can't get alarm message because not login"));
     EXPECT_EQ(m_cloud.requestCount(), 0u);
+    EXPECT_TRUE(posts().empty());  // refused quietly: no network error for the screens to show
+    // The same call with a session reaches the stand-in, so the silence above was the refusal.
+    loginAs("local", "sess-7");
+    m_cloud.script(kPath, StandinReply::ok({}).inElement("get_zcell_alarm_info_result"));
+    EXPECT_TRUE(AlarmHistory::getAlarmsOfDevice("AABBCCDDEEFF", "a", "b"));
+    EXPECT_EQ(m_cloud.requestCount(), 1u);
 }
 
 TEST_F(AlarmHistoryTest, FailingRepliesAndWhatTheyPost)

@@ -216,13 +216,12 @@ TEST_F(AlarmTblTest, AlarmInfoWorksOnTheUnitManagersUnits)
     ASSERT_TRUE(AlarmTbl::addAlarmInfo("50e002", kMac, ""));
     ASSERT_TRUE(AlarmTbl::addAlarmInfo("50e003", "112233445566", ""));
 
+    // Nobody logged in: the demo unit's alarms, whatever units the manager holds, and no summary.
+    setUnitMacs({kMac, "112233445566"});
     EXPECT_EQ(codesOf(AlarmInfo::getAllAlarmsInfo()), (std::vector<std::string>{"50e001@FFFFFFFFFFFF"}));
-    EXPECT_TRUE(logged("you did not login yet, use name of NorvoVirtual"));
     EXPECT_FALSE(AlarmInfo::getAlarmSummary());
-    EXPECT_TRUE(logged("you can't get Alarm message because not login"));
 
     loginAs("alice");
-    setUnitMacs({kMac, "112233445566"});
     EXPECT_EQ(codesOf(AlarmInfo::getAllAlarmsInfo()),
               (std::vector<std::string>{"50e002@" + kMac, "50e003@112233445566"}));
     EXPECT_EQ(AlarmInfo::getAlarmSummary(), (std::map<std::string, std::string>{{kMac, "1"}, {"112233445566", "1"}}));

@@ -136,8 +136,13 @@ TEST_F(CityTableTest, FlatProvinceAndCityTables)
     }
     EXPECT_TRUE(CityTable::getCityByPronvinceid("99999").empty());
     EXPECT_FALSE(CityTable::getCityNameByCode("99999"));
-    EXPECT_FALSE(CityTable::getCityNameByCode(""));
-    EXPECT_TRUE(logged("getCityNameByCode: can't get city name because citycode is nil"));
+    // An empty code is refused before any lookup, even where a row carries an empty code.
+    run("insert into CITYTABLE_EN (CityID, CityName, ProvinceID, FirstLetter) values ('', 'Nowhere', '10128', 'N')");
+    run("insert into CITYSTABLE (CityID, CityName, ProvinceID, FirstLetter) values ('', 'Nowhere', '10128', 'N')");
+    for (const auto* language : {"en", "zh-Hans"}) {
+        setLanguage(language);
+        EXPECT_FALSE(CityTable::getCityNameByCode("")) << language;
+    }
 }
 
 TEST_F(CityTableTest, GeocodedPlacesMapToNodeIds)

@@ -189,13 +189,15 @@ TEST_F(StorageTest, QueryWithoutRowsIsEmptyAndUnpreparableQueryIsNone)
     EXPECT_FALSE(operation->selectData("select nosuchcolumn from user"));
 }
 
-TEST_F(StorageTest, UpdateCommandLogsItsOutcome)
+// The fixed-text update returns nothing: its log line is the only report of a failure, so
+// the line is what is checked, with the connection going on to the next command.
+TEST_F(StorageTest, UpdateCommandLogsAFailureAndTheConnectionGoesOn)
 {
     auto operation = TableOperation::open();
     ASSERT_TRUE(operation);
-    operation->updateCommand("update FuncGroupSts set isFirst = 0 where FuncName = 'Bind'");
     operation->updateCommand("update nosuchtable set x = 1");
     EXPECT_TRUE(logged("update value Error: no such table: nosuchtable"));
+    operation->updateCommand("update FuncGroupSts set isFirst = 0 where FuncName = 'Bind'");
     EXPECT_EQ(rows("select isFirst from FuncGroupSts where FuncName = 'Bind'"), (TableOperation::Rows{{"0"}}));
 }
 

@@ -179,17 +179,30 @@ TEST_F(SavedEnergyTest, RefusedRequestsSendNothingAndLeaveTheirReason)
     SavedEnergy::setError("before");
     EXPECT_FALSE(SavedEnergy::getSavedEnergyOfDev({kMac1}, "2015-06-01", "2015-06-31", 1, delegate));
     EXPECT_EQ(SavedEnergy::getError(), text("localLoginCannotUseControl"));
+    SavedEnergy::setError("before");
     EXPECT_FALSE(SavedEnergy::getWeekSavedEnergy({kMac1}, "2015-06-01", delegate));
+    EXPECT_EQ(SavedEnergy::getError(), text("localLoginCannotUseControl"));
     EXPECT_EQ(standin.requestCount(), 0u);
     EXPECT_FALSE(delegate->handle);
-    EXPECT_TRUE(logged("you should specify devmac and period"));
-    EXPECT_TRUE(logged("failed to get login user."));
 
     // A success leaves the last reason as it was.
     User::getLoginUser()->setSession(session());
     ASSERT_TRUE(SavedEnergy::getSavedEnergyOfDev({kMac1}, "2015-06-01", "2015-06-31", 1, delegate));
     replyOf(delegate);
     EXPECT_EQ(SavedEnergy::getError(), text("localLoginCannotUseControl"));
+    const auto sent = standin.requestCount();
+    EXPECT_EQ(sent, 1u);
+
+    // Nobody logged in at all: refused with the same reason, nothing more is sent.
+    User::releaseLoginUser();
+    for (const auto& request : std::vector<std::function<bool()>>{
+             [&] { return SavedEnergy::getSavedEnergyOfDev({kMac1}, "2015-06-01", "2015-06-31", 1, delegate); },
+             [&] { return SavedEnergy::getWeekSavedEnergy({kMac1}, "2015-06-01", delegate); }}) {
+        SavedEnergy::setError("before");
+        EXPECT_FALSE(request());
+        EXPECT_EQ(SavedEnergy::getError(), text("localLoginCannotUseControl"));
+    }
+    EXPECT_EQ(standin.requestCount(), sent);
 }
 
 struct ReplyCase {

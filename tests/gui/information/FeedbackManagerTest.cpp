@@ -291,6 +291,33 @@ TEST_F(FeedbackManagerTest, CorruptBase64AndAnEmptyQueueGiveNoPicture)
     EXPECT_EQ(answers->pictures[0].name, "fb000000000000042.png");
 }
 
+TEST(FeedbackPictureReplyTest, TheReplyGivesThePicturesBytesOrNothingWhenRefused)
+{
+    using Bytes = std::optional<QByteArray>;
+    struct Case {
+        const char* name;
+        std::string reply;
+        Bytes expected;
+    };
+    const std::string open = "<?xml version=\"1.0\"?><get_suggestion_pic_result><error>";
+    const std::string close = "</get_suggestion_pic_result>";
+    const Case cases[] = {
+        {"picture", open + "ERROR_OK</error><pic_base64>AAEC/w==</pic_base64>" + close, QByteArray("\x00\x01\x02\xff", 4)},
+        {"first of two", open + "ERROR_OK</error><pic_base64>QQ==</pic_base64><pic_base64>Qg==</pic_base64>" + close,
+         QByteArray("A")},
+        {"no picture element", open + "ERROR_OK</error>" + close, QByteArray()},
+        {"empty picture element", open + "ERROR_OK</error><pic_base64/>" + close, QByteArray()},
+        {"refused", open + "ERROR_SERVER</error><pic_base64>QQ==</pic_base64>" + close, std::nullopt},
+        {"another operation's result", "<get_feedback_result><error>ERROR_OK</error></get_feedback_result>", std::nullopt},
+        {"not a document", "ERROR_OK", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FeedbackManager::parsePictureReply(c.reply), c.expected);
+    }
+}
+
 TEST_F(FeedbackManagerTest, PicturesTravelAsLowQualityJpegInBase64)
 {
     const QImage image = picture(100, 60);

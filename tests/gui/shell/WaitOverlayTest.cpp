@@ -15,7 +15,6 @@
 #include "kit/Window.h"
 
 #include "util/LocalizedStrings.h"
-#include "util/Log.h"
 
 #include <QPointer>
 #include <QTest>
@@ -32,12 +31,6 @@ protected:
         content->setText("Screen under the overlay");
         content->setTextColor(Qt::white);
         Window::mainWindow()->addSubview(screen);
-        Log::setCapture([this](Log::Level, const std::string& line) { logLines.push_back(line); });
-    }
-    void TearDown() override
-    {
-        Log::setCapture(nullptr);
-        GuiTest::TearDown();
     }
     QWidget* overlay() { return View::subviewWithTag(screen, WaitOverlay::kDarkViewTag); }
     Label* label() { return overlay() ? qobject_cast<Label*>(View::viewWithTag(overlay(), WaitOverlay::kLabelTag)) : nullptr; }
@@ -53,14 +46,17 @@ protected:
     {
         return QTest::qWaitFor([this] { return screen->findChildren<QWidget*>("waitOverlay").isEmpty(); }, 5000);
     }
-    bool logged(const std::string& text)
+    // Labels anywhere on the screen, the overlay's included, that show the text.
+    int labelsShowing(const QString& text)
     {
-        return std::any_of(logLines.begin(), logLines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+        int count = 0;
+        for (Label* shown : screen->findChildren<Label*>())
+            count += shown->text() == text;
+        return count;
     }
 
     WaitOverlay waitOverlay;
     View* screen = nullptr;
-    std::vector<std::string> logLines;
 };
 
 struct Variant {
@@ -171,21 +167,30 @@ TEST_F(WaitOverlayTest, ShortScreenGivesTheExtendedOverlayTheScreensHeight)
 TEST_F(WaitOverlayTest, TwoExtendedShowsLeaveOneOverlayWithTheSecondMessage)
 {
     waitOverlay.showIndicatorEx(screen, "first", false, nullptr);
+    QPointer<QWidget> first(overlay());
+    ASSERT_TRUE(first);
     waitOverlay.showIndicatorEx(screen, "second", false, nullptr);
     EXPECT_EQ(overlayCount(), 1);
+    EXPECT_NE(overlay(), first.data());
     EXPECT_EQ(label()->text(), "second");
-    EXPECT_TRUE(logged("showIndicatorEx find darkView."));
-    EXPECT_TRUE(logged("showIndicatorEx darkView removeFromSuperview."));
+    // The first overlay left the screen at once and then goes away for good.
+    EXPECT_TRUE(first.isNull() || (first->parentWidget() != screen && !first->isVisible()));
+    EXPECT_EQ(labelsShowing("first"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 5000);
 }
 
 TEST_F(WaitOverlayTest, PlainShowKeepsTheOverlayAlreadyThere)
 {
     waitOverlay.showIndicator(screen, "first", false);
+    QPointer<QWidget> first(overlay());
+    ASSERT_TRUE(first);
     waitOverlay.showIndicator(screen, "second", true);
     EXPECT_EQ(overlayCount(), 1);
+    EXPECT_EQ(overlay(), first.data());  // the same overlay, untouched
+    EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(label()->text(), "first");
+    EXPECT_EQ(labelsShowing("second"), 0);
     EXPECT_EQ(View::viewWithTag(overlay(), WaitOverlay::kCancelButtonTag), nullptr);
-    EXPECT_TRUE(logged("showIndicator darkView."));
 }
 
 TEST_F(WaitOverlayTest, SetIndicatorTextReachesTheLabelOrChangesNothing)
@@ -194,24 +199,32 @@ TEST_F(WaitOverlayTest, SetIndicatorTextReachesTheLabelOrChangesNothing)
     waitOverlay.setIndicatorText(screen, "new");
     EXPECT_EQ(label()->text(), "new");  // found inside the inner view
     waitOverlay.hideIndicatorForLessTime(screen);
+    ASSERT_TRUE(overlaysGone());
     for (int kind : {0, 2}) {
-        logLines.clear();
+        SCOPED_TRACE(kind == 0 ? "plain overlay with a cancel button" : "landscape overlay with a cancel button");
         if (kind == 0)
             waitOverlay.showIndicator(screen, "old", true);
         else
             waitOverlay.showIndicatorForLandscape(screen, "old", true, nullptr);
+        const int labelsBefore = static_cast<int>(screen->findChildren<Label*>().size());
         waitOverlay.setIndicatorText(screen, "new");
+        // Without a label on the overlay the text goes nowhere: no label is added or changed.
         EXPECT_EQ(label(), nullptr);
-        EXPECT_TRUE(logged("setIndicatorText labelRefreshing is nil."));
+        EXPECT_EQ(labelsShowing("new"), 0);
+        EXPECT_EQ(static_cast<int>(screen->findChildren<Label*>().size()), labelsBefore);
+        EXPECT_EQ(overlayCount(), 1);
         waitOverlay.hideIndicatorForLessTime(screen);
+        ASSERT_TRUE(overlaysGone());
     }
 }
 
 TEST_F(WaitOverlayTest, HidingLetsTheOverlayGoAfterThePause)
 {
-    logLines.clear();
+    // Nothing to hide: the screen keeps what it shows.
+    const auto before = View::subviewsOf(screen);
     waitOverlay.hideIndicator(screen);
-    EXPECT_TRUE(logged("hideIndicator darkView is nil."));
+    EXPECT_EQ(View::subviewsOf(screen), before);
+    EXPECT_TRUE(waitOverlay.isHiddenIndicator(screen));
     waitOverlay.showIndicatorEx(screen, "msg", false, nullptr);
     EXPECT_FALSE(waitOverlay.isHiddenIndicator(screen));
     QPointer<QWidget> dark(overlay());
@@ -227,18 +240,16 @@ TEST_F(WaitOverlayTest, CancelButtonsCallWhatTheDelegateAnswers)
         unsigned answers;
         int expectOnCancelClicked;
         int expectCancel;
-        const char* log;
     };
     const Case cases[] = {
-        {appShowIndicatorDelegate::OnCancelClicked | appShowIndicatorDelegate::Cancel, 1, 0, "cancel clicked is onCancelClicked."},
-        {appShowIndicatorDelegate::Cancel, 0, 1, "cancel clicked is cancel."},
-        {0, 0, 0, "cancel clicked is nil."},
+        {appShowIndicatorDelegate::OnCancelClicked | appShowIndicatorDelegate::Cancel, 1, 0},
+        {appShowIndicatorDelegate::Cancel, 0, 1},
+        {0, 0, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers);
         Delegate delegate(c.answers);
-        logLines.clear();
         waitOverlay.showIndicatorEx(screen, "msg", true, &delegate);
-        EXPECT_TRUE(logged(c.log));
         auto* button = qobject_cast<Button*>(View::viewWithTag(overlay(), WaitOverlay::kCancelButtonTag));
         UserInput::tap(button);
         EXPECT_EQ(delegate.onCancelClickedCalls, c.expectOnCancelClicked);

@@ -3,11 +3,9 @@
 #include "storage/TableOperation.h"
 
 #include "TestEnvironment.h"
-#include "util/Log.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,24 +15,7 @@ using Rows = SleepCurveTable::Rows;
 
 class SleepCurveTableTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        TestEnvironment::reset();
-        Log::setCapture([this](Log::Level, const std::string& line) {
-            std::lock_guard lock(m_mutex);
-            m_lines.push_back(line);
-        });
-    }
-    void TearDown() override { Log::setCapture(nullptr); }
-
-    bool logged(const std::string& text)
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto& line : m_lines)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
+    void SetUp() override { TestEnvironment::reset(); }
 
     static Rows all()
     {
@@ -42,10 +23,6 @@ protected:
         EXPECT_TRUE(operation);
         return operation->selectData("select * from SleepCurve order by userid, CurveID").value_or(Rows{});
     }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_lines;
 };
 
 TEST_F(SleepCurveTableTest, ShippedTableHasTheSevenColumnsInOrder)
@@ -71,7 +48,13 @@ TEST_F(SleepCurveTableTest, SaveLookUpAndListPerAccount)
     EXPECT_TRUE(SleepCurveTable::isExistInLocal("S1", "bob"));
     EXPECT_FALSE(SleepCurveTable::isExistInLocal("C1", "bob"));
     EXPECT_FALSE(SleepCurveTable::isExistInLocal("C1", ""));
-    EXPECT_TRUE(logged("SleepCurve::isExistInLocal usr Name is nil"));
+    // An empty account name is refused, not looked up, even where a row carries one.
+    {
+        auto operation = TableOperation::open();
+        ASSERT_TRUE(operation);
+        ASSERT_TRUE(operation->dealData("insert into SleepCurve values ('C1', 'Nobody''s', '22:00,25', '', 1, '', 'C1')"));
+    }
+    EXPECT_FALSE(SleepCurveTable::isExistInLocal("C1", ""));
 
     EXPECT_EQ(SleepCurveTable::getAllLocalCurvesOfUser("alice"),
               (Rows{{"C1", "Mine", "22:00,26,22:30,25", "1,2", "1", "alice", "C1"},
@@ -94,10 +77,11 @@ TEST_F(SleepCurveTableTest, SaveRefusesMissingKeys)
         const char* data;
         const char* user;
     } cases[] = {{"", "22:00,25", "alice"}, {"C1", "", "alice"}, {"C1", "22:00,25", ""}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("id '") + c.id + "', data '" + c.data + "', user '" + c.user + "'");
         EXPECT_FALSE(SleepCurveTable::save2Local(c.id, "n", c.data, 1, c.user, "", "C1"));
-    EXPECT_TRUE(logged("can't save to local, param is incorrect"));
-    EXPECT_TRUE(all().empty());
+        EXPECT_TRUE(all().empty());
+    }
 }
 
 TEST_F(SleepCurveTableTest, DeleteByCustomIdRemovesTheCopyAndItsMark)
@@ -133,7 +117,6 @@ TEST_F(SleepCurveTableTest, UpdateChangesOnlyTheGivenFields)
         EXPECT_EQ(SleepCurveTable::updateSleepCurve("C1", c.newName, c.newData, "alice"), c.result);
         EXPECT_EQ(all(), c.expected);
     }
-    EXPECT_TRUE(logged("No field in sleepcurve can be update"));
     // Another account's row of the same curve is not touched.
     SleepCurveTable::save2Local("C1", "A", "22:00,26", 1, "bob", "", "C1");
     EXPECT_TRUE(SleepCurveTable::updateSleepCurve("C1", std::string("Z"), std::nullopt, "alice"));
