@@ -34,8 +34,6 @@ constexpr const char* kAirQualityOnText = "20e001:30e002,20e007:30e0M4,20e004:30
 constexpr const char* kPurifierIndex = "0,END";
 constexpr const char* kUnitIndex = "1,END";
 
-// Units on the relay share its socket: their messages go out one at a time.
-std::mutex g_relayWriteMutex;
 // Command texts are shorter than this.
 constexpr size_t kMaxCommandText = 512;
 
@@ -183,7 +181,8 @@ Aircon::SendResult Aircon::sendText(const std::string& text, int32_t sn, int* co
         unitproto::frameCommand(text.c_str(), unitproto::targetOf(target), sn, indexList().c_str());
     if (command.bytes.empty())
         return SendResult::NotSent;
-    const int relay = relayConnection();
+    const auto relayDevice = TransmitDevice::existingDevice();
+    const int relay = relayDevice ? relayDevice->getConnection() : -1;
     const SocketLease lease = leaseSocket();
     if (lease.fd < 1)
         return SendResult::LinkFailed;
@@ -196,8 +195,16 @@ Aircon::SendResult Aircon::sendText(const std::string& text, int32_t sn, int* co
     {
         // One message at a time on a socket; held for this one write, which its send
         // time-out bounds.
-        std::lock_guard writer(lease.fd == relay ? g_relayWriteMutex : m_writeMutex);
-        rc = unitproto::writeCommand(lease.fd, command);
+        if (lease.fd == relay) {
+            // Units on the relay share its socket. The relay may have closed it meanwhile, and
+            // its number may be another socket's by now.
+            std::lock_guard writer(TransmitDevice::relayWriteMutex());
+            if (relayDevice->getConnection() == lease.fd)
+                rc = unitproto::writeCommand(lease.fd, command);
+        } else {
+            std::lock_guard writer(m_writeMutex);
+            rc = unitproto::writeCommand(lease.fd, command);
+        }
     }
     bool replaced = false;
     {

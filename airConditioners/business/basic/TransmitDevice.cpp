@@ -241,11 +241,25 @@ bool TransmitDevice::loggedInWithSession(const char* what) const
     return false;
 }
 
+std::mutex& TransmitDevice::relayWriteMutex()
+{
+    static std::mutex writer;
+    return writer;
+}
+
+// Closes a relay socket once no unit is writing on it; a write under way is cut short first.
+static void closeRelaySocket(int fd)
+{
+    ::shutdown(fd, SHUT_RDWR);
+    std::lock_guard writer(TransmitDevice::relayWriteMutex());
+    ::close(fd);
+}
+
 bool TransmitDevice::closeSocketLocked()
 {
     const int fd = m_fd.exchange(-1);
     if (fd > 0) {
-        ::close(fd);
+        closeRelaySocket(fd);
         return true;
     }
     return false;
@@ -260,9 +274,9 @@ void TransmitDevice::retireSocketLocked()
     // hand the number to another socket. Shut it down (the reader wakes at once) and let the
     // reader close it, unless the reader is outside its pass right now.
     if (m_monitor.heldByCurrentThread()) {
-        ::close(fd);
+        closeRelaySocket(fd);
     } else if (m_monitor.try_lock()) {
-        ::close(fd);
+        closeRelaySocket(fd);
         m_monitor.unlock();
     } else {
         ::shutdown(fd, SHUT_RDWR);
@@ -273,7 +287,7 @@ void TransmitDevice::retireSocketLocked()
 void TransmitDevice::closeRetiredLocked()
 {
     for (int fd : m_retiredFds)
-        ::close(fd);
+        closeRelaySocket(fd);
     m_retiredFds.clear();
 }
 

@@ -47,6 +47,10 @@ public:
     void HeartCheckStart();
     void ReceiveReportMsg();
     int getConnection() const { return m_fd.load(); }
+    // Held by whoever writes a message on the relay socket, and by the relay while it closes
+    // that socket: a writer that holds it and still finds its socket as getConnection() writes
+    // to that socket, not to another that took its number.
+    static std::mutex& relayWriteMutex();
     // Closes a unit's socket value. The value is read and written atomically, like
     // unitproto::loadFd/storeFd do. When it is the relay socket the relay link closes it
     // (the unit's value becomes 0); otherwise the unit's own socket is closed (-1).
