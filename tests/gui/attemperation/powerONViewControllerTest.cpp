@@ -385,6 +385,7 @@ TEST_F(powerONViewControllerTest, WhileACurveRunsEachCommandAsksFirst)
         EXPECT_EQ(alert->message(), text("cancelNowRunSleep"));
         EXPECT_FALSE(indicator.shown.load());
         UserInput::tap(alert->buttonAtIndex(1));
+        ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().empty(); }));  // gone before the next one comes
         commandsDelivered(placed[0]);
         EXPECT_TRUE(commandsOf(*placed[0].sim, before).empty());
         EXPECT_EQ(mainScreen.discarded, discarded + 1);
@@ -397,6 +398,7 @@ TEST_F(powerONViewControllerTest, WhileACurveRunsEachCommandAsksFirst)
         ASSERT_TRUE(alert);
         UserInput::tap(alert->buttonAtIndex(0));
         EXPECT_TRUE(indicator.shown.load());
+        ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().empty(); }));
         const auto sent = waitForCommands(*placed[0].sim, before, 1);
         EXPECT_EQ(sent.size(), 1u);
         ASSERT_TRUE(waitFor([&] { return requestsTo(cloudstandin::SleepLineOperations::kUnexecPath).size() == unexec + 1; }));
