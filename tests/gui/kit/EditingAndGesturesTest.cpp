@@ -179,6 +179,49 @@ TEST_F(EditingAndGesturesTest, AReloadKeepsReusedCellsShownAndHidesTheRest)
     delete table;
 }
 
+// Reused rows with a button each, tagged with its row as a screen's data source does.
+class RowsWithButtons : public TableViewDataSource {
+public:
+    int numberOfRowsInSection(TableView*, int) override { return 4; }
+    TableViewCell* cellForRowAtIndexPath(TableView* table, const IndexPath& indexPath) override
+    {
+        TableViewCell* cell = table->dequeueReusableCellWithIdentifier("Row");
+        if (!cell) {
+            cell = new TableViewCell(TableViewCell::Style::Default, "Row");
+            auto* button = new Button(QRectF(240, 5, 60, 30));
+            button->setObjectName("rowButton");
+            button->addTarget(Control::TouchUpInside, [this](Control* sender) { tapped.push_back(sender->tag()); });
+            cell->contentView()->addSubview(button);
+        }
+        cell->findChild<Button*>("rowButton")->setTag(indexPath.row);
+        return cell;
+    }
+    std::vector<int> tapped;
+};
+
+// A reload that keeps the rows (a status report refreshing a screen) leaves every cell at its
+// row, so a finger that is down on a row's control when it comes still acts on that row.
+TEST_F(EditingAndGesturesTest, AReloadDuringATouchKeepsEveryCellAtItsRow)
+{
+    RowsWithButtons rows;
+    auto* table = new TableView(QRectF(0, 20, 320, 400));
+    table->setDataSource(&rows);
+    Window::mainWindow()->addSubview(table);
+    table->reloadData();
+    std::vector<TableViewCell*> before;
+    for (int r = 0; r < 4; ++r)
+        before.push_back(table->cellForRowAtIndexPath({0, r}));
+
+    const QPointF firstButton = UserInput::centerOf(before[0]->findChild<Button*>("rowButton"));
+    UserInput::press(firstButton);
+    table->reloadData();
+    UserInput::release(firstButton);
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(table->cellForRowAtIndexPath({0, r}), before[r]) << r;
+    EXPECT_EQ(rows.tapped, std::vector<int>{0});
+    delete table;
+}
+
 TEST_F(EditingAndGesturesTest, ControlsReportDragsOutsideAndRepeatedTouchDowns)
 {
     auto* button = new Button(QRectF(100, 100, 40, 40));
