@@ -21,6 +21,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -134,16 +135,24 @@ public:
     std::map<QObject*, int> hides;
 };
 
-TEST_F(EditingAndGesturesTest, AReloadKeepsReusedCellsShownAndHidesTheRest)
+// A table of the data source's rows, loaded in the screen window, with the cells of its first
+// four rows.
+std::pair<TableView*, std::vector<TableViewCell*>> showFourRows(TableViewDataSource& rows)
 {
-    ReusedRows rows;
     auto* table = new TableView(QRectF(0, 20, 320, 400));
     table->setDataSource(&rows);
     Window::mainWindow()->addSubview(table);
     table->reloadData();
-    std::vector<TableViewCell*> before;
+    std::vector<TableViewCell*> cells;
     for (int r = 0; r < 4; ++r)
-        before.push_back(table->cellForRowAtIndexPath({0, r}));
+        cells.push_back(table->cellForRowAtIndexPath({0, r}));
+    return {table, cells};
+}
+
+TEST_F(EditingAndGesturesTest, AReloadKeepsReusedCellsShownAndHidesTheRest)
+{
+    ReusedRows rows;
+    auto [table, before] = showFourRows(rows);
 
     rows.count = 2;
     table->reloadData();
@@ -204,13 +213,7 @@ public:
 TEST_F(EditingAndGesturesTest, AReloadDuringATouchKeepsEveryCellAtItsRow)
 {
     RowsWithButtons rows;
-    auto* table = new TableView(QRectF(0, 20, 320, 400));
-    table->setDataSource(&rows);
-    Window::mainWindow()->addSubview(table);
-    table->reloadData();
-    std::vector<TableViewCell*> before;
-    for (int r = 0; r < 4; ++r)
-        before.push_back(table->cellForRowAtIndexPath({0, r}));
+    auto [table, before] = showFourRows(rows);
 
     const QPointF firstButton = UserInput::centerOf(before[0]->findChild<Button*>("rowButton"));
     UserInput::press(firstButton);
