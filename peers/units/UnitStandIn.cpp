@@ -80,6 +80,9 @@ bool UnitStandIn::start()
     m_listenFd = standin::bindSocket(SOCK_STREAM, m_config.address, m_config.unitPort);
     if (m_listenFd < 0)
         return false;
+    // Accepted links take the listening socket's buffer size.
+    if (m_config.receiveBufferBytes > 0)
+        ::setsockopt(m_listenFd, SOL_SOCKET, SO_RCVBUF, &m_config.receiveBufferBytes, sizeof m_config.receiveBufferBytes);
     if (!m_config.acceptLinks) {
         // An accept queue of one place, taken by the stand-in's own connection: the
         // kernel drops every further connection request.
@@ -133,8 +136,9 @@ void UnitStandIn::run(std::stop_token stop)
         const size_t firstClient = fds.size();
         {
             std::lock_guard lock(m_mutex);
-            for (int fd : m_clients)
-                fds.push_back({fd, POLLIN, 0});
+            if (m_reading)
+                for (int fd : m_clients)
+                    fds.push_back({fd, POLLIN, 0});
         }
         if (::poll(fds.data(), fds.size(), kPollMs) <= 0)
             continue;
@@ -490,6 +494,12 @@ void UnitStandIn::setSilent(bool silent)
 {
     std::lock_guard lock(m_mutex);
     m_silent = silent;
+}
+
+void UnitStandIn::setReading(bool reading)
+{
+    std::lock_guard lock(m_mutex);
+    m_reading = reading;
 }
 
 void UnitStandIn::setDropOnNextMessage(bool drop)

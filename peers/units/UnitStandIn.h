@@ -36,6 +36,9 @@ public:
         // When false the unit port's accept queue is kept full and never served: a connect
         // to it neither completes nor is refused, as with a host that drops packets.
         bool acceptLinks = true;
+        // The receive buffer of the unit's links in bytes (0: the system's), small for a unit
+        // whose buffers a test fills.
+        int receiveBufferBytes = 0;
     };
 
     // The 24 status data bytes of a report (see the report layout).
@@ -55,6 +58,8 @@ public:
     // Behaviour.
     void setRefuseCommands(bool refuse);
     void setSilent(bool silent);
+    // A unit that stops reading its links (what was sent waits in the socket buffers).
+    void setReading(bool reading);
     void setDropOnNextMessage(bool drop);
     void setKeepAliveBodyLength(uint32_t length);  // 48 by default
     void setAlarmBits(std::vector<uint8_t> bits);   // answered to alarm queries
@@ -100,6 +105,7 @@ private:
     std::vector<std::vector<uint8_t>> m_received;
     bool m_refuse = false;
     bool m_silent = false;
+    bool m_reading = true;
     bool m_dropNext = false;
     uint32_t m_keepAliveBodyLength = 48;
     int m_discoveryRequests = 0;

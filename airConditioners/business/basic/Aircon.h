@@ -140,6 +140,10 @@ public:
     bool isWaitingFor(int32_t sn) const;
     void waitingForCloudResponse();
     int execGroupOper(const Instructor& command) override;
+    // A plain command to a unit on its own LAN socket goes out on the issuing thread when no
+    // lock is busy and the socket has room; anything else is left to the command thread.
+    ImmediateSend sendAtOnce(const Instructor& command) override;
+    int finishPartlySent() override;
     void sendStopAlarmCommand();
     bool powerOnForAirQuality();
     bool powerOffForAirQuality();
@@ -270,6 +274,13 @@ private:
     int relayConnection() const;
     // Commands.
     SendResult sendText(const std::string& text, int32_t sn, int* code);
+    // The record's fields a frame is addressed with, copied under m_linkMutex.
+    void copyTarget(_dev_st& target) const;
+    // Writes the rest of a message sent in part, if any, on the socket of this lease (caller
+    // holds m_writeMutex). A rest whose link was replaced meanwhile is dropped: its message was
+    // cut off with that socket.
+    enum class RestWrite { nothing, written, dropped, failed };
+    RestWrite writeUnsentRestLocked(const SocketLease& lease);
     std::string indexList() const;
     void issueQuery(const char* code);
     // Report parsing.
@@ -316,6 +327,13 @@ private:
     int m_socketLeases = 0;          // threads using the own socket (guarded by m_linkMutex)
     std::vector<int> m_retiredFds;   // shut down, closed when the last lease returns (same)
     std::mutex m_writeMutex;
+    // The rest of a message the issuing thread could send only in part on the own socket of
+    // link generation m_unsentRestGeneration: the next writer puts it out before anything
+    // else (guarded by m_writeMutex).
+    std::vector<uint8_t> m_unsentRest;
+    uint64_t m_unsentRestGeneration = 0;
+    std::string m_unsentRestText;
+    RestWrite m_lastRestWrite = RestWrite::nothing;  // how the last rest ended (same guard)
 
     std::mutex m_threadMutex;  // starting and ending the report thread
     std::jthread m_reportThread;

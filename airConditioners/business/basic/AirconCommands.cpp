@@ -160,6 +160,29 @@ std::string Aircon::indexList() const
     return isAirPurifier() ? kPurifierIndex : kUnitIndex;
 }
 
+void Aircon::copyTarget(_dev_st& target) const
+{
+    std::lock_guard lock(m_linkMutex);
+    std::memcpy(target.mac, m_dev->mac, sizeof target.mac);
+    std::memcpy(target.session, m_dev->session, sizeof target.session);
+    std::memcpy(target.type_id, m_dev->type_id, sizeof target.type_id);
+    target.direct = m_dev->direct;
+}
+
+Aircon::RestWrite Aircon::writeUnsentRestLocked(const SocketLease& lease)
+{
+    if (m_unsentRest.empty())
+        return RestWrite::nothing;
+    RestWrite outcome = RestWrite::dropped;
+    if (lease.fd > 0 && lease.generation == m_unsentRestGeneration)
+        outcome = unitproto::writeRest(lease.fd, m_unsentRest) == result::ok ? RestWrite::written : RestWrite::failed;
+    Log::info("exe_oper %s [%s] (its rest)", outcome == RestWrite::written ? "ok" : "err", m_unsentRestText.c_str());
+    m_unsentRest.clear();
+    m_unsentRestText.clear();
+    m_lastRestWrite = outcome;
+    return outcome;
+}
+
 Aircon::SendResult Aircon::sendText(const std::string& text, int32_t sn, int* code)
 {
     *code = result::failed;
@@ -167,14 +190,7 @@ Aircon::SendResult Aircon::sendText(const std::string& text, int32_t sn, int* co
         return SendResult::NotSent;
     // Who the command goes to, copied so that nothing is held while it is framed and written.
     _dev_st target{};
-    auto copyTarget = [&] {
-        std::lock_guard lock(m_linkMutex);
-        std::memcpy(target.mac, m_dev->mac, sizeof target.mac);
-        std::memcpy(target.session, m_dev->session, sizeof target.session);
-        std::memcpy(target.type_id, m_dev->type_id, sizeof target.type_id);
-        target.direct = m_dev->direct;
-    };
-    copyTarget();
+    copyTarget(target);
     // Parsed and framed once; a text that no frame can carry never reaches the link, so the
     // link is not to blame.
     unitproto::FramedCommand command =
@@ -188,23 +204,22 @@ Aircon::SendResult Aircon::sendText(const std::string& text, int32_t sn, int* co
         return SendResult::LinkFailed;
     if (lease.direct != (target.direct == 1)) {
         // The link changed kind since the copy: the message is framed for the one in hand.
-        copyTarget();
+        copyTarget(target);
         command = unitproto::frameCommand(text.c_str(), unitproto::targetOf(target), sn, indexList().c_str());
     }
     int rc = result::failed;
-    {
-        // One message at a time on a socket; held for this one write, which its send
-        // time-out bounds.
-        if (lease.fd == relay) {
-            // Units on the relay share its socket. The relay may have closed it meanwhile, and
-            // its number may be another socket's by now.
-            std::lock_guard writer(TransmitDevice::relayWriteMutex());
-            if (relayDevice->getConnection() == lease.fd)
-                rc = unitproto::writeCommand(lease.fd, command);
-        } else {
-            std::lock_guard writer(m_writeMutex);
+    if (lease.fd == relay) {
+        // Units on the relay share its socket. The relay may have closed it meanwhile, and
+        // its number may be another socket's by now.
+        std::lock_guard writer(TransmitDevice::relayWriteMutex());
+        if (relayDevice->getConnection() == lease.fd)
             rc = unitproto::writeCommand(lease.fd, command);
-        }
+    } else {
+        // One message at a time on a socket; held for this one write (and the rest of one
+        // sent in part before it), which the send time-out bounds.
+        std::lock_guard writer(m_writeMutex);
+        if (writeUnsentRestLocked(lease) != RestWrite::failed)
+            rc = unitproto::writeCommand(lease.fd, command);
     }
     bool replaced = false;
     {
@@ -217,6 +232,79 @@ Aircon::SendResult Aircon::sendText(const std::string& text, int32_t sn, int* co
         return SendResult::Sent;
     // A socket closed under the write by whoever replaced the link is not a link failure.
     return replaced ? SendResult::LinkReplaced : SendResult::LinkFailed;
+}
+
+GroupCommandIssueDelegate::ImmediateSend Aircon::sendAtOnce(const Instructor& command)
+{
+    using Outcome = ImmediateSend;
+    const std::string& text = command.m_Cmd();
+    const int32_t sn = command.cmdSN();
+    // The commands sent twice with a pause, demo units and the relay keep the command thread.
+    if (isVirtualDevice() || !isLocalMachine() || text == kAlarmStatusText || sn == unitproto::serial::kResent
+        || text.size() >= kMaxCommandText)
+        return Outcome::handedOver;
+    std::unique_lock send(m_sendMutex, std::try_to_lock);
+    if (!send)
+        return Outcome::handedOver;
+    _dev_st target{};
+    copyTarget(target);
+    if (target.direct != 1)
+        return Outcome::handedOver;
+    const unitproto::FramedCommand framed =
+        unitproto::frameCommand(text.c_str(), unitproto::targetOf(target), sn, indexList().c_str());
+    if (framed.bytes.empty())
+        return Outcome::handedOver;  // the command thread tells why
+    const SocketLease lease = leaseSocket();
+    if (lease.fd < 1 || !lease.direct) {
+        returnSocket(lease);
+        return Outcome::handedOver;
+    }
+    Outcome outcome = Outcome::handedOver;
+    {
+        std::unique_lock writer(m_writeMutex, std::try_to_lock);
+        if (writer && m_unsentRest.empty()) {
+            const long put = unitproto::writeCommandNow(lease.fd, framed);
+            if (put == static_cast<long>(framed.bytes.size())) {
+                outcome = Outcome::sent;
+            } else if (put > 0) {
+                m_unsentRest.assign(framed.bytes.begin() + put, framed.bytes.end());
+                m_unsentRestGeneration = lease.generation;
+                m_unsentRestText = text;
+                outcome = Outcome::partlySent;
+            }
+        }
+    }
+    returnSocket(lease);
+    if (outcome == Outcome::handedOver)
+        return outcome;
+    m_bSkipHeatCheck.store(true);
+    Log::info("[%s] \nexec GroupOper attr:%s\nSN:%d", WiFiMac().c_str(), text.c_str(), sn);
+    if (outcome == Outcome::sent)
+        Log::info("exe_oper ok [%s] sn[%d]", text.c_str(), sn);
+    return outcome;
+}
+
+int Aircon::finishPartlySent()
+{
+    std::lock_guard send(m_sendMutex);
+    const SocketLease lease = leaseSocket();
+    RestWrite rest = RestWrite::nothing;
+    {
+        std::lock_guard writer(m_writeMutex);
+        rest = writeUnsentRestLocked(lease);
+        // Another writer may have met the rest first.
+        if (rest == RestWrite::nothing)
+            rest = m_lastRestWrite;
+    }
+    returnSocket(lease);
+    if (rest == RestWrite::failed) {
+        // The stream to the unit ends inside a message: the link is of no further use.
+        Log::info("[%s] failed to send the rest of a command", WiFiMac().c_str());
+        dropOwnSocket();
+        setAirconAsRemoteDevice();
+    }
+    // Not out: the command's second send goes on whatever link the unit has now.
+    return rest == RestWrite::written ? result::ok : result::failed;
 }
 
 int Aircon::execGroupOper(const Instructor& command)

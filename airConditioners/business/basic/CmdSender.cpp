@@ -91,6 +91,12 @@ struct CmdSender::State {
     // Counts the commands made current: a send's success clears only the command it sent,
     // not a newer one with the same serial number (keep-alives and queries share theirs).
     uint64_t generation = 0;
+    // A send in progress: on the thread that issued the command, or on the command thread.
+    // While either runs, nothing else is sent to the unit.
+    bool sendingAtOnce = false;
+    bool threadSending = false;
+    // A message sent in part on the issuing thread; the command thread writes the rest first.
+    bool restPending = false;
     std::weak_ptr<GroupCommandIssueDelegate> delegate;
     std::atomic<int32_t> waitSN{0};
     std::atomic<bool> running{false};
@@ -123,36 +129,44 @@ void CmdSender::CommandProcess(std::stop_token stop, std::shared_ptr<State> stat
     while (!stop.stop_requested()) {
         std::unique_lock lock(state->mutex);
         if (!state->wake.wait(lock, stop, [&] {
-                return (state->current && state->current->cnt() >= 1) || !state->afterCurrent.empty();
+                return !state->sendingAtOnce
+                       && (state->restPending || (state->current && state->current->cnt() >= 1)
+                           || !state->afterCurrent.empty());
             }))
             break;
-        if (!(state->current && state->current->cnt() >= 1)) {
+        const bool rest = state->restPending;
+        state->restPending = false;
+        if (!rest && !(state->current && state->current->cnt() >= 1)) {
             state->current = std::move(state->afterCurrent.front());
             state->afterCurrent.pop_front();
             ++state->generation;
         }
-        state->current->setCnt(static_cast<uint8_t>(state->current->cnt() - 1));
-        const Instructor copy(*state->current);
+        std::optional<Instructor> copy;
+        if (!rest) {
+            state->current->setCnt(static_cast<uint8_t>(state->current->cnt() - 1));
+            copy.emplace(*state->current);
+        }
         const uint64_t taken = state->generation;
         std::shared_ptr<GroupCommandIssueDelegate> delegate = state->delegate.lock();
+        state->threadSending = true;
         lock.unlock();
 
-        if (stop.stop_requested())
-            break;
-        const int result = delegate ? delegate->execGroupOper(copy) : unitproto::result::failed;
+        int result = unitproto::result::failed;
+        if (!stop.stop_requested() && delegate)
+            result = rest ? delegate->finishPartlySent() : delegate->execGroupOper(*copy);
         // Dropping the reference may end the unit itself; from here on only the state is used.
         delegate.reset();
-        if (stop.stop_requested())
-            break;
-        if (result != 0) {
-            Log::info("CmdSender: failed to send cmd.");
-        } else {
+        {
             std::lock_guard relock(state->mutex);
-            if (state->current && state->generation == taken)
+            state->threadSending = false;
+            // A command sent in part keeps its second send until its rest is out too.
+            if (result == 0 && state->current && state->generation == taken)
                 state->current->setCnt(0);
         }
         if (stop.stop_requested())
             break;
+        if (result != 0)
+            Log::info("CmdSender: failed to send cmd.");
         std::this_thread::sleep_for(kBetweenSends);
     }
     state->running.store(false);
@@ -160,25 +174,53 @@ void CmdSender::CommandProcess(std::stop_token stop, std::shared_ptr<State> stat
 
 void CmdSender::issueCommand(const Instructor& command)
 {
+    // The unit may end during its own send below: only the state is used after it.
+    const std::shared_ptr<State> state = m_state;
+    std::shared_ptr<GroupCommandIssueDelegate> delegate;
+    std::optional<Instructor> atOnce;
+    uint64_t taken = 0;
     {
-        std::lock_guard lock(m_state->mutex);
+        std::lock_guard lock(state->mutex);
         // Only the newest command counts, except that the unit's own queries, keep-alives and
         // alarm stops never displace a command still to be sent: they go out after it.
-        const bool pending = m_state->current && m_state->current->cnt() >= 1;
+        const bool pending = state->current && state->current->cnt() >= 1;
         const Kind incoming = kindOf(command);
-        if (pending && goesAfter(kindOf(*m_state->current), incoming)) {
-            auto& queued = m_state->afterCurrent;
+        if (pending && goesAfter(kindOf(*state->current), incoming)) {
+            auto& queued = state->afterCurrent;
             std::erase_if(queued, [&](const Instructor& q) { return kindOf(q) == incoming; });
             queued.push_back(command);
         } else {
-            m_state->current.emplace(command);
-            m_state->afterCurrent.clear();
-            ++m_state->generation;
+            state->current.emplace(command);
+            state->afterCurrent.clear();
+            ++state->generation;
             if (command.cmdSN() != unitproto::serial::kKeepWaiting)
-                m_state->waitSN.store(command.cmdSN());
+                state->waitSN.store(command.cmdSN());
+            // Nothing else in hand: this thread makes the first send itself, which spares the
+            // command thread's wake-up. A send in progress keeps the order on the thread.
+            const bool sending = state->sendingAtOnce || state->threadSending || state->restPending;
+            if (!pending && !sending && state->running.load())
+                delegate = state->delegate.lock();
+            if (delegate) {
+                state->current->setCnt(static_cast<uint8_t>(state->current->cnt() - 1));
+                state->sendingAtOnce = true;
+                taken = state->generation;
+                atOnce.emplace(*state->current);
+            }
         }
     }
-    m_state->wake.notify_all();
+    if (atOnce) {
+        const auto sent = delegate->sendAtOnce(*atOnce);
+        delegate.reset();
+        std::lock_guard lock(state->mutex);
+        state->sendingAtOnce = false;
+        if (sent == GroupCommandIssueDelegate::ImmediateSend::partlySent)
+            state->restPending = true;
+        else if (state->current && state->generation == taken)
+            state->current->setCnt(sent == GroupCommandIssueDelegate::ImmediateSend::sent
+                                       ? 0
+                                       : static_cast<uint8_t>(state->current->cnt() + 1));
+    }
+    state->wake.notify_all();
 }
 
 bool CmdSender::isWaitingFor(int32_t sn) const
@@ -190,7 +232,8 @@ bool CmdSender::isWaitingFor(int32_t sn) const
 bool CmdSender::idle() const
 {
     std::lock_guard lock(m_state->mutex);
-    return (!m_state->current || m_state->current->cnt() == 0) && m_state->afterCurrent.empty();
+    return (!m_state->current || m_state->current->cnt() == 0) && m_state->afterCurrent.empty()
+           && !m_state->sendingAtOnce && !m_state->threadSending && !m_state->restPending;
 }
 
 void CmdSender::StopAndRelease()

@@ -13,8 +13,10 @@ struct _attr_st;
 struct _dev_st;
 
 // A unit's command thread: it keeps only the newest command and hands it to its delegate
-// (the unit object) at most twice, once when the first send succeeds. The class operations
-// build command texts that state the unit's whole current setting.
+// (the unit object) at most twice, once when the first send succeeds. When nothing else is in
+// hand the issuing thread makes the first send itself, if the unit can make it without
+// waiting. The class operations build command texts that state the unit's whole current
+// setting.
 class CmdSender {
 public:
     CmdSender();
@@ -24,9 +26,10 @@ public:
 
     void setDelegate(std::weak_ptr<GroupCommandIssueDelegate> delegate);
     void StartCommandProcess();
-    // Makes a copy of the command the current one (an unsent older one is dropped) and wakes
-    // the thread; the unit's own status queries, keep-alives and alarm stops wait behind a
-    // command still to be sent instead. Any thread.
+    // Makes a copy of the command the current one (an unsent older one is dropped) and sends
+    // it at once through the delegate's sendAtOnce when nothing is pending or being sent, else
+    // wakes the thread; the unit's own status queries, keep-alives and alarm stops wait behind
+    // a command still to be sent instead. Any thread; never waits on the link.
     void issueCommand(const Instructor& command);
     bool isWaitingFor(int32_t sn) const;
     // Nothing is left to send: the current command has no sends left and none waits behind it.

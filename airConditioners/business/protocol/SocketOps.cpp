@@ -110,6 +110,20 @@ long sock_write_all(int fd, const void* data, size_t n)
     return static_cast<long>(done);
 }
 
+long sock_write_now(int fd, const void* data, size_t n)
+{
+    if (fd <= 0 || !data)
+        return -1;
+    for (;;) {
+        const ssize_t put = ::send(fd, data, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (put >= 0)
+            return static_cast<long>(put);
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
+}
+
 namespace {
 
 int connectWithin(int fd, int waitMs, const sockaddr_in* address)

@@ -16,6 +16,9 @@ long sock_read_all(int fd, void* buffer, size_t n);
 long sock_read_all_within(int fd, void* buffer, size_t n, int totalMs);
 // Writes all n bytes without raising SIGPIPE; n, or -1.
 long sock_write_all(int fd, const void* data, size_t n);
+// Writes what the socket takes at once, never waiting and without raising SIGPIPE: the bytes
+// written (0 when there is no room), or -1 on a failure.
+long sock_write_now(int fd, const void* data, size_t n);
 // Connects with a time-out; 0 or -1. The socket's blocking mode is restored on success.
 int connect_timeout(int fd, int seconds, const sockaddr_in* address);
 // Connected TCP socket to a dotted IPv4 address, or -1 (30-second connect bound).

@@ -247,6 +247,22 @@ int writeCommand(int fd, const FramedCommand& command)
     return writeMessage(fd, command.bytes.data(), command.bytes.size());
 }
 
+long writeCommandNow(int fd, const FramedCommand& command)
+{
+    if (command.bytes.empty())
+        return -1;
+    Log::debug("send now: id %u sn %d length %zu mac %s", command.id, command.sn, command.bytes.size(),
+               command.mac.c_str());
+    return sock_write_now(fd, command.bytes.data(), command.bytes.size());
+}
+
+int writeRest(int fd, const std::vector<uint8_t>& rest)
+{
+    if (rest.empty())
+        return result::ok;
+    return writeMessage(fd, rest.data(), rest.size());
+}
+
 }  // namespace unitproto
 
 int exe_oper(_dev_st* dev, int sn, const char* index)

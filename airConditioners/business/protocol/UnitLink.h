@@ -71,6 +71,11 @@ CommandTarget targetOf(const _dev_st& dev);
 FramedCommand frameCommand(const char* text, const CommandTarget& target, int32_t sn, const char* index);
 // Writes one framed message whole, within the send bound: ok or failed.
 int writeCommand(int fd, const FramedCommand& command);
+// Writes what the socket takes of a framed message without waiting: the bytes written (0 when
+// there is no room), or -1 when the link failed.
+long writeCommandNow(int fd, const FramedCommand& command);
+// Writes the rest of a message whole, within the send bound: ok or failed.
+int writeRest(int fd, const std::vector<uint8_t>& rest);
 
 // The record's socket and serial number are shared by a unit's command and report threads.
 int32_t loadFd(const _dev_st& dev);

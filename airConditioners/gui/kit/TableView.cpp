@@ -77,8 +77,10 @@ void TableView::clearSections()
 TableViewCell* TableView::dequeueReusableCellWithIdentifier(const QString& identifier)
 {
     auto it = m_reusable.find(identifier);
+    // Taken in the order they were shown: a reload that keeps the rows keeps every cell at its
+    // row, so a control under a finger at that moment still belongs to the row it was pressed in.
     while (it != m_reusable.end() && !it->isEmpty()) {
-        QPointer<TableViewCell> cell = it->takeLast();
+        QPointer<TableViewCell> cell = it->takeFirst();
         if (cell) {
             cell->setSelected(false);
             cell->prepareForReuse();

@@ -19,6 +19,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -199,6 +200,154 @@ TEST(CmdSenderTest, ASenderWhoseUnitIsGoneStopsCleanly)
     sender.issueCommand(Instructor("20e001:30e002,END", 41));
     sender.StopAndRelease();
     EXPECT_FALSE(sender.thread());
+}
+
+namespace {
+
+using ImmediateSend = GroupCommandIssueDelegate::ImmediateSend;
+
+// A unit that can send on the issuing thread: each send at once ends with the next scripted
+// outcome, each rest of a part-sent message with the next scripted result; while `hold` is set
+// a send at once waits until it is cleared (a send in flight).
+class ImmediateUnit : public ScriptedUnit {
+public:
+    ImmediateUnit(std::deque<ImmediateSend> outcomes, std::deque<int> restResults = {}, std::deque<int> sendResults = {})
+        : ScriptedUnit(std::move(sendResults)), m_outcomes(std::move(outcomes)), m_restResults(std::move(restResults))
+    {
+    }
+
+    ImmediateSend sendAtOnce(const Instructor& command) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_atOnce.push_back(command.m_Cmd());
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return !m_hold; });
+        if (m_outcomes.empty())
+            return ImmediateSend::sent;
+        const ImmediateSend outcome = m_outcomes.front();
+        m_outcomes.pop_front();
+        return outcome;
+    }
+    int finishPartlySent() override
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_rests;
+        int result = 0;
+        if (!m_restResults.empty()) {
+            result = m_restResults.front();
+            m_restResults.pop_front();
+        }
+        return result;
+    }
+
+    void hold(bool on)
+    {
+        std::lock_guard lock(m_mutex);
+        m_hold = on;
+        m_changed.notify_all();
+    }
+    bool waitForSendsAtOnce(size_t n)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 10s, [&] { return m_atOnce.size() >= n; });
+    }
+    std::vector<std::string> sentAtOnce() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_atOnce;
+    }
+    int rests() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_rests;
+    }
+    std::vector<std::string> sentByThread() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& command : sent())
+            texts.push_back(command.m_Cmd());
+        return texts;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<ImmediateSend> m_outcomes;
+    std::deque<int> m_restResults;
+    std::vector<std::string> m_atOnce;
+    int m_rests = 0;
+    bool m_hold = false;
+};
+
+}  // namespace
+
+// With nothing else in hand the issuing thread sends the command itself; what it cannot send
+// whole goes on through the command thread: the whole command when nothing went out, the rest
+// when a part did. Either way a command counts as sent once, and at most twice in all.
+TEST(CmdSenderTest, TheIssuingThreadSendsAtOnceAndTheThreadTakesOverWhatItCouldNot)
+{
+    struct Case {
+        const char* name;
+        std::deque<ImmediateSend> outcomes;
+        std::deque<int> restResults;
+        std::deque<int> sendResults;
+        int rests;
+        size_t threadSends;
+    };
+    const Case cases[] = {
+        {"sent whole at once", {ImmediateSend::sent}, {}, {}, 0, 0},
+        {"no room: the thread sends it", {ImmediateSend::handedOver}, {}, {}, 0, 1},
+        {"no room, the thread's send fails: sent once more", {ImmediateSend::handedOver}, {}, {40001}, 0, 2},
+        {"part sent: the thread writes the rest", {ImmediateSend::partlySent}, {0}, {}, 1, 0},
+        {"part sent, the rest lost: sent once more", {ImmediateSend::partlySent}, {40001}, {}, 1, 1},
+        {"part sent, rest and resend fail: given up", {ImmediateSend::partlySent}, {40001}, {40001}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto unit = std::make_shared<ImmediateUnit>(c.outcomes, c.restResults, c.sendResults);
+        CmdSender sender;
+        sender.setDelegate(unit);
+        sender.StartCommandProcess();
+        sender.issueCommand(Instructor("20e002:25,END", 51));
+        ASSERT_TRUE(settled(sender));
+        EXPECT_EQ(unit->sentAtOnce(), std::vector<std::string>{"20e002:25,END"});
+        EXPECT_EQ(unit->rests(), c.rests);
+        EXPECT_EQ(unit->sentByThread(), std::vector<std::string>(c.threadSends, "20e002:25,END"));
+        EXPECT_EQ(sender.m_cmd()->cnt(), 0);
+        EXPECT_TRUE(sender.isWaitingFor(51));
+    }
+}
+
+// While a send at once is in flight the command thread takes every later command, after it:
+// only the newest user command counts, the unit's own query goes out behind it.
+TEST(CmdSenderTest, CommandsIssuedWhileASendIsInFlightGoThroughTheThreadAfterIt)
+{
+    auto unit = std::make_shared<ImmediateUnit>(std::deque<ImmediateSend>{});
+    CmdSender sender;
+    sender.setDelegate(unit);
+    sender.StartCommandProcess();
+    unit->hold(true);
+    std::thread first([&] { sender.issueCommand(Instructor("20e002:25,END", 61)); });
+    ASSERT_TRUE(unit->waitForSendsAtOnce(1));
+    sender.issueCommand(Instructor("20e002:26,END", 62));
+    sender.issueCommand(Instructor("20e002:27,END", 63));
+    sender.issueCommand(Instructor("60e0ZZ,END", 1));
+    EXPECT_TRUE(sender.isWaitingFor(63));
+    // Nothing goes out beside the send in flight.
+    EXPECT_TRUE(unit->sent().empty());
+    EXPECT_FALSE(sender.idle());
+    unit->hold(false);
+    first.join();
+    ASSERT_TRUE(unit->waitForSends(2));
+    ASSERT_TRUE(settled(sender));
+    EXPECT_EQ(unit->sentAtOnce(), std::vector<std::string>{"20e002:25,END"});
+    EXPECT_EQ(unit->sentByThread(), (std::vector<std::string>{"20e002:27,END", "60e0ZZ,END"}));
+    EXPECT_TRUE(sender.isWaitingFor(63));
+
+    // Idle again: the next command is sent at once.
+    sender.issueCommand(Instructor("20e002:28,END", 64));
+    EXPECT_EQ(unit->sentAtOnce(), (std::vector<std::string>{"20e002:25,END", "20e002:28,END"}));
+    EXPECT_EQ(unit->sent().size(), 2u);
 }
 
 TEST(InstructorTest, SerialNumbersForQueriesAreReservedOthersRandom)

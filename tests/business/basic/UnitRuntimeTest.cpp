@@ -8,11 +8,13 @@
 #include "protocol/SerialNumbers.h"
 #include "util/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/socket.h>
 #include <thread>
 
 using namespace unittest;
@@ -410,6 +412,68 @@ TEST_F(UnitRuntimeTest, AlarmReportsAreStoredAndCleared)
     ASSERT_TRUE(sim.sendAlarmReport({0x00}, 6));
     ASSERT_TRUE(pump([&] { return !recorder.named(Aircon::kTroubleClean).empty(); }));
     EXPECT_EQ(unit->alarmNum(), 0);
+}
+
+// A unit that stops reading while commands come: no setter waits for it. The commands its
+// socket still takes go out on the setter's thread; the first that finds no room goes on
+// through the command thread; once the unit reads again it has every command whole, in the
+// order they were issued, the newest last.
+TEST_F(UnitRuntimeTest, AStalledUnitWithAFullSocketHoldsNoSetterAndStillGetsTheNewestCommand)
+{
+    UnitStandIn::Config config = unitConfig("127.0.0.2", kMacA);
+    config.receiveBufferBytes = 2048;
+    auto& sim = startUnit(config);
+    Recorder recorder({Aircon::kStatusChanged, Aircon::kStatusNoChanged});
+    auto unit = connectedLanUnit(sim, recorder);
+    // A small buffer on the app's side too, so that a few messages fill the link.
+    const int sendBuffer = 2048;
+    ASSERT_EQ(::setsockopt(unit->linkFd(), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer), 0);
+    // Sends made on this thread, as the log tells them.
+    const auto issuer = std::this_thread::get_id();
+    std::atomic<int> sentHere{0};
+    Log::setCapture([&](Log::Level, const std::string& line) {
+        if (line.find("exe_oper ok") != std::string::npos && std::this_thread::get_id() == issuer)
+            sentHere.fetch_add(1);
+    });
+    const std::unique_ptr<void, void (*)(void*)> endCapture(reinterpret_cast<void*>(1),
+                                                             [](void*) { Log::setCapture(nullptr); });
+
+    sim.setReading(false);
+    const size_t before = sim.receivedMessages().size();
+    std::vector<uint32_t> issued;
+    bool handedOn = false;
+    for (int i = 0; i < 5000 && !handedOn; ++i) {
+        const auto command = unit->produceCommand("20e002", std::to_string(16 + i % 15).c_str(), 0);
+        ASSERT_TRUE(command);
+        const int sentBefore = sentHere.load();
+        const auto started = std::chrono::steady_clock::now();
+        unit->setTemp(16 + i % 15, command);
+        // A write that waited for room would take its whole send bound (seconds).
+        ASSERT_LT(std::chrono::steady_clock::now() - started, 1s);
+        issued.push_back(static_cast<uint32_t>(command->cmdSN()));
+        handedOn = sentHere.load() == sentBefore;
+    }
+    ASSERT_TRUE(handedOn);
+    ASSERT_GE(issued.size(), 2u);  // the first ones went out at once
+    sim.setReading(true);
+
+    const uint32_t newest = issued.back();
+    const auto newestArrived = [&] {
+        const auto messages = sim.receivedMessages();
+        return std::any_of(messages.begin() + static_cast<long>(before), messages.end(),
+                           [&](const auto& m) { return m.size() >= 80 && be32(m.data() + 72) == newest; });
+    };
+    ASSERT_TRUE(pump(newestArrived));
+    EXPECT_EQ(sim.frameErrors(), 0);
+    std::vector<uint32_t> received;
+    const auto messages = sim.receivedMessages();
+    for (size_t i = before; i < messages.size(); ++i)
+        if (messages[i].size() > 80 && be32(messages[i].data()) == 10004u)
+            received.push_back(be32(messages[i].data() + 72));
+    // Every command sent at once, then the newest, whole and in the order issued.
+    EXPECT_EQ(received, issued);
+    EXPECT_GT(unit->linkFd(), 0);
+    EXPECT_TRUE(unit->isLocalMachine());
 }
 
 namespace {

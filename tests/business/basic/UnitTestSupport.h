@@ -191,12 +191,21 @@ protected:
     UnitStandIn& startUnit(const std::string& address, const std::string& mac,
                            const std::string& typeId = "0000000000000000C040000000041410")
     {
+        return startUnit(unitConfig(address, mac, typeId));
+    }
+    UnitStandIn::Config unitConfig(const std::string& address, const std::string& mac,
+                                   const std::string& typeId = "0000000000000000C040000000041410") const
+    {
         UnitStandIn::Config config;
         config.address = address;
         config.unitPort = unitPort;
         config.discoveryPort = 0;
         config.mac = mac;
         config.typeId = typeId;
+        return config;
+    }
+    UnitStandIn& startUnit(const UnitStandIn::Config& config)
+    {
         simulated.push_back(std::make_unique<UnitStandIn>(config));
         EXPECT_TRUE(simulated.back()->start());
         return *simulated.back();

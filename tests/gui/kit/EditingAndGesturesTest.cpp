@@ -23,6 +23,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,18 +58,21 @@ public:
     bool indent = true;
 };
 
+// The data source's rows in a table on the window, loaded.
+TableView* showLoadedTable(TableViewDataSource& rows, TableViewDelegate* delegate = nullptr)
+{
+    auto* table = new TableView(QRectF(0, 20, 320, 400));
+    table->setDataSource(&rows);
+    if (delegate)
+        table->setDelegate(delegate);
+    Window::mainWindow()->addSubview(table);
+    table->reloadData();
+    return table;
+}
+
 class EditingAndGesturesTest : public GuiTest {
 protected:
-    // The rows in a table on the window, loaded.
-    static TableView* showTable(EditableRows& rows)
-    {
-        auto* table = new TableView(QRectF(0, 20, 320, 400));
-        table->setDataSource(&rows);
-        table->setDelegate(&rows);
-        Window::mainWindow()->addSubview(table);
-        table->reloadData();
-        return table;
-    }
+    static TableView* showTable(EditableRows& rows) { return showLoadedTable(rows, &rows); }
 };
 
 TEST_F(EditingAndGesturesTest, EditModeDeletesARowThroughItsTitledButton)
@@ -144,16 +148,21 @@ public:
     std::map<QObject*, int> hides;
 };
 
+// A table of the data source's rows, loaded in the screen window, with the cells of its first
+// four rows.
+std::pair<TableView*, std::vector<TableViewCell*>> showFourRows(TableViewDataSource& rows)
+{
+    TableView* table = showLoadedTable(rows);
+    std::vector<TableViewCell*> cells;
+    for (int r = 0; r < 4; ++r)
+        cells.push_back(table->cellForRowAtIndexPath({0, r}));
+    return {table, cells};
+}
+
 TEST_F(EditingAndGesturesTest, AReloadKeepsReusedCellsShownAndHidesTheRest)
 {
     ReusedRows rows;
-    auto* table = new TableView(QRectF(0, 20, 320, 400));
-    table->setDataSource(&rows);
-    Window::mainWindow()->addSubview(table);
-    table->reloadData();
-    std::vector<TableViewCell*> before;
-    for (int r = 0; r < 4; ++r)
-        before.push_back(table->cellForRowAtIndexPath({0, r}));
+    auto [table, before] = showFourRows(rows);
 
     rows.count = 2;
     table->reloadData();
@@ -211,6 +220,43 @@ TEST_F(EditingAndGesturesTest, ALongPressThatCancelsTheTapLeavesTheRowUnselected
     ASSERT_EQ(rows.selected.size(), 1u);
     EXPECT_EQ(rows.selected[0].row, 1);
     EXPECT_EQ(holds, 1);
+    delete table;
+}
+
+// Reused rows with a button each, tagged with its row as a screen's data source does.
+class RowsWithButtons : public TableViewDataSource {
+public:
+    int numberOfRowsInSection(TableView*, int) override { return 4; }
+    TableViewCell* cellForRowAtIndexPath(TableView* table, const IndexPath& indexPath) override
+    {
+        TableViewCell* cell = table->dequeueReusableCellWithIdentifier("Row");
+        if (!cell) {
+            cell = new TableViewCell(TableViewCell::Style::Default, "Row");
+            auto* button = new Button(QRectF(240, 5, 60, 30));
+            button->setObjectName("rowButton");
+            button->addTarget(Control::TouchUpInside, [this](Control* sender) { tapped.push_back(sender->tag()); });
+            cell->contentView()->addSubview(button);
+        }
+        cell->findChild<Button*>("rowButton")->setTag(indexPath.row);
+        return cell;
+    }
+    std::vector<int> tapped;
+};
+
+// A reload that keeps the rows (a status report refreshing a screen) leaves every cell at its
+// row, so a finger that is down on a row's control when it comes still acts on that row.
+TEST_F(EditingAndGesturesTest, AReloadDuringATouchKeepsEveryCellAtItsRow)
+{
+    RowsWithButtons rows;
+    auto [table, before] = showFourRows(rows);
+
+    const QPointF firstButton = UserInput::centerOf(before[0]->findChild<Button*>("rowButton"));
+    UserInput::press(firstButton);
+    table->reloadData();
+    UserInput::release(firstButton);
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(table->cellForRowAtIndexPath({0, r}), before[r]) << r;
+    EXPECT_EQ(rows.tapped, std::vector<int>{0});
     delete table;
 }
 

@@ -188,11 +188,9 @@ TEST_F(ExtraFunctionsTest, SelfCleanAlreadyRunningIsToldAtOnceAndTheStartStillGo
 }
 
 // The purifier's child lock goes off and on again: the switch's new position is the command.
-// Off while three copies run at once on one machine: the lock-off command then never reaches
-// the purifier stand-in (another command to the purifier seems to replace it in the unit's
-// newest-only queue); kept here until that is understood. The command text itself is covered by
-// CommandTextTest.APurifiersSwitchCarriesOnlyItsNewPosition.
-TEST_F(ExtraFunctionsTest, DISABLED_ThePurifiersChildLockAndSwingFollowTheSwitches)
+// The purifier's status report (asked for when the group was chosen) may refresh the table
+// while the finger is on the switch; the flip still belongs to the lock's row.
+TEST_F(ExtraFunctionsTest, ThePurifiersChildLockAndSwingFollowTheSwitches)
 {
     setLanguage("zh-Hans");  // purifiers are offered in the Chinese interface
     logIn();
