@@ -321,7 +321,8 @@ TEST_P(ExtraFunctionsCurveRightsTest, EveryWayIntoTheCurvesEndsInTheRefusal)
 
     airFuctionAdjustViewController* screen = openFunctions();
     ASSERT_TRUE(screen);
-    // What runs on the units is shown all the same.
+    // What runs on the units is shown all the same, once both answers of the curve load came.
+    ASSERT_TRUE(waitFor([&] { return screen->curvesLoaded(); }));
     ASSERT_TRUE(screen->cellSleepSwitch()->isOn());
     ASSERT_FALSE(screen->allReserveSleepIDAy().isEmpty());
     const QString running = screen->allReserveSleepIDAy().front();
