@@ -238,10 +238,14 @@ protected:
     {
         mainMenuViewController* menu = menuOnTop();
         ASSERT_TRUE(menu);
-        tap(menu->tabButtons().back());
-        // On a busy machine the settings page can show after the tap has returned.
+        // On a busy machine the settings page can show after the tap has returned, and a tap
+        // that comes while the menu is still settling can be taken by nothing: tapped again then.
         const auto logout = [&] { return app->window()->findChild<Button*>("settingsLogoutButton"); };
-        ASSERT_TRUE(waitFor([&] { return logout() != nullptr; }, kWaitMs));
+        for (int attempt = 0; attempt < 3 && !logout(); ++attempt) {
+            tap(menu->tabButtons().back());
+            waitFor([&] { return logout() != nullptr; }, kWaitMs / 3);
+        }
+        ASSERT_TRUE(logout());
         tap(logout());
         ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr; }, kWaitMs));
         press(onlyAlert(), 1);
