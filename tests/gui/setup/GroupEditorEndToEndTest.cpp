@@ -47,9 +47,9 @@ protected:
     AttempMatchViewController* openFromAddGroupPage(attemperationMainViewController* screen)
     {
         for (int page = 0; page < 4 && screen->currentViewType() != attemperationMainViewController::kAddGroupView; ++page) {
+            const int before = screen->currentPageIndex();
             swipeLeft(screen);
-            waitFor([&] { return screen->isIndicatorHidden(); }, kWaitMs);
-            settle();
+            waitFor([&] { return screen->currentPageIndex() != before && screen->isIndicatorHidden(); }, kWaitMs);
         }
         if (screen->currentViewType() != attemperationMainViewController::kAddGroupView)
             return nullptr;
