@@ -10,21 +10,28 @@
 #include "util/MainQueue.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
+#include <map>
 
 using namespace setuptest;
 
 namespace {
 
-// What the run said, in order: "stage 1", "failed", "unreachable", "bound".
+// What the run said, in order: "stage 1", "failed", "unreachable", "bound"; and when it first said each.
 struct RunEvents {
     std::vector<std::string> said;
+    std::map<std::string, std::chrono::steady_clock::time_point> firstSaid;
     ConfigurationRun::Events events()
     {
-        return {[this](int stage) { said.push_back("stage " + std::to_string(stage)); },
-                [this] { said.push_back("failed"); }, [this] { said.push_back("unreachable"); },
-                [this] { said.push_back("bound"); }};
+        return {[this](int stage) { say("stage " + std::to_string(stage)); }, [this] { say("failed"); },
+                [this] { say("unreachable"); }, [this] { say("bound"); }};
+    }
+    void say(const std::string& event)
+    {
+        said.push_back(event);
+        firstSaid.emplace(event, std::chrono::steady_clock::now());
     }
     bool has(const std::string& event) const { return std::find(said.begin(), said.end(), event) != said.end(); }
 };
@@ -73,7 +80,8 @@ protected:
                 [this] {
                     ++syncs;
                     return true;
-                }};
+                },
+                {}};
     }
     std::unique_ptr<ConfigurationRun> startRun(std::shared_ptr<ADHocCtrler> controller, std::shared_ptr<NetworkNames> names)
     {
@@ -128,8 +136,9 @@ TEST_F(ConfigurationRunTest, ConfigurationsRefusedBeforeTheThirdAttemptAreRetrie
         const auto unbound = DeviceTable::getUnbindDevice();
         const bool recorded = unbound && !unbound->empty();
         EXPECT_EQ(recorded, std::string(c.outcome) == "bound");
-        if (std::string(c.outcome) == "failed")
+        if (std::string(c.outcome) == "failed") {
             EXPECT_EQ(events.said, std::vector<std::string>{"failed"});
+        }
         DeviceTable::deleteUnbindDevice(kAccount);
         run.reset();
         module->stop();
@@ -146,7 +155,8 @@ TEST_F(ConfigurationRunTest, AUnitThatCannotBeRecordedEndsTheRunAsFailedWithoutA
     ASSERT_TRUE(waitFor("failed"));
     EXPECT_EQ(events.said, std::vector<std::string>{"failed"});
     EXPECT_EQ(module->configMessages(), 1);
-    EXPECT_TRUE(cloud.logged("could not be recorded"));
+    EXPECT_FALSE(run->isRunning());
+    EXPECT_EQ(syncs.load(), 0);
 }
 
 TEST_F(ConfigurationRunTest, TheWaitToLeaveTheModuleIsBoundedAndAnUnreachableCloudAsksUntilItAnswers)
@@ -158,10 +168,13 @@ TEST_F(ConfigurationRunTest, TheWaitToLeaveTheModuleIsBoundedAndAnUnreachableClo
     reachable = false;
     // The machine never says it left the module's network.
     auto names = std::make_shared<NetworkNames>(std::deque<std::optional<std::string>>{"NORVO-zac"});
+    const auto started = std::chrono::steady_clock::now();
     auto run = startRun(controller, names);
     ASSERT_TRUE(waitFor("unreachable"));
     EXPECT_EQ(events.said, (std::vector<std::string>{"stage 1", "stage 2", "unreachable"}));
-    EXPECT_TRUE(cloud.logged("still on the module's network after 2 s"));
+    // It went on only once the whole bound had passed, having looked at the name more than once.
+    EXPECT_GE(events.firstSaid.at("stage 2") - started, SetupTimings::leaveTimeout(2));
+    EXPECT_GE(names->reads(), 2);
     EXPECT_EQ(syncs.load(), 0);
 
     events.said.clear();
