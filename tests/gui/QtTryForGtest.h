@@ -7,6 +7,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// The bound only matters when the condition never comes: generous, for a busy two-core machine.
+inline constexpr int kQtTryBoundMs = 20'000;
+
 #undef QTRY_VERIFY_WITH_TIMEOUT
 #undef QTRY_VERIFY
 #undef QTRY_COMPARE_WITH_TIMEOUT
@@ -15,10 +18,10 @@
 #define QTRY_VERIFY_WITH_TIMEOUT(expr, timeout)                                              \
     ASSERT_TRUE(QTest::qWaitFor([&]() { return bool(expr); }, int(timeout)))                 \
         << "within " << int(timeout) << " ms: " #expr
-#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, 5000)
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, kQtTryBoundMs)
 #define QTRY_COMPARE_WITH_TIMEOUT(actual, expected, timeout)                                 \
     do {                                                                                     \
         QTest::qWaitFor([&]() { return (actual) == (expected); }, int(timeout));             \
         ASSERT_EQ(actual, expected) << "within " << int(timeout) << " ms";                   \
     } while (false)
-#define QTRY_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, 5000)
+#define QTRY_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, kQtTryBoundMs)

@@ -165,7 +165,7 @@ TEST_F(GetCurrentLocationTest, TheSettingsPlaceIsTheFixAndThePlace)
     Settings::shared().set("location", "thoroughfare", "长安街");
     locator = GetCurrentLocation::create();  // the app's provider
     ASSERT_TRUE(start());
-    ASSERT_TRUE(TestEnvironment::mainQueue().pumpUntil([&] { return !found.empty(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(TestEnvironment::mainQueue().pumpUntil([&] { return !found.empty(); }, std::chrono::seconds(30)));
     EXPECT_EQ(found[0].locality, "北京");
     EXPECT_EQ(found[0].administrativeArea, std::nullopt);
     EXPECT_EQ(stored("latitude"), 39.5);
@@ -179,7 +179,7 @@ TEST_F(GetCurrentLocationTest, TheSettingsPlaceIsTheFixAndThePlace)
     locator = GetCurrentLocation::create();
     locator->setIsShowAlertView(true);
     ASSERT_TRUE(start());
-    ASSERT_TRUE(TestEnvironment::mainQueue().pumpUntil([&] { return !alerts.empty(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(TestEnvironment::mainQueue().pumpUntil([&] { return !alerts.empty(); }, std::chrono::seconds(30)));
     EXPECT_TRUE(found.empty());
 
     for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{{"enabled", "0"},

@@ -422,7 +422,7 @@ TEST_F(LoginScreenTest, CancelStopsTheServerLoginOrTheUnitSearch)
     showLogin();
     env.standin.scriptOnce("userauth/login", cloudstandin::StandinReply::silence());
     typeAndLogIn("mother", QString::fromStdString(FamilyStandin::password("mother")));
-    ASSERT_TRUE(env.standin.waitForRequests(1, std::chrono::seconds(5)));
+    ASSERT_TRUE(env.standin.waitForRequests(1, std::chrono::seconds(30)));
     ASSERT_EQ(login->loginStatusMachine(), 0);
     tapOverlayCancel();
     ASSERT_TRUE(waitFor([&] { return !overlayShown(); }));

@@ -273,7 +273,7 @@ TEST_F(AccountRoadEndToEndTest, UpwardSwipeGivesTheThreeDemoUnitsAndADownwardSwi
     EXPECT_FALSE(AppState::shared().isVirtualAiron());
     EXPECT_EQ(User::getLoginUser(), nullptr);
     EXPECT_FALSE(manager()->hasUnits());
-    ASSERT_TRUE(standin.waitForRequests(2, std::chrono::seconds(5)));
+    ASSERT_TRUE(standin.waitForRequests(2, std::chrono::seconds(30)));
     EXPECT_EQ(standin.requests().back().operation, cloudstandin::AccountOperations::kLogoutPath);
     EXPECT_EQ(standin.requests().back().field("session"), demoSession);
     saveScreenshot(app->window(), "account_road_after_demo_exit");

@@ -155,7 +155,7 @@ TEST_F(AppTest, DeliveredPushWhileRunningPostsPushTroubleOnlyWithMacAndCode)
     EXPECT_EQ(seen[0].object, app);
     // Running, the shell stores nothing itself: the unit objects handle the fault.
     EXPECT_FALSE(AlarmTbl::getAllAlarmInfos({"a0b1c2d3e402"}).has_value());
-    QTRY_VERIFY_WITH_TIMEOUT(readMessageLog().find("Remote: {") != std::string::npos, 5000);
+    QTRY_VERIFY(readMessageLog().find("Remote: {") != std::string::npos);
     EXPECT_NE(readMessageLog().find("code = 50e002;"), std::string::npos);
 }
 
@@ -216,7 +216,7 @@ TEST_F(AppTest, SessionVoidElsewhereShowsTheSessionAlertAndReturnsToLoginWithThe
         NotificationCenter::defaultCenter().post("netWorkError", nullptr,
                                                  {{"ErrorType", std::string("ERROR_SESSION_VOID")}});
     }).join();
-    QTRY_VERIFY_WITH_TIMEOUT(onlyAlert() != nullptr, 5000);
+    QTRY_VERIFY(onlyAlert() != nullptr);
     AlertView* alert = onlyAlert();
     EXPECT_EQ(alert->tag(), 13213);
     saveScreenshot(app->window(), "app_session_alert");
@@ -224,11 +224,11 @@ TEST_F(AppTest, SessionVoidElsewhereShowsTheSessionAlertAndReturnsToLoginWithThe
     QTRY_COMPARE_WITH_TIMEOUT(units->cleared.load(), 1, kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(login->name, QString(kAccount), kWaitMs);
     EXPECT_EQ(User::getLoginUser(), nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(app->navigationController()->viewControllers().size(), size_t(1), 5000);
+    QTRY_COMPARE(app->navigationController()->viewControllers().size(), size_t(1));
     EXPECT_EQ(app->navigationController()->topViewController(), login.data());
     EXPECT_TRUE(XUIAlertView::getAlertOnshow() == nullptr);
     // The logout reached the stand-in.
-    QTRY_VERIFY_WITH_TIMEOUT(standin.requestCount() >= 2, 5000);
+    QTRY_VERIFY(standin.requestCount() >= 2);
     EXPECT_EQ(standin.requests().back().operation, "userauth/logout");
 }
 
@@ -240,10 +240,10 @@ TEST_F(AppTest, FailurePayloadShowsTitleFollowedByMessageAndHidesTheOverlay)
     QWidget* navigationView = app->navigationController()->view();
     app->showIndicator(navigationView, "waiting", false);
     NotificationCenter::defaultCenter().post("netWorkError", nullptr, {{"Login failed", std::string("Wrong name")}});
-    QTRY_VERIFY_WITH_TIMEOUT(onlyAlert() != nullptr, 5000);
+    QTRY_VERIFY(onlyAlert() != nullptr);
     EXPECT_EQ(onlyAlert()->tag(), 13303);
     EXPECT_EQ(onlyAlert()->message(), "Login failedWrong name");
-    QTRY_VERIFY_WITH_TIMEOUT(app->isHiddenIndicator(navigationView), 5000);
+    QTRY_VERIFY(app->isHiddenIndicator(navigationView));
 }
 
 TEST_F(AppTest, PasswordRefusalIsShownFromTheTitleEntry)
@@ -253,6 +253,6 @@ TEST_F(AppTest, PasswordRefusalIsShownFromTheTitleEntry)
     settle();
     NotificationCenter::defaultCenter().post(
         "netWorkError", nullptr, {{"ErrorType", std::string("PASSWORD_ERROR")}, {"Refused", std::string("Check it")}});
-    QTRY_VERIFY_WITH_TIMEOUT(onlyAlert() != nullptr, 5000);
+    QTRY_VERIFY(onlyAlert() != nullptr);
     EXPECT_EQ(onlyAlert()->message(), "RefusedCheck it");
 }

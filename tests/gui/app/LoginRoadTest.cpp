@@ -88,10 +88,10 @@ TEST_F(LoginRoadTest, LoginShowsFourTabsInEnglishAndAnExpiredSessionKeepsTheName
     saveScreenshot(app->window(), "app_after_login_en");
 
     NotificationCenter::defaultCenter().post("netWorkError", nullptr, {{"ErrorType", std::string("ERROR_SESSION_VOID")}});
-    QTRY_VERIFY_WITH_TIMEOUT(onlyAlert() != nullptr, 5000);
+    QTRY_VERIFY(onlyAlert() != nullptr);
     EXPECT_EQ(onlyAlert()->tag(), 13213);
     press(onlyAlert(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(app->navigationController()->viewControllers().size(), size_t(1), 5000);
+    QTRY_COMPARE(app->navigationController()->viewControllers().size(), size_t(1));
     EXPECT_EQ(loginScreen()->userName()->text(), QString(kAccount));
     EXPECT_EQ(User::getLoginUser(), nullptr);
 }

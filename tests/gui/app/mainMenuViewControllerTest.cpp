@@ -142,8 +142,8 @@ TEST_F(MainMenuTest, CloudBackInRunStateFiveLogsInAgainAndReturnsToTheControlTab
 
     QTRY_COMPARE_WITH_TIMEOUT(units->initialised.load(), 1, 15000);
     EXPECT_GE(units->cleared.load(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(menu->selectedIndex(), 0, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(menu->waitView() == nullptr, 5000);
+    QTRY_COMPARE(menu->selectedIndex(), 0);
+    QTRY_VERIFY(menu->waitView() == nullptr);
     EXPECT_EQ(AppState::shared().mRunsts(), AppState::Started);
     ASSERT_GT(standin.requestCount(), loginsBefore);
     EXPECT_EQ(standin.requests()[loginsBefore].operation, "userauth/login");
@@ -161,7 +161,7 @@ TEST_F(MainMenuTest, ResynchronisationWithoutConnectionShowsNoNetworkAndTurnsSta
     QTRY_VERIFY_WITH_TIMEOUT(onlyAlert() != nullptr, 15000);
     EXPECT_EQ(onlyAlert()->title(), QString::fromStdString(LocalizedStrings::text("NONetWorkTitle")));
     EXPECT_EQ(AppState::shared().mRunsts(), AppState::LocalList);
-    QTRY_VERIFY_WITH_TIMEOUT(menu->waitView() == nullptr, 5000);
+    QTRY_VERIFY(menu->waitView() == nullptr);
     EXPECT_EQ(units->initialised.load(), 0);
     EXPECT_EQ(User::getLoginUser(), before);  // the user from before the attempt is back
 }

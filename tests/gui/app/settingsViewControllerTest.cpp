@@ -216,12 +216,12 @@ TEST_F(SettingsTest, LogoutAfterConfirmationReturnsToLoginWithTheName)
     QTRY_VERIFY_WITH_TIMEOUT(User::getLoginUser() == nullptr, kWaitMs);
     EXPECT_EQ(units->cleared.load(), 1);
     EXPECT_EQ(login->name, QString(kAccount));
-    QTRY_COMPARE_WITH_TIMEOUT(app->navigationController()->viewControllers().size(), size_t(1), 5000);
+    QTRY_COMPARE(app->navigationController()->viewControllers().size(), size_t(1));
     const auto row = UserTable::initWithUsrName(kAccount);
     ASSERT_TRUE(row.has_value());
     EXPECT_FALSE(row->isAutoLogon());
     EXPECT_TRUE(row->isSaveLogon());
-    QTRY_VERIFY_WITH_TIMEOUT(standin.requests().back().operation == "userauth/logout", 5000);
+    QTRY_VERIFY(standin.requests().back().operation == "userauth/logout");
 }
 
 TEST_F(SettingsTest, LogoutInDemoModeLeavesTheLoginNameAlone)

@@ -188,7 +188,7 @@ TEST_F(AirReportTest, AScriptedReportShowsItsScoreGapsAndEmptiedSeries)
     AirReportViewController* screen = openReport();
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->airScore()->text(), "85");
-    QTRY_VERIFY_WITH_TIMEOUT(!screen->circularProgress()->isAnimating(), 5000);
+    QTRY_VERIFY(!screen->circularProgress()->isAnimating());
     EXPECT_DOUBLE_EQ(screen->circularProgress()->strokeEnd(), double(0.85f));
     ASSERT_EQ(screen->usageViews().size(), 1u);
     EXPECT_EQ(screen->usageViews()[0]->deviceName()->text(), "");  // no name in the reply

@@ -300,7 +300,7 @@ TEST_F(EnergyChartsTest, TheScoreRingDrawsItsShareClockwiseFromTheTop)
     EXPECT_TRUE(pixelIs(image, {160, 180}, CircularProgressView::progressColor(), 40));
     ring->setProgress(0.25f, true);
     EXPECT_FLOAT_EQ(ring->progress(), 0.25f);
-    QTRY_VERIFY_WITH_TIMEOUT(!ring->isAnimating(), 5000);
+    QTRY_VERIFY(!ring->isAnimating());
     EXPECT_DOUBLE_EQ(ring->strokeEnd(), 0.25);
     image = render(ring, "air_report_ring_quarter");
     EXPECT_TRUE(pixelIs(image, {160, 20}, CircularProgressView::progressColor(), 40));   // the top

@@ -222,7 +222,7 @@ TEST_F(EnergyLandscapeTest, TurningWhileALoadRunsDrawsEachReplyWithItsOwnRequest
     standin.scriptOnce(cloudstandin::EnergyOperations::kElectricPath, slow.after(std::chrono::milliseconds(2000)));
     const std::size_t before = standin.requestCount();
     tap(tab()->button("protyearBtn"));
-    ASSERT_TRUE(standin.waitForRequests(before + 1, std::chrono::seconds(5)));
+    ASSERT_TRUE(standin.waitForRequests(before + 1, std::chrono::seconds(30)));
     EXPECT_TRUE(tab()->isLoading(energyViewController::kPortrait));
     // Turned while it runs: the landscape load asks for the year too and is drawn as a curve.
     turnThePhone();

@@ -236,7 +236,7 @@ TEST_F(EnergyTabTest, ATimeOutKeepsTheChartAndACancelledLoadDrawsNothing)
     }));
     tap(cancel);
     ASSERT_TRUE(waitFor([&] { return !overlayShown(); }));
-    ASSERT_TRUE(standin.waitForRequests(before + 1, std::chrono::seconds(5)));
+    ASSERT_TRUE(standin.waitForRequests(before + 1, std::chrono::seconds(30)));
     ASSERT_TRUE(waitFor([&] { return !tab->hasRunningCancelledRequest(); }));
     settle();
     EXPECT_EQ(bars(), month);

@@ -163,7 +163,7 @@ protected:
         name->setText(path);
         QMetaObject::invokeMethod(dialog, "accept");
         ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
-        waitFor([&] { return int(bar()->picArray().size()) > before; }, 5000);
+        ASSERT_TRUE(waitFor([&] { return int(bar()->picArray().size()) > before; }));
         settle();
     }
 

@@ -176,7 +176,7 @@ TEST_F(WaitOverlayTest, TwoExtendedShowsLeaveOneOverlayWithTheSecondMessage)
     // The first overlay left the screen at once and then goes away for good.
     EXPECT_TRUE(first.isNull() || (first->parentWidget() != screen && !first->isVisible()));
     EXPECT_EQ(labelsShowing("first"), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 5000);
+    QTRY_VERIFY(first.isNull());
 }
 
 TEST_F(WaitOverlayTest, PlainShowKeepsTheOverlayAlreadyThere)
@@ -231,7 +231,7 @@ TEST_F(WaitOverlayTest, HidingLetsTheOverlayGoAfterThePause)
     waitOverlay.hideIndicator(screen);
     EXPECT_TRUE(waitOverlay.isHiddenIndicator(screen));
     EXPECT_TRUE(dark && dark->isVisible());  // still in sight during the pause
-    QTRY_VERIFY_WITH_TIMEOUT(dark.isNull(), 2000);
+    QTRY_VERIFY(dark.isNull());
 }
 
 TEST_F(WaitOverlayTest, CancelButtonsCallWhatTheDelegateAnswers)

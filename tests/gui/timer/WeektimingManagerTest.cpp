@@ -380,7 +380,7 @@ TEST_F(WeektimingManagerTest, AnswersGoToTheDelegateSetWhenTheyArrive)
     manager->deleteWeektiming("T404");
     manager->getWeektiming();
     ASSERT_TRUE(pump([&] { return fetchOnly->fetches == 1; }));
-    ASSERT_TRUE(standin.waitForRequests(2, std::chrono::seconds(5)));
+    ASSERT_TRUE(standin.waitForRequests(2, std::chrono::seconds(30)));
     ASSERT_TRUE(laterRequestAnswered());
     EXPECT_EQ(fetchOnly->fetches, 1);
 
@@ -391,7 +391,7 @@ TEST_F(WeektimingManagerTest, AnswersGoToTheDelegateSetWhenTheyArrive)
     }
     standin.clearRequests();
     manager->getWeektiming();
-    ASSERT_TRUE(standin.waitForRequests(1, std::chrono::seconds(5)));
+    ASSERT_TRUE(standin.waitForRequests(1, std::chrono::seconds(30)));
     ASSERT_TRUE(laterRequestAnswered());
     EXPECT_EQ(manager->delegate(), nullptr);
 }
@@ -438,7 +438,7 @@ TEST_F(WeektimingManagerTest, BackgroundFetchCallsItsBlockOnlyAfterERROR_OK)
         standin.script("weektiming/get_weektiming", reply);
         calls.clear();
         WeektimingManager::fetchWeektimingCompletionHandler(handler);
-        ASSERT_TRUE(standin.waitForRequests(1, std::chrono::seconds(5)));
+        ASSERT_TRUE(standin.waitForRequests(1, std::chrono::seconds(30)));
         ASSERT_TRUE(laterRequestAnswered());
         EXPECT_TRUE(calls.empty());
     }
