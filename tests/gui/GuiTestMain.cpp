@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 
+#include "LeakCheckAtEnd.h"
 #include "TestEnvironment.h"
 
 #include "kit/Fonts.h"
@@ -13,10 +14,6 @@
 
 #include <cstdlib>
 #include <memory>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 int main(int argc, char** argv)
 {
@@ -36,11 +33,5 @@ int main(int argc, char** argv)
     }
     TestEnvironment::tearDown();
     app.reset();
-#if defined(__SANITIZE_ADDRESS__)
-    // Leaks are looked for here, while every library is still loaded: LeakSanitizer's own
-    // look at exit, after Qt has unloaded its plugins, sometimes crashes reading their
-    // threads' storage.
-    __lsan_do_leak_check();
-#endif
-    return result;
+    return checkLeaksAtEnd(result);
 }

@@ -1,3 +1,4 @@
+#include "LeakCheckAtEnd.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -8,5 +9,5 @@ int main(int argc, char** argv)
     TestEnvironment::setUp();
     const int result = RUN_ALL_TESTS();
     TestEnvironment::tearDown();
-    return result;
+    return checkLeaksAtEnd(result);
 }
