@@ -21,7 +21,7 @@ inline constexpr int kQtTryBoundMs = 20'000;
 #define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, kQtTryBoundMs)
 #define QTRY_COMPARE_WITH_TIMEOUT(actual, expected, timeout)                                 \
     do {                                                                                     \
-        QTest::qWaitFor([&]() { return (actual) == (expected); }, int(timeout));             \
+        static_cast<void>(QTest::qWaitFor([&]() { return (actual) == (expected); }, int(timeout))); \
         ASSERT_EQ(actual, expected) << "within " << int(timeout) << " ms";                   \
     } while (false)
 #define QTRY_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, kQtTryBoundMs)
