@@ -28,6 +28,9 @@
 #include "kit/TextField.h"
 #include "kit/Window.h"
 
+#include "util/GlobalQueue.h"
+#include "util/MainQueue.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -149,7 +152,6 @@ protected:
     // The picture button, the sheet's "选取现有的" and the file, as a user picks it.
     void pickFile(const QString& path)
     {
-        const int before = int(bar()->picArray().size());
         tap(bar()->pictureButton());
         ASSERT_EQ(ActionSheet::visibleSheets().size(), 1);
         ActionSheet* sheet = ActionSheet::visibleSheets().front();
@@ -163,7 +165,13 @@ protected:
         name->setText(path);
         QMetaObject::invokeMethod(dialog, "accept");
         ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
-        ASSERT_TRUE(waitFor([&] { return int(bar()->picArray().size()) > before; }));
+        // The file is read in the background and its picture, if it is one, added on the main
+        // thread: both are done once the background queue has drained and a main-thread task
+        // posted after that has run.
+        GlobalQueue::shutdown();
+        bool reached = false;
+        MainQueue::async([&reached] { reached = true; });
+        ASSERT_TRUE(waitFor([&] { return reached; }));
         settle();
     }
 
