@@ -84,9 +84,15 @@ TEST_F(ControlCommandTest, PowerSendsOneCommandToEveryUnitOfTheGroupAndTheAnswer
     for (const auto& unit : unitStandIns)
         counts.push_back(unit->receivedMessages().size());
 
+    const int after = before == attemperationMainViewController::kPoweredOnView ? attemperationMainViewController::kPoweredOffView
+                                                                                 : attemperationMainViewController::kPoweredOnView;
     tapPower(screen);
-    EXPECT_TRUE(waitShown(screen));
-    EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kGroupPower);
+    // The wait shows, in the group power state, until the group's answer comes; the units on
+    // loopback may have answered, and ended it, before the tap returns.
+    const bool waiting = waitShown(screen) && screen->statusMachine() == attemperationMainViewController::kGroupPower;
+    const bool answered = screen->currentViewType() == after && screen->isIndicatorHidden()
+                          && screen->statusMachine() == attemperationMainViewController::kIdle;
+    EXPECT_TRUE(waiting || answered) << "status " << screen->statusMachine();
 
     // One command, one serial number, the same frame on each unit's socket of the group.
     std::vector<std::vector<uint8_t>> sent;
@@ -105,8 +111,6 @@ TEST_F(ControlCommandTest, PowerSendsOneCommandToEveryUnitOfTheGroupAndTheAnswer
               std::vector<uint8_t>(sent[1].begin() + kFrameOffset, sent[1].end()));
 
     // The answer refreshes the page and ends the wait.
-    const int after = before == attemperationMainViewController::kPoweredOnView ? attemperationMainViewController::kPoweredOffView
-                                                                                 : attemperationMainViewController::kPoweredOnView;
     ASSERT_TRUE(waitFor([&] { return screen->currentViewType() == after && screen->isIndicatorHidden(); }, kWaitMs));
     EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kIdle);
     EXPECT_FALSE(screen->waitAirconResponse());
