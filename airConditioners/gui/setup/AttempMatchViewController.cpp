@@ -265,8 +265,11 @@ bool AttempMatchViewController::textFieldShouldReturn(TextField* field)
     field->resignFirstResponder();
     if (refuseSystemName(enteredName()))
         return false;
+    // Whether the name is already a group's is decided before the rename starts: the rename runs
+    // on a worker and may change the manager's names before this line would read them.
+    const bool nameTaken = alreadyExistGroupName(storedForm(enteredName()));
     changeGroupName();
-    if (alreadyExistGroupName(storedForm(enteredName())))
+    if (nameTaken)
         showGroupName();
     return true;
 }
@@ -330,6 +333,7 @@ void AttempMatchViewController::changeGroupNameToSever(const QString& storedName
             if (!renamed)
                 return;
             m_groupName = storedName;
+            showGroupName();
             // A plain alert, outside the one-at-a-time rule.
             (new AlertView("", SetupUi::text("modeGroupNameSuccess"), nullptr, SetupUi::text("sure")))->show();
             CopyDataFromMng();

@@ -180,6 +180,8 @@ TEST_F(GroupEditorTest, AGroupIsMadeFromTheAddGroupPageThenRenamedFilledEmptiedA
     EXPECT_EQ(sentName, "Study");
     dismiss(renamed);
     EXPECT_EQ(editor->groupName(), "Study");
+    // The field keeps the new name: the next unit tapped joins this group, not one by the old name.
+    EXPECT_EQ(editor->textField()->text(), "Study");
     EXPECT_FALSE(editor->delBtn()->isHidden());
     EXPECT_EQ(manager()->getCurrentGroupName(), std::optional<std::string>("Study"));
 
