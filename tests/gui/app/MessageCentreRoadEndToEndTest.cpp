@@ -4,6 +4,7 @@
 #include "HomeRoadFixture.h"
 
 #include "PublicPages.h"
+#include "ReplyGate.h"
 
 #include "information/InformationDetailsViewController.h"
 #include "information/informationViewController.h"
@@ -24,9 +25,6 @@
 
 #include <QTextBrowser>
 
-#include <condition_variable>
-#include <mutex>
-
 namespace {
 
 using cloudstandin::DeviceOperations;
@@ -35,27 +33,6 @@ using homeroad::text;
 constexpr const char* kMessagePath = DeviceOperations::kMessagePath;
 constexpr const char* kIconPath = "/public/icon.png";
 constexpr const char* kMarkup = "<b>Filter</b> & <i>fan</i> check";
-
-// Holds the stand-in's answers to one operation until the test lets them go.
-class ReplyGate {
-public:
-    void release()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_opened.notify_all();
-    }
-    void wait()
-    {
-        std::unique_lock lock(m_mutex);
-        m_opened.wait(lock, [this] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_opened;
-    bool m_open = false;
-};
 
 class MessageCentreRoadTest : public HomeRoadTest {
 protected:

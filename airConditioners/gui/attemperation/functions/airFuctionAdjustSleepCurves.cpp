@@ -139,6 +139,11 @@ void airFuctionAdjustViewController::httpRequestDidFinish(RequestData&, const st
                     loadUserAllSleepData(*curves);
                 else
                     loadUserAllSleepData({});
+                // The running reply came first: its curves of others get their rows back.
+                if (m_receivedReserveCurve)
+                    for (const auto& curve : m_runningCurves)
+                        if (curve)
+                            getOtherReserveSleep(curve);
                 break;
             case StopOne: OnMessageForCancelOneSleep(m_selectRow, reply); break;
             case StartOne: OnMessageForReserveOneSleep(m_selectRow, reply); break;
@@ -205,6 +210,7 @@ void airFuctionAdjustViewController::getReserveSleep(const SleepCurve::List& run
         setSleepSwitchTo(true);
     m_allReserveSleepIDAy.clear();
     m_ariconSleepDic.clear();
+    m_runningCurves = running;
     const auto user = User::getLoginUser();
     const bool single = user && user->controlSingel();
     const SleepCurve::AddressedUnits units = addressedUnits();

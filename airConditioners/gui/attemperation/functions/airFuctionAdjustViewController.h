@@ -183,6 +183,9 @@ private:
     SleepCurve::List m_sleepAllArray;
     QStringList m_userSleepIdAy;
     QStringList m_allReserveSleepIDAy;
+    // The running curves of the last load: the two replies of a load come in either order, and
+    // the list reply rebuilds the rows the running curves of others were added to.
+    SleepCurve::List m_runningCurves;
     QMap<QString, QStringList> m_ariconSleepDic;
     QStringList m_groupAllMacAy;
     QMap<QString, QString> m_cancelAllSleepStatusDic;

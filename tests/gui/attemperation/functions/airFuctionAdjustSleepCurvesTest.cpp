@@ -3,6 +3,7 @@
 // a lost connection.
 #include "FunctionScreensFixture.h"
 
+#include "ReplyGate.h"
 #include "SleepLineOperations.h"
 
 #include "kit/AlertView.h"
@@ -17,6 +18,7 @@
 #include "util/Settings.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -224,6 +226,42 @@ TEST_F(ExtraFunctionsCurvesTest, AnotherAccountsCurveOnTheGroupIsListedLastAndCa
     EXPECT_EQ(markOf(screen, 2), 0.5);
     EXPECT_TRUE(screen->cellSleepSwitch()->isOn());
     EXPECT_EQ(onlyAlert(), nullptr);
+}
+
+TEST_F(ExtraFunctionsCurvesTest, AnotherAccountsCurveStaysListedWhenTheRunningCurvesAnswerFirst)
+{
+    sleepLines.addCurve(kRelative, {"C900", "Grandma", "1,2,3", "21:30,27,22:00,26,06:30,25"});
+    sleepLines.setRunning(kRelative, kAc2, "C900");
+    logIn();
+    // The list of curves is answered only once the screen has the running ones.
+    auto gate = std::make_shared<ReplyGate>();
+    const auto list = standin.operation(SleepLineOperations::kListPath);
+    ASSERT_TRUE(list);
+    standin.addOperation(SleepLineOperations::kListPath, [gate, list](const cloudstandin::RecordedRequest& request) {
+        gate->wait();
+        return list(request);
+    });
+    struct ReleaseAtEnd {
+        std::shared_ptr<ReplyGate> gate;
+        ~ReleaseAtEnd() { gate->release(); }
+    } releaseAtEnd{gate};
+
+    ViewController* pushed = app->menuScreens().extraFunctions();
+    navigation()->pushViewController(pushed, true);
+    auto* screen = qobject_cast<airFuctionAdjustViewController*>(pushed);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->allReserveSleepIDAy().contains("C900"); }));
+    EXPECT_FALSE(screen->curvesLoaded());
+    gate->release();
+    ASSERT_TRUE(waitFor([&] { return screen->curvesLoaded(); }));
+    ASSERT_TRUE(overlayGone());
+
+    // The same rows as when the list comes first: her curve last, with its run mark.
+    EXPECT_EQ(screen->allSleepIDArry(), (QStringList{"S1", "S2", "C100", "C200", "C900"}));
+    EXPECT_EQ(screen->userSleepIdAy(), (QStringList{"C100", "C200"}));
+    EXPECT_EQ(titleOf(screen, 4), "Grandma(21:30-06:30)");
+    EXPECT_EQ(markOf(screen, 4), 0.5);
+    EXPECT_TRUE(screen->cellSleepSwitch()->isOn());
 }
 
 TEST_F(ExtraFunctionsCurvesTest, WithNoPublicHostTheSwitchGoesBackAndThePlainAlertSaysWhy)
