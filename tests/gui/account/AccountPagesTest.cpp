@@ -18,6 +18,7 @@
 #include "WaitUntil.h"
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -85,12 +86,12 @@ TEST_F(AccountPagesTest, AccountPageClearedWhileItsDetailsWereAskedForStaysClear
 {
     ASSERT_TRUE(loginAs(FamilyStandin::kMaster));
     // The service answers the details only when the test says so.
-    std::atomic<bool> answer{false};
+    auto answer = std::make_shared<std::atomic<bool>>(false);  // shared: the handler may outlive a failed test
     const auto details = env.standin.operation("userauth/get_info");
     ASSERT_TRUE(details);
-    env.standin.addOperation("userauth/get_info", [details, &answer](const auto& request) {
+    env.standin.addOperation("userauth/get_info", [details, answer](const auto& request) {
         const auto reply = details(request);
-        waitUntil([&] { return answer.load(); });
+        waitUntil([&] { return answer->load(); });
         return reply;
     });
     env.standin.clearRequests();
@@ -107,12 +108,12 @@ TEST_F(AccountPagesTest, AccountPageClearedWhileItsDetailsWereAskedForStaysClear
     pressAlertButton(1);
     EXPECT_EQ(page->cancelBtn()->currentTitle(), text("Back"));
 
-    answer = true;
+    *answer = true;
     // The fetch's worker has ended and its answer has run on the main thread.
     GlobalQueue::shutdown();
-    bool answered = false;
-    MainQueue::async([&answered] { answered = true; });
-    ASSERT_TRUE(waitFor([&] { return answered; }));
+    auto answered = std::make_shared<bool>(false);
+    MainQueue::async([answered] { *answered = true; });
+    ASSERT_TRUE(waitFor([&] { return *answered; }));
     EXPECT_EQ(page->userManageTableView()->numberOfRowsInSection(0), 0);
     EXPECT_FALSE(UserManageViewController::deleteOffered());
     EXPECT_EQ(page->cancelBtn()->currentTitle(), text("Back"));

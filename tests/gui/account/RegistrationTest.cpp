@@ -23,6 +23,7 @@
 #include <QFontMetrics>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -157,12 +158,12 @@ TEST_F(RegistrationTest, CancelDuringThePauseSendsNothing)
 TEST_F(RegistrationTest, ACancelAfterTheRegistrationWentOutWaitsForItsAnswer)
 {
     // The service makes the account but answers only when the test says so.
-    std::atomic<bool> answer{false};
+    auto answer = std::make_shared<std::atomic<bool>>(false);  // shared: the handler may outlive a failed test
     const auto registration = env.standin.operation("userauth/register");
     ASSERT_TRUE(registration);
-    env.standin.addOperation("userauth/register", [registration, &answer](const auto& request) {
+    env.standin.addOperation("userauth/register", [registration, answer](const auto& request) {
         const auto reply = registration(request);
-        waitUntil([&] { return answer.load(); });
+        waitUntil([&] { return answer->load(); });
         return reply;
     });
     showRegistration();
@@ -177,7 +178,7 @@ TEST_F(RegistrationTest, ACancelAfterTheRegistrationWentOutWaitsForItsAnswer)
     EXPECT_FALSE(regist->cancelStatus());
     EXPECT_TRUE(regist->waitView()->isVisible());
     EXPECT_FALSE(UserInput::isReachable(regist->view()->findChild<Button*>("registBtn")));
-    answer = true;
+    *answer = true;
     ASSERT_TRUE(waitFor([&] { return navigation->topViewController()->objectName() == "mainMenuViewController"; }));
     EXPECT_EQ(env.requestsTo("userauth/register").size(), 1u);
     EXPECT_EQ(env.requestsTo("userauth/login").size(), 1u);

@@ -44,6 +44,7 @@
 #include <QTextEdit>
 
 #include <atomic>
+#include <memory>
 
 using namespace cloudstandin;
 using namespace feedbacktest;
@@ -316,12 +317,12 @@ TEST_F(FeedbackScreenTest, WhileAMessageIsSentTheInputTakesNoTypingThatItsEndWou
     logInToMenu();
     ASSERT_TRUE(openFeedback());
     // The service takes the message but answers only when the test says so.
-    std::atomic<bool> answer{false};
+    auto answer = std::make_shared<std::atomic<bool>>(false);  // shared: the handler may outlive a failed test
     const auto send = standin.operation(FeedbackManager::kSendPath);
     ASSERT_TRUE(send);
-    standin.addOperation(FeedbackManager::kSendPath, [send, &answer](const auto& request) {
+    standin.addOperation(FeedbackManager::kSendPath, [send, answer](const auto& request) {
         const auto reply = send(request);
-        waitUntil([&] { return answer.load(); });
+        waitUntil([&] { return answer->load(); });
         return reply;
     });
     typeMessage("First part");
@@ -331,7 +332,7 @@ TEST_F(FeedbackScreenTest, WhileAMessageIsSentTheInputTakesNoTypingThatItsEndWou
     EXPECT_TRUE(overlayShown());
     UserInput::typeText(" and more");
     EXPECT_EQ(bar()->textView()->text(), "First part");
-    answer = true;
+    *answer = true;
     ASSERT_TRUE(waitFor([&] { return !requestsTo(FeedbackManager::kGetFeedbackPath).empty() && !overlayShown(); }));
     EXPECT_EQ(bar()->textView()->text(), QString());
     ASSERT_EQ(requestsTo(FeedbackManager::kSendPath).size(), 1u);
