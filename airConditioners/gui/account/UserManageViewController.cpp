@@ -110,6 +110,13 @@ void UserManageViewController::getUserInfo()
 
 void UserManageViewController::detailsLoaded(const QString& name, bool hasUser)
 {
+    // The overlay can be cancelled while the details are asked for: a page the user cleared
+    // meanwhile stays cleared, its button still leading back.
+    if (!g_deleteOffered) {
+        if (m_appOverlay)
+            m_appOverlay->hideIndicator(AccountUi::overlayView(this));
+        return;
+    }
     g_rowTitles = {AccountUi::text("mustUserName"), AccountUi::text("phone"), AccountUi::text("email")};
     g_userDetails.clear();
     if (hasUser) {

@@ -377,6 +377,7 @@ void registViewController::registUserToSever(std::shared_ptr<User> user)
         return;
     }
     auto result = std::make_shared<int>(User::kRegisterFailed);
+    m_requestOut = true;
     QPointer<registViewController> self(this);
     WorkerHandOff::run(
         this, [user, result] { *result = user->RegistUsr(); },
@@ -385,6 +386,7 @@ void registViewController::registUserToSever(std::shared_ptr<User> user)
 
 void registViewController::registrationReturned(std::shared_ptr<User> user, int result)
 {
+    m_requestOut = false;
     m_registStatus = false;
     if (result != User::kRegisterFailed) {
         // Stored before the road starts, so the login that follows finds the name and password.
@@ -417,7 +419,10 @@ void registViewController::removeWaitView()
 
 void registViewController::cancel()
 {
-    if (!m_registStatus)
+    // Once sent, the registration is the service's: the overlay stays until its answer, which
+    // goes on as it says (a cancel here would leave the form while the account is made and
+    // logged into behind it).
+    if (!m_registStatus || m_requestOut)
         return;
     m_cancelStatus = true;
     removeWaitView();

@@ -90,6 +90,7 @@ private:
     bool m_selectLook = false;
     bool m_registStatus = false;
     bool m_cancelStatus = true;
+    bool m_requestOut = false;  // the registration has reached the service: no cancel undoes it
     QPointer<View> m_waitView;  // owned here while it is off the overlay
     std::string m_useNameString;
     std::string m_PassWordString;

@@ -80,10 +80,15 @@ void CommunityTemperatureBox::update()
     CommunityTemperature::fetchCommunityTemperatureWithMac(mac, [box, label, mac](bool success, int temperature) {
         if (!success || !box || !label)
             return;
+        if (AirconMng* manager = AppState::shared().pAirconMng())
+            manager->setAroundTemp(mac, QString::number(temperature).toStdString());
+        // The focus may have moved to another unit while the service was asked: its box is not
+        // this unit's any more.
+        const auto unit = focusedUnit();
+        if (!unit || unit->WiFiMac() != mac)
+            return;
         View::setViewHidden(box, temperature < CommunityTemperature::kLowestShown);
         label->setText(QString::number(temperature));
-        if (AirconMng* manager = AppState::shared().pAirconMng())
-            manager->setAroundTemp(mac, label->text().toStdString());
     });
 }
 

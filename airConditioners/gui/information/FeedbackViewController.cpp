@@ -203,7 +203,10 @@ void FeedbackViewController::sendPressed(Button*, const QString& text, std::vect
     message.messageFlag = FeedbackMessage::kOwnFlag;
     message.createDate = QDateTime::currentDateTime();
     message.picArray.assign(pictures.begin(), pictures.end());
-    // The send blocks until the service answers: it runs on a worker behind the overlay.
+    // The send blocks until the service answers: it runs on a worker behind the overlay. The
+    // input lets go of the keyboard now, as the send's end empties it: nothing typed meanwhile
+    // would survive.
+    inputToolBarView()->resignFirstResponder();
     m_sending = true;
     if (m_overlay)
         m_overlay->showIndicator(overlayView(), QString(), false);

@@ -10,7 +10,15 @@
 #include "kit/TableViewCell.h"
 #include "kit/TextField.h"
 
+#include "util/GlobalQueue.h"
 #include "util/LocalizedStrings.h"
+#include "util/MainQueue.h"
+
+#include "UserInput.h"
+#include "WaitUntil.h"
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -72,6 +80,46 @@ TEST_F(AccountPagesTest, AccountPageShowsTheNameAndItsButtonOnlyClearsThePage)
     EXPECT_TRUE(env.accounts.account("mother"));
     tap(page->cancelBtn());
     EXPECT_NE(navigation->topViewController(), page.data());
+}
+
+TEST_F(AccountPagesTest, AccountPageClearedWhileItsDetailsWereAskedForStaysCleared)
+{
+    ASSERT_TRUE(loginAs(FamilyStandin::kMaster));
+    // The service answers the details only when the test says so.
+    auto answer = std::make_shared<std::atomic<bool>>(false);  // shared: the handler may outlive a failed test
+    const auto details = env.standin.operation("userauth/get_info");
+    ASSERT_TRUE(details);
+    env.standin.addOperation("userauth/get_info", [details, answer](const auto& request) {
+        const auto reply = details(request);
+        waitUntil([&] { return answer->load(); });
+        return reply;
+    });
+    env.standin.clearRequests();
+    auto* page = pushOnStack(new UserManageViewController(&overlay));
+    ASSERT_TRUE(waitFor([&] { return env.requestsTo("userauth/get_info").size() == 1; }));
+
+    // The user stops waiting and clears the page before the details come.
+    auto* cancel = navigation->view()->findChild<Button*>("waitCancelButton");
+    ASSERT_TRUE(cancel);
+    tap(cancel);
+    ASSERT_TRUE(UserInput::waitUntilReachable(page->cancelBtn()));
+    tap(page->cancelBtn());
+    EXPECT_EQ(alertMessage(), text("clearAccountPageConfirm"));
+    pressAlertButton(1);
+    EXPECT_EQ(page->cancelBtn()->currentTitle(), text("Back"));
+
+    *answer = true;
+    // The fetch's worker has ended and its answer has run on the main thread.
+    GlobalQueue::shutdown();
+    auto answered = std::make_shared<bool>(false);
+    MainQueue::async([answered] { *answered = true; });
+    ASSERT_TRUE(waitFor([&] { return *answered; }));
+    EXPECT_EQ(page->userManageTableView()->numberOfRowsInSection(0), 0);
+    EXPECT_FALSE(UserManageViewController::deleteOffered());
+    EXPECT_EQ(page->cancelBtn()->currentTitle(), text("Back"));
+    ASSERT_TRUE(overlayGone());
+    tap(page->cancelBtn());
+    EXPECT_NE(navigation->topViewController(), page);
 }
 
 TEST_F(AccountPagesTest, AccountPageAfterAnOfflineLoginStillShowsTheName)

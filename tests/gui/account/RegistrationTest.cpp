@@ -16,9 +16,14 @@
 #include "util/LocalizedStrings.h"
 #include "util/Log.h"
 
+#include "WaitUntil.h"
+
 #include <QFile>
 #include <QTextEdit>
 #include <QFontMetrics>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -148,6 +153,35 @@ TEST_F(RegistrationTest, CancelDuringThePauseSendsNothing)
     EXPECT_EQ(env.standin.requestCount(), 0u);
     EXPECT_FALSE(regist->waitView()->isVisible());
     EXPECT_EQ(regist->userName()->text(), "newcomer");
+}
+
+TEST_F(RegistrationTest, ACancelAfterTheRegistrationWentOutWaitsForItsAnswer)
+{
+    // The service makes the account but answers only when the test says so.
+    auto answer = std::make_shared<std::atomic<bool>>(false);  // shared: the handler may outlive a failed test
+    const auto registration = env.standin.operation("userauth/register");
+    ASSERT_TRUE(registration);
+    env.standin.addOperation("userauth/register", [registration, answer](const auto& request) {
+        const auto reply = registration(request);
+        waitUntil([&] { return answer->load(); });
+        return reply;
+    });
+    showRegistration();
+    acceptTerms(true);
+    fill("newcomer", "secret1", "secret1");
+    tapRegister();
+    ASSERT_TRUE(waitFor([&] { return env.requestsTo("userauth/register").size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return env.accounts.account("newcomer").has_value(); }));
+
+    // Too late to undo: the form stays covered and the registration goes on to the login.
+    tapOverlayCancel();
+    EXPECT_FALSE(regist->cancelStatus());
+    EXPECT_TRUE(regist->waitView()->isVisible());
+    EXPECT_FALSE(UserInput::isReachable(regist->view()->findChild<Button*>("registBtn")));
+    *answer = true;
+    ASSERT_TRUE(waitFor([&] { return navigation->topViewController()->objectName() == "mainMenuViewController"; }));
+    EXPECT_EQ(env.requestsTo("userauth/register").size(), 1u);
+    EXPECT_EQ(env.requestsTo("userauth/login").size(), 1u);
 }
 
 TEST_F(RegistrationTest, ARefusedRegistrationKeepsTheForm)

@@ -13,6 +13,11 @@
 
 #include "util/NotificationCenter.h"
 
+#include "WaitUntil.h"
+
+#include <atomic>
+#include <memory>
+
 #include <QTimer>
 
 using namespace controlpage;
@@ -330,6 +335,42 @@ TEST_F(tempViewControllerTest, TheCommunityTemperatureShowsInChineseForAnAirCond
     manager->setFocusedItemWith(0, false);
     panel->updateTemperature(0);
     EXPECT_FALSE(panel->aroundTempView()->isVisible());
+}
+
+TEST_F(tempViewControllerTest, ALateCommunityTemperatureOfTheUnitFocusedBeforeIsNotShownForTheOneFocusedNow)
+{
+    setLanguage("zh-Hans");
+    auto placed = placeUnits({kAcType, kAcType});
+    const std::string first = placed[0].unit->WiFiMac();
+    const std::string second = placed[1].unit->WiFiMac();
+    aroundTemps.setTemperature(first, "29");
+    aroundTemps.setTemperature(second, "24");
+    // The service answers for the first unit only once the panel shows the second one's.
+    auto secondShown = std::make_shared<std::atomic<bool>>(false);  // shared: the handler may outlive a failed test
+    const auto answer = standin.operation(cloudstandin::AroundTempOperation::kPath);
+    ASSERT_TRUE(answer);
+    standin.addOperation(cloudstandin::AroundTempOperation::kPath, [answer, first, secondShown](const auto& request) {
+        const auto reply = answer(request);
+        if (request.field("mac") == first)
+            waitUntil([&] { return secondShown->load(); });
+        return reply;
+    });
+    showPanel();
+    ASSERT_TRUE(waitFor([&] { return requestsTo(cloudstandin::AroundTempOperation::kPath).size() == 1; }));
+
+    manager->setFocusedItemWith(1, false);
+    panel->updateTemperature(0);
+    ASSERT_TRUE(waitFor([&] { return panel->aroundTempView()->isVisible() && panel->aroundTempLabel()->text() == "24"; }));
+    *secondShown = true;
+    // The first unit's answer is kept for it, and the box still shows the second unit's.
+    ASSERT_TRUE(waitFor([&] {
+        const auto known = manager->aroundTempDict();
+        const auto found = known.find(first);
+        return found != known.end() && found->second == "29";
+    }));
+    EXPECT_EQ(panel->aroundTempLabel()->text(), "24");
+    EXPECT_TRUE(panel->aroundTempView()->isVisible());
+    EXPECT_EQ(panel->aroundTempDeviceMac(), second);
 }
 
 TEST_F(tempViewControllerTest, ItsTextsFitInEveryLanguage)

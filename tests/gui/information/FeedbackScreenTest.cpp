@@ -31,6 +31,8 @@
 #include "util/GlobalQueue.h"
 #include "util/MainQueue.h"
 
+#include "WaitUntil.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -40,6 +42,9 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextEdit>
+
+#include <atomic>
+#include <memory>
 
 using namespace cloudstandin;
 using namespace feedbacktest;
@@ -305,6 +310,33 @@ TEST_F(FeedbackScreenTest, SendingTextWithTwoPickedPicturesPostsThemInOrderAndRe
     EXPECT_EQ(bar()->frame().bottom(), screen()->view()->height());
     EXPECT_EQ(screen()->messages().size(), 1u);  // the conversation fetched again shows the message
     saveScreenshot(window(), "feedback_after_send");
+}
+
+TEST_F(FeedbackScreenTest, WhileAMessageIsSentTheInputTakesNoTypingThatItsEndWouldWipe)
+{
+    logInToMenu();
+    ASSERT_TRUE(openFeedback());
+    // The service takes the message but answers only when the test says so.
+    auto answer = std::make_shared<std::atomic<bool>>(false);  // shared: the handler may outlive a failed test
+    const auto send = standin.operation(FeedbackManager::kSendPath);
+    ASSERT_TRUE(send);
+    standin.addOperation(FeedbackManager::kSendPath, [send, answer](const auto& request) {
+        const auto reply = send(request);
+        waitUntil([&] { return answer->load(); });
+        return reply;
+    });
+    typeMessage("First part");
+    standin.clearRequests();
+    tap(bar()->sendButton());
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(FeedbackManager::kSendPath).empty(); }));
+    EXPECT_TRUE(overlayShown());
+    UserInput::typeText(" and more");
+    EXPECT_EQ(bar()->textView()->text(), "First part");
+    *answer = true;
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(FeedbackManager::kGetFeedbackPath).empty() && !overlayShown(); }));
+    EXPECT_EQ(bar()->textView()->text(), QString());
+    ASSERT_EQ(requestsTo(FeedbackManager::kSendPath).size(), 1u);
+    EXPECT_EQ(requestsTo(FeedbackManager::kSendPath)[0].field("suggestion_content"), "First part");
 }
 
 TEST_F(FeedbackScreenTest, PicturesOverTheArchiveLimitShowTheSizeAlertAndKeepTheInput)

@@ -287,15 +287,15 @@ void RunSleepCurveViewController::switchOffOn(VXSwitch* curveSwitch)
             if (*succeeded)
                 manager->getExtraInfoOfDevices(2);  // the units' curve flags as they are now
         },
-        [this, section, start, succeeded] { switchDone(section, start, *succeeded); });
+        [this, curveId, start, succeeded] { switchDone(curveId, start, *succeeded); });
 }
 
-void RunSleepCurveViewController::switchDone(int section, bool start, bool succeeded)
+void RunSleepCurveViewController::switchDone(const std::string& curveId, bool start, bool succeeded)
 {
     if (succeeded) {
         XUIAlertView::showAlert(text("sleepCurve"), text(start ? "configureSleepSuc" : "cancelSleepCurveSuc"), this,
                                 text("sure"));
-        reloadShowData(section);
+        reloadShowData(curveId, start);
         return;
     }
     XUIAlertView::showAlert(text("sleepCurve"), text(start ? "runSleepCurveFail" : "cancelSleepCurveFail"), this,
@@ -304,13 +304,15 @@ void RunSleepCurveViewController::switchDone(int section, bool start, bool succe
     m_tableView->reloadData();
 }
 
-void RunSleepCurveViewController::reloadShowData(int section)
+// The lists may have been loaded again, or the switch flipped again, while the call was out:
+// the curve is found by its id and takes the state the call made, whatever its row shows now.
+void RunSleepCurveViewController::reloadShowData(const std::string& curveId, bool on)
 {
-    if (section < 0 || section >= m_lists.switchTagAy.size())
-        return;
-    const bool wasOn = m_lists.switchTagAy[section] == "1";
-    m_lists.switchTagAy[section] = wasOn ? "0" : "1";
-    m_runSleepCount += wasOn ? -1 : 1;
+    const int section = int(m_lists.sleepIDAy.indexOf(QString::fromStdString(curveId)));
+    if (section >= 0 && section < m_lists.switchTagAy.size() && (m_lists.switchTagAy[section] == "1") != on) {
+        m_lists.switchTagAy[section] = on ? "1" : "0";
+        m_runSleepCount += on ? 1 : -1;
+    }
     m_tableView->reloadData();
 }
 

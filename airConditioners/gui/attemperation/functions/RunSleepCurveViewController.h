@@ -101,8 +101,8 @@ private:
     void hideWaitIndicator();
     void startRefreshTimer();
     void listLeftWindow();
-    void switchDone(int section, bool start, bool succeeded);
-    void reloadShowData(int section);
+    void switchDone(const std::string& curveId, bool start, bool succeeded);
+    void reloadShowData(const std::string& curveId, bool on);
 
     QPointer<WaitOverlay> m_appOverlay;
     Lists m_lists;

@@ -13,6 +13,11 @@
 
 #include "sleep/tableSleepDraw.h"
 
+#include "WaitUntil.h"
+
+#include <atomic>
+#include <memory>
+
 using namespace functionroad;
 using cloudstandin::SleepLineOperations;
 using cloudstandin::StandinField;
@@ -118,6 +123,41 @@ TEST_F(RunningCurvesTest, TheSwitchStopsAndRestartsTheCurveAndAFailedStartShowsT
     EXPECT_EQ(sleepLines.running(kAccount).size(), 2u);
     EXPECT_TRUE(switchOf(list, 0)->isOn());
     EXPECT_EQ(list->runSleepCount(), 1);
+    press(onlyAlert(), 0);
+    closeList(list);
+}
+
+TEST_F(RunningCurvesTest, AStopAnsweredAfterTheListLoadedAgainLeavesTheOtherCurveOn)
+{
+    sleepLines.setRunning(kAccount, kAc2, "C200");
+    logIn();
+    ControlTimings::setScaleForTests(0.000005);  // the list loads again about every half second
+    RunSleepCurveViewController* list = openList();
+    ASSERT_EQ(list->lists().sleepIDAy.size(), 2);
+    const QString stopped = list->lists().sleepIDAy[0];
+    const QString other = list->lists().sleepIDAy[1];
+    // The service stops the curve at once but answers only once the list on the screen has
+    // loaded again without it.
+    auto reloaded = std::make_shared<std::atomic<bool>>(false);  // shared: the handler may outlive a failed test
+    const auto stop = standin.operation(SleepLineOperations::kUnexecPath);
+    ASSERT_TRUE(stop);
+    standin.addOperation(SleepLineOperations::kUnexecPath, [stop, reloaded](const auto& request) {
+        const StandinReply reply = stop(request);
+        waitUntil([&] { return reloaded->load(); });
+        return reply;
+    });
+
+    flip(switchOf(list, 0));
+    ASSERT_TRUE(waitFor([&] { return list->lists().sleepIDAy == QStringList{other}; }, kWaitMs));
+    *reloaded = true;
+    ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr; }, kWaitMs));
+    EXPECT_EQ(onlyAlert()->message(), text("cancelSleepCurveSuc"));
+    EXPECT_EQ(requestsTo(SleepLineOperations::kUnexecPath)[0].field("curve_id"), stopped.toStdString());
+    // The curve still running keeps its switch on.
+    EXPECT_EQ(list->lists().sleepIDAy, QStringList{other});
+    EXPECT_EQ(list->lists().switchTagAy, QStringList{"1"});
+    EXPECT_EQ(list->runSleepCount(), 1);
+    EXPECT_TRUE(switchOf(list, 0)->isOn());
     press(onlyAlert(), 0);
     closeList(list);
 }
