@@ -15,9 +15,8 @@
 #include "util/MainQueue.h"
 
 #include "UserInput.h"
-#include "WaitUntil.h"
+#include "ReplyGate.h"
 
-#include <atomic>
 #include <memory>
 
 namespace {
@@ -86,12 +85,12 @@ TEST_F(AccountPagesTest, AccountPageClearedWhileItsDetailsWereAskedForStaysClear
 {
     ASSERT_TRUE(loginAs(FamilyStandin::kMaster));
     // The service answers the details only when the test says so.
-    auto answer = std::make_shared<std::atomic<bool>>(false);  // shared: the handler may outlive a failed test
+    auto answer = std::make_shared<ReplyGate>();  // shared: the handler may outlive a failed test
     const auto details = env.standin.operation("userauth/get_info");
     ASSERT_TRUE(details);
     env.standin.addOperation("userauth/get_info", [details, answer](const auto& request) {
         const auto reply = details(request);
-        waitUntil([&] { return answer->load(); });
+        answer->wait();
         return reply;
     });
     env.standin.clearRequests();
@@ -108,7 +107,7 @@ TEST_F(AccountPagesTest, AccountPageClearedWhileItsDetailsWereAskedForStaysClear
     pressAlertButton(1);
     EXPECT_EQ(page->cancelBtn()->currentTitle(), text("Back"));
 
-    *answer = true;
+    answer->release();
     // The fetch's worker has ended and its answer has run on the main thread.
     GlobalQueue::shutdown();
     auto answered = std::make_shared<bool>(false);

@@ -16,7 +16,7 @@
 #include "util/LocalizedStrings.h"
 #include "util/Log.h"
 
-#include "WaitUntil.h"
+#include "ReplyGate.h"
 
 #include <QFile>
 #include <QTextEdit>
@@ -158,12 +158,12 @@ TEST_F(RegistrationTest, CancelDuringThePauseSendsNothing)
 TEST_F(RegistrationTest, ACancelAfterTheRegistrationWentOutWaitsForItsAnswer)
 {
     // The service makes the account but answers only when the test says so.
-    auto answer = std::make_shared<std::atomic<bool>>(false);  // shared: the handler may outlive a failed test
+    auto answer = std::make_shared<ReplyGate>();  // shared: the handler may outlive a failed test
     const auto registration = env.standin.operation("userauth/register");
     ASSERT_TRUE(registration);
     env.standin.addOperation("userauth/register", [registration, answer](const auto& request) {
         const auto reply = registration(request);
-        waitUntil([&] { return answer->load(); });
+        answer->wait();
         return reply;
     });
     showRegistration();
@@ -178,7 +178,7 @@ TEST_F(RegistrationTest, ACancelAfterTheRegistrationWentOutWaitsForItsAnswer)
     EXPECT_FALSE(regist->cancelStatus());
     EXPECT_TRUE(regist->waitView()->isVisible());
     EXPECT_FALSE(UserInput::isReachable(regist->view()->findChild<Button*>("registBtn")));
-    *answer = true;
+    answer->release();
     ASSERT_TRUE(waitFor([&] { return navigation->topViewController()->objectName() == "mainMenuViewController"; }));
     EXPECT_EQ(env.requestsTo("userauth/register").size(), 1u);
     EXPECT_EQ(env.requestsTo("userauth/login").size(), 1u);

@@ -13,7 +13,7 @@
 
 #include "util/NotificationCenter.h"
 
-#include "WaitUntil.h"
+#include "ReplyGate.h"
 
 #include <atomic>
 #include <memory>
@@ -346,13 +346,13 @@ TEST_F(tempViewControllerTest, ALateCommunityTemperatureOfTheUnitFocusedBeforeIs
     aroundTemps.setTemperature(first, "29");
     aroundTemps.setTemperature(second, "24");
     // The service answers for the first unit only once the panel shows the second one's.
-    auto secondShown = std::make_shared<std::atomic<bool>>(false);  // shared: the handler may outlive a failed test
+    auto secondShown = std::make_shared<ReplyGate>();  // shared: the handler may outlive a failed test
     const auto answer = standin.operation(cloudstandin::AroundTempOperation::kPath);
     ASSERT_TRUE(answer);
     standin.addOperation(cloudstandin::AroundTempOperation::kPath, [answer, first, secondShown](const auto& request) {
         const auto reply = answer(request);
         if (request.field("mac") == first)
-            waitUntil([&] { return secondShown->load(); });
+            secondShown->wait();
         return reply;
     });
     showPanel();
@@ -361,7 +361,7 @@ TEST_F(tempViewControllerTest, ALateCommunityTemperatureOfTheUnitFocusedBeforeIs
     manager->setFocusedItemWith(1, false);
     panel->updateTemperature(0);
     ASSERT_TRUE(waitFor([&] { return panel->aroundTempView()->isVisible() && panel->aroundTempLabel()->text() == "24"; }));
-    *secondShown = true;
+    secondShown->release();
     // The first unit's answer is kept for it, and the box still shows the second unit's.
     ASSERT_TRUE(waitFor([&] {
         const auto known = manager->aroundTempDict();

@@ -31,7 +31,7 @@
 #include "util/GlobalQueue.h"
 #include "util/MainQueue.h"
 
-#include "WaitUntil.h"
+#include "ReplyGate.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -43,7 +43,6 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
-#include <atomic>
 #include <memory>
 
 using namespace cloudstandin;
@@ -317,12 +316,12 @@ TEST_F(FeedbackScreenTest, WhileAMessageIsSentTheInputTakesNoTypingThatItsEndWou
     logInToMenu();
     ASSERT_TRUE(openFeedback());
     // The service takes the message but answers only when the test says so.
-    auto answer = std::make_shared<std::atomic<bool>>(false);  // shared: the handler may outlive a failed test
+    auto answer = std::make_shared<ReplyGate>();  // shared: the handler may outlive a failed test
     const auto send = standin.operation(FeedbackManager::kSendPath);
     ASSERT_TRUE(send);
     standin.addOperation(FeedbackManager::kSendPath, [send, answer](const auto& request) {
         const auto reply = send(request);
-        waitUntil([&] { return answer->load(); });
+        answer->wait();
         return reply;
     });
     typeMessage("First part");
@@ -332,7 +331,7 @@ TEST_F(FeedbackScreenTest, WhileAMessageIsSentTheInputTakesNoTypingThatItsEndWou
     EXPECT_TRUE(overlayShown());
     UserInput::typeText(" and more");
     EXPECT_EQ(bar()->textView()->text(), "First part");
-    *answer = true;
+    answer->release();
     ASSERT_TRUE(waitFor([&] { return !requestsTo(FeedbackManager::kGetFeedbackPath).empty() && !overlayShown(); }));
     EXPECT_EQ(bar()->textView()->text(), QString());
     ASSERT_EQ(requestsTo(FeedbackManager::kSendPath).size(), 1u);

@@ -13,9 +13,8 @@
 
 #include "sleep/tableSleepDraw.h"
 
-#include "WaitUntil.h"
+#include "ReplyGate.h"
 
-#include <atomic>
 #include <memory>
 
 using namespace functionroad;
@@ -138,18 +137,18 @@ TEST_F(RunningCurvesTest, AStopAnsweredAfterTheListLoadedAgainLeavesTheOtherCurv
     const QString other = list->lists().sleepIDAy[1];
     // The service stops the curve at once but answers only once the list on the screen has
     // loaded again without it.
-    auto reloaded = std::make_shared<std::atomic<bool>>(false);  // shared: the handler may outlive a failed test
+    auto reloaded = std::make_shared<ReplyGate>();  // shared: the handler may outlive a failed test
     const auto stop = standin.operation(SleepLineOperations::kUnexecPath);
     ASSERT_TRUE(stop);
     standin.addOperation(SleepLineOperations::kUnexecPath, [stop, reloaded](const auto& request) {
         const StandinReply reply = stop(request);
-        waitUntil([&] { return reloaded->load(); });
+        reloaded->wait();
         return reply;
     });
 
     flip(switchOf(list, 0));
     ASSERT_TRUE(waitFor([&] { return list->lists().sleepIDAy == QStringList{other}; }, kWaitMs));
-    *reloaded = true;
+    reloaded->release();
     ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr; }, kWaitMs));
     EXPECT_EQ(onlyAlert()->message(), text("cancelSleepCurveSuc"));
     EXPECT_EQ(requestsTo(SleepLineOperations::kUnexecPath)[0].field("curve_id"), stopped.toStdString());
