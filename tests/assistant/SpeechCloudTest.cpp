@@ -1,6 +1,7 @@
 #include "QSRecognizerCloud.h"
 
 #include "AssistantTestServices.h"
+#include "AssistantTimings.h"
 #include "WaveFixture.h"
 
 #include "GuiTestSupport.h"
@@ -10,6 +11,7 @@
 
 #include "WaitFor.h"
 
+#include <QCoreApplication>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -41,12 +43,23 @@ protected:
 TEST_F(SpeechCloudTest, AnUtteranceEndedByQuietIsUploadedAsFlacAndItsTextReported)
 {
     const WaveFixture utterance = willHear("open_cool", "开机制冷");
+    // Only the quiet may end this recording: the recording limit keeps its real five seconds,
+    // and the microphone hands over its buffers as fast as the recognizer takes them.
+    AssistantTimings::setScaleForTests(1.0);
 
     recognizer->startSpeak();
     // While listening the area covers the window and the panel shows.
     EXPECT_EQ(area->frame(), QRectF(QPointF(0, 0), Window::mainWindow()->frame().size()));
     ASSERT_NE(recognizer->control(), nullptr);
     EXPECT_TRUE(recognizer->control()->isVisible());
+    ASSERT_TRUE(input.isStarted());
+    // Each buffer, then the turn of the event loop on which the recognizer may stop; five
+    // seconds of sound end the recording in any case.
+    for (int buffer = 0; buffer < 20 && input.isStarted(); ++buffer) {
+        input.deliverNext();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(input.isStarted());
 
     WAIT_UNTIL((delegate.events.size()) == (2));
     EXPECT_EQ(delegate.events, (QStringList{QStringLiteral("text:开机制冷"), QStringLiteral("end")}));

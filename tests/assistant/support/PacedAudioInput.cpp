@@ -1,19 +1,36 @@
 #include "PacedAudioInput.h"
 
+#include "AQRecorder.h"
 #include "AssistantTimings.h"
 #include "WaveFixture.h"
 
+#include <algorithm>
+
 PacedAudioInput::PacedAudioInput()
 {
-    connect(&m_timer, &QTimer::timeout, this, [this] { deliverNext(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { deliverDue(); });
 }
 
 bool PacedAudioInput::start(const AudioStreamDescription& format, std::size_t bufferBytes, BufferHandler handler)
 {
     if (!FeedAudioInput::start(format, bufferBytes, std::move(handler)))
         return false;
+    m_clock.start();
+    m_buffersDue = 0;
     m_timer.start(AssistantTimings::inputBufferInterval());
     return true;
+}
+
+void PacedAudioInput::deliverDue()
+{
+    const long long interval = std::max<long long>(1, AssistantTimings::inputBufferInterval().count());
+    const long long due = m_clock.elapsed() / interval;
+    const long long waiting = std::min<long long>(due - m_buffersDue, AQRecorder::kBufferCount);
+    m_buffersDue = std::max(due, m_buffersDue + 1);
+    // At least one per turn, as before; a buffer may stop the input (the recording ended).
+    for (long long i = 0; i < std::max(1LL, waiting); ++i)
+        if (!isStarted() || !deliverNext())
+            break;
 }
 
 void PacedAudioInput::stop()

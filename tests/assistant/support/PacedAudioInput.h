@@ -3,13 +3,17 @@
 #include "AudioOutput.h"
 #include "FeedAudioInput.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 #include <vector>
 
 // A test microphone that hands over one buffer per AssistantTimings::inputBufferInterval()
-// while started, as a real one hands over 0.5 s of sound every 0.5 s.
+// while started, as a real one hands over 0.5 s of sound every 0.5 s. Like a real one it keeps
+// time with the clock, not with the event loop: a late turn of the loop gets the buffers that
+// became due meanwhile, at most as many as the recorder keeps queued (the rest is lost, as
+// sound is when an app does not take it in time).
 class PacedAudioInput : public QObject, public FeedAudioInput {
 public:
     PacedAudioInput();
@@ -17,7 +21,11 @@ public:
     void stop() override;
 
 private:
+    void deliverDue();
+
     QTimer m_timer;
+    QElapsedTimer m_clock;
+    long long m_buffersDue = 0;
 };
 
 // A test loudspeaker: keeps every sound it was given; each ends on the next turn of the event
