@@ -85,14 +85,8 @@ TEST_F(AccountPagesTest, AccountPageClearedWhileItsDetailsWereAskedForStaysClear
 {
     ASSERT_TRUE(loginAs(FamilyStandin::kMaster));
     // The service answers the details only when the test says so.
-    auto answer = std::make_shared<ReplyGate>();  // shared: the handler may outlive a failed test
-    const auto details = env.standin.operation("userauth/get_info");
-    ASSERT_TRUE(details);
-    env.standin.addOperation("userauth/get_info", [details, answer](const auto& request) {
-        const auto reply = details(request);
-        answer->wait();
-        return reply;
-    });
+    const auto answer = ReplyGate::holdAnswersTo(env.standin, "userauth/get_info");
+    ASSERT_TRUE(answer);
     env.standin.clearRequests();
     auto* page = pushOnStack(new UserManageViewController(&overlay));
     ASSERT_TRUE(waitFor([&] { return env.requestsTo("userauth/get_info").size() == 1; }));

@@ -158,14 +158,8 @@ TEST_F(RegistrationTest, CancelDuringThePauseSendsNothing)
 TEST_F(RegistrationTest, ACancelAfterTheRegistrationWentOutWaitsForItsAnswer)
 {
     // The service makes the account but answers only when the test says so.
-    auto answer = std::make_shared<ReplyGate>();  // shared: the handler may outlive a failed test
-    const auto registration = env.standin.operation("userauth/register");
-    ASSERT_TRUE(registration);
-    env.standin.addOperation("userauth/register", [registration, answer](const auto& request) {
-        const auto reply = registration(request);
-        answer->wait();
-        return reply;
-    });
+    const auto answer = ReplyGate::holdAnswersTo(env.standin, "userauth/register");
+    ASSERT_TRUE(answer);
     showRegistration();
     acceptTerms(true);
     fill("newcomer", "secret1", "secret1");

@@ -44,7 +44,8 @@ protected:
     }
     void TearDown() override
     {
-        gate->release();  // a held answer never outlives the test
+        if (gate)
+            gate->release();  // a held answer never outlives the test
         HomeRoadTest::TearDown();
         informationViewController::forgetServerFetchForTests();
     }
@@ -75,12 +76,8 @@ protected:
                                             kAccount, ""));
         devices.addMessage(kAccount, {"Your unit was serviced", "2026-12-01 10:00:00"});
         devices.addMessage(kAccount, {kMarkup, "2026-12-02 11:30:00"});
-        const auto answer = standin.operation(kMessagePath);
-        ASSERT_TRUE(answer);
-        standin.addOperation(kMessagePath, [gate = gate, answer](const cloudstandin::RecordedRequest& request) {
-            gate->wait();
-            return answer(request);
-        });
+        gate = ReplyGate::holdAnswersTo(standin, kMessagePath);
+        ASSERT_TRUE(gate);
         standin.clearRequests();
     }
 

@@ -316,14 +316,8 @@ TEST_F(FeedbackScreenTest, WhileAMessageIsSentTheInputTakesNoTypingThatItsEndWou
     logInToMenu();
     ASSERT_TRUE(openFeedback());
     // The service takes the message but answers only when the test says so.
-    auto answer = std::make_shared<ReplyGate>();  // shared: the handler may outlive a failed test
-    const auto send = standin.operation(FeedbackManager::kSendPath);
-    ASSERT_TRUE(send);
-    standin.addOperation(FeedbackManager::kSendPath, [send, answer](const auto& request) {
-        const auto reply = send(request);
-        answer->wait();
-        return reply;
-    });
+    const auto answer = ReplyGate::holdAnswersTo(standin, FeedbackManager::kSendPath);
+    ASSERT_TRUE(answer);
     typeMessage("First part");
     standin.clearRequests();
     tap(bar()->sendButton());

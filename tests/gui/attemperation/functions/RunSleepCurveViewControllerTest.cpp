@@ -137,14 +137,8 @@ TEST_F(RunningCurvesTest, AStopAnsweredAfterTheListLoadedAgainLeavesTheOtherCurv
     const QString other = list->lists().sleepIDAy[1];
     // The service stops the curve at once but answers only once the list on the screen has
     // loaded again without it.
-    auto reloaded = std::make_shared<ReplyGate>();  // shared: the handler may outlive a failed test
-    const auto stop = standin.operation(SleepLineOperations::kUnexecPath);
-    ASSERT_TRUE(stop);
-    standin.addOperation(SleepLineOperations::kUnexecPath, [stop, reloaded](const auto& request) {
-        const StandinReply reply = stop(request);
-        reloaded->wait();
-        return reply;
-    });
+    const auto reloaded = ReplyGate::holdAnswersTo(standin, SleepLineOperations::kUnexecPath);
+    ASSERT_TRUE(reloaded);
 
     flip(switchOf(list, 0));
     ASSERT_TRUE(waitFor([&] { return list->lists().sleepIDAy == QStringList{other}; }, kWaitMs));

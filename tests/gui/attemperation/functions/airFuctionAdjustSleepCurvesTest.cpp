@@ -18,7 +18,6 @@
 #include "util/Settings.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -234,17 +233,8 @@ TEST_F(ExtraFunctionsCurvesTest, AnotherAccountsCurveStaysListedWhenTheRunningCu
     sleepLines.setRunning(kRelative, kAc2, "C900");
     logIn();
     // The list of curves is answered only once the screen has the running ones.
-    auto gate = std::make_shared<ReplyGate>();
-    const auto list = standin.operation(SleepLineOperations::kListPath);
-    ASSERT_TRUE(list);
-    standin.addOperation(SleepLineOperations::kListPath, [gate, list](const cloudstandin::RecordedRequest& request) {
-        gate->wait();
-        return list(request);
-    });
-    struct ReleaseAtEnd {
-        std::shared_ptr<ReplyGate> gate;
-        ~ReleaseAtEnd() { gate->release(); }
-    } releaseAtEnd{gate};
+    const auto gate = ReplyGate::holdAnswersTo(standin, SleepLineOperations::kListPath);
+    ASSERT_TRUE(gate);
 
     ViewController* pushed = app->menuScreens().extraFunctions();
     navigation()->pushViewController(pushed, true);
