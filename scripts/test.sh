@@ -30,7 +30,9 @@ stage() {
 # test that caused it. The benchmarks are left out: their ratios mean nothing under the
 # sanitizers.
 export BUILD_DIR=${BUILD_DIR:-build-asan}
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0}
+# intercept_tls_get_addr=0: the hook recorded bogus dynamic thread-local blocks now and then,
+# which crashed the leak check's tracer (see tests/support/LeakCheckAtEnd.cpp).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 
