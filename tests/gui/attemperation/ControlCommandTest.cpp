@@ -13,12 +13,14 @@
 #include <thread>
 
 #include "kit/Button.h"
+#include "kit/Label.h"
 #include "kit/Window.h"
 
 #include "basic/Aircon.h"
 #include "network/User.h"
 #include "util/AppState.h"
 #include "util/Base64.h"
+#include "util/LocalizedStrings.h"
 #include "util/Settings.h"
 
 namespace {
@@ -183,6 +185,11 @@ TEST_F(ControlCommandTest, ACurveLeftRunningAfterTheUnitsAnswerEndsTheWaitWithTh
                         kWaitMs));
     press(confirmation, 0);
     ASSERT_TRUE(waitShown(screen));
+    // The wait says what it waits for, in the user's language.
+    auto* waitText = screen->waitView()->findChild<Label*>("waitLabel");
+    ASSERT_TRUE(waitText);
+    EXPECT_EQ(waitText->text(), QString::fromStdString(LocalizedStrings::text("waitAirconAnswer")));
+    EXPECT_NE(waitText->text(), "waitAirconAnswer");
 
     // Well before the 20-second time-out.
     ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden(); }, 10000));
