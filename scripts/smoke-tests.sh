@@ -181,6 +181,7 @@ REGIST_NAME=(210 105) REGIST_PASSWORD=(210 145) REGIST_REPEAT=(210 185) REGIST_T
 REGIST_BUTTON_RAISED=(160 262)
 # The no-unit page greets a household master without units with the first tip of adding one.
 NO_UNIT_TIP_NOT_NOW=(92 346)
+NO_UNIT_TIP_BUTTONS=(30 330 260 30)  # x y width height of the tip's row of buttons
 
 log_out() {
   click "${SETTINGS_TAB[@]}"
@@ -260,6 +261,9 @@ click "${REGIST_BUTTON_RAISED[@]}"
 WANT=1 wait_for "the registration reaches the service" has_requests userauth/register "user=$NEWCOMER" \
   "pass=$(b64 "$NEWCOMER_PASSWORD")"
 WANT=1 wait_for "the new account logs in" has_requests userauth/login "user=$NEWCOMER"
+# The menu comes with the tip for an account without units: its buttons' light row over the
+# dark screen (the waits before it are dark too, so a still moment of theirs is not taken).
+"$PROBE" light "$WIN" $((BOUND * 1000)) "${NO_UNIT_TIP_BUTTONS[@]}" || fail "the no-unit tip did not show"
 settled
 shot no_unit_tip
 click "${NO_UNIT_TIP_NOT_NOW[@]}"

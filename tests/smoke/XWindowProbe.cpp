@@ -13,6 +13,10 @@
 //   x-window-probe menu WINDOW BOUND_MS       waits until the menu's tab bar (the window's light
 //                                             bottom band) shows and has stopped changing, while
 //                                             the page above it may keep moving
+//   x-window-probe light WINDOW BOUND_MS X Y W H
+//                                             the same for any rectangle: waits until it is light
+//                                             and has stopped changing (an alert's buttons over a
+//                                             dark screen, say)
 //
 // WINDOW is the X window id as xdotool prints it.
 #include <QElapsedTimer>
@@ -73,8 +77,24 @@ int meanLuminance(const QImage& image)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: x-window-probe save WINDOW FILE.png | settle WINDOW BOUND_MS [X Y W H] | change WINDOW BOUND_MS BEFORE.png | menu WINDOW BOUND_MS\n");
+    std::fprintf(stderr, "usage: x-window-probe save WINDOW FILE.png | settle WINDOW BOUND_MS [X Y W H] | change WINDOW BOUND_MS BEFORE.png | menu WINDOW BOUND_MS | light WINDOW BOUND_MS X Y W H\n");
     return 2;
+}
+
+// Waits until the rectangle of the window is light and has stopped changing.
+int waitForLightAtRest(WId window, qint64 bound, const QRect& part)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QImage before = grab(window, part);
+    while (clock.elapsed() < bound) {
+        QThread::msleep(kSettleStepMs);
+        const QImage now = grab(window, part);
+        if (meanLuminance(now) >= kLightLuminance && differingPixels(before, now) <= kRestingPixels)
+            return 0;
+        before = now;
+    }
+    return 1;
 }
 }  // namespace
 
@@ -121,17 +141,18 @@ int main(int argc, char** argv)
     }
     if (command == "menu") {
         const qint64 bound = std::strtoll(argv[3], nullptr, 10);
-        QElapsedTimer clock;
-        clock.start();
-        QImage before = grab(window, kTabBar);
-        while (clock.elapsed() < bound) {
-            QThread::msleep(kSettleStepMs);
-            const QImage now = grab(window, kTabBar);
-            if (meanLuminance(now) >= kLightLuminance && differingPixels(before, now) <= kRestingPixels)
-                return 0;
-            before = now;
-        }
+        if (waitForLightAtRest(window, bound, kTabBar) == 0)
+            return 0;
         std::fprintf(stderr, "x-window-probe: no resting tab bar within %lld ms\n", static_cast<long long>(bound));
+        return 1;
+    }
+    if (command == "light" && argc == 8) {
+        const qint64 bound = std::strtoll(argv[3], nullptr, 10);
+        const QRect part(std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7]));
+        if (waitForLightAtRest(window, bound, part) == 0)
+            return 0;
+        std::fprintf(stderr, "x-window-probe: the rectangle did not turn light and rest within %lld ms\n",
+                     static_cast<long long>(bound));
         return 1;
     }
     return usage();
