@@ -81,8 +81,9 @@ int usage()
     return 2;
 }
 
-// Waits until the rectangle of the window is light and has stopped changing.
-int waitForLightAtRest(WId window, qint64 bound, const QRect& part)
+// Waits until the window (or the rectangle of it) has stopped changing and, when asked, is
+// light; false after the bound.
+bool waitUntilAtRest(WId window, qint64 bound, const QRect& part, bool light)
 {
     QElapsedTimer clock;
     clock.start();
@@ -90,11 +91,12 @@ int waitForLightAtRest(WId window, qint64 bound, const QRect& part)
     while (clock.elapsed() < bound) {
         QThread::msleep(kSettleStepMs);
         const QImage now = grab(window, part);
-        if (meanLuminance(now) >= kLightLuminance && differingPixels(before, now) <= kRestingPixels)
-            return 0;
+        if (!now.isNull() && (!light || meanLuminance(now) >= kLightLuminance) &&
+            differingPixels(before, now) <= kRestingPixels)
+            return true;
         before = now;
     }
-    return 1;
+    return false;
 }
 }  // namespace
 
@@ -112,16 +114,8 @@ int main(int argc, char** argv)
         QRect part;
         if (argc == 8)
             part = QRect(std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7]));
-        QElapsedTimer clock;
-        clock.start();
-        QImage before = grab(window, part);
-        while (clock.elapsed() < bound) {
-            QThread::msleep(kSettleStepMs);
-            const QImage now = grab(window, part);
-            if (!now.isNull() && differingPixels(before, now) <= kRestingPixels)
-                return 0;
-            before = now;
-        }
+        if (waitUntilAtRest(window, bound, part, false))
+            return 0;
         std::fprintf(stderr, "x-window-probe: the window kept changing for %lld ms\n", static_cast<long long>(bound));
         return 1;
     }
@@ -141,7 +135,7 @@ int main(int argc, char** argv)
     }
     if (command == "menu") {
         const qint64 bound = std::strtoll(argv[3], nullptr, 10);
-        if (waitForLightAtRest(window, bound, kTabBar) == 0)
+        if (waitUntilAtRest(window, bound, kTabBar, true))
             return 0;
         std::fprintf(stderr, "x-window-probe: no resting tab bar within %lld ms\n", static_cast<long long>(bound));
         return 1;
@@ -149,7 +143,7 @@ int main(int argc, char** argv)
     if (command == "light" && argc == 8) {
         const qint64 bound = std::strtoll(argv[3], nullptr, 10);
         const QRect part(std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7]));
-        if (waitForLightAtRest(window, bound, part) == 0)
+        if (waitUntilAtRest(window, bound, part, true))
             return 0;
         std::fprintf(stderr, "x-window-probe: the rectangle did not turn light and rest within %lld ms\n",
                      static_cast<long long>(bound));
