@@ -261,7 +261,10 @@ TEST_P(ControlWaitEndingTest, TheWaitEndsAndThePageShowsTheUnitsLastState)
     unit.setSilent(c.silent);
     unit.setRefuseCommands(c.refuse);
     tapPower(screen);
-    ASSERT_TRUE(waitShown(screen));
+    // The wait shows once the command is on its way; an ending with an alert (the refusal, the
+    // shortened time-out) may have ended it already by then.
+    ASSERT_TRUE(waitFor([&] { return waitShown(screen) || (c.alertTag >= 0 && alertTagged(c.alertTag) != nullptr); },
+                        kWaitMs));
     if (c.pressCancel) {
         QWidget* cancel = overlayCancelButton();
         ASSERT_TRUE(cancel);
