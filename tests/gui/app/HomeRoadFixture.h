@@ -54,6 +54,8 @@ struct BoundUnit {
     const char* name;
     const char* typeId = kTypeId;
     const char* catalogue = kAirConditionerCatalogue;
+    // False: the unit does not answer the LAN search, so the app reaches it through the relay.
+    bool onLan = true;
 };
 // The master's home: two units in one group and one in no group.
 inline const std::vector<BoundUnit> kHome = {
@@ -115,6 +117,7 @@ protected:
             config.discoveryPort = discoveryPort;
             config.mac = unit.mac;
             config.typeId = unit.typeId;
+            config.answerDiscovery = unit.onLan;
             unitStandIns.push_back(std::make_unique<UnitStandIn>(config));
             ASSERT_TRUE(unitStandIns.back()->start());
             relay.addUnit(unit.mac, unit.address, unitPort);

@@ -17,6 +17,8 @@
 #include "kit/Window.h"
 
 #include "basic/Aircon.h"
+#include "basic/AirconCMDThreadFunction.h"
+#include "util/NotificationCenter.h"
 #include "network/User.h"
 #include "util/AppState.h"
 #include "util/Base64.h"
@@ -233,6 +235,92 @@ TEST_F(ControlCommandTest, InDemoModeTheDemoUnitAnswersAndThePageFollows)
         sentAfter += unit->receivedMessages().size();
     EXPECT_EQ(sentAfter, sent);
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+}
+
+// A report of the focused unit that was handled just before the tap queues its refresh; that
+// refresh runs after the tap and must leave the new command's wait alone. The unit keeps silent,
+// so the wait ends only at its time-out, with the time-out alert.
+TEST_F(ControlCommandTest, ARefreshQueuedBeforeTheTapLeavesTheCommandsWaitToItsTimeOut)
+{
+    attemperationMainViewController* screen = ready();
+    ASSERT_TRUE(screen);
+    User::getLoginUser()->setControlSingel(true);
+    const int before = screen->currentViewType();
+    const std::string mac = manager()->getSelectedDevice()->WiFiMac();
+    unitAt(mac.c_str()).setSilent(true);
+    ControlTimings::setScaleForTests(0.05);
+    ASSERT_TRUE(UserInput::waitUntilReachable(screen->powerButton()));
+
+    // The finger is down when the unit's report is handled, on the main thread as a relay
+    // report is; its refresh waits in the main queue while the finger lifts.
+    const QPointF power = UserInput::centerOf(screen->powerButton());
+    UserInput::press(power);
+    NotificationCenter::defaultCenter().post(Aircon::kStatusChanged, nullptr, {{"devmac", mac}});
+    UserInput::release(power);
+    const std::uint64_t stamp = screen->waitStamp();
+    drainMainQueue();
+    EXPECT_TRUE(screen->waitAirconResponse());
+    EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kGroupPower);
+    EXPECT_FALSE(screen->isIndicatorHidden());
+
+    ASSERT_TRUE(waitFor([&] { return alertTagged(attemperationMainViewController::kTimeOutAlertTag) != nullptr; }, kWaitMs));
+    EXPECT_EQ(screen->waitStamp(), stamp);
+    EXPECT_TRUE(screen->isIndicatorHidden());
+    EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kIdle);
+    EXPECT_FALSE(AirconCMDThreadFunction::isWaitCMDResponse());
+    press(alertTagged(attemperationMainViewController::kTimeOutAlertTag), 0);
+    EXPECT_EQ(screen->currentViewType(), before);
+}
+
+// During a wait only the focused unit's report with the command's serial number answers it:
+// the same unit with another serial number, and another unit of the group with the right one,
+// leave the wait running.
+TEST_F(ControlCommandTest, OnlyTheFocusedUnitsReportWithTheCommandsSerialNumberEndsTheWait)
+{
+    attemperationMainViewController* screen = ready();
+    ASSERT_TRUE(screen);
+    User::getLoginUser()->setControlSingel(false);
+    const auto group = manager()->airconArr().at(size_t(manager()->currentGroupIndex()));
+    ASSERT_EQ(group.size(), 2u);
+    const std::string focusedMac = manager()->getSelectedDevice()->WiFiMac();
+    UnitStandIn& focused = unitAt(focusedMac.c_str());
+    UnitStandIn* other = nullptr;
+    for (const auto& unit : group)
+        if (unit->WiFiMac() != focusedMac)
+            other = &unitAt(unit->WiFiMac().c_str());
+    ASSERT_TRUE(other && other != &focused);
+    focused.setSilent(true);
+    other->setSilent(true);
+    const size_t from = focused.receivedMessages().size();
+    const int before = screen->currentViewType();
+    tapPower(screen);
+    ASSERT_TRUE(waitFor([&] { return !commandsSince(focused, from).empty(); }, kWaitMs));
+    const uint32_t sn = be32(commandsSince(focused, from).front().data() + kSnOffset);
+    ASSERT_TRUE(waitShown(screen));
+
+    // Counted after the screen has handled each report: observers run in the order they came.
+    std::atomic<int> handled{0};
+    const auto counter = NotificationCenter::defaultCenter().addObserver(
+        Aircon::kStatusChanged, this, [&](const Notification&) { ++handled; });
+    const auto unchanged = NotificationCenter::defaultCenter().addObserver(
+        Aircon::kStatusNoChanged, this, [&](const Notification&) { ++handled; });
+    ASSERT_TRUE(focused.sendStatusReport(sn + 1));
+    ASSERT_TRUE(other->sendStatusReport(sn));
+    ASSERT_TRUE(waitFor([&] { return handled.load() >= 2; }, kWaitMs));
+    NotificationCenter::defaultCenter().removeObserver(counter);
+    NotificationCenter::defaultCenter().removeObserver(unchanged);
+    drainMainQueue();
+    EXPECT_TRUE(screen->waitAirconResponse());
+    EXPECT_TRUE(waitShown(screen));
+    EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kGroupPower);
+
+    // The silent unit applied nothing: its answer refreshes the page with the state it has.
+    ASSERT_TRUE(focused.sendStatusReport(sn));
+    ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden(); }, kWaitMs));
+    EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kIdle);
+    EXPECT_EQ(screen->currentViewType(), before);
+    drainMainQueue();
+    EXPECT_EQ(alertTagged(attemperationMainViewController::kTimeOutAlertTag), nullptr);
 }
 
 // Each way a wait ends without the unit's answer; the page keeps the unit's last state.

@@ -22,6 +22,16 @@ using homeroad::text;
 
 class ControlPagingTest : public ControlScreenTest {
 protected:
+    // The living room's second unit and the bedroom unit do not answer the LAN search: the
+    // app reaches them through the relay, where a status query waits for the unit's answer (a
+    // unit on the LAN reports by itself, and its refresh comes at once).
+    std::vector<BoundUnit> home() const override
+    {
+        std::vector<BoundUnit> units = homeroad::kHome;
+        units[1].onLan = false;
+        units[2].onLan = false;
+        return units;
+    }
     attemperationMainViewController* ready()
     {
         attemperationMainViewController* screen = logInToControl();
@@ -79,10 +89,9 @@ TEST_F(ControlPagingTest, SwipesSwitchTheGroupTurnThePageAfterTheAnswerAndEndOnT
     EXPECT_EQ(screen->currentPageIndex(), 0);
     EXPECT_TRUE(screen->isIndicatorHidden());
 
-    // A swipe left: the manager switches to the next group and asks its focused unit on the
-    // unit's socket (a unit on the LAN reports by itself, so it is asked as a remote one is).
+    // A swipe left: the manager switches to the next group and asks its focused unit, which
+    // is reached through the relay when it is not the living room's first unit.
     const auto nextUnit = manager()->airconArr().at(1).front();
-    nextUnit->setIsLocalMachine(false);
     const size_t sent = unitAt(nextUnit->WiFiMac().c_str()).receivedMessages().size();
     swipe(screen, true);
     EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kGroupSwitch);
@@ -147,32 +156,42 @@ TEST_F(ControlPagingTest, TheUnitListFocusesAnotherUnitAfterItsAnswerAndCancelRe
     UserInput::tap(icon(first));
     EXPECT_TRUE(screen->isIndicatorHidden());
 
-    // A tap on the other: the wait, then the focus moves with the unit's answer.
-    const int other = 1 - first;
-    UserInput::tap(icon(other));
-    EXPECT_FALSE(screen->isIndicatorHidden());
-    EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kFocusChange);
-    ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden(); }, kWaitMs));
-    EXPECT_EQ(manager()->getIndexOfFocusedItem(), other);
-    EXPECT_EQ(list->preSelectedIndex(), -1);
-    EXPECT_EQ(icon(other)->imageForState(Control::Normal).name(),
-              airGrayViewController::iconPicturesOf(*group[size_t(other)]).second);
+    // The unit reached through the relay, and the one on the LAN.
+    const int remote = group[0]->isLocalMachine() ? 1 : 0;
+    const int local = 1 - remote;
+    ASSERT_TRUE(group[size_t(local)]->isLocalMachine());
+    ASSERT_FALSE(group[size_t(remote)]->isLocalMachine());
+    if (first == remote) {
+        // The unit on the LAN takes the focus with its own report.
+        UserInput::tap(icon(local));
+        ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden() && manager()->getIndexOfFocusedItem() == local; }, kWaitMs));
+    }
 
-    // Tapping back while that unit is silent, then cancelling: the previous focus returns. (A
-    // unit on the LAN reports by itself; asked as a remote one is, its silence leaves the wait.)
-    UnitStandIn& firstUnit = unitAt(group[size_t(first)]->WiFiMac().c_str());
-    group[size_t(first)]->setIsLocalMachine(false);
-    firstUnit.setSilent(true);
-    UserInput::tap(icon(first));
-    EXPECT_EQ(manager()->getIndexOfFocusedItem(), first);
+    // Tapping the remote unit while it is silent, then cancelling: the previous focus returns.
+    UnitStandIn& remoteUnit = unitAt(group[size_t(remote)]->WiFiMac().c_str());
+    remoteUnit.setSilent(true);
+    UserInput::tap(icon(remote));
+    EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kFocusChange);
+    EXPECT_EQ(manager()->getIndexOfFocusedItem(), remote);
     QWidget* cancel = overlayCancelButton();
     ASSERT_TRUE(cancel);
     UserInput::tap(cancel);
     ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden(); }, kWaitMs));
-    EXPECT_EQ(manager()->getIndexOfFocusedItem(), other);
-    EXPECT_EQ(icon(other)->imageForState(Control::Normal).name(),
-              airGrayViewController::iconPicturesOf(*group[size_t(other)]).second);
-    firstUnit.setSilent(false);
+    EXPECT_EQ(manager()->getIndexOfFocusedItem(), local);
+    EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kIdle);
+    EXPECT_EQ(icon(local)->imageForState(Control::Normal).name(),
+              airGrayViewController::iconPicturesOf(*group[size_t(local)]).second);
+
+    // Tapping it again when it answers: the wait, then the focus moves with its answer.
+    remoteUnit.setSilent(false);
+    UserInput::tap(icon(remote));
+    EXPECT_FALSE(screen->isIndicatorHidden());
+    EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kFocusChange);
+    ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden(); }, kWaitMs));
+    EXPECT_EQ(manager()->getIndexOfFocusedItem(), remote);
+    EXPECT_EQ(list->preSelectedIndex(), -1);
+    EXPECT_EQ(icon(remote)->imageForState(Control::Normal).name(),
+              airGrayViewController::iconPicturesOf(*group[size_t(remote)]).second);
 
     // The grey area lets the list down and gives the bar back.
     UserInput::tap(UserInput::pointIn(list->view(), {160, 40}));

@@ -22,6 +22,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -152,6 +153,7 @@ public:
     int currentPageIndex() const { return m_currentPageIndex; }
     int statusMachine() const { return m_statusMachine.load(); }
     bool waitAirconResponse() const { return m_waitAirconResponse.load(); }
+    std::uint64_t waitStamp() const { return m_waitStamp.load(); }
     bool isMainViewShown() const { return m_bMainViewShow.load(); }
     commonPagecontrol* pageController() const { return m_pageController; }
     powerBtnViewController* titleViewController() const;
@@ -215,8 +217,13 @@ private:
     void OnAirConditionForCloudMode();
     void OnAirConditionForCancelSleepCurve(const Notification& notification);
     bool listDropsUnitOf(const std::string& mac, const char* caller);
-    // Main thread.
-    void OnMainThreadAirConditionStsChange(bool answerAssistant);
+    // Main thread. A refresh knows the wait it was made in (`waitStamp`) and whether it carries
+    // the answer to the runner's command or a report of the focused unit that nobody asked for.
+    enum class RefreshCause { Answer, Report, Offline };
+    void OnMainThreadAirConditionStsChange(const Notification& notification, RefreshCause cause,
+                                           std::uint64_t waitStamp);
+    void handRefreshToMainThread(const Notification& notification, RefreshCause cause, std::uint64_t waitStamp);
+    bool refreshLeavesWaitAlone(RefreshCause cause, std::uint64_t waitStamp) const;
     void OnMainThreadAirConditionForCloudMode();
     void OnMainThreadAirConditionForCancelSleepCurve(bool unexecuted);
     void endWaitWithRefresh();
@@ -270,6 +277,8 @@ private:
     std::atomic<bool> m_isOnMessageResponse{false};
     std::atomic<bool> m_waitAirconResponse{false};
     std::atomic<bool> m_isShowIndicator{false};
+    // Counts the waits begun; what was queued for an older wait leaves the current one alone.
+    std::atomic<std::uint64_t> m_waitStamp{0};
     std::atomic<int> m_statusMachine{kIdle};
     // The screen's command answers; it has nothing to answer, as the runner needs an object.
     std::shared_ptr<class AirconCMDDelegate> m_commandAnswers;

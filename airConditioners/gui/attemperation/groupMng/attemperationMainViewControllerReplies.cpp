@@ -44,6 +44,7 @@ void attemperationMainViewController::showIndicator()
 {
     if (m_isShowIndicator.exchange(true))
         return;
+    ++m_waitStamp;
     m_waitAirconResponse = true;
     onMainThreadWaiting([this] {
         startTimerForOperationTimeout();
@@ -177,10 +178,11 @@ void attemperationMainViewController::powerOnAndHealth()
 {
     showIndicator();
     AirconCMDThreadFunction::setWaitMessageNum(1);
+    // One command switches the unit on in air mode with low wind and health on: a second
+    // command for health alone would take the first one's place in the unit's newest-only
+    // slot, and the unit would never be switched on. The unit's answer reports health.
     AirconCMDThreadFunction::sendAirConMultiCMD(
         {{"20e001", "30e002"}, {"20e007", "30e0M4"}, {"20e004", "30e0W4"}, {"20e00c", "30e002"}}, m_commandAnswers);
-    if (AirconMng* units = manager())
-        units->setHealth(1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -190,10 +192,12 @@ bool attemperationMainViewController::isNoResponseAirMessage(const char* caller)
 {
     if (m_bMainViewShow && (m_bRefrashAirConStatus || m_statusMachine != kIdle))
         return false;
-    // Another screen is over this one: its wait ends, the page stays as it was.
+    // Another screen is over this one: its wait ends, the page stays as it was. The runner stops
+    // waiting too, or it would keep taking the focused unit's reports for late answers.
     Log::info("%s view was hidden.", caller);
     m_statusMachine = kIdle;
-    m_waitAirconResponse = false;
+    if (m_waitAirconResponse.exchange(false))
+        AirconCMDThreadFunction::setCMDResponseDone();
     hideIndicator();
     return true;
 }
@@ -224,6 +228,9 @@ void attemperationMainViewController::OnAirConditionStsNoChange(const Notificati
 
 void attemperationMainViewController::onStatusNotification(const Notification& notification, bool changed)
 {
+    // Taken first: a wait that begins while this notification is handled is not the one it
+    // can end.
+    const std::uint64_t waitStamp = m_waitStamp.load();
     if (isNoResponseAirMessage(__func__))
         return;
     const Notification payload = notification;
@@ -233,10 +240,6 @@ void attemperationMainViewController::onStatusNotification(const Notification& n
     AirconMng* units = manager();
     if (!units)
         return;
-    auto refresh = [screen = QPointer(this)] {
-        if (screen)
-            screen->OnMainThreadAirConditionStsChange(true);
-    };
     if (AirconCMDThreadFunction::isWaitCMDResponse()) {
         const std::string sn = payload.text("commandsn");
         if (!units->isWaitingForResponseOf(mac, sn)) {
@@ -254,13 +257,13 @@ void attemperationMainViewController::onStatusNotification(const Notification& n
         AirconCMDThreadFunction::oneMessageReceived();
         if (AirconCMDThreadFunction::isAllMessageReceived()) {
             AirconCMDThreadFunction::setCMDResponseDone();
-            MainQueue::async(refresh);
+            handRefreshToMainThread(payload, RefreshCause::Answer, waitStamp);
         }
         return;
     }
     const auto group = units->getCurrentGroupID();
     if (units->isSelectedDevice(mac, group.value_or(""))) {
-        MainQueue::async(refresh);
+        handRefreshToMainThread(payload, RefreshCause::Report, waitStamp);
         return;
     }
     Log::info("%s status=%d.", __func__, m_statusMachine.load());
@@ -268,6 +271,7 @@ void attemperationMainViewController::onStatusNotification(const Notification& n
 
 void attemperationMainViewController::OnAirConditionNoOnine(const Notification& notification)
 {
+    const std::uint64_t waitStamp = m_waitStamp.load();
     if (isNoResponseAirMessage(__func__))
         return;
     const std::string mac = notification.text("devmac");
@@ -283,9 +287,15 @@ void attemperationMainViewController::OnAirConditionNoOnine(const Notification& 
     }
     if (AirconCMDThreadFunction::isWaitCMDResponse())
         AirconCMDThreadFunction::setCMDResponseDone();
-    MainQueue::async([screen = QPointer(this)] {
+    handRefreshToMainThread(notification, RefreshCause::Offline, waitStamp);
+}
+
+void attemperationMainViewController::handRefreshToMainThread(const Notification& notification, RefreshCause cause,
+                                                              std::uint64_t waitStamp)
+{
+    MainQueue::async([screen = QPointer(this), payload = notification, cause, waitStamp] {
         if (screen)
-            screen->OnMainThreadAirConditionStsChange(false);
+            screen->OnMainThreadAirConditionStsChange(payload, cause, waitStamp);
     });
 }
 
@@ -321,8 +331,25 @@ void attemperationMainViewController::OnAirConditionForCancelSleepCurve(const No
 // ---------------------------------------------------------------------------------------------
 // Refreshes, on the main thread
 
-void attemperationMainViewController::OnMainThreadAirConditionStsChange(bool answerAssistant)
+bool attemperationMainViewController::refreshLeavesWaitAlone(RefreshCause cause, std::uint64_t waitStamp) const
 {
+    if (!m_waitAirconResponse)
+        return false;
+    // Made before this wait began: it answers nothing of it.
+    if (waitStamp != m_waitStamp.load())
+        return true;
+    // A report nobody asked for ends a wait only while the runner has no command out; one that
+    // was handled just before the command left must not pass for its answer.
+    return cause == RefreshCause::Report && AirconCMDThreadFunction::isWaitCMDResponse();
+}
+
+void attemperationMainViewController::OnMainThreadAirConditionStsChange(const Notification& notification,
+                                                                      RefreshCause cause, std::uint64_t waitStamp)
+{
+    if (refreshLeavesWaitAlone(cause, waitStamp)) {
+        Log::info("%s refresh of an earlier wait, the wait goes on.", __func__);
+        return;
+    }
     if (m_isOnMessageResponse.exchange(true)) {
         Log::info("%s isOnMessageResponse is YES.", __func__);
         return;
@@ -337,8 +364,8 @@ void attemperationMainViewController::OnMainThreadAirConditionStsChange(bool ans
     m_statusMachine = kIdle;
     if (AirconMng* units = manager())
         m_currentPageIndex = units->currentGroupIndex();
-    if (answerAssistant)
-        responseForAudioCommand(nullptr, true);
+    if (cause != RefreshCause::Offline)
+        responseForAudioCommand(&notification, true);
     hideIndicator();
     m_isOnMessageResponse = false;
 }
