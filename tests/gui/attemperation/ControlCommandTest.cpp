@@ -2,10 +2,12 @@
 // the sockets of the group's units, the wait it starts, and each way the wait ends (the
 // answer, silence, cancel, a refusal, the unit going offline), against the unit stand-ins.
 #include "ControlScreenFixture.h"
+#include "ControlPageFixture.h"
 #include "WaitUntil.h"
 
 #include "attemperation/ControlTimings.h"
 #include "attemperation/offlineViewController.h"
+#include "attemperation/powerOFFViewController.h"
 #include "attemperation/powerONViewController.h"
 
 #include "SleepLineOperations.h"
@@ -322,6 +324,74 @@ TEST_F(ControlCommandTest, OnlyTheFocusedUnitsReportWithTheCommandsSerialNumberE
     drainMainQueue();
     EXPECT_EQ(alertTagged(attemperationMainViewController::kTimeOutAlertTag), nullptr);
 }
+
+// The powered-off page's clean-air button switches the focused group's unit on in air mode with
+// low wind and health on: one command, one all-settings frame, whether the unit is reached on
+// the LAN or through the relay.
+class CleanAirTest : public ControlCommandTest, public ::testing::WithParamInterface<bool> {
+protected:
+    std::vector<BoundUnit> home() const override
+    {
+        std::vector<BoundUnit> units = homeroad::kHome;
+        // Through the relay: the living room's units stay off the LAN search.
+        units[0].onLan = !GetParam();
+        units[1].onLan = !GetParam();
+        return units;
+    }
+};
+
+TEST_P(CleanAirTest, TheButtonSendsOneCommandThatSwitchesTheUnitOnInAirModeWithHealth)
+{
+    setLanguage("zh-Hans");  // the button is there in the Chinese interface only
+    attemperationMainViewController* screen = ready();
+    ASSERT_TRUE(screen);
+    User::getLoginUser()->setControlSingel(true);
+    ASSERT_EQ(manager()->getSelectedDevice()->isLocalMachine(), !GetParam());
+    if (screen->currentViewType() != attemperationMainViewController::kPoweredOffView) {
+        tapPower(screen);
+        ASSERT_TRUE(waitFor([&] {
+            return screen->currentViewType() == attemperationMainViewController::kPoweredOffView && screen->isIndicatorHidden();
+        }, kWaitMs));
+    }
+    UnitStandIn& unit = unitAt(manager()->getSelectedDevice()->WiFiMac().c_str());
+    auto expected = unit.statusData();
+    expected[17] = uint8_t(expected[17] | 0x01 | 0x08);  // on, health on
+    expected[11] = 3;                                     // air
+    expected[13] = 2;                                     // low wind
+    controlpage::setTemperatureOf(expected, 24);          // air mode's own temperature
+    const size_t from = unit.receivedMessages().size();
+
+    Button* cleanAir = screen->powerOffPage()->pMButton();
+    ASSERT_TRUE(UserInput::waitUntilReachable(cleanAir));
+    UserInput::tap(cleanAir);
+    ASSERT_TRUE(waitFor([&] {
+        return screen->currentViewType() == attemperationMainViewController::kPoweredOnView && screen->isIndicatorHidden();
+    }, kWaitMs));
+    // Nothing more leaves for it: a status query written after the command arrives after it.
+    AirconCMDThreadFunction::waitForCommandThreads();
+    const size_t settled = unit.receivedMessages().size();
+    ASSERT_TRUE(manager()->getSelectedDevice()->QueryStatus());
+    ASSERT_TRUE(waitFor([&] { return unit.receivedMessages().size() > settled; }, kWaitMs));
+
+    // Appliance frames only: through the relay the status query is a command message too.
+    std::vector<std::vector<uint8_t>> commands;
+    for (const auto& message : commandsSince(unit, from))
+        if (message.size() > controlpage::kFrameOffset + 1 && message[controlpage::kFrameOffset] == 0xFF
+            && message[controlpage::kFrameOffset + 1] == 0xFF)
+            commands.push_back(message);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(commands[0].begin() + controlpage::kFrameOffset, commands[0].end()),
+              controlpage::acSettingsFrame(expected));
+    const auto applied = unit.statusData();
+    EXPECT_EQ(applied[17] & 0x09, 0x09);
+    EXPECT_EQ(applied[11], 3);
+    EXPECT_EQ(applied[13], 2);
+    EXPECT_EQ(manager()->getSelectedDevice()->getHealth(), 1);
+    EXPECT_EQ(manager()->getRunMode(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, CleanAirTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "relay" : "lan"); });
 
 // Each way a wait ends without the unit's answer; the page keeps the unit's last state.
 struct WaitEnding {
