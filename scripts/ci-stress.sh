@@ -4,15 +4,35 @@
 # passes here does not depend on how fast the wall clock's work gets done. Run it before
 # landing tests that wait on other threads, peers or timers; pass a count to repeat it
 # (default 1), for example `bash scripts/ci-stress.sh 3`.
+#
+# `bash scripts/ci-stress.sh --whole-machine [runs]` is the other mode: the test command runs on
+# every core with as many jobs as cores while two busy loops run on each core, as on a big CI
+# machine that other jobs keep busy. Run it before landing tests that wait on threads, peers or
+# timers, beside the two-core mode: one finds tests that need a core to themselves, the other
+# tests that race when many run at once.
 #   STRESS_CORES        the cores the test command runs on (default 0,1)
 #   STRESS_LOAD_CORES   the cores that get a busy loop, as taskset writes lists (default: every
 #                       core; on a shared machine, leave out the cores others need)
 # The test command's own variables (BUILD_DIR, FUZZ_BUILD_DIR, TSAN_DIR, FUZZ_SECONDS) pass through.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+WHOLE_MACHINE=0
+if [ "${1:-}" = "--whole-machine" ]; then
+  WHOLE_MACHINE=1
+  shift
+fi
 RUNS=${1:-1}
-CORES=${STRESS_CORES:-0,1}
-LOAD_CORES=${STRESS_LOAD_CORES:-0-$(($(nproc) - 1))}
+ALL_CORES=0-$(($(nproc) - 1))
+if [ "$WHOLE_MACHINE" = 1 ]; then
+  CORES=$ALL_CORES
+  JOB_COUNT=$(nproc)
+  LOOPS_PER_CORE=2
+else
+  CORES=${STRESS_CORES:-0,1}
+  JOB_COUNT=2
+  LOOPS_PER_CORE=1
+fi
+LOAD_CORES=${STRESS_LOAD_CORES:-$ALL_CORES}
 
 # expand_cores LIST: the core numbers of a list such as "0-3,6".
 expand_cores() {
@@ -40,14 +60,16 @@ stop_load() {
 }
 trap stop_load EXIT INT TERM
 for core in $load_cores; do
-  taskset -c "$core" bash -c 'while :; do :; done' &
-  load+=($!)
+  for ((loop = 0; loop < LOOPS_PER_CORE; loop++)); do
+    taskset -c "$core" bash -c 'while :; do :; done' &
+    load+=($!)
+  done
 done
 
 for ((run = 1; run <= RUNS; run++)); do
-  echo "ci-stress: run $run of $RUNS on cores $CORES with a busy loop on each of $load_count cores ($LOAD_CORES)"
+  echo "ci-stress: run $run of $RUNS on cores $CORES ($JOB_COUNT jobs) with $LOOPS_PER_CORE busy loop(s) on each of $load_count cores ($LOAD_CORES)"
   start=$SECONDS
-  if ! JOBS=2 taskset -c "$CORES" bash scripts/test.sh; then
+  if ! JOBS=$JOB_COUNT taskset -c "$CORES" bash scripts/test.sh; then
     echo "ci-stress: run $run FAILED after $((SECONDS - start)) s"
     exit 1
   fi

@@ -10,8 +10,13 @@ public:
     AssistantTimings() = delete;
 
     // Recording: the longest request, and the quiet after speech that ends it.
-    static Duration recordingLimit() { return scaled(5'000); }
+    static Duration recordingLimit() { return scaled(kRecordingLimitMs); }
+    static constexpr int kRecordingLimitMs = 5'000;       // measured in recorded audio by the recogniser
     static constexpr int kSilenceAfterSpeechMs = 1'000;   // measured in recorded audio, not scaled
+    // The recogniser's limit in real time, for a microphone that stops handing over sound: a
+    // working one reaches the recorded limit first. Not scaled, so that a test microphone's
+    // quickened sound ends by its recorded length however late the event loop runs.
+    static Duration recordingStallLimit() { return Duration(kRecordingLimitMs + 1'000); }
     // Test microphones hand over one buffer per this interval (0.5 s of audio).
     static Duration inputBufferInterval() { return scaled(500); }
 

@@ -121,7 +121,7 @@ bool SpeechCloudRecognizerControl::start()
     m_doneButton->setEnabled(true);
     setHidden(false);
     raise();
-    m_limit->start(AssistantTimings::recordingLimit());
+    m_limit->start(AssistantTimings::recordingStallLimit());
     return true;
 }
 
@@ -137,7 +137,7 @@ void SpeechCloudRecognizerControl::onBuffer()
         m_quietBytes += m_recorder->lastBufferBytes();
     }
     const std::size_t quietLimit = kBytesPerSecond * AssistantTimings::kSilenceAfterSpeechMs / 1000;
-    if ((m_heardSpeech && m_quietBytes >= quietLimit) || AQRecorder::recordedByteCount() >= 5 * kBytesPerSecond)
+    if ((m_heardSpeech && m_quietBytes >= quietLimit) || AQRecorder::recordedByteCount() >= kBytesPerSecond * AssistantTimings::kRecordingLimitMs / 1000)
         QTimer::singleShot(0, this, [this] {
             if (m_listening)
                 stopListening();
