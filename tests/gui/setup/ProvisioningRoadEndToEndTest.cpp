@@ -3,6 +3,8 @@
 // hand-over, and the ways the road fails.
 #include "ProvisioningRoadFixture.h"
 
+#include <QPointer>
+
 #include "basic/Aircon.h"
 #include "basic/AirconMng.h"
 
@@ -111,8 +113,15 @@ TEST_F(ProvisioningRoadTest, AModuleThatDoesNotAnswerGivesTheNotFoundAlertWhichS
         ASSERT_TRUE(list);
         XUIAlertView* notFound = alertWithTag(findWifiViewController::kNotFoundAlertTag);
         ASSERT_TRUE(notFound);
-        press(notFound, 0);  // try again: a new search, the same answer
-        ASSERT_TRUE(waitFor([&] { return XUIAlertView::getAlertOnshow() == nullptr; }, kWaitMs));
+        // Try again: a new search, the same answer. The new alert may come before the pressed
+        // one has left the screen, or a while after.
+        QPointer<XUIAlertView> pressed(notFound);
+        press(notFound, 0);
+        ASSERT_TRUE(waitFor([&] {
+            XUIAlertView* shown = XUIAlertView::getAlertOnshow();
+            return (!pressed || !pressed->isVisible()) && shown && shown != pressed
+                   && shown->tag() == findWifiViewController::kNotFoundAlertTag;
+        }, kWaitMs));
         notFound = alertWithTag(findWifiViewController::kNotFoundAlertTag);
         ASSERT_TRUE(notFound);
         if (c.listening)

@@ -424,9 +424,12 @@ TEST_F(UnitManagementTest, TheCityRowPlacesTheUnitOnTheCloud)
     ASSERT_TRUE(waitFor([&] { return top<AirCityViewController>()->nodes().size() == 3; }, kWaitMs));
     tapCell(rowWithText(top<AirCityViewController>()->tableView(), place("101010200")));
     ASSERT_TRUE(waitFor([&] { return top<AirConditionerEditorViewController>() == page; }));
+    // The row shows the new place once the service has taken it.
+    ASSERT_TRUE(waitFor([&] {
+        return valueOf(page->tableView(), page->citySection(), "cityValue")->text() == place("101010200");
+    }, kWaitMs));
     ASSERT_EQ(requestsTo("device/change_city").size(), 1u);
     EXPECT_EQ(requestsTo("device/change_city").front().field("city"), "101010200");
-    EXPECT_EQ(valueOf(page->tableView(), page->citySection(), "cityValue")->text(), place("101010200"));
 }
 
 TEST_F(UnitManagementTest, AConfirmedDeleteUnbindsTheUnitEverywhereAFailureKeepsIt)
