@@ -10,6 +10,8 @@
 #include "attemperation/powerOFFViewController.h"
 #include "attemperation/powerONViewController.h"
 
+#include "DeviceOperations.h"
+#include "ReplyGate.h"
 #include "SleepLineOperations.h"
 
 #include <thread>
@@ -202,6 +204,52 @@ TEST_F(ControlCommandTest, ACurveLeftRunningAfterTheUnitsAnswerEndsTheWaitWithTh
     EXPECT_EQ(page->currentMode(), wanted);
     EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kIdle);
     EXPECT_FALSE(screen->waitAirconResponse());
+    drainMainQueue();
+    EXPECT_EQ(alertTagged(attemperationMainViewController::kTimeOutAlertTag), nullptr);
+}
+
+// Cloud adaptive waits for two messages: the unit's answer and the service's cloud-mode
+// answer ("AirconCloudMode"). Held at the service, the second keeps the wait after the unit has
+// answered; once it comes the wait ends with the refresh, before the time-out.
+TEST_F(ControlCommandTest, CloudAdaptiveWaitsForTheUnitAndTheServiceBothBeforeTheWaitEnds)
+{
+    attemperationMainViewController* screen = ready();
+    ASSERT_TRUE(screen);
+    User::getLoginUser()->setControlSingel(true);
+    if (screen->currentViewType() != attemperationMainViewController::kPoweredOnView) {
+        tapPower(screen);
+        ASSERT_TRUE(waitFor([&] {
+            return screen->currentViewType() == attemperationMainViewController::kPoweredOnView && screen->isIndicatorHidden();
+        }, kWaitMs));
+    }
+    const auto focused = manager()->getSelectedDevice();
+    // Reached on the LAN only: the app itself switches it, the service answers the weather.
+    focused->setIsOnlineOnServer(false);
+    UnitStandIn& unit = unitAt(focused->WiFiMac().c_str());
+    const size_t from = unit.receivedMessages().size();
+    const auto gate = ReplyGate::holdAnswersTo(standin, cloudstandin::DeviceOperations::kCloudModePath);
+    ASSERT_TRUE(gate);
+
+    powerONViewController* page = screen->powerOnPage();
+    ASSERT_TRUE(UserInput::waitUntilReachable(page->modeButton()));
+    UserInput::tap(page->modeButton());
+    ASSERT_TRUE(UserInput::waitUntilReachable(page->modeListButton(powerONViewController::CloudAdaptive)));
+    UserInput::tap(page->modeListButton(powerONViewController::CloudAdaptive));
+    if (AlertView* confirmation = alertTagged(powerONViewController::kModeConfirmationTag + powerONViewController::CloudAdaptive))
+        press(confirmation, 0);
+
+    // The unit answered (its new mode is in the manager) while the service holds its answer.
+    ASSERT_TRUE(waitFor([&] { return !commandsSince(unit, from).empty() && manager()->getRunMode() == 0; }, kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(cloudstandin::DeviceOperations::kCloudModePath).empty(); }, kWaitMs));
+    drainMainQueue();
+    EXPECT_TRUE(screen->waitAirconResponse());
+    EXPECT_TRUE(waitShown(screen));
+
+    gate->release();
+    ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden(); }, kWaitMs));
+    EXPECT_FALSE(screen->waitAirconResponse());
+    EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kIdle);
+    EXPECT_FALSE(AirconCMDThreadFunction::isWaitCMDResponse());
     drainMainQueue();
     EXPECT_EQ(alertTagged(attemperationMainViewController::kTimeOutAlertTag), nullptr);
 }
