@@ -113,9 +113,11 @@ void Aircon::issueCommand(const std::optional<Instructor>& cmd)
         });
         return;
     }
-    Log::info("[%s] issue command:sn:%d cmd:%s ", mac.c_str(), cmd->cmdSN(), cmd->m_Cmd().c_str());
+    // The command leaves first: the log line wakes the log's thread, which would otherwise
+    // take the processor before the send.
     if (m_cmdSender)
         m_cmdSender->issueCommand(*cmd);
+    Log::info("[%s] issue command:sn:%d cmd:%s ", mac.c_str(), cmd->cmdSN(), cmd->m_Cmd().c_str());
     if (!isLocalMachine())
         std::this_thread::sleep_for(LinkTimings::unitRelayIssuePause());
 }
