@@ -3,6 +3,7 @@
 #include "AppParts.h"
 #include "shell/AppLoginRoadHandOver.h"
 #include "shell/FirstFrameSignal.h"
+#include "setup/NetworkManagerDeviceInfoProvider.h"
 
 #include "kit/Fonts.h"
 #include "kit/QtMainQueue.h"
@@ -12,6 +13,7 @@
 #include "util/GlobalQueue.h"
 #include "util/Log.h"
 #include "util/MainQueue.h"
+#include "util/Util.h"
 
 #include <QApplication>
 
@@ -29,6 +31,8 @@ int main(int argc, char** argv)
         // Business code reaches the main thread through the Qt event loop.
         QtMainQueue mainQueue;
         MainQueue::install(&mainQueue);
+        // The joined network's name as the desktop knows it (NetworkManager, else the driver).
+        Util::setDeviceInfoProvider(std::make_shared<NetworkManagerDeviceInfoProvider>());
         try {
             AppDelegate delegate(AppParts::make());
             LoginRoadHandOver::install(std::make_shared<AppLoginRoadHandOver>(&delegate));

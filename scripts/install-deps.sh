@@ -15,6 +15,7 @@ PACKAGES=(
   iproute2 util-linux procps
   xvfb xdotool qt6-qpa-plugins
   espeak-ng libespeak-ng-dev sox lame flac
+  python3-dbusmock
 )
 
 missing=()

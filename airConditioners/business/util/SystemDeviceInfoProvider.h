@@ -4,7 +4,7 @@
 
 // Device facts of this Linux machine; the Wi-Fi interface is the one named in the
 // settings ([device] wifi_interface).
-class SystemDeviceInfoProvider final : public DeviceInfoProvider {
+class SystemDeviceInfoProvider : public DeviceInfoProvider {
 public:
     std::optional<std::vector<unsigned char>> wifiHardwareAddress() const override;
     std::optional<std::string> wifiNetworkName() const override;
