@@ -384,7 +384,9 @@ void Aircon::setAirconAsRemoteDevice()
         Log::info("%s is offline in local, switch to remote control", mac.c_str());
         m_isLocalMachine.store(false);
         setWiFiIP(std::nullopt);
-        const int relay = TransmitDevice::getTransmitDevice()->getConnection();
+        // The relay link as it stands: opening one here would connect on the notice's thread,
+        // the main thread for the Wi-Fi notices, and after a logout nobody would close it.
+        const int relay = relayConnection();
         {
             std::lock_guard lock(m_linkMutex);
             m_dev->direct = 0;
@@ -524,7 +526,7 @@ void Aircon::updateOnlineStsOnServer(const Notification& notification)
             m_isLocalMachine.store(false);
             setWiFiIP(std::nullopt);
             m_isSynced.store(false);
-            const int relay = TransmitDevice::getTransmitDevice()->getConnection();
+            const int relay = relayConnection();
             {
                 std::lock_guard lock(m_linkMutex);
                 storeFd(*m_dev, relay);

@@ -1,9 +1,10 @@
 #include "NetworkProbe.h"
 
+#include "ReachabilityTimings.h"
+
 #include "util/Log.h"
 #include "util/Settings.h"
 
-#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr const char* kSection = "network";
-constexpr std::chrono::milliseconds kConnectTimeout{3000};
 
 // Tries a TCP connection to one address, waiting at most the time-out.
 bool connects(const addrinfo& address)
@@ -30,7 +30,7 @@ bool connects(const addrinfo& address)
         ok = true;
     } else if (errno == EINPROGRESS) {
         pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, int(kConnectTimeout.count())) == 1) {
+        if (::poll(&p, 1, int(ReachabilityTimings::probeConnectBound().count())) == 1) {
             int error = 0;
             socklen_t length = sizeof error;
             ok = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;

@@ -385,6 +385,35 @@ TEST_F(UnitRuntimeTest, WiFiLossMovesLanUnitsOffTheirLinks)
     ASSERT_TRUE(pump([&] { return sim.connectionCount() == 0; }));
 }
 
+// After the relay link was closed (a logout), the notices the main thread delivers to units
+// open no relay link: that would be a connect of up to its bound on the thread that draws the
+// screens, and a link nobody closes.
+TEST_F(UnitRuntimeTest, NoticesAfterTheRelayClosedOpenNoRelayLink)
+{
+    auto link = startRelay();
+    auto& sim = startUnit("127.0.0.2", kMacA);
+    Recorder recorder({Aircon::kNoAirconOnLine});
+    auto lan = connectedLanUnit(sim, recorder);
+    lan->setIsOnlineOnServer(true);
+    auto remote = serverUnit(kMacB, false);
+    ASSERT_FALSE(remote->isOnline());
+    TransmitDevice::CloseTransmitConnection();
+    link.reset();
+    ASSERT_EQ(TransmitDevice::existingDevice(), nullptr);
+
+    NotificationCenter::defaultCenter().post(Aircon::kWiFiDisconnected);
+    EXPECT_EQ(TransmitDevice::existingDevice(), nullptr);
+    EXPECT_FALSE(lan->isLocalMachine());
+    EXPECT_FALSE(lan->isOnline());
+    EXPECT_TRUE(recorder.find(Aircon::kNoAirconOnLine, "devmac", kMacA).has_value());
+
+    NotificationCenter::defaultCenter().post(Aircon::kOnlineStsChanged, nullptr,
+                                             {{"devmac", std::string(kMacB)}, {"OnlineSts", std::string("1")}});
+    EXPECT_EQ(TransmitDevice::existingDevice(), nullptr);
+    EXPECT_LT(remote->linkFd(), 1);
+    EXPECT_EQ(relay.loginCount(), 1);
+}
+
 TEST_F(UnitRuntimeTest, AlarmReportsAreStoredAndCleared)
 {
     auto& sim = startUnit("127.0.0.2", kMacA);

@@ -13,6 +13,7 @@ struct FunctionScreenMakers {
     std::function<ViewController*(const std::string& curveId, const std::string& use, bool running)> oneSleepCurve;
     // The editor of a new curve.
     std::function<ViewController*()> newSleepCurve;
-    // Whether a public web host answers now (blocking, short); unset counts as reachable.
+    // Whether a public web host answers now. It blocks for seconds when the hosts do not
+    // answer, so the screens call it on a worker; unset counts as reachable.
     std::function<bool()> isReachable;
 };

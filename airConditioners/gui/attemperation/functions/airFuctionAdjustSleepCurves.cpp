@@ -23,6 +23,7 @@
 #include "basic/AirconMng.h"
 #include "util/AppState.h"
 #include "util/LocalizedStrings.h"
+#include "util/GlobalQueue.h"
 #include "util/Log.h"
 #include "util/MainQueue.h"
 
@@ -290,11 +291,36 @@ void airFuctionAdjustViewController::clickSwitchSleep(VXSwitch* sleepSwitch)
         childUserAlert();
         return;
     }
-    const bool reachable = !m_makers.isReachable || m_makers.isReachable();
+    // The probe resolves and connects to public hosts, which takes seconds when they do not
+    // answer: it runs on a worker behind the overlay, and its answer goes on with this flip
+    // only while this flip's wait is still the newest.
+    showWaitIndicator();
+    m_switchProbe = SwitchProbe{m_curveWaitStamp, on};
+    QPointer<airFuctionAdjustViewController> screen(this);
+    GlobalQueue::async([screen, waitStamp = m_curveWaitStamp, on, probe = m_makers.isReachable] {
+        const bool reachable = !probe || probe();
+        MainQueue::async([screen, waitStamp, on, reachable] {
+            if (screen)
+                screen->sleepSwitchProbeAnswered(waitStamp, on, reachable);
+        });
+    });
+}
+
+void airFuctionAdjustViewController::sleepSwitchProbeAnswered(std::uint64_t waitStamp, bool on, bool reachable)
+{
+    // A newer wait began meanwhile (the overlay's cancel, another curve request): this answer
+    // belongs to a flip that is over.
+    if (!m_switchProbe || m_switchProbe->waitStamp != waitStamp || m_curveWaitStamp != waitStamp) {
+        Log::info("sleep curve switch: the probe answered a flip that is over");
+        return;
+    }
+    m_switchProbe.reset();
     if (reachable && AirconMng::canOperServer()) {
         Log::info("sleep curve %s", on ? "ON" : "OFF");
-        // On, or off with nothing running: the list opens or closes; off: every curve stops.
+        // On, or off with nothing running: the list opens or closes; off: every curve stops,
+        // behind a wait of its own that takes the place of this one.
         if (on || m_allReserveSleepIDAy.isEmpty()) {
+            hideWaitIndicator();
             if (m_table)
                 m_table->reloadData();
         } else {
@@ -302,6 +328,7 @@ void airFuctionAdjustViewController::clickSwitchSleep(VXSwitch* sleepSwitch)
         }
         return;
     }
+    hideWaitIndicator();
     setSleepSwitchTo(!on);
     showPlainReconnectAlert(reachable);
 }
@@ -486,6 +513,7 @@ void airFuctionAdjustViewController::httpRequestError(RequestData&, int code, co
 
 void airFuctionAdjustViewController::showWaitIndicator()
 {
+    ++m_curveWaitStamp;
     m_selSleepOrFuction = 1;
     if (m_appOverlay && overlayHost())
         m_appOverlay->showIndicatorEx(overlayHost(), QString(), true, this);

@@ -533,6 +533,16 @@ void airFuctionAdjustViewController::back2MainControllerView()
 
 void airFuctionAdjustViewController::onCancelClicked()
 {
+    if (m_switchProbe) {
+        // The flip is given up: the switch goes back, and the probe's late answer finds its
+        // wait over.
+        const bool flippedOn = m_switchProbe->on;
+        m_switchProbe.reset();
+        ++m_curveWaitStamp;
+        setSleepSwitchTo(!flippedOn);
+        hideWaitIndicator();
+        return;
+    }
     releaseSupThread();
     if (m_selSleepOrFuction == 1) {
         bool expected = true;

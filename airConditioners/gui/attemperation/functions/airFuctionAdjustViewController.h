@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -156,6 +157,7 @@ private:
     void deleteOneSleep();
     void execDeleteCurve(const QString& curveId);
     void setSleepSwitchTo(bool on);
+    void sleepSwitchProbeAnswered(std::uint64_t waitStamp, bool on, bool reachable);
     void showPlainReconnectAlert(bool hostReachable);
     void pushScreen(ViewController* screen);
     TableViewCell* sleepCell(TableView* tableView, const IndexPath& indexPath);
@@ -199,6 +201,15 @@ private:
     std::vector<std::shared_ptr<RequestData>> m_supDataThreadArry;
     std::atomic<bool> m_supEnterRight{true};
     std::shared_ptr<SleepRequestRelay> m_relay;
+    // Each wait of the curve sections gets a new stamp; the switch's probe answers only the
+    // wait it was started with.
+    std::uint64_t m_curveWaitStamp = 0;
+    // The flip whose probe is under way: the stamp of its wait and the position it was flipped to.
+    struct SwitchProbe {
+        std::uint64_t waitStamp = 0;
+        bool on = false;
+    };
+    std::optional<SwitchProbe> m_switchProbe;
     GestureRecognizer* m_longPress = nullptr;
     bool m_observing = false;
 };

@@ -802,9 +802,11 @@ void attemperationMainViewController::pushToNextViewController(ViewController* s
 
 void attemperationMainViewController::addNewGroupView()
 {
+    // Nobody logged in: there is no account to make a group for.
+    if (!User::getLoginUser())
+        return;
     if (!User::isRealUser()) {
-        XUIAlertView::showAlert(QString(), ControlUi::text("VirtualAirconNotSupportPiPeiMessage"), this,
-                                ControlUi::text("sure"));
+        XUIAlertView::showAlert(QString(), ControlUi::text("VirtualAirconNotSupportMessage"), this, ControlUi::text("sure"));
         return;
     }
     ViewController* editor = m_screens.newGroupEditor ? m_screens.newGroupEditor() : nullptr;

@@ -3,8 +3,10 @@
 // a lost connection.
 #include "FunctionScreensFixture.h"
 
+#include "MainThreadStallProbe.h"
 #include "ReplyGate.h"
 #include "SleepLineOperations.h"
+#include "UnansweringLoopbackHost.h"
 
 #include "kit/AlertView.h"
 #include "kit/Button.h"
@@ -13,10 +15,16 @@
 #include "kit/TableViewCell.h"
 
 #include "network/User.h"
+#include "shell/ReachabilityTimings.h"
 #include "sleep/SleepCurve.h"
 #include "util/Base64.h"
+#include "util/Log.h"
 #include "util/Settings.h"
 
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -61,6 +69,42 @@ protected:
         TableViewCell* cell = screen->fucAdjustTable()->cellForRowAtIndexPath({1, row});
         return cell ? qobject_cast<Button*>(cell->accessoryView()) : nullptr;
     }
+    // Both public hosts the switch probes drop every connection attempt; each attempt then
+    // waits out the probe's bound, shortened to the given share.
+    void makePublicHostsUnanswering(double boundShare)
+    {
+        ASSERT_TRUE(silentHost.ready());
+        Settings::shared().set("network", "probe_host_1", UnansweringLoopbackHost::kAddress);
+        Settings::shared().set("network", "probe_host_2", UnansweringLoopbackHost::kAddress);
+        Settings::shared().set("network", "probe_port", std::to_string(silentHost.port()));
+        ReachabilityTimings::setScaleForTests(boundShare);
+    }
+    void makePublicHostsAnswer()
+    {
+        Settings::shared().set("network", "probe_host_1", "127.0.0.1");
+        Settings::shared().set("network", "probe_host_2", "127.0.0.1");
+        Settings::shared().set("network", "probe_port", std::to_string(standin.port()));
+    }
+    void TearDown() override
+    {
+        ReachabilityTimings::setScaleForTests(1.0);
+        FunctionScreensTest::TearDown();
+    }
+    // The wait overlay's cancel button, once it can be touched.
+    QWidget* overlayCancelButton() const
+    {
+        QWidget* found = nullptr;
+        waitFor([&] {
+            for (QWidget* button : app->window()->findChildren<QWidget*>("waitCancelButton"))
+                if (UserInput::isReachable(button))
+                    found = button;
+            return found != nullptr;
+        }, kWaitMs);
+        return found;
+    }
+
+    UnansweringLoopbackHost silentHost;
+
     // The requests that start, stop or delete curves, as the stand-in recorded them.
     std::size_t curveChanges() const
     {
@@ -136,7 +180,8 @@ TEST_F(ExtraFunctionsCurvesTest, SwitchingOffStopsEveryRunningCurveInOneBatchAnd
     // Switched on with nothing running: the list opens without a request.
     standin.clearRequests();
     flip(screen->cellSleepSwitch());
-    EXPECT_EQ(screen->fucAdjustTable()->numberOfRowsInSection(1), 5);
+    ASSERT_TRUE(waitFor([&] { return screen->fucAdjustTable()->numberOfRowsInSection(1) == 5; }, kWaitMs));
+    ASSERT_TRUE(overlayGone());
     EXPECT_EQ(standin.requestCount(), 0u);
 }
 
@@ -274,6 +319,82 @@ TEST_F(ExtraFunctionsCurvesTest, WithNoPublicHostTheSwitchGoesBackAndThePlainAle
     ASSERT_TRUE(waitFor([&] { return !requestsTo(SleepLineOperations::kListPath).empty(); }, kWaitMs));
     ASSERT_TRUE(overlayGone());
     EXPECT_EQ(screen->allSleepIDArry().size(), 4);
+}
+
+// The probe of the public hosts waits for seconds when their packets are lost: the screen
+// keeps drawing and taking input meanwhile, and the flip ends as for a host that is not there.
+TEST_F(ExtraFunctionsCurvesTest, WhileThePublicHostsDropPacketsAFlipNeverStallsTheScreen)
+{
+    constexpr auto kLongestAllowedStall = std::chrono::milliseconds(50);
+    constexpr double kBoundShare = 0.2;  // 600 ms for each of the two hosts
+    logIn();
+    airFuctionAdjustViewController* screen = openFunctions();
+    ASSERT_TRUE(screen->cellSleepSwitch()->isOn());
+    makePublicHostsUnanswering(kBoundShare);
+    standin.clearRequests();
+
+    // From the tap until the flip's answer is on screen.
+    MainThreadStallProbe stalls;
+    QElapsedTimer flipTime;
+    stalls.start();
+    flipTime.start();
+    flip(screen->cellSleepSwitch());
+    ASSERT_TRUE(waitFor([] { return !AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
+    stalls.stop();
+    const auto probeBound = ReachabilityTimings::probeConnectBound();
+    // The probe did wait on both hosts, and the main thread went on all along.
+    EXPECT_GE(flipTime.elapsed(), 2 * probeBound.count());
+    EXPECT_LT(stalls.longestStall(), kLongestAllowedStall)
+        << "the main thread stood still for " << stalls.longestStall().count() << " ms";
+
+    AlertView* alert = AlertView::visibleAlerts().front();
+    EXPECT_EQ(alert->message(), text("CannotSetTheSleepCurve"));
+    EXPECT_EQ(alert->tag(), airFuctionAdjustViewController::kReconnectAlertTag);
+    EXPECT_TRUE(screen->cellSleepSwitch()->isOn());
+    EXPECT_TRUE(requestsTo(SleepLineOperations::kUnexecPath).empty());
+    EXPECT_TRUE(overlayGone());
+    EXPECT_EQ(sleepLines.running(kAccount).size(), 2u);
+}
+
+// Cancel on the overlay gives the flip up: the switch is back at once, and the probe's answer,
+// when it comes at last, changes nothing of the newer flip made since.
+TEST_F(ExtraFunctionsCurvesTest, ACancelledFlipsLateProbeAnswerChangesNothingNewer)
+{
+    logIn();
+    airFuctionAdjustViewController* screen = openFunctions();
+    ASSERT_TRUE(screen->cellSleepSwitch()->isOn());
+    std::atomic<bool> lateAnswerHeard{false};
+    Log::setCapture([&](Log::Level, const std::string& line) {
+        if (line.find("the probe answered a flip that is over") != std::string::npos)
+            lateAnswerHeard = true;
+    });
+    makePublicHostsUnanswering(0.3);
+    standin.clearRequests();
+
+    flip(screen->cellSleepSwitch());
+    QWidget* cancel = overlayCancelButton();
+    ASSERT_TRUE(cancel);
+    UserInput::tap(cancel);
+    ASSERT_TRUE(overlayGone());
+    VxSwitchOnOff* sleepSwitch = screen->cellSleepSwitch();
+    EXPECT_TRUE(sleepSwitch->isOn());
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+
+    // Again with the hosts answering: every running curve stops and the switch ends off.
+    makePublicHostsAnswer();
+    ASSERT_TRUE(waitFor([&] { return !sleepSwitch->isAnimating(); }, kWaitMs));
+    flip(sleepSwitch);
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(SleepLineOperations::kUnexecPath).empty(); }, kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return lateAnswerHeard.load(); }, kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return !sleepSwitch->isOn(); }, kWaitMs));
+    ASSERT_TRUE(overlayGone());
+    drainMainQueue();
+    Log::setCapture(nullptr);
+    // The old flip's "no host" left no alert and did not put the switch back on.
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    EXPECT_FALSE(sleepSwitch->isOn());
+    EXPECT_TRUE(sleepLines.running(kAccount).empty());
+    EXPECT_EQ(screen->fucAdjustTable()->numberOfRowsInSection(1), 0);
 }
 
 TEST_F(ExtraFunctionsCurvesTest, WithoutAConnectionTheReconnectAlertLoadsAgain)
