@@ -12,6 +12,7 @@
 #include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/Window.h"
+#include "util/NotificationCenter.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -157,6 +158,27 @@ TEST_F(AlternativeEngineTest, APartialDownloadResumesWithRange)
     EXPECT_EQ(speech.speechRanges(), std::vector<std::string>{"bytes=1000-"});
     EXPECT_EQ(WaveFixture::readFile(RequestOperation::speechFilePath(text).toStdString()), whole);
     EXPECT_FALSE(QFile::exists(RequestOperation::partialSpeechFilePath(text)));
+}
+
+TEST_F(AlternativeEngineTest, ACancelLetsARunningSpeechDownloadFinishWithoutReportingIt)
+{
+    const QString cancelled = QStringLiteral("稍等");
+    const QString next = QStringLiteral("好的");
+    // A slow link: the speech is still on its way when the cancel comes.
+    speech.setSpeechDelay(std::chrono::milliseconds(1500));
+    QSSynthesizerWeb synthesizer(&events, area);
+    synthesizer.startTTSPlayWithString(cancelled, true);
+    WAIT_UNTIL(speech.speechHits(cancelled.toStdString()) == 1);
+    // The recording panel's cancel while the download runs.
+    NotificationCenter::defaultCenter().post(RequestOperation::kCancelNotification);
+    synthesizer.startTTSPlayWithString(next, true);
+    WAIT_UNTIL(events.speechEnds == 1);
+    // The first download ran to its end and kept its file; only the second was played.
+    const auto whole = WaveFixture::readFile(WaveFixture::path("answer.mp3"));
+    EXPECT_EQ(WaveFixture::readFile(RequestOperation::speechFilePath(cancelled).toStdString()), whole);
+    EXPECT_FALSE(QFile::exists(RequestOperation::partialSpeechFilePath(cancelled)));
+    EXPECT_EQ(output.playedFiles, std::vector<std::string>{RequestOperation::speechFilePath(next).toStdString()});
+    EXPECT_EQ(speech.speechHits(cancelled.toStdString()), 1);
 }
 
 TEST_F(AlternativeEngineTest, AnUndecodableOrMissingSpeechStillEndsTheSpeech)
