@@ -18,6 +18,7 @@
 #include "PhotoPageView.h"
 #include "WZPhotoBrowserVC.h"
 
+#include "kit/Animations.h"
 #include "kit/Button.h"
 #include "kit/Fonts.h"
 #include "kit/ImageView.h"
@@ -27,7 +28,9 @@
 #include "kit/TableView.h"
 #include "kit/Window.h"
 
+#include <QPointer>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QTextEdit>
 
 using namespace feedbacktest;
@@ -410,6 +413,30 @@ TEST_F(PhotoBrowserTest, DeletingKeepsTheCounterAndAfterTheLastPictureMovesToThe
     tap(browser->deleteButton());  // the only one: the browser closes and hands over nothing
     settle();
     EXPECT_EQ(chat->presentedViewController(), nullptr);
+    EXPECT_EQ(heard.calls, std::vector<int>{0});
+}
+
+TEST_F(PhotoBrowserTest, DeletingTheLastPictureFadesTheBottomBarOutAsTheBrowserCloses)
+{
+    WZPhotoBrowserVC* browser = open({picture(10, 10, Qt::red)}, 0, true);
+    Animations::setEnabled(true);
+    QPointer<View> bar = browser->bottomBar();
+    tap(browser->deleteButton());
+    // The delegate hears at once; the bar does not vanish but fades, taking no more touches.
+    EXPECT_EQ(heard.calls, std::vector<int>{0});
+    ASSERT_TRUE(bar);
+    auto* fade = bar->findChild<QVariantAnimation*>("bottomBarFade");
+    ASSERT_TRUE(fade);
+    EXPECT_EQ(fade->duration(), int(WZPhotoBrowserVC::kBottomBarFade.count()));
+    EXPECT_EQ(WZPhotoBrowserVC::kBottomBarFade, std::chrono::milliseconds(400));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GT(bar->alpha(), 0.5);
+    EXPECT_FALSE(bar->isUserInteractionEnabled());
+    fade->setCurrentTime(fade->duration() / 2);
+    EXPECT_NEAR(bar->alpha(), 0.5, 0.01);
+    saveScreenshot(Window::mainWindow(), "photo_browser_bar_fading");
+    fade->setCurrentTime(fade->duration());  // the fade ends, and the browser goes with it
+    QTRY_VERIFY(chat->presentedViewController() == nullptr);
     EXPECT_EQ(heard.calls, std::vector<int>{0});
 }
 
