@@ -18,16 +18,42 @@ PACKAGES=(
   python3-dbusmock
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
+# Locales the tests run the app under: numbers from outside must read the same whether the
+# user's locale writes a decimal point or a decimal comma.
+LOCALES=(en_US.UTF-8 de_DE.UTF-8 fr_FR.UTF-8)
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+missing=()
+for p in "${PACKAGES[@]}" locales; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# A locale counts as present when the C library can load it ("de_DE.utf8" in `locale -a`).
+have_locale() {
+  local wanted
+  wanted="$(echo "${1%%.*}.utf8" | tr '[:upper:]' '[:lower:]')"
+  locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]' | grep -qx "$wanted"
+}
+absent=()
+for l in "${LOCALES[@]}"; do
+  have_locale "$l" || absent+=("$l")
+done
+if [ ${#absent[@]} -gt 0 ]; then
+  echo "Generating locales: ${absent[*]}"
+  for l in "${absent[@]}"; do
+    line="$l UTF-8"
+    if grep -Eq "^[#[:space:]]*${line}\b" /etc/locale.gen 2>/dev/null; then
+      $SUDO sed -i -E "s/^[#[:space:]]*(${line})/\1/" /etc/locale.gen
+    else
+      echo "$line" | $SUDO tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  $SUDO locale-gen >/dev/null
+fi

@@ -24,7 +24,12 @@ QAudioFormat pcm16(int sampleRate, int channels)
 
 }  // namespace
 
-QtAudioInput::QtAudioInput() = default;
+QtAudioInput::QtAudioInput()
+    : m_devices(new QMediaDevices(this))
+{
+    connect(m_devices, &QMediaDevices::audioInputsChanged, this, [this] { availabilityChanged(); });
+}
+
 QtAudioInput::~QtAudioInput() { stop(); }
 
 bool QtAudioInput::isInputAvailable() const { return !QMediaDevices::defaultAudioInput().isNull(); }

@@ -14,6 +14,7 @@ class QAudioOutput;
 class QBuffer;
 class QMediaPlayer;
 class QIODevice;
+class QMediaDevices;
 
 // The microphone on Qt Multimedia: the default input device, 16-bit samples at the asked rate
 // and channel count, handed over in buffers of the asked size as they fill.
@@ -31,6 +32,8 @@ public:
 private:
     void readAvailable();
 
+    // Tells of input devices that come and go.
+    QMediaDevices* m_devices;
     std::unique_ptr<QAudioSource> m_source;
     QIODevice* m_device = nullptr;
     QByteArray m_pending;

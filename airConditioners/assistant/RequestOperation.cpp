@@ -168,7 +168,10 @@ void RequestOperation::benginSynthesizerWithUrl(const QString& url, const QStrin
     if (have > 0)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(have) + "-");
     std::unique_ptr<QNetworkReply> reply(network.get(request));
-    waitForReply(reply.get(), m_shared->cancelled);
+    // A cancel drops the report but lets a started download finish: the file serves the next
+    // time the text is spoken.
+    const std::atomic<bool> runToTheEnd{false};
+    waitForReply(reply.get(), runToTheEnd);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || (status != 200 && status != 206)) {
         report(std::nullopt, true, reply->errorString());

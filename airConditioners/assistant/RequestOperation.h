@@ -24,7 +24,8 @@ public:
 // One call of the alternative engine's web services, run on a worker of a thread pool: type 0
 // uploads "dest.flac" to the recognition service, type 1 fetches the MP3 speech of a text into
 // the caches folder (resuming a partial download) unless it is there already. The notification
-// "WEB_SYNTHESIZER_CANCEL" drops the delegate and cancels a running upload.
+// "WEB_SYNTHESIZER_CANCEL" drops the delegate and cancels a running upload; a running download
+// goes on to its end and keeps its file, unreported.
 class RequestOperation : public QRunnable {
 public:
     enum Type { RecognitionUpload = 0, SpeechDownload = 1 };

@@ -95,14 +95,20 @@ QString SpeechCloudRecognizerControl::errorDescription(int code)
     case RecordingFailed: return QStringLiteral("the recording failed");
     case UploadFailed: return QStringLiteral("the service could not be reached");
     case UnreadableReply: return QStringLiteral("the service's reply could not be read");
+    case NoService: return QStringLiteral("no speech service address is set");
     default: return QStringLiteral("unknown error %1").arg(code);
     }
 }
 
 bool SpeechCloudRecognizerControl::start()
 {
-    if (m_listening || m_uploading || m_serviceUrl.isEmpty())
+    if (m_listening || m_uploading)
         return false;
+    // A request that cannot start still ends, so that whoever waits for it goes on.
+    if (m_serviceUrl.isEmpty()) {
+        QTimer::singleShot(0, this, [this] { end(NoService); });
+        return true;
+    }
     AudioInput& input = AudioDevices::input();
     if (!input.isInputAvailable()) {
         QTimer::singleShot(0, this, [this] { end(NoAudioInput); });

@@ -33,7 +33,7 @@ public:
 class SpeechCloudRecognizerControl : public View {
     Q_OBJECT
 public:
-    enum Error { NoError = 0, NoAudioInput = 1, RecordingFailed = 2, UploadFailed = 3, UnreadableReply = 4 };
+    enum Error { NoError = 0, NoAudioInput = 1, RecordingFailed = 2, UploadFailed = 3, UnreadableReply = 4, NoService = 5 };
     static constexpr const char* kContentType = "audio/x-flac; rate=16000";
 
     // The init parameter is "server_url=<address>,appid=<id>".
@@ -43,8 +43,8 @@ public:
     void setSampleRate(int rate) { m_sampleRate = rate; }
     void setEngine(const QString& name, const QString& parameter, const QString& grammarId);
     void setDelegate(SpeechCloudRecognizerControlDelegate* delegate) { m_delegate = delegate; }
-    // Starts listening; false (and no end call) when a recognition already runs or the init
-    // parameter names no service.
+    // Starts listening; false (and no end call) when a recognition already runs. Otherwise the
+    // end call always follows, also when nothing can be recorded or no service is named.
     bool start();
     bool isListening() const { return m_listening; }
     static QString errorDescription(int code);

@@ -39,7 +39,8 @@ TalmoController::TalmoController()
     , m_btnCancel(new Button(QRectF(156, 86, 64, 40), this))
     , m_fileDescription(new Label(QRectF(8, 8, kPanelSize.width() - 16, 30), this))
     , m_lvlMeterIn(new View(QRectF(12, 50, 0, 16), this))
-    , m_recorder(std::make_unique<AQRecorder>(AudioDevices::input()))
+    , m_input(AudioDevices::input())
+    , m_recorder(std::make_unique<AQRecorder>(m_input))
     , m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("talmoPanel"));
@@ -63,8 +64,9 @@ TalmoController::TalmoController()
     m_btnPlay->addTarget(Control::TouchUpInside, [this](Control*) { play(); });
     m_btnCancel->addTarget(Control::TouchUpInside, [this](Control*) { cancel(); });
     m_queue.setMaxThreadCount(1);
-    // Without an input device the record control stays off.
-    m_btnRecord->setEnabled(AudioDevices::input().isInputAvailable());
+    // Without an input device the record control stays off until one comes.
+    m_btnRecord->setEnabled(m_input.isInputAvailable());
+    m_inputObserver = m_input.observeAvailability([this](bool available) { inputAvailabilityChanged(available); });
     m_recorder->setBufferObserver([this](std::size_t) {
         m_lvlMeterIn->setFrame(QRectF(12, 50, (kPanelSize.width() - 24) * m_recorder->currentLevel(), 16));
     });
@@ -76,6 +78,7 @@ TalmoController::TalmoController()
 
 TalmoController::~TalmoController()
 {
+    m_input.stopObservingAvailability(m_inputObserver);
     m_timer->stop();
     NotificationCenter::defaultCenter().post(RequestOperation::kCancelNotification);
     m_queue.clear();
@@ -98,8 +101,11 @@ void TalmoController::record()
         stopRecord();
         return;
     }
-    if (!m_btnRecord->isEnabled())
+    if (!m_input.isInputAvailable()) {
+        // Nothing can be recorded: the request ends as one in which nothing was said.
+        showContent(std::nullopt);
         return;
+    }
     m_btnPlay->setEnabled(true);
     setRecordTitle(QStringLiteral("说完了"));
     if (!m_recorder->BeginRecording(kRecordingName)) {
@@ -109,6 +115,13 @@ void TalmoController::record()
     }
     setFileDescriptionForFormat();
     m_timer->start(AssistantTimings::recordingLimit());
+}
+
+void TalmoController::inputAvailabilityChanged(bool available)
+{
+    m_btnRecord->setEnabled(available);
+    if (!available && m_recorder->IsRunning())
+        stopRecord();
 }
 
 void TalmoController::setFileDescriptionForFormat()

@@ -6,9 +6,11 @@
 
 #include <QThreadPool>
 
+#include <cstdint>
 #include <memory>
 
 class AQRecorder;
+class AudioInput;
 class Button;
 class Label;
 class QTimer;
@@ -45,12 +47,17 @@ private:
     void didFinishRequest(const std::optional<QString>& text) override;
     void requestError(const QString& error) override;
     void setRecordTitle(const QString& title);
+    // A microphone came or went: the record control follows, and a recording whose input went
+    // ends as an interruption ends it (what was said so far is uploaded).
+    void inputAvailabilityChanged(bool available);
 
     Button* m_btnRecord;
     Button* m_btnPlay;
     Button* m_btnCancel;
     Label* m_fileDescription;
     View* m_lvlMeterIn;
+    AudioInput& m_input;
+    std::uint64_t m_inputObserver = 0;
     std::unique_ptr<AQRecorder> m_recorder;
     QThreadPool m_queue;
     bool m_bIsSend = false;

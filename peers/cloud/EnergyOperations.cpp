@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -118,11 +119,12 @@ std::optional<long long> parseHour(const std::string& text)
     return dayNumber(*day) * kHoursPerDay + hour;
 }
 
-std::string format(const char* pattern, double value)
+// The service writes its numbers with "." decimals whatever the locale of the process.
+std::string format(double value, int decimals, const char* unit = "")
 {
     char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return std::string(text, written.ptr) + unit;
 }
 
 std::string dayText(long long days)
@@ -228,8 +230,8 @@ struct EnergyOperations::State {
     static StandinField item(const std::string& date, const Sum& sum)
     {
         return StandinField("item", std::vector<StandinField>{{"date", date},
-                                                               {"value", format("%.2f", sum.kwh)},
-                                                               {"time", format("%.1f", sum.minutes / 60.0)}});
+                                                               {"value", format(sum.kwh, 2)},
+                                                               {"time", format(sum.minutes / 60.0, 1)}});
     }
 
     StandinReply electric(const RecordedRequest& request)
@@ -317,7 +319,7 @@ struct EnergyOperations::State {
                 ++count;
             }
         }
-        std::string text() const { return count ? format("%.1f", total / count) : std::string(kGapValue); }
+        std::string text() const { return count ? format(total / count, 1) : std::string(kGapValue); }
     };
 
     // One slot of a report: its time text and the hours it averages.
@@ -406,8 +408,8 @@ struct EnergyOperations::State {
                     std::vector<StandinField>{
                         {"mac", mac},
                         {"devName", name == names.end() ? std::string() : name->second},
-                        {"usedtime", format("%.1f小时", minutes / 60.0)},
-                        {"electric", format("%.2f度", kwh)},
+                        {"usedtime", format(minutes / 60.0, 1, "小时")},
+                        {"electric", format(kwh, 2, "度")},
                         series("avgtemp_indoor_info_list", "avgtemp_indoor_info", "temp", temperatures,
                                lacks(mac, Measure::Temperature)),
                         series("avghum_indoor_info_list", "avghum_indoor_info", "hum", humidities,

@@ -216,6 +216,12 @@ void SpeechStandin::setSpeechFile(const std::string& mp3Path)
     m_speechFile = mp3Path;
 }
 
+void SpeechStandin::setSpeechDelay(std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(m_mutex);
+    m_speechDelay = delay;
+}
+
 void SpeechStandin::addDefaultKeywords()
 {
     addKeywords("开机制冷", {"开机", "制冷"});
@@ -378,9 +384,12 @@ HttpResponse SpeechStandin::speechDownload(const HttpRequest& request, const std
         HttpResponse partial = answer(206, mp3.substr(from), "audio/mpeg");
         partial.extraHeaders.emplace_back("Content-Range", "bytes " + std::to_string(from) + "-"
                                               + std::to_string(mp3.size() - 1) + "/" + std::to_string(mp3.size()));
+        partial.delay = m_speechDelay;
         return partial;
     }
-    return answer(200, mp3, "audio/mpeg");
+    HttpResponse whole = answer(200, mp3, "audio/mpeg");
+    whole.delay = m_speechDelay;
+    return whole;
 }
 
 }  // namespace speechstandin

@@ -2,6 +2,7 @@
 
 #include "StandinHttpServer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -54,6 +55,8 @@ public:
     void setScriptedAnswer(const std::string& text);
     // The MP3 served for every speech text.
     void setSpeechFile(const std::string& mp3Path);
+    // How long a speech download takes to answer (a slow link; none at first).
+    void setSpeechDelay(std::chrono::milliseconds delay);
     // The fixed default tables of the run command: the requests the assistant knows.
     void addDefaultKeywords();
 
@@ -86,6 +89,7 @@ private:
     std::map<std::string, std::string> m_recognitions;
     std::string m_scripted;
     std::string m_speechFile;
+    std::chrono::milliseconds m_speechDelay{0};
     std::vector<cloudstandin::HttpRequest> m_semanticsRequests;
     std::vector<DecodedUpload> m_uploads;
     std::map<std::string, int> m_speechHits;

@@ -12,6 +12,7 @@
 #include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/Window.h"
+#include "util/NotificationCenter.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -123,6 +124,41 @@ TEST_F(AlternativeEngineTest, NothingRecognisedShowsTheTipThatGoesByItself)
     EXPECT_EQ(speech.uploads().size(), 1u);
 }
 
+TEST_F(AlternativeEngineTest, WithoutAMicrophoneTheRequestEndsAndOnePluggedInLaterRecordsUntilPulledOut)
+{
+    input.plug(false);
+    recognizer = std::make_unique<QSRecognizerWeb>(&events, area);
+    recognizer->startSpeak();
+    // Nothing can be recorded: the request ends as one in which nothing was said.
+    WAIT_UNTIL((events.events) == (QStringList{QStringLiteral("end")}));
+    EXPECT_EQ(area->frame(), QRectF());
+    auto* tip = View::subviewWithTag(Window::mainWindow(), UIUtil::kTipTag);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->findChild<Label*>(QStringLiteral("tipMessageLabel"))->text(), QStringLiteral("您没有说话哦"));
+    EXPECT_FALSE(recognizer->panel()->recordButton()->isEnabled());
+    EXPECT_EQ(input.startCount(), 0);
+
+    // Plugged in: the record control comes on and the next request records.
+    input.plug(true);
+    EXPECT_TRUE(recognizer->panel()->recordButton()->isEnabled());
+    events.events.clear();
+    speech.setScriptedAnswer("开机");
+    input.feed(WaveFixture::load("tone_5s").pcm);
+    recognizer->startSpeak();
+    WAIT_UNTIL(recognizer->panel()->isRecording());
+    WAIT_UNTIL(input.deliveredBytes() >= 32000u);
+
+    // Pulled out mid-sentence: the recording ends and what was said so far is uploaded.
+    input.plug(false);
+    EXPECT_FALSE(recognizer->panel()->isRecording());
+    EXPECT_FALSE(recognizer->panel()->recordButton()->isEnabled());
+    WAIT_UNTIL((events.events.size()) == (2));
+    EXPECT_EQ(events.events, (QStringList{QStringLiteral("text:开机"), QStringLiteral("end")}));
+    ASSERT_EQ(speech.uploads().size(), 1u);
+    EXPECT_EQ(speech.uploads()[0].pcm, input.deliveredPcm());
+    EXPECT_EQ(input.startCount(), 1);
+}
+
 TEST_F(AlternativeEngineTest, ATextIsDownloadedOnceUnderItsDigestAndPlayedEachTime)
 {
     QSSynthesizerWeb synthesizer(&events, area);
@@ -157,6 +193,27 @@ TEST_F(AlternativeEngineTest, APartialDownloadResumesWithRange)
     EXPECT_EQ(speech.speechRanges(), std::vector<std::string>{"bytes=1000-"});
     EXPECT_EQ(WaveFixture::readFile(RequestOperation::speechFilePath(text).toStdString()), whole);
     EXPECT_FALSE(QFile::exists(RequestOperation::partialSpeechFilePath(text)));
+}
+
+TEST_F(AlternativeEngineTest, ACancelLetsARunningSpeechDownloadFinishWithoutReportingIt)
+{
+    const QString cancelled = QStringLiteral("稍等");
+    const QString next = QStringLiteral("好的");
+    // A slow link: the speech is still on its way when the cancel comes.
+    speech.setSpeechDelay(std::chrono::milliseconds(1500));
+    QSSynthesizerWeb synthesizer(&events, area);
+    synthesizer.startTTSPlayWithString(cancelled, true);
+    WAIT_UNTIL(speech.speechHits(cancelled.toStdString()) == 1);
+    // The recording panel's cancel while the download runs.
+    NotificationCenter::defaultCenter().post(RequestOperation::kCancelNotification);
+    synthesizer.startTTSPlayWithString(next, true);
+    WAIT_UNTIL(events.speechEnds == 1);
+    // The first download ran to its end and kept its file; only the second was played.
+    const auto whole = WaveFixture::readFile(WaveFixture::path("answer.mp3"));
+    EXPECT_EQ(WaveFixture::readFile(RequestOperation::speechFilePath(cancelled).toStdString()), whole);
+    EXPECT_FALSE(QFile::exists(RequestOperation::partialSpeechFilePath(cancelled)));
+    EXPECT_EQ(output.playedFiles, std::vector<std::string>{RequestOperation::speechFilePath(next).toStdString()});
+    EXPECT_EQ(speech.speechHits(cancelled.toStdString()), 1);
 }
 
 TEST_F(AlternativeEngineTest, AnUndecodableOrMissingSpeechStillEndsTheSpeech)

@@ -117,6 +117,7 @@ TEST_F(SpeechCloudTest, FailuresEndWithoutText)
         {"nothing heard", [&] { speech.setScriptedAnswer(""); }},
         {"wrong application id", [&] { Settings::shared().set("speech", "appid", "00000000"); }},
         {"service away", [&] { speech.stop(); }},
+        {"no service address", [&] { Settings::shared().set("speech", "service_url", ""); }},
     };
     const WaveFixture tone = WaveFixture::load("tone_1s");
     for (const Case& c : cases) {

@@ -18,9 +18,9 @@
 #include "util/Log.h"
 #include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
+#include "util/NumberText.h"
 #include "util/UserDefaults.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -51,10 +51,11 @@ FieldMap classFields(const Device& device)
 FieldMap locationFields()
 {
     auto& defaults = UserDefaults::standard();
-    char coord[64];
-    std::snprintf(coord, sizeof coord, "%f,%f", defaults.real("latitude").value_or(0.0), defaults.real("longitude").value_or(0.0));
+    // The service reads "." decimals, whatever the user's locale writes.
+    const std::string coord = NumberText::fixed(defaults.real("latitude").value_or(0.0), 6) + ","
+        + NumberText::fixed(defaults.real("longitude").value_or(0.0), 6);
     FieldMap fields;
-    fields.set("coord", std::string(coord) == kNoCoordinate ? std::string() : std::string(coord));
+    fields.set("coord", coord == kNoCoordinate ? std::string() : coord);
     fields.set("street", defaults.string("thoroughfareString").value_or(""));
     return fields;
 }

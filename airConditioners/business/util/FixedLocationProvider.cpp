@@ -2,9 +2,8 @@
 
 #include "Log.h"
 #include "MainQueue.h"
+#include "NumberText.h"
 #include "Settings.h"
-
-#include <cstdlib>
 
 namespace {
 
@@ -16,13 +15,10 @@ std::string setting(const char* key, const char* fallback)
 double number(const char* key, const char* fallback)
 {
     const std::string text = setting(key, fallback);
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0') {
-        Log::warn("Settings: [location] %s is not a number, using %s", key, fallback);
-        return std::strtod(fallback, nullptr);
-    }
-    return value;
+    if (const auto value = NumberText::parse(text))
+        return *value;
+    Log::warn("Settings: [location] %s is not a number, using %s", key, fallback);
+    return NumberText::leading(fallback);
 }
 
 std::optional<std::string> part(const char* key, const char* fallback)

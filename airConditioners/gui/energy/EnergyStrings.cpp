@@ -1,21 +1,12 @@
 #include "EnergyStrings.h"
 
-#include <cctype>
-#include <cmath>
+#include "util/NumberText.h"
+
 #include <cstdlib>
 
 double leadingNumber(const std::string& text)
 {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    // strtod also reads "nan", "inf" and hexadecimal forms; only plain finite numbers count.
-    if (end == begin || !std::isfinite(value))
-        return 0;
-    for (const char* p = begin; p < end; ++p)
-        if (std::isalpha(static_cast<unsigned char>(*p)) && *p != 'e' && *p != 'E')
-            return 0;
-    return value;
+    return NumberText::leading(text);
 }
 
 double leadingNumber(const QString& text)

@@ -8,7 +8,11 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <cctype>
@@ -142,3 +146,48 @@ QImage LocalManager::scalImage(const QImage& image, const QSize& targetSize)
     painter.drawImage(QRectF(origin, scaled), image);
     return target;
 }
+
+namespace {
+
+// Windows kept above the others: pop-ups, tool tips and those asked to stay on top.
+bool staysAbove(const QWindow* window)
+{
+    const Qt::WindowType type = window->type();
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen
+           || window->flags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+}  // namespace
+
+QImage LocalManager::screenshot() const
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QRect area = screen->geometry();
+    const qreal ratio = screen->devicePixelRatio();
+    QImage picture((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::black);
+    // The platform keeps the app's windows in the order they were made, the later over the
+    // earlier; those kept on top come last.
+    QWindowList windows;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible() || window->type() == Qt::Desktop)
+            continue;
+        if (window->screen() && window->screen() != screen)
+            continue;
+        windows << window;
+    }
+    std::stable_partition(windows.begin(), windows.end(), [](const QWindow* window) { return !staysAbove(window); });
+    QPainter painter(&picture);
+    for (QWindow* window : windows) {
+        const QPixmap shown = screen->grabWindow(window->winId());
+        if (shown.isNull())
+            continue;
+        painter.drawPixmap(QRectF(window->geometry().topLeft() - area.topLeft(), QSizeF(window->geometry().size())),
+                           shown, QRectF(shown.rect()));
+    }
+    return picture;
+}
+

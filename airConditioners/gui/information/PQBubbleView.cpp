@@ -48,6 +48,8 @@ void PQBubbleView::setStyle(int style)
 void PQBubbleView::setText(const QString& text)
 {
     m_text = text;
+    // The pictures stand below the text: a text set after them moves them.
+    placeThumbnails();
     setNeedsDisplay();
 }
 
@@ -175,21 +177,31 @@ void PQBubbleView::setupImages()
     for (ImageView* thumbnail : m_thumbnails)
         thumbnail->hide();
     m_thumbnails.clear();
-    const double textHeight = textSizeForText(m_text).height();
     for (std::size_t i = 0; i < m_picArray.size(); ++i) {
         auto* thumbnail = new ImageView(FeedbackPictureImage::imageOf(m_picArray[i], int(kThumbnailSide)), this);
         thumbnail->setObjectName(QString("bubbleThumbnail%1").arg(i));
         thumbnail->setTag(int(i));
         thumbnail->setUserInteractionEnabled(true);
         thumbnail->setContentMode(ImageView::ContentMode::ScaleAspectFit);
-        thumbnail->setFrame(QRectF(20 + kThumbnailStride * double(i % kThumbnailsPerRow),
-                                   textHeight + 45 + kThumbnailStride * double(i / kThumbnailsPerRow), kThumbnailSide,
-                                   kThumbnailSide));
+        thumbnail->setFrame(thumbnailFrame(int(i)));
         auto* tap = new TapGestureRecognizer([this, index = int(i)](GestureRecognizer*) { handleSingleFingerEvent(index); });
         tap->attachTo(thumbnail);
         thumbnail->show();
         m_thumbnails.append(thumbnail);
     }
+}
+
+QRectF PQBubbleView::thumbnailFrame(int index) const
+{
+    const double textHeight = textSizeForText(m_text).height();
+    return {20 + kThumbnailStride * double(index % kThumbnailsPerRow),
+            textHeight + 45 + kThumbnailStride * double(index / kThumbnailsPerRow), kThumbnailSide, kThumbnailSide};
+}
+
+void PQBubbleView::placeThumbnails()
+{
+    for (ImageView* thumbnail : m_thumbnails)
+        thumbnail->setFrame(thumbnailFrame(thumbnail->tag()));
 }
 
 void PQBubbleView::handleSingleFingerEvent(int index)

@@ -75,6 +75,10 @@ protected:
     void drawRect(QPainter& painter, const QRectF& rect) override;
 
 private:
+    // Where thumbnail i stands: below the text, in rows of three.
+    QRectF thumbnailFrame(int index) const;
+    // Puts the thumbnails below the text they belong to, once the text is known.
+    void placeThumbnails();
     void handleSingleFingerEvent(int index);
 
     int m_type;

@@ -179,6 +179,8 @@ TableViewCell* PQMessagesViewController::cellForRowAtIndexPath(TableView* tableV
         cell->bubbleView()->setDelegate(this);
     }
     if (m_dataSource) {
+        // The text first: the pictures are laid out below it.
+        cell->setMessage(m_dataSource->textForRowAtIndexPath(indexPath));
         if (timestamp) {
             cell->setTimestamp(m_dataSource->timestampForRowAtIndexPath(indexPath));
             cell->setSenderText(type);
@@ -190,7 +192,6 @@ TableViewCell* PQMessagesViewController::cellForRowAtIndexPath(TableView* tableV
             else if (type == PQBubbleView::Incoming)
                 cell->setAvatarImage(m_dataSource->avatarImageForIncomingMessage());
         }
-        cell->setMessage(m_dataSource->textForRowAtIndexPath(indexPath));
     }
     cell->setCellBackgroundColor(tableView->backgroundColor());
     return cell;

@@ -3,6 +3,7 @@
 #include "FeedbackPictureImage.h"
 #include "PhotoPageView.h"
 
+#include "kit/Animations.h"
 #include "kit/Button.h"
 #include "kit/Fonts.h"
 #include "kit/ImageView.h"
@@ -11,6 +12,7 @@
 #include "util/MainQueue.h"
 
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -181,10 +183,30 @@ void WZPhotoBrowserVC::delButtonAction()
     m_lastPageOffset = m_pager->contentOffset().x();
     if (m_pictures.empty()) {
         m_showBottomBar = false;
-        m_bottomBar->setAlpha(0);
-        m_bottomBar->setHidden(true);
+        fadeOutBottomBar();
         back();
     }
+}
+
+void WZPhotoBrowserVC::fadeOutBottomBar()
+{
+    View* bar = m_bottomBar;
+    // Nothing more to delete: the bar takes no touch while it goes.
+    bar->setUserInteractionEnabled(false);
+    if (!Animations::enabled()) {
+        bar->setAlpha(0);
+        bar->setHidden(true);
+        return;
+    }
+    auto* fade = new QVariantAnimation(bar);
+    fade->setObjectName("bottomBarFade");
+    fade->setStartValue(bar->alpha());
+    fade->setEndValue(0.0);
+    fade->setDuration(int(kBottomBarFade.count()));
+    connect(fade, &QVariantAnimation::valueChanged, bar, [bar](const QVariant& alpha) { bar->setAlpha(alpha.toDouble()); });
+    connect(fade, &QVariantAnimation::finished, bar, [bar] { bar->setHidden(true); });
+    m_bottomBarFade = fade;
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void WZPhotoBrowserVC::back()
@@ -194,7 +216,13 @@ void WZPhotoBrowserVC::back()
     m_closing = true;
     const FeedbackPictures remaining = m_pictures;
     WZPhotoBrowserVCDelegate* delegate = m_delegateIsObject && !m_delegateGuard ? nullptr : m_delegate;
-    dismissViewController(true);
+    if (m_bottomBarFade) {
+        // The screen leaves at once on the phone, sliding away while its bar fades; here it
+        // leaves when the fade has been seen.
+        connect(m_bottomBarFade, &QVariantAnimation::finished, this, [this] { dismissViewController(true); });
+    } else {
+        dismissViewController(true);
+    }
     if (delegate)
         delegate->photoBrowserVCImageArrayAfterDel(this, remaining);
 }

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <chrono>
+
 #include <vector>
 
 class Button;
@@ -14,6 +16,7 @@ class ImageView;
 class Label;
 class PhotoPageView;
 class WZPhotoBrowserVC;
+class QVariantAnimation;
 
 class WZPhotoBrowserVCDelegate {
 public:
@@ -31,6 +34,8 @@ public:
     static constexpr double kPageWidth = 310;
     static constexpr double kPageStride = 320;
     static constexpr double kMaximumZoom = 3;
+    // The bottom bar fades out over this when the last picture is deleted.
+    static constexpr std::chrono::milliseconds kBottomBarFade{400};
 
     explicit WZPhotoBrowserVC(const FeedbackPictures& pictures, QObject* parent = nullptr);
     ~WZPhotoBrowserVC() override;
@@ -69,6 +74,7 @@ private:
     void imageViewSetBigImage(const QImage& image, int index);
     void updateContentSize();
     void updateCounter();
+    void fadeOutBottomBar();
     void scrollViewDidEndDecelerating(ScrollView* scrollView) override;
 
     FeedbackPictures m_pictures;
@@ -87,4 +93,5 @@ private:
     Button* m_deleteButton = nullptr;
     double m_lastPageOffset = 0;
     bool m_closing = false;
+    QPointer<QVariantAnimation> m_bottomBarFade;
 };

@@ -7,11 +7,11 @@
 #include "kit/Label.h"
 
 #include "util/Log.h"
+#include "util/NumberText.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -30,14 +30,7 @@ constexpr double kBubbleLead = 46;
 
 double number(const std::string& text)
 {
-    return std::strtod(text.c_str(), nullptr);
-}
-
-std::string formatted(const char* format, double value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
+    return NumberText::leading(text);
 }
 }  // namespace
 
@@ -169,12 +162,12 @@ void sleepCurveView::detailViewShow(int index)
 std::string sleepCurveView::changeNewPointToHeight(double height, const std::string& temperature)
 {
     const double t = std::atoi(temperature.c_str());
-    return formatted("%f", height + (height / -kTemperatureSpan) * (t - sleepData::kBottomTemperature));
+    return NumberText::fixed(height + (height / -kTemperatureSpan) * (t - sleepData::kBottomTemperature), 6);
 }
 
 std::string sleepCurveView::changePHeight(const std::string& y) const
 {
-    return formatted("%.2f", sleepData::kTopTemperature - number(y) * kTemperatureSpan / frame().height());
+    return NumberText::fixed(sleepData::kTopTemperature - number(y) * kTemperatureSpan / frame().height(), 2);
 }
 
 std::string sleepCurveView::changeSleepDataBack(const std::string& temperature)

@@ -2,10 +2,10 @@
 
 #include "SleepCurve.h"
 
+#include "util/NumberText.h"
 #include "util/StringAdditions.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 
 namespace {
@@ -32,35 +32,17 @@ int slotIndex(const std::string& time)
     return -1;
 }
 
-// The leading number of a text as the C library reads a float: white space, a sign, then the
-// longest number; 0 when there is none. Independent of the process locale.
+// The leading number of a value text, read the same under every locale.
 float leadingFloat(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i < text.size() && text[i] == '-')
-        return 0.0f;  // a second sign is no number
-    float value = 0.0f;
-    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    if (result.ec != std::errc())
-        return 0.0f;
-    return negative ? -value : value;
+    return static_cast<float>(NumberText::leading(text));
 }
 
 }  // namespace
 
 std::string sleepData::formatCoordinate(float value)
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
-                                      std::chars_format::fixed, 6);
-    return std::string(buffer, result.ptr);
+    return NumberText::fixed(static_cast<double>(value), 6);
 }
 
 sleepData::Texts sleepData::timePointAry()

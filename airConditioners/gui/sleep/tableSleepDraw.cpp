@@ -3,9 +3,9 @@
 #include "kit/Button.h"
 #include "kit/Image.h"
 
-#include <QPainter>
+#include "util/NumberText.h"
 
-#include <cstdlib>
+#include <QPainter>
 
 namespace {
 const QColor kCurveGrey(128, 128, 128);
@@ -15,7 +15,7 @@ constexpr double kLineDrop = 4;
 
 double number(const std::string& text)
 {
-    return std::strtod(text.c_str(), nullptr);
+    return NumberText::leading(text);
 }
 }  // namespace
 

@@ -16,6 +16,12 @@ public:
     bool silenceAfterEnd = false;
 
     void feed(std::vector<std::uint8_t> pcm);
+    // A microphone plugged in (true) or out (false), told to whoever follows the devices.
+    void plug(bool present)
+    {
+        available = present;
+        availabilityChanged();
+    }
 
     bool isInputAvailable() const override { return available; }
     double hardwareSampleRate() const override { return 44100.0; }

@@ -18,6 +18,7 @@
 #include "PhotoPageView.h"
 #include "WZPhotoBrowserVC.h"
 
+#include "kit/Animations.h"
 #include "kit/Button.h"
 #include "kit/Fonts.h"
 #include "kit/ImageView.h"
@@ -27,7 +28,9 @@
 #include "kit/TableView.h"
 #include "kit/Window.h"
 
+#include <QPointer>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QTextEdit>
 
 using namespace feedbacktest;
@@ -187,6 +190,57 @@ TEST_F(ChatViewsTest, TheTimestampPolicyDecidesLabelsDatesAndPicturesButNotHeigh
     EXPECT_NE(cells()[0]->avatarImageView(), nullptr);
     EXPECT_EQ(cells()[1]->avatarImageView(), nullptr);
     saveScreenshot(Window::mainWindow(), "chat_incoming_avatars");
+}
+
+TEST_F(ChatViewsTest, ThumbnailsAreDrawnBelowTheirOwnRowsTextOfAnyLength)
+{
+    const QColor red(200, 60, 40);
+    const QColor blue(40, 60, 200);
+    const auto pictures = [](int count, const QColor& color) {
+        return FeedbackPictures(std::size_t(count), FeedbackPicture(picture(90, 90, color)));
+    };
+    const QString fourLines = QString::fromUtf8("第一行\n第二行\n第三行\n第四行");
+    const QString oneLine = QString::fromUtf8("一行");
+    const QString threeLong = QString(70, QChar(0x5B57));  // one run of characters that wraps
+    chat->rows = {{fourLines, 1, pictures(2, red)}, {oneLine, 0, pictures(1, blue)}, {threeLong, 1, pictures(4, red)}};
+    show();
+
+    // Each drawn row: its thumbnails start 45 below the top of its own text's height, and no
+    // picture colour falls inside the text.
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto rows = cells();
+        ASSERT_EQ(rows.size(), chat->rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            PQBubbleView* bubble = rows[i]->bubbleView();
+            const Row& row = chat->rows[i];
+            const double textHeight = PQBubbleView::textSizeForText(row.text).height();
+            const auto thumbnails = bubble->thumbnails();
+            ASSERT_EQ(std::size_t(thumbnails.size()), row.pictures.size());
+            EXPECT_EQ(thumbnails[0]->frame().top(), textHeight + 45);
+            const QImage drawn = bubble->grab().toImage();
+            const double scale = drawn.devicePixelRatio();
+            const QColor colour = std::get<QImage>(row.pictures[0]).pixelColor(0, 0);
+            for (ImageView* thumbnail : thumbnails) {
+                const QPointF centre = thumbnail->frame().center() * scale;
+                EXPECT_EQ(drawn.pixelColor(centre.toPoint()), colour);
+            }
+            const QRect text = QRectF(bubble->textFrame().topLeft() * scale, bubble->textFrame().size() * scale).toRect();
+            int covered = 0;
+            for (int y = text.top(); y <= text.bottom(); ++y)
+                for (int x = text.left(); x <= text.right(); ++x)
+                    covered += drawn.pixelColor(x, y) == colour;
+            EXPECT_EQ(covered, 0);
+        }
+        saveScreenshot(Window::mainWindow(), QString("chat_thumbnails_below_text_%1").arg(when));
+    };
+    check("first");
+    // The same cells again for other texts: the pictures follow the new text.
+    std::swap(chat->rows[0].text, chat->rows[2].text);
+    chat->tableView()->reloadData();
+    settle();
+    check("reused");
 }
 
 TEST_F(ChatViewsTest, TheInputBarPlacesThumbnailsBelowTheTextAndGrowsToShowThem)
@@ -359,6 +413,30 @@ TEST_F(PhotoBrowserTest, DeletingKeepsTheCounterAndAfterTheLastPictureMovesToThe
     tap(browser->deleteButton());  // the only one: the browser closes and hands over nothing
     settle();
     EXPECT_EQ(chat->presentedViewController(), nullptr);
+    EXPECT_EQ(heard.calls, std::vector<int>{0});
+}
+
+TEST_F(PhotoBrowserTest, DeletingTheLastPictureFadesTheBottomBarOutAsTheBrowserCloses)
+{
+    WZPhotoBrowserVC* browser = open({picture(10, 10, Qt::red)}, 0, true);
+    Animations::setEnabled(true);
+    QPointer<View> bar = browser->bottomBar();
+    tap(browser->deleteButton());
+    // The delegate hears at once; the bar does not vanish but fades, taking no more touches.
+    EXPECT_EQ(heard.calls, std::vector<int>{0});
+    ASSERT_TRUE(bar);
+    auto* fade = bar->findChild<QVariantAnimation*>("bottomBarFade");
+    ASSERT_TRUE(fade);
+    EXPECT_EQ(fade->duration(), int(WZPhotoBrowserVC::kBottomBarFade.count()));
+    EXPECT_EQ(WZPhotoBrowserVC::kBottomBarFade, std::chrono::milliseconds(400));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GT(bar->alpha(), 0.5);
+    EXPECT_FALSE(bar->isUserInteractionEnabled());
+    fade->setCurrentTime(fade->duration() / 2);
+    EXPECT_NEAR(bar->alpha(), 0.5, 0.01);
+    saveScreenshot(Window::mainWindow(), "photo_browser_bar_fading");
+    fade->setCurrentTime(fade->duration());  // the fade ends, and the browser goes with it
+    QTRY_VERIFY(chat->presentedViewController() == nullptr);
     EXPECT_EQ(heard.calls, std::vector<int>{0});
 }
 

@@ -1,6 +1,7 @@
 // The one-curve screen and the curve drawing views driven as a user drives them, against the
 // cloud stand-in.
 #include "SleepScreensFixture.h"
+#include "UserLocale.h"
 
 #include "tableSleepDraw.h"
 
@@ -51,6 +52,43 @@ TEST_F(SleepCurveScreenTest, TheCurveShowsItsWindowBandAndDaysAndItsPointsTellTh
     EXPECT_FALSE(drawing->ShowDetailView()->isHidden());  // the bubble stays after the touch
     saveScreenshot(Window::mainWindow(), "sleep_curve_bubble");
 }
+
+// A user whose locale writes a decimal comma sees the curve drawn exactly as everyone else.
+class SleepCurveUnderLocaleTest : public SleepCurveScreenTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SleepCurveUnderLocaleTest, PointsStandAtTheirTemperaturesEvenlySpaced)
+{
+    UserLocale locale(GetParam());
+    ASSERT_TRUE(locale.installed());
+    auto* screen = openCurve("C100", attemperationSleepView::kAllSleepCurveShow);
+    sleepCurveView* drawing = screen->sleepCurveV();
+    ASSERT_TRUE(drawing);
+    saveScreenshot(Window::mainWindow(), QString("sleep_curve_%1").arg(GetParam()));
+
+    // The 17 points of 22:00 to 06:00, each at the height of its temperature, evenly apart.
+    const SleepCurve::Points points = SleepCurve::pointsFromListData(kDeepSleepData);
+    ASSERT_EQ(points.size(), 17u);
+    std::vector<QPointF> centres;
+    for (int i = 0; i < 17; ++i) {
+        Button* point = drawing->pointButton(i);
+        ASSERT_TRUE(point && !point->isHidden()) << i;
+        centres.push_back(point->frame().center());
+        const int temperature = std::stoi(points[std::size_t(i)].pVal());
+        EXPECT_NEAR(centres.back().y(), 240.0 * (30 - temperature) / 14 + sleepCurveView::kPointSize / 3.5, 1e-3) << i;
+    }
+    const double step = centres[1].x() - centres[0].x();
+    EXPECT_GT(step, 0);
+    for (std::size_t i = 1; i < centres.size(); ++i)
+        EXPECT_NEAR(centres[i].x() - centres[i - 1].x(), step, 1e-3) << i;
+
+    // The bubble of the first point, 26 degrees, stands 55 above it.
+    UserInput::press(UserInput::centerOf(drawing->pointButton(0)));
+    EXPECT_EQ(drawing->ShowDetailDu()->text(), QString::fromUtf8("26°"));
+    EXPECT_NEAR(drawing->ShowDetailView()->frame().y(), 240.0 * 4 / 14 - 55, 1e-3);
+    UserInput::release(UserInput::centerOf(drawing->pointButton(0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, SleepCurveUnderLocaleTest, ::testing::ValuesIn(kUserLocales), localeTestName);
 
 TEST_F(SleepCurveScreenTest, EditOpensTheEditorByKindAndRefusesARunningOwnCurve)
 {
