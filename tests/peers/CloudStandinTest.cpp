@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <csignal>
+#include <set>
 #include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -331,6 +332,16 @@ TEST(CloudStandinExecutable, ASeedGivesTheAccountCurvesARunningCurveAndTimersOfB
     EXPECT_EQ(replyText(curves, "//system_sleep_curve_list/curve/name"), "Deep sleep");
     EXPECT_EQ(replyText(curves, "//custom_sleep_curve_list/curve/id"), "C1");
     EXPECT_EQ(replyText(curves, "//custom_sleep_curve_list/curve/data"), "23:00,24,23:30,24");
+    // Curves added later never take an id a seeded curve already has.
+    std::set<std::string> ids{"S1", "C1"};
+    for (const char* name : {"Late night", "Early night"}) {
+        const std::string added = post(standin.port(), "sleepline/add_sleep",
+                                       "<add_sleep><session>" + session + "</session><curve><name>" + name
+                                           + "</name><week>1</week><data>22:00,26,22:30,25</data></curve></add_sleep>");
+        const std::string id = replyText(added, "//curve_id");
+        ASSERT_FALSE(id.empty()) << added;
+        EXPECT_TRUE(ids.insert(id).second) << id << " is taken already";
+    }
     const std::string selected = post(standin.port(), "sleepline/sleep_select",
                                       "<sleep_select><session>" + session + "</session><mac>a0b1c2d3e401</mac></sleep_select>");
     EXPECT_EQ(replyText(selected, "//sleep_select_result/info/curve/id"), "C1");
