@@ -52,9 +52,9 @@ TEST_F(SleepCurveListScreenTest, TheListShowsSystemThenOwnCurvesWithDrawingsAndR
     EXPECT_EQ(in<Label>(card(list, 0), "curveWindow")->text(), "(22:00-06:00)");
     EXPECT_EQ(in<Label>(card(list, 0), "curveHighest")->text(), QString::fromUtf8("27°"));
     EXPECT_EQ(in<Label>(card(list, 0), "curveLowest")->text(), QString::fromUtf8("24°"));
-    // The week text: the day texts, each ending in a blank, in brackets.
-    EXPECT_EQ(in<Label>(card(list, 1), "curveWeek")->text(), QString::fromUtf8("(周六 周日 )"));
-    EXPECT_EQ(in<Label>(card(list, 2), "curveWeek")->text(), QString::fromUtf8("(周一 周日 )"));
+    // The week text: the day texts parted by blanks, in brackets, with no blank before the bracket.
+    EXPECT_EQ(in<Label>(card(list, 1), "curveWeek")->text(), QString::fromUtf8("(周六 周日)"));
+    EXPECT_EQ(in<Label>(card(list, 2), "curveWeek")->text(), QString::fromUtf8("(周一 周日)"));
     // The small drawing spreads the 17 points over 245 points, 27 degrees at the top.
     auto* drawing = in<tableSleepDraw>(card(list, 0), "tableSleepDraw");
     ASSERT_TRUE(drawing);
