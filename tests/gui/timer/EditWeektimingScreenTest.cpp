@@ -245,7 +245,7 @@ TEST_F(EditWeektimingScreenTest, DayAndUnitSelectionsChangeTheirRows)
     EXPECT_EQ(*editor->weektimingInfo()->periodArray(), (WeektimingInfo::Texts{"1", "3"}));
     EXPECT_EQ(editor->weektimingInfo()->repeat().value_or(""), "Y");
     EXPECT_EQ(rowOf(EditWeektimingViewController::RepeatSetting)->description()->text(),
-              text("WeekEn") + text("MondayEN") + QString::fromUtf8("、") + text("WednesdayEN"));
+              QString("Weekly: Mon, Wed"));
 
     // No day left: once.
     UserInput::tap(rowOf(EditWeektimingViewController::RepeatSetting)->textLabel());
