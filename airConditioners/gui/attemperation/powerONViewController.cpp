@@ -389,7 +389,15 @@ void powerONViewController::OnMainThreadAirConditionStsMessage()
         m_currentWind = wind;
         windButton->setImage(Image::named(kWinds[wind].picture), Control::Normal);
     }
-    m_winds.buttonFor(WindAuto)->setHidden(m_currentMode == AirAdaptive || m_currentACDType != AirConditionerLayout);
+    if (m_currentACDType == AirConditionerLayout) {
+        // Air adaptive has no automatic wind: the list holds the other three, with no empty slot.
+        std::vector<int> winds = kAirConditionerWinds;
+        if (m_currentMode == AirAdaptive)
+            std::erase(winds, int(WindAuto));
+        reconstructWindBtnWithModeAndOrder(winds);
+    } else {
+        m_winds.buttonFor(WindAuto)->setHidden(true);
+    }
     OnMainThreadSetCloudRunModeAlert();
     Log::info("%s end.", "OnMainThreadAirConditionStsMessage");
 }

@@ -621,6 +621,41 @@ TEST_F(powerONViewControllerTest, TheModeWordStaysClearOfTheModeAndWindButtons)
     setLanguage("en");
 }
 
+// The wind list as it opens: as many slots as winds to choose, none empty, also in air
+// adaptive mode, which has no automatic wind.
+TEST_F(powerONViewControllerTest, TheWindListHasASlotForEachChoiceAndNoEmptyOne)
+{
+    auto placed = placeUnits({kAcType});
+    for (const auto& [mode, winds] : std::vector<std::pair<uint8_t, int>>{{1, 4}, {3, 3}, {2, 4}}) {
+        SCOPED_TRACE(int(mode));
+        report(placed[0], [mode = mode](auto& d) { running(d, mode, 1); });
+        showPage();
+        refresh();
+        ASSERT_TRUE(UserInput::waitUntilReachable(page->windButton()));
+        UserInput::tap(page->windButton());
+        View* list = page->windBtnsListView();
+        ASSERT_TRUE(list->isVisible());
+        const QRectF area = UserInput::frameInWindow(list);
+        std::vector<QRectF> shown;
+        for (int wind = 0; wind < 4; ++wind) {
+            Button* choice = page->windListButton(wind);
+            if (choice->isVisible()) {
+                shown.push_back(UserInput::frameInWindow(choice));
+                EXPECT_TRUE(UserInput::isReachable(choice)) << wind;
+            }
+        }
+        ASSERT_EQ(int(shown.size()), winds);
+        double lowest = 0;
+        for (const QRectF& choice : shown)
+            lowest = std::max(lowest, choice.bottom());
+        EXPECT_LE(area.bottom() - lowest, 8) << "an empty slot below the last choice";
+        if (mode == 3)
+            saveScreenshot(Window::mainWindow(), "powerOn_windList_airAdaptive");
+        Window::mainWindow()->setRootViewController(nullptr);
+        delete host.data();
+    }
+}
+
 TEST_F(powerONViewControllerTest, ItsTextsFitInEveryLanguage)
 {
     // Intervals far longer than the check, so that what it measures does not hang on speed.
