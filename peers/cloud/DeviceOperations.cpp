@@ -44,6 +44,7 @@ struct DeviceOperations::State {
     bool refuseUnbind = false;
     std::optional<std::string> bindTemperature;
     MemberLookup memberLookup;
+    CloudModeStarter cloudModeStarter;
     int nextGroup = 1;
 };
 
@@ -227,15 +228,39 @@ DeviceOperations::DeviceOperations(CloudStandin& standin, AccountOperations& acc
         const auto user = state->accounts.userForSession(request.field("session"));
         if (!user)
             return StandinReply::sessionVoid().inElement("weather_info");
-        std::lock_guard lock(state->mutex);
-        auto& account = state->byName[*user];
-        const std::string mac = request.field("mac");
-        const auto it = std::find_if(account.units.begin(), account.units.end(), [&](const Unit& u) { return sameMac(u.mac, mac); });
-        if (it == account.units.end())
-            return StandinReply::code("ERROR_NO_DEV", std::string("not bound")).inElement("weather_info");
-        const std::string list = account.cloudMacs.value_or("");
-        account.cloudMacs = list + (list.empty() || list.back() == ',' ? "" : ",") + it->mac + ",";
-        return StandinReply::ok({StandinField("city", "Beijing"), StandinField("cityid", it->city), StandinField("temp", "25"),
+        std::vector<std::string> macs;
+        std::string city;
+        CloudModeStarter starter;
+        {
+            std::lock_guard lock(state->mutex);
+            auto& account = state->byName[*user];
+            const std::string mac = request.field("mac");
+            const auto it = std::find_if(account.units.begin(), account.units.end(), [&](const Unit& u) { return sameMac(u.mac, mac); });
+            if (it == account.units.end())
+                return StandinReply::code("ERROR_NO_DEV", std::string("not bound")).inElement("weather_info");
+            // One unit, or the named group's units of the same kind.
+            const std::string groupId = request.field("classid");
+            for (const auto& unit : account.units) {
+                const bool inScope = groupId.empty()
+                                         ? &unit == &*it
+                                         : unit.catalogue == it->catalogue
+                                               && (unit.groupId == groupId || (groupId == kDefaultGroupId && unit.groupId.empty()));
+                if (inScope)
+                    macs.push_back(unit.mac);
+            }
+            const auto listed = splitAtComma(account.cloudMacs.value_or(""));
+            std::string list = account.cloudMacs.value_or("");
+            for (const auto& each : macs)
+                if (std::none_of(listed.begin(), listed.end(), [&](const std::string& m) { return sameMac(m, each); }))
+                    list += (list.empty() || list.back() == ',' ? "" : ",") + each + ",";
+            account.cloudMacs = list;
+            city = it->city;
+            starter = state->cloudModeStarter;
+        }
+        // The service sets the units itself; their answers reach the app before this reply.
+        if (starter)
+            starter(macs);
+        return StandinReply::ok({StandinField("city", "Beijing"), StandinField("cityid", city), StandinField("temp", "25"),
                                  StandinField("weather", "Sunny")})
             .inElement("weather_info");
     });
@@ -367,6 +392,12 @@ void DeviceOperations::setMemberLookup(MemberLookup lookup)
 {
     std::lock_guard lock(m_state->mutex);
     m_state->memberLookup = std::move(lookup);
+}
+
+void DeviceOperations::setCloudModeStarter(CloudModeStarter starter)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->cloudModeStarter = std::move(starter);
 }
 
 std::optional<std::string> DeviceOperations::cloudMacsOf(const std::string& account) const

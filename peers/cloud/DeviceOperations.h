@@ -20,8 +20,9 @@ class CloudStandin;
 // renames a group (an empty id names the units without group, which get a new id),
 // "device/change_class" moves one unit into a group by id, into a new group by name, or out
 // of any group when both are empty; "device/change_city" keeps a unit's city and
-// "airconditioner/update_macname" its name, which the list shows; "air/auto_set/" puts the named unit into cloud mode and
-// answers the weather of its city, "air/auto_cancel/" takes a group's units out of cloud mode.
+// "airconditioner/update_macname" its name, which the list shows; "air/auto_set/" puts the named unit (or, with a group id,
+// the group's units of its kind) into cloud mode, has the cloud-mode starter set them, and
+// answers the weather of the named unit's city, "air/auto_cancel/" takes a group's units out of cloud mode.
 // A family member's list holds the master's units given to the member, with the member's
 // rights, when a member lookup is set.
 class DeviceOperations {
@@ -47,6 +48,8 @@ public:
         std::string rights;
     };
     using MemberLookup = std::function<std::optional<MemberView>(const std::string& user)>;
+    // Sets the units of these MACs to the service's smart mode; called outside the lock.
+    using CloudModeStarter = std::function<void(const std::vector<std::string>& macs)>;
 
     static constexpr const char* kListPath = "device/get_info";
     static constexpr const char* kBindPath = "device/dev_bind";
@@ -84,6 +87,7 @@ public:
     void setRefuseRename(bool refuse);
     // "device/dev_unbind" answers with a service error instead of unbinding.
     void setRefuseUnbind(bool refuse);
+    void setCloudModeStarter(CloudModeStarter starter);
     // The MACs in cloud mode, as "air/get_extra" answers them.
     std::optional<std::string> cloudMacsOf(const std::string& account) const;
 

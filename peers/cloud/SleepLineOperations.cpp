@@ -83,6 +83,25 @@ struct SleepLineOperations::State {
         return std::nullopt;
     }
 
+    // Seeded curves bring their own ids: a new curve skips every id any curve already has, so
+    // no two rows of a list can ever name the same curve.
+    std::string freshIdLocked()
+    {
+        const auto taken = [this](const std::string& id) {
+            const auto sameId = [&id](const Curve& curve) { return curve.id == id; };
+            if (std::any_of(systemCurves.begin(), systemCurves.end(), sameId))
+                return true;
+            return std::any_of(own.begin(), own.end(), [&](const auto& entry) {
+                return std::any_of(entry.second.begin(), entry.second.end(), sameId);
+            });
+        };
+        std::string id;
+        do
+            id = "C" + std::to_string(nextId++);
+        while (taken(id));
+        return id;
+    }
+
     template <typename Operation>
     StandinReply withUser(const RecordedRequest& request, Operation operation)
     {
@@ -111,7 +130,7 @@ struct SleepLineOperations::State {
             auto& curves = own[user];
             if (std::any_of(curves.begin(), curves.end(), [&](const Curve& c) { return c.name == curve->child("name"); }))
                 return StandinReply::code(kRepeat, std::string("a curve of that name exists"));
-            Curve added{"C" + std::to_string(nextId++), curve->child("name"), curve->child("week"), curve->child("data")};
+            Curve added{freshIdLocked(), curve->child("name"), curve->child("week"), curve->child("data")};
             curves.push_back(added);
             return StandinReply::ok({{"curve_id", added.id}});
         });

@@ -3,6 +3,7 @@
 #include "AppUpdateOperation.h"
 #include "AroundTempOperation.h"
 #include "DeviceOperations.h"
+#include "RelayServiceLink.h"
 #include "DocumentOperations.h"
 #include "EnergyOperations.h"
 #include "CloudStandin.h"
@@ -192,6 +193,14 @@ int main(int argc, char** argv)
         accounts.setRelayServer(seed->relayHost, seed->relayPort);
     // Every seeded account starts with the seeded units bound.
     cloudstandin::DeviceOperations devices(standin, accounts);
+    // Smart mode reaches the units through the seeded relay, as the real service's does.
+    if (!seed->relayHost.empty()) {
+        const cloudstandin::RelayServiceLink relayLink(seed->relayHost, seed->relayPort);
+        devices.setCloudModeStarter([relayLink](const std::vector<std::string>& macs) {
+            if (!relayLink.startSmartMode(macs))
+                std::fprintf(stderr, "smart mode: the relay took not every command\n");
+        });
+    }
     for (const auto& [name, password] : seed->accounts)
         for (const auto& unit : seed->units) {
             cloudstandin::DeviceOperations::Unit bound;

@@ -410,7 +410,9 @@ void RelayStandIn::route(int clientFd, const Received& message)
         target = it->second;
     }
     Upstream& upstream = m_upstreams[message.mac];
-    upstream.clientFd = clientFd;
+    // The service's own commands leave the unit's answers with the app that asked last.
+    if (message.sn != kServiceSerial)
+        upstream.clientFd = clientFd;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (upstream.fd < 0)
             upstream.fd = connectTo(target.first, target.second);
@@ -428,8 +430,8 @@ void RelayStandIn::forwardFromUnit(const std::string& mac)
     Upstream& upstream = m_upstreams[mac];
     std::vector<uint8_t> message(4);
     bool ok = standin::readFull(upstream.fd, message.data(), 4);
+    const uint32_t id = ok ? standin::get32(message.data()) : 0;
     if (ok) {
-        const uint32_t id = standin::get32(message.data());
         const size_t headerSize = id == kKeepAliveAnswer ? kSpecialHeaderSize : kHeaderSize;
         message.resize(headerSize);
         ok = standin::readFull(upstream.fd, message.data() + 4, headerSize - 4);
@@ -443,6 +445,11 @@ void RelayStandIn::forwardFromUnit(const std::string& mac)
     if (!ok) {
         ::close(upstream.fd);
         upstream.fd = -1;
+        return;
+    }
+    // What the service set on a unit is news to every app watching it.
+    if (message.size() >= kHeaderSize && id != kKeepAliveAnswer && standin::get32(message.data() + 72) == kServiceSerial) {
+        writeToClients(message);
         return;
     }
     std::lock_guard write(m_writeMutex);

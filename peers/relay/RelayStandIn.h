@@ -14,7 +14,8 @@
 // A simulated cloud relay server on loopback. It answers the 80-byte login message 10009
 // (at once, after a delay, or never), routes each command 10004 by the MAC in its header to
 // a simulated unit reached over TCP (a UnitStandIn) and returns whatever that unit answers
-// (reports 10005) to the client that sent the command, pushes texts 10008, drops its
+// (reports 10005) to the client that sent the command (to every client when the cloud
+// service sent it, with its smart-mode serial number), pushes texts 10008, drops its
 // connections on demand and records every message it received, byte for byte.
 class RelayStandIn {
 public:
@@ -41,6 +42,9 @@ public:
     static constexpr uint32_t kPush = 10008;
     static constexpr uint32_t kLogin = 10009;
     static constexpr size_t kHeaderSize = 80;
+    // The serial number of the cloud service's smart-mode commands: the unit's answers to
+    // them go to every client.
+    static constexpr uint32_t kServiceSerial = 2147483647;
 
     RelayStandIn();
     explicit RelayStandIn(Config config);

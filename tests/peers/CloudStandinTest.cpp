@@ -1,12 +1,19 @@
 #include "AccountOperations.h"
 #include "CloudStandin.h"
 #include "RawHttpConnection.h"
+#include "RelayStandIn.h"
+#include "StandInWire.h"
+#include "UnitStandIn.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 #include <csignal>
+#include <set>
 #include <cstdio>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -331,6 +338,16 @@ TEST(CloudStandinExecutable, ASeedGivesTheAccountCurvesARunningCurveAndTimersOfB
     EXPECT_EQ(replyText(curves, "//system_sleep_curve_list/curve/name"), "Deep sleep");
     EXPECT_EQ(replyText(curves, "//custom_sleep_curve_list/curve/id"), "C1");
     EXPECT_EQ(replyText(curves, "//custom_sleep_curve_list/curve/data"), "23:00,24,23:30,24");
+    // Curves added later never take an id a seeded curve already has.
+    std::set<std::string> ids{"S1", "C1"};
+    for (const char* name : {"Late night", "Early night"}) {
+        const std::string added = post(standin.port(), "sleepline/add_sleep",
+                                       "<add_sleep><session>" + session + "</session><curve><name>" + name
+                                           + "</name><week>1</week><data>22:00,26,22:30,25</data></curve></add_sleep>");
+        const std::string id = replyText(added, "//curve_id");
+        ASSERT_FALSE(id.empty()) << added;
+        EXPECT_TRUE(ids.insert(id).second) << id << " is taken already";
+    }
     const std::string selected = post(standin.port(), "sleepline/sleep_select",
                                       "<sleep_select><session>" + session + "</session><mac>a0b1c2d3e401</mac></sleep_select>");
     EXPECT_EQ(replyText(selected, "//sleep_select_result/info/curve/id"), "C1");
@@ -346,6 +363,141 @@ TEST(CloudStandinExecutable, ASeedGivesTheAccountCurvesARunningCurveAndTimersOfB
     EXPECT_STREQ(tasks[1].node().child_value("type"), "00000033");
     EXPECT_STREQ(tasks[1].node().child_value("status"), "STOP");
     EXPECT_FALSE(tasks[1].node().child("period"));  // "-": the task has no days
+    std::remove(seedFile.c_str());
+}
+
+// What an app on the relay reads: whole link messages, header and body.
+class RelayClient {
+public:
+    explicit RelayClient(int port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+        timeval timeout{10, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        if (::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~RelayClient()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool connected() const { return m_fd >= 0; }
+    bool send(const std::vector<uint8_t>& bytes) { return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+    // The next message; empty when none came in time.
+    std::vector<uint8_t> read()
+    {
+        std::vector<uint8_t> message(RelayStandIn::kHeaderSize);
+        if (!standin::readFull(m_fd, message.data(), message.size()))
+            return {};
+        const uint32_t length = standin::get32(message.data() + 76);
+        message.resize(RelayStandIn::kHeaderSize + length);
+        if (length > 0 && !standin::readFull(m_fd, message.data() + RelayStandIn::kHeaderSize, length))
+            return {};
+        return message;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+TEST(CloudStandinExecutable, SmartModeSetsTheGroupsUnitsThroughTheRelayAndTheAppHearsTheirAnswers)
+{
+    // Two air conditioners of one group and a purifier beside them; a unit of another group.
+    struct Placed {
+        const char* mac;
+        const char* address;
+        const char* group;
+        bool purifier;
+    };
+    const Placed placed[] = {{"a0b1c2d3e401", "127.0.0.2", "g1", false},
+                             {"a0b1c2d3e402", "127.0.0.3", "g1", false},
+                             {"a0b1c2d3e400", "127.0.0.4", "g1", true},
+                             {"a0b1c2d3e403", "127.0.0.5", "g2", false}};
+    int unitPort = 0;
+    {
+        RelayStandIn probe(RelayStandIn::Config{});  // any free port, taken for the units' links
+        ASSERT_TRUE(probe.start());
+        unitPort = probe.port();
+        probe.stop();
+    }
+    std::vector<std::unique_ptr<UnitStandIn>> units;
+    RelayStandIn::Config relayConfig;
+    relayConfig.address = "127.0.0.1";
+    RelayStandIn relay(relayConfig);
+    ASSERT_TRUE(relay.start());
+    std::string seed = "account homeuser home1234\nrelay 127.0.0.1 " + std::to_string(relay.port()) + "\n";
+    for (const Placed& unit : placed) {
+        UnitStandIn::Config config;
+        config.address = unit.address;
+        config.unitPort = unitPort;
+        config.discoveryPort = 0;
+        config.answerDiscovery = false;
+        config.mac = unit.mac;
+        if (unit.purifier)
+            config.typeId = UnitStandIn::kPurifierTypeId;
+        units.push_back(std::make_unique<UnitStandIn>(config));
+        ASSERT_TRUE(units.back()->start());
+        relay.addUnit(unit.mac, unit.address, unitPort);
+        seed += std::string("unit ") + unit.mac + (unit.purifier ? " 00000033 " : " 00000002 ") + config.typeId + " "
+                + unit.group + " Room " + unit.mac + "\n";
+    }
+    const std::string seedFile = ::testing::TempDir() + "/standin-smart-seed.txt";
+    {
+        std::FILE* file = std::fopen(seedFile.c_str(), "w");
+        ASSERT_TRUE(file);
+        std::fputs(seed.c_str(), file);
+        std::fclose(file);
+    }
+    StandinProcess cloud(seedFile);
+    ASSERT_GT(cloud.port(), 0u);
+    // The app's link to the relay, logged in.
+    RelayClient app(relay.port());
+    ASSERT_TRUE(app.connected());
+    ASSERT_TRUE(app.send(RelayStandIn::linkMessage(RelayStandIn::kLogin, "", 7, {})));
+    ASSERT_EQ(standin::get32(app.read().data()), RelayStandIn::kLogin);
+    const std::string session = replyText(
+        post(cloud.port(), "userauth/login", "<login><user>homeuser</user><pass>aG9tZTEyMzQ=</pass><type>1</type></login>"),
+        "//login_result/session");
+    ASSERT_FALSE(session.empty());
+
+    const std::string answer = post(cloud.port(), "air/auto_set/",
+                                    "<air_auto_setting><classid>g1</classid><session>" + session
+                                        + "</session><mac>a0b1c2d3e401</mac></air_auto_setting>");
+    EXPECT_EQ(replyText(answer, "//weather_info/error"), "ERROR_OK");
+
+    // Each air conditioner of the group answers 24 degrees, automatic wind and automatic mode
+    // with the smart-mode serial number; the app reads every answer.
+    std::map<std::string, int> answers;
+    for (int i = 0; i < 6; ++i) {
+        const auto message = app.read();
+        ASSERT_GE(message.size(), RelayStandIn::kHeaderSize) << "answer " << i;
+        EXPECT_EQ(standin::get32(message.data()), RelayStandIn::kReport);
+        EXPECT_EQ(standin::get32(message.data() + 72), RelayStandIn::kServiceSerial);
+        ++answers[std::string(reinterpret_cast<const char*>(message.data() + 40))];
+    }
+    EXPECT_EQ(answers, (std::map<std::string, int>{{"a0b1c2d3e401", 3}, {"a0b1c2d3e402", 3}}));
+    for (size_t i = 0; i < units.size(); ++i) {
+        const auto status = units[i]->statusData();
+        const bool set = !placed[i].purifier && std::string(placed[i].group) == "g1";
+        EXPECT_EQ(units[i]->receivedMessages().size(), set ? 3u : 0u) << placed[i].mac;
+        if (set) {
+            EXPECT_EQ(status[11], 0) << "mode automatic";
+            EXPECT_EQ(status[13], 3) << "wind automatic";
+            EXPECT_EQ(status[23], 24 - 16) << "24 degrees";
+        }
+    }
+    // The unit is listed in cloud mode from now on.
+    EXPECT_NE(replyText(post(cloud.port(), "air/get_extra",
+                             "<get_extra><session>" + session + "</session><type>1</type></get_extra>"),
+                        "//cloud_mac").find("a0b1c2d3e402"),
+              std::string::npos);
     std::remove(seedFile.c_str());
 }
 

@@ -27,6 +27,8 @@
 #include <QGraphicsDropShadowEffect>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // The page as its interface file lays it out for the short screen; the main control screen
@@ -47,6 +49,7 @@ const QRectF kDataViewShort(10, 250, 300, 100);
 const QRectF kClipFrame(0, 0, 320, 568);
 constexpr double kAirClipDrop = 7;
 constexpr double kHintWidth = 280;
+constexpr double kHintGap = 4;
 constexpr double kHintFontSize = 19;
 constexpr double kGlowRadius = 5;
 
@@ -386,7 +389,15 @@ void powerONViewController::OnMainThreadAirConditionStsMessage()
         m_currentWind = wind;
         windButton->setImage(Image::named(kWinds[wind].picture), Control::Normal);
     }
-    m_winds.buttonFor(WindAuto)->setHidden(m_currentMode == AirAdaptive || m_currentACDType != AirConditionerLayout);
+    if (m_currentACDType == AirConditionerLayout) {
+        // Air adaptive has no automatic wind: the list holds the other three, with no empty slot.
+        std::vector<int> winds = kAirConditionerWinds;
+        if (m_currentMode == AirAdaptive)
+            std::erase(winds, int(WindAuto));
+        reconstructWindBtnWithModeAndOrder(winds);
+    } else {
+        m_winds.buttonFor(WindAuto)->setHidden(true);
+    }
     OnMainThreadSetCloudRunModeAlert();
     Log::info("%s end.", "OnMainThreadAirConditionStsMessage");
 }
@@ -403,10 +414,12 @@ void powerONViewController::showCurrentModeWord()
 
     if (m_hintLabel)
         m_hintLabel->deleteLater();
+    // The word's row runs under the lower ends of the mode and wind buttons: it takes the room
+    // between them and shrinks there rather than reach under either.
     const double height = m_modeImgView->frame().height();
-    m_hintLabel = PageParts::label(m_modeImgView, "hintLabel",
-                                   {(m_modeImgView->frame().width() - kHintWidth) / 2, 0, kHintWidth, height},
-                                   kHintFontSize, true);
+    const double left = std::max((m_modeImgView->frame().width() - kHintWidth) / 2, kModeButtonFrame.right() + kHintGap);
+    const double right = std::min((m_modeImgView->frame().width() + kHintWidth) / 2, kWindButtonFrame.left() - kHintGap);
+    m_hintLabel = PageParts::label(m_modeImgView, "hintLabel", {left, 0, right - left, height}, kHintFontSize, true);
     m_hintLabel->setText(word);
     auto* shadow = new QGraphicsDropShadowEffect(m_hintLabel);
     shadow->setBlurRadius(2 * kGlowRadius);

@@ -199,6 +199,8 @@ void tempViewController::drawDigits(int value, bool animated)
         const QString path = ImageLoader::pathForResource("images", QString("air_Num_%1.gif").arg(digit));
         auto* player = new GifPlayManagerView(frame, path, true, kGifFrameSeconds);
         player->setObjectName("gifTempNum");
+        // The digits' animation has a black ground; the panel's own shows through it.
+        player->setBlackIsClear();
         player->setUserInteractionEnabled(false);
         view()->addSubview(player);
         return player;

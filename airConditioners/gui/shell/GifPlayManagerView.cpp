@@ -7,6 +7,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
+
 GifPlayManagerView::GifPlayManagerView(const QRectF& frame, const QString& filePath, bool needStop, double playRate,
                                        QWidget* parent)
     : View(frame, parent), m_needStop(needStop)
@@ -35,7 +37,7 @@ void GifPlayManagerView::openGif(const QString& path)
         QImage frame = reader.read();
         if (frame.isNull())
             break;
-        m_frames.append(frame);
+        m_frames.append(m_blackIsClear ? withBlackClear(frame) : frame);
     }
     if (m_frames.isEmpty())
         Log::warn("GifPlayManagerView: no frames in \"%s\"", path.toUtf8().constData());
@@ -49,6 +51,37 @@ void GifPlayManagerView::start(const QString& firstPath, double playRate)
     const auto interval = std::chrono::milliseconds(std::max<long long>(1, std::llround(playRate * 1000)));
     m_timer = Timer::scheduledTimer(interval, true, this, [this](Timer*) { play(); });
     m_timer->fire();
+}
+
+void GifPlayManagerView::setBlackIsClear()
+{
+    if (m_blackIsClear)
+        return;
+    m_blackIsClear = true;
+    for (QImage& frame : m_frames)
+        frame = withBlackClear(frame);
+    if (!m_current.isNull())
+        m_current = withBlackClear(m_current);
+    update();
+}
+
+QImage GifPlayManagerView::withBlackClear(const QImage& frame)
+{
+    QImage clear = frame.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < clear.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(clear.scanLine(y));
+        for (int x = 0; x < clear.width(); ++x) {
+            const QRgb pixel = line[x];
+            const int light = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+            if (light == 0) {
+                line[x] = qRgba(0, 0, 0, 0);
+                continue;
+            }
+            line[x] = qRgba(qRed(pixel) * 255 / light, qGreen(pixel) * 255 / light, qBlue(pixel) * 255 / light,
+                            qAlpha(pixel) * light / 255);
+        }
+    }
+    return clear;
 }
 
 bool GifPlayManagerView::isTicking() const

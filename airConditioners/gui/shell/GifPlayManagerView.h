@@ -30,6 +30,10 @@ public:
     // Stops the timer, then leaves the superview.
     void removeFromSuperview();
 
+    // Light drawings made on a black ground that a GIF cannot keep clear (the temperature
+    // digits): black shows what lies beneath, grey shows as white that much see-through.
+    void setBlackIsClear();
+
     unsigned count() const { return unsigned(m_frames.size()); }
     unsigned index() const { return m_index; }
     bool isTicking() const;
@@ -42,10 +46,12 @@ private:
     void start(const QString& firstPath, double playRate);
     void openGif(const QString& path);
     void stopTimer();
+    static QImage withBlackClear(const QImage& frame);
 
     unsigned m_cycleGifCount = 0;
     QStringList m_gifArry;
     bool m_needStop;
+    bool m_blackIsClear = false;
     QList<QImage> m_frames;
     unsigned m_index = 0;
     QImage m_current;

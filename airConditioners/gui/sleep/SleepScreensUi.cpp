@@ -64,7 +64,8 @@ QString SleepScreensUi::dayTexts(const std::optional<SleepCurve::Texts>& days)
 
 QString SleepScreensUi::bracketedDayTexts(const std::optional<SleepCurve::Texts>& days)
 {
-    const QString joined = dayTexts(days);
+    // Each day text ends in a blank that parts it from the next; the last one has no next.
+    const QString joined = dayTexts(days).trimmed();
     return joined.isEmpty() ? QString() : QString("(%1)").arg(joined);
 }
 

@@ -314,6 +314,7 @@ void attemperationAllSleepCurve::didSelectRowAtIndexPath(TableView*, const Index
         return;
     const QString id = QString::fromStdString(curve->ID());
     auto* screen = new attemperationSleepView(id, m_appOverlay);
+    screen->setRowCurve(*curve);
     if (m_sleepShowType == kShowAllSleepShop) {
         screen->setShowOrDowns(attemperationSleepView::kDownSleep);
     } else {

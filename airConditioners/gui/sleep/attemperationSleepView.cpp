@@ -168,14 +168,26 @@ void attemperationSleepView::removeWaiting()
         m_loadwaitView->remove();
 }
 
-SleepCurve::Ptr attemperationSleepView::curveWithId(const std::optional<SleepCurve::List>& list, const QString& id)
+SleepCurve::Ptr attemperationSleepView::curveWithId(const std::optional<SleepCurve::List>& list, const QString& id) const
 {
-    SleepCurve::Ptr found;
+    std::vector<SleepCurve::Ptr> sameId;
     if (list)
         for (const auto& curve : *list)
-            if (curve && QString::fromStdString(curve->ID()) == id)
-                found = curve;  // the last one of that id counts
-    return found;
+            if (curve && QString::fromStdString(curve->ID()) == id && (!m_rowIsSystem || curve->isSystem() == *m_rowIsSystem))
+                sameId.push_back(curve);
+    if (sameId.size() <= 1)
+        return sameId.empty() ? nullptr : sameId.front();
+    // Rows that share an id are told apart by the name shown; what cannot be told apart is
+    // not shown, rather than another curve under this one's name.
+    const std::optional<std::string> name = m_sleepNoWCurve ? std::optional(m_sleepNoWCurve->name()) : m_rowName;
+    SleepCurve::Ptr named;
+    for (const auto& curve : sameId)
+        if (name && curve->name() == *name) {
+            if (named)
+                return nullptr;
+            named = curve;
+        }
+    return named;
 }
 
 void attemperationSleepView::loadSleepDataThread()

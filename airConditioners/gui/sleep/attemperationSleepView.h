@@ -41,6 +41,12 @@ public:
     void setExecuteSts(bool running) { m_executeSts = running; }
     bool executeSts() const { return m_executeSts; }
     const QString& sleepIDs() const { return m_sleepIDs; }
+    // The row the screen was opened from, which tells its curve from another of the same id.
+    void setRowCurve(const SleepCurve& row)
+    {
+        m_rowName = row.name();
+        m_rowIsSystem = row.isSystem();
+    }
 
     // The horizontal factor every one-curve screen shares for the process; tests start it anew.
     static double horizontalFactor();
@@ -89,10 +95,12 @@ private:
     void removeWaiting();
     void makeNavigationButtons();
     void openEditor(const char* mode);
-    static SleepCurve::Ptr curveWithId(const std::optional<SleepCurve::List>& list, const QString& id);
+    SleepCurve::Ptr curveWithId(const std::optional<SleepCurve::List>& list, const QString& id) const;
 
     QPointer<WaitOverlay> m_appOverlay;
     QString m_sleepIDs;
+    std::optional<std::string> m_rowName;
+    std::optional<bool> m_rowIsSystem;
     QString m_showOrDowns;
     bool m_executeSts = false;
     SleepCurve::Ptr m_sleepNoWCurve;

@@ -29,7 +29,8 @@ constexpr std::array<const char*, 4> kWindValues{"30e0W4", "30e0W3", "30e0W2", "
 // that 24 ("2" is 50, "4" is 52) becomes 5052; reading back undoes that.
 constexpr int kTemperatureOffset = 528;
 
-constexpr const char* kIdeographicComma = "、";
+// What parts the days and the units of a list: "、" in Chinese, the language's own elsewhere.
+constexpr const char* kListSeparatorKey = "listSeparator";
 constexpr int kDaysInWeek = 7;
 constexpr std::array<const char*, kDaysInWeek> kDayNameKeys{
     "MondayEN", "TuesdayEN", "WednesdayEN", "ThursdayEN", "FridayEN", "StaturdayEN", "SundayEN",
@@ -178,7 +179,7 @@ std::string WeektimingInfo::namesForMacArray(const std::vector<KnownUnit>& units
         if (found == names.end())
             continue;
         if (!first)
-            joined += kIdeographicComma;
+            joined += LocalizedStrings::text(kListSeparatorKey);
         joined += found->second;
         first = false;
     }
@@ -210,7 +211,7 @@ std::string WeektimingInfo::repeatDescription() const
         if (number < 1 || number > kDaysInWeek)
             continue;
         if (!first)
-            names += kIdeographicComma;
+            names += LocalizedStrings::text(kListSeparatorKey);
         names += LocalizedStrings::text(kDayNameKeys[static_cast<std::size_t>(number - 1)]);
         first = false;
     }

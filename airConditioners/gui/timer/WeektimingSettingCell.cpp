@@ -8,6 +8,11 @@
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+
 namespace {
 const QColor kValueColor(80, 207, 239);
 const QColor kLitLabel(Qt::white);
@@ -19,6 +24,7 @@ constexpr double kTemperatureWidth = 30;
 constexpr double kFanGap = 4;
 constexpr double kValueRight = 285;
 constexpr double kValueX = 88;
+constexpr double kCaptionGap = 8;
 
 const char* const kModePictures[] = {"setting_cell_mode_auto", "setting_cell_mode_cold", "setting_cell_mode_heat",
                                      "setting_cell_mode_dehu", "setting_cell_mode_air"};
@@ -164,9 +170,11 @@ void WeektimingSettingCell::layoutSubviews()
 {
     TableViewCell::layoutSubviews();
     const double height = contentView()->bounds().height();
+    const double captionText = QFontMetricsF(textLabel()->font()).horizontalAdvance(textLabel()->text());
     if (IsNeedToChangeTheTextlabelWidth) {
+        // A caption longer in some language than its width gets the room it needs.
         QRectF caption = textLabel()->frame();
-        caption.setWidth(customTextLabelWidth);
+        caption.setWidth(std::max(customTextLabelWidth, std::ceil(captionText)));
         textLabel()->setFrame(caption);
     }
     m_powerView->setFrame(QRectF(130, 0, 160, height));
@@ -175,6 +183,11 @@ void WeektimingSettingCell::layoutSubviews()
     m_powerOnLabel->setFrame(QRectF(114, 0, 46, height));
     QRectF value = m_description->frame();
     value.setHeight(height);
+    // The value starts clear of its caption's text, whatever the language makes of either.
+    const QRectF caption = textLabel()->frame();
+    const double valueLeft = caption.x() + std::min(captionText, caption.width()) + kCaptionGap;
+    if (!textLabel()->text().isEmpty() && value.left() < valueLeft)
+        value.setLeft(valueLeft);
     m_description->setFrame(value);
     placeCommand();
 }

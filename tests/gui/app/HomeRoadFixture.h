@@ -10,6 +10,7 @@
 #include "AppUpdateOperation.h"
 #include "DeviceOperations.h"
 #include "FamilyOperations.h"
+#include "RelayServiceLink.h"
 #include "RelayStandIn.h"
 #include "SleepLineOperations.h"
 #include "UnitStandIn.h"
@@ -100,6 +101,10 @@ protected:
         AppTest::SetUp();
         ASSERT_TRUE(relay.start());
         accounts.setRelayServer("127.0.0.1", relay.port());
+        // The service runs smart mode through the relay, as the run command's stand-ins do.
+        devices.setCloudModeStarter([port = relay.port()](const std::vector<std::string>& macs) {
+            cloudstandin::RelayServiceLink("127.0.0.1", port).startSmartMode(macs);
+        });
         const int unitPort = homeroad::freeLoopbackPort();
         discoveryPort = homeroad::freeLoopbackPort();
         ASSERT_GT(unitPort, 0);

@@ -11,6 +11,7 @@
 #include "attemperation/powerONViewController.h"
 
 #include "DeviceOperations.h"
+#include "RelayServiceLink.h"
 #include "ReplyGate.h"
 #include "SleepLineOperations.h"
 
@@ -148,6 +149,47 @@ TEST_F(ControlCommandTest, UnderSingleControlOnlyTheFocusedUnitIsCommanded)
                       ? 1u
                       : 0u)
             << unitStandIns[i]->config().mac;
+}
+
+// Cloud adaptive as a user picks it from the mode list: the service sets the group's units
+// through the relay, their answers and the service's reply end the wait with no time-out, and
+// the page shows cloud mode and the weather the service sent.
+TEST_F(ControlCommandTest, CloudAdaptiveEndsWithTheServicesAnswerAndItsWeather)
+{
+    attemperationMainViewController* screen = ready();
+    ASSERT_TRUE(screen);
+    User::getLoginUser()->setControlSingel(false);
+    ASSERT_TRUE(waitFor([&] { return screen->currentViewType() == attemperationMainViewController::kPoweredOnView; }));
+    powerONViewController* page = screen->powerOnPage();
+    ASSERT_TRUE(page);
+    const std::string focused = manager()->getSelectedDevice()->WiFiMac();
+    const size_t before = unitAt(focused.c_str()).receivedMessages().size();
+
+    ASSERT_TRUE(UserInput::waitUntilReachable(page->modeButton()));
+    UserInput::tap(page->modeButton());
+    ASSERT_TRUE(UserInput::waitUntilReachable(page->modeListButton(powerONViewController::CloudAdaptive)));
+    UserInput::tap(page->modeListButton(powerONViewController::CloudAdaptive));
+
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(cloudstandin::DeviceOperations::kCloudModePath).empty(); }, kWaitMs));
+    EXPECT_EQ(requestsTo(cloudstandin::DeviceOperations::kCloudModePath)[0].field("mac"), focused);
+    // The service's three settings reach the focused unit, marked as the service's own.
+    ASSERT_TRUE(waitFor([&] { return commandsSince(unitAt(focused.c_str()), before).size() >= 3; }, kWaitMs));
+    for (const auto& command : commandsSince(unitAt(focused.c_str()), before))
+        EXPECT_EQ(be32(command.data() + kSnOffset), cloudstandin::RelayServiceLink::kSmartModeSerial);
+
+    // The wait ends with the answers, well before its time-out, and nothing says "no answer".
+    ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden() && !screen->waitAirconResponse(); },
+                        int(ControlTimings::commandWait().count() / 2)));
+    EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kIdle);
+    ASSERT_TRUE(waitFor([&] { return manager()->getRunMode() == 254; }, kWaitMs));
+    EXPECT_EQ(page->currentMode(), powerONViewController::CloudAdaptive);
+    // The page tells the weather the service answered with.
+    ASSERT_TRUE(waitFor([&] { return alertTagged(powerONViewController::kCloudModeAlertTag) != nullptr; }, kWaitMs));
+    EXPECT_TRUE(alertTagged(powerONViewController::kCloudModeAlertTag)->message().contains("Beijing"));
+    settle(50);
+    saveScreenshot(app->window(), "control_cloud_adaptive_weather");
+    for (AlertView* alert : AlertView::visibleAlerts())
+        EXPECT_EQ(alert->tag(), powerONViewController::kCloudModeAlertTag);
 }
 
 // A command that also stops a running sleep curve waits for two messages; when the service

@@ -3,6 +3,8 @@
 // and the alarm badge and page of a unit that reports an alarm.
 #include "ControlScreenFixture.h"
 
+#include <QFontMetricsF>
+
 #include "attemperation/addGroupViewController.h"
 #include "attemperation/airErrorViewController.h"
 #include "attemperation/noGroupViewController.h"
@@ -111,6 +113,18 @@ TEST_F(ControlScreenTest, AnAlarmReportLaysTheAlarmPageOverTheUnitsPage)
     ASSERT_TRUE(waitFor([&] { return shown(screen->alarmPage()); }, kWaitMs));
     EXPECT_FALSE(screen->errImgv()->isHidden());
     EXPECT_EQ(screen->errLb()->text(), "1");
+    // The badge leaves the group's name whole: the drawn name starts past what shows of the badge.
+    settle(50);
+    const QRectF button = UserInput::frameInWindow(screen->groupButton());
+    const QRectF badge = UserInput::frameInWindow(screen->errImgv()).intersected(button);
+    ASSERT_FALSE(badge.isEmpty());
+    Label* title = screen->groupButton()->titleLabel();
+    const QRectF titleFrame = UserInput::frameInWindow(title);
+    const double titleWidth = QFontMetricsF(title->fittedFont(titleFrame.width())).horizontalAdvance(title->text());
+    EXPECT_GE(titleFrame.center().x() - titleWidth / 2, badge.right()) << title->text().toStdString();
+    EXPECT_LE(titleFrame.center().x() + titleWidth / 2, button.right());
+    EXPECT_TRUE(textFits(app->window()));
+    saveScreenshot(app->window(), "control_alarm_badge");
     EXPECT_FALSE(screen->fastsetButton()->isEnabled());
     EXPECT_TRUE(screen->groupButton()->isEnabled());
     EXPECT_TRUE(screen->powerButton()->isEnabled());

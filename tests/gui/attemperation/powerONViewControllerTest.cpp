@@ -5,6 +5,7 @@
 #include "ControlPageFixture.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QWindow>
 
 #include "DeviceOperations.h"
@@ -587,6 +588,72 @@ TEST_F(powerONViewControllerTest, TheModeWordGoesAfterItsTime)
     host->endAppearanceTransition();
     EXPECT_EQ(page->timerModeImageHidden(), nullptr);
     EXPECT_TRUE(page->modeImgView()->isVisible());
+}
+
+// The mode word stands between the mode and wind buttons in every language: its drawn line
+// never reaches under either button.
+TEST_F(powerONViewControllerTest, TheModeWordStaysClearOfTheModeAndWindButtons)
+{
+    ControlTimings::setScaleForTests(1000);
+    auto placed = placeUnits({kAcType});
+    for (const std::string& language : interfaceLanguages()) {
+        setLanguage(language);
+        for (const uint8_t mode : {1, 2, 3, 4}) {
+            SCOPED_TRACE(language + " mode " + std::to_string(mode));
+            report(placed[0], [mode](auto& d) { running(d, mode, 1); });
+            showPage();
+            refresh();
+            Label* word = page->hintLabel();
+            ASSERT_TRUE(word && word->isVisible());
+            const QRectF frame = UserInput::frameInWindow(word);
+            const QFontMetricsF metrics(word->fittedFont(frame.width()));
+            const double width = metrics.horizontalAdvance(word->text());
+            const QRectF line(frame.center().x() - width / 2, frame.center().y() - metrics.height() / 2, width, metrics.height());
+            for (Button* button : {page->modeButton(), page->windButton()})
+                EXPECT_FALSE(line.intersects(UserInput::frameInWindow(button)))
+                    << word->text().toStdString() << " reaches under " << button->objectName().toStdString();
+            if (mode == 4)
+                saveScreenshot(Window::mainWindow(), QString("powerOn_modeWord_%1").arg(QString::fromStdString(language)));
+            Window::mainWindow()->setRootViewController(nullptr);
+            delete host.data();
+        }
+    }
+    setLanguage("en");
+}
+
+// The wind list as it opens: as many slots as winds to choose, none empty, also in air
+// adaptive mode, which has no automatic wind.
+TEST_F(powerONViewControllerTest, TheWindListHasASlotForEachChoiceAndNoEmptyOne)
+{
+    auto placed = placeUnits({kAcType});
+    for (const auto& [mode, winds] : std::vector<std::pair<uint8_t, int>>{{1, 4}, {3, 3}, {2, 4}}) {
+        SCOPED_TRACE(int(mode));
+        report(placed[0], [mode = mode](auto& d) { running(d, mode, 1); });
+        showPage();
+        refresh();
+        ASSERT_TRUE(UserInput::waitUntilReachable(page->windButton()));
+        UserInput::tap(page->windButton());
+        View* list = page->windBtnsListView();
+        ASSERT_TRUE(list->isVisible());
+        const QRectF area = UserInput::frameInWindow(list);
+        std::vector<QRectF> shown;
+        for (int wind = 0; wind < 4; ++wind) {
+            Button* choice = page->windListButton(wind);
+            if (choice->isVisible()) {
+                shown.push_back(UserInput::frameInWindow(choice));
+                EXPECT_TRUE(UserInput::isReachable(choice)) << wind;
+            }
+        }
+        ASSERT_EQ(int(shown.size()), winds);
+        double lowest = 0;
+        for (const QRectF& choice : shown)
+            lowest = std::max(lowest, choice.bottom());
+        EXPECT_LE(area.bottom() - lowest, 8) << "an empty slot below the last choice";
+        if (mode == 3)
+            saveScreenshot(Window::mainWindow(), "powerOn_windList_airAdaptive");
+        Window::mainWindow()->setRootViewController(nullptr);
+        delete host.data();
+    }
 }
 
 TEST_F(powerONViewControllerTest, ItsTextsFitInEveryLanguage)

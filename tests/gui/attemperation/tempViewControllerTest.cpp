@@ -276,6 +276,51 @@ TEST_F(tempViewControllerTest, CoolModeAnimatesTheDigitsToTheirLastFrame)
     EXPECT_EQ(panel->pngRightTempNum()->image().name(), "air_Nornum_7.png");
 }
 
+// The cooling digits stand on the panel's own ground like the heating ones (no black boxes), and
+// the energy-saving leaf beside them shows where it reaches under the digits.
+TEST_F(tempViewControllerTest, CoolingDigitsShowThePanelThroughTheirGroundAndTheLeafBesideThem)
+{
+    auto placed = placeUnits({kAcType});
+    report(placed[0], [](auto& d) {
+        d[17] = uint8_t(d[17] | 0x01);
+        d[11] = 2;
+        setTemperatureOf(d, 26);
+    });
+    showPanel();
+    // The blue of the page the panel lies on.
+    panel->view()->setBackgroundColor(QColor(40, 110, 220));
+    const QRectF left = UserInput::frameInWindow(panel->pngLeftTempNum());
+    const QRectF right = UserInput::frameInWindow(panel->pngRightTempNum());
+    const QImage heating = Window::mainWindow()->grab().toImage();
+
+    report(placed[0], [](auto& d) { d[11] = 1; });
+    panel->updateTemperature(0);
+    ASSERT_TRUE(panel->gifLeftTempNum() && panel->gifRightTempNum());
+    ASSERT_TRUE(waitFor([&] { return !panel->gifLeftTempNum()->isTicking() && !panel->gifRightTempNum()->isTicking(); }));
+    ASSERT_TRUE(panel->energySavingView() && panel->energySavingView()->isVisible());
+    settle();
+    const QImage cooling = Window::mainWindow()->grab().toImage();
+    saveScreenshot(Window::mainWindow(), "control_cooling_digits");
+    const double scale = cooling.devicePixelRatio();
+    const auto at = [scale](const QImage& image, double x, double y) {
+        return image.pixelColor(int(x * scale), int(y * scale));
+    };
+    // Where no digit is drawn, the ground is the one the heating digits stand on.
+    for (const QRectF& box : {left, right})
+        for (const QPointF& corner : {box.topLeft() + QPointF(2, 2), box.topRight() + QPointF(-3, 2), box.bottomLeft() + QPointF(2, -3)})
+            EXPECT_EQ(at(cooling, corner.x(), corner.y()), at(heating, corner.x(), corner.y())) << corner.x() << "," << corner.y();
+    // The green leaf shows inside the right digit's box.
+    const QRectF leafInBox = UserInput::frameInWindow(panel->energySavingView()).intersected(right);
+    ASSERT_FALSE(leafInBox.isEmpty());
+    int green = 0;
+    for (double y = leafInBox.top(); y < leafInBox.bottom(); y += 1)
+        for (double x = leafInBox.left(); x < leafInBox.right(); x += 1) {
+            const QColor c = at(cooling, x, y);
+            green += c.green() > c.red() + 40 && c.green() > c.blue() + 20;
+        }
+    EXPECT_GT(green, 10);
+}
+
 TEST_F(tempViewControllerTest, EconomicalSettingsShowTheirEnergySavingLevel)
 {
     struct Case {

@@ -52,9 +52,9 @@ TEST_F(SleepCurveListScreenTest, TheListShowsSystemThenOwnCurvesWithDrawingsAndR
     EXPECT_EQ(in<Label>(card(list, 0), "curveWindow")->text(), "(22:00-06:00)");
     EXPECT_EQ(in<Label>(card(list, 0), "curveHighest")->text(), QString::fromUtf8("27°"));
     EXPECT_EQ(in<Label>(card(list, 0), "curveLowest")->text(), QString::fromUtf8("24°"));
-    // The week text: the day texts, each ending in a blank, in brackets.
-    EXPECT_EQ(in<Label>(card(list, 1), "curveWeek")->text(), QString::fromUtf8("(周六 周日 )"));
-    EXPECT_EQ(in<Label>(card(list, 2), "curveWeek")->text(), QString::fromUtf8("(周一 周日 )"));
+    // The week text: the day texts parted by blanks, in brackets, with no blank before the bracket.
+    EXPECT_EQ(in<Label>(card(list, 1), "curveWeek")->text(), QString::fromUtf8("(周六 周日)"));
+    EXPECT_EQ(in<Label>(card(list, 2), "curveWeek")->text(), QString::fromUtf8("(周一 周日)"));
     // The small drawing spreads the 17 points over 245 points, 27 degrees at the top.
     auto* drawing = in<tableSleepDraw>(card(list, 0), "tableSleepDraw");
     ASSERT_TRUE(drawing);
@@ -69,6 +69,41 @@ TEST_F(SleepCurveListScreenTest, TheListShowsSystemThenOwnCurvesWithDrawingsAndR
     EXPECT_EQ(selects[0].field("mac"), "A0B1C2D3E401,A0B1C2D3E402");
     EXPECT_TRUE(manager->bHaveSelectedCurve());
     saveScreenshot(Window::mainWindow(), "sleep_list_zh");
+    setLanguage("en");
+    list = openList();
+    EXPECT_EQ(in<Label>(card(list, 1), "curveWeek")->text(), "(Sat Sun)");
+}
+
+// A service that gave two of the account's curves one id: each row still opens its own curve,
+// told apart by its name, never the other one.
+TEST_F(SleepCurveListScreenTest, RowsThatShareAnIdEachOpenTheirOwnCurve)
+{
+    sleepLines.addCurve(kAccount, {"C100", "Afternoon nap", "6,7", "13:00,26,13:30,25,14:00,26"});
+    auto* list = openList();
+    ASSERT_EQ(list->tableView()->numberOfSections(), 4);
+    for (int section : {2, 3}) {
+        SCOPED_TRACE(section);
+        // The finger pushes the list up until the card is in sight.
+        for (int push = 0; push < 4 && !UserInput::isReachable(card(list, section)); ++push) {
+            const QRectF table = UserInput::frameInWindow(list->tableView());
+            UserInput::drag(QPointF(table.center().x(), table.bottom() - 40), QPointF(table.center().x(), table.top() + 40));
+            settle();
+        }
+        ASSERT_TRUE(card(list, section));
+        saveScreenshot(Window::mainWindow(), QString("sleep_list_shared_id_%1").arg(section));
+        const QString name = in<Label>(card(list, section), "curveName")->text();
+        ASSERT_TRUE(UserInput::waitUntilReachable(card(list, section))) << UserInput::frameInWindow(card(list, section)).y() << " " << UserInput::frameInWindow(list->tableView()).bottom();
+        UserInput::tap(card(list, section));
+        attemperationSleepView* screen = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            screen = qobject_cast<attemperationSleepView*>(navigation->topViewController());
+            return screen && screen->sleepNoWCurve() && !waiting();
+        }));
+        EXPECT_EQ(screen->sleepNameLb()->text(), name);
+        EXPECT_EQ(QString::fromStdString(screen->sleepNoWCurve()->name()), name);
+        navigation->popViewController(false);
+        settle();
+    }
 }
 
 TEST_F(SleepCurveListScreenTest, RunSwitchesStartAndStopTheCurveOnTheAddressedUnits)

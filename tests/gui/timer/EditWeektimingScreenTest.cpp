@@ -17,6 +17,7 @@
 #include "kit/TimeOfDayPicker.h"
 #include "kit/Toolbar.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QVariantAnimation>
 
@@ -220,6 +221,53 @@ TEST_F(EditWeektimingScreenTest, TheTimePickerReportsHoursAndMinutesWhateverTheC
     EXPECT_EQ(editor->weektimingInfo()->time().value_or(""), "7pm");
 }
 
+// The power row says on and off in every language (never yes and no), and each caption stands
+// whole, clear of its value, however long the value is.
+TEST_F(EditWeektimingScreenTest, CaptionsStandClearOfTheirValuesAndPowerSaysOnAndOffInEveryLanguage)
+{
+    const WeektimingInfo::Texts week{"1", "2", "3", "4", "5", "6"};
+    for (const std::string& language : interfaceLanguages())
+      for (size_t days = 1; days <= week.size(); ++days) {
+        SCOPED_TRACE(language + " " + std::to_string(days));
+        setLanguage(language);
+        auto task = newAirConditionerTask();
+        task->setPeriodArray(WeektimingInfo::Texts(week.begin(), week.begin() + days));
+        if (!navigation) {
+            openEditor(task);
+        } else {
+            editor = new EditWeektimingViewController(overlay);
+            editor->setViewType(EditWeektimingViewController::kNewTask);
+            editor->setWeektimingInfo(task);
+            navigation->pushViewController(editor, false);
+            settle();
+        }
+        WeektimingSettingCell* power = rowOf(EditWeektimingViewController::PowerSetting);
+        EXPECT_EQ(power->powerOnLabel()->text(), text("switchOnOff_on"));
+        if (language == "fr")
+            EXPECT_EQ(power->powerOnLabel()->text() + "/" + power->powerOffLabel()->text(), "ON/OFF");
+        for (int setting : {EditWeektimingViewController::TimeSetting, EditWeektimingViewController::RepeatSetting,
+                            EditWeektimingViewController::UnitsSetting}) {
+            WeektimingSettingCell* row = rowOf(setting);
+            Label* caption = row->textLabel();
+            Label* value = row->description();
+            const QFontMetricsF captionMetrics(caption->font());
+            const double captionRight = UserInput::frameInWindow(caption).left() + captionMetrics.horizontalAdvance(caption->text());
+            EXPECT_LE(captionMetrics.horizontalAdvance(caption->text()), caption->frame().width() + 0.5) << caption->text().toStdString();
+            const QRectF valueFrame = UserInput::frameInWindow(value);
+            const QFont drawn = value->numberOfLines() == 1 ? value->fittedFont(valueFrame.width()) : value->font();
+            const double valueWidth = QFontMetricsF(drawn)
+                                          .boundingRect(QRectF(QPointF(), valueFrame.size()), value->textFlags(), value->text())
+                                          .width();
+            EXPECT_GE(valueFrame.right() - valueWidth, captionRight + 6) << caption->text().toStdString() << " | " << value->text().toStdString();
+        }
+        if (days == 3)
+            saveScreenshot(Window::mainWindow(), QString("timer_editor_captions_%1").arg(QString::fromStdString(language)));
+        navigation->popViewController(false);
+        settle();
+    }
+    setLanguage("en");
+}
+
 TEST_F(EditWeektimingScreenTest, DayAndUnitSelectionsChangeTheirRows)
 {
     auto task = newAirConditionerTask();
@@ -245,7 +293,7 @@ TEST_F(EditWeektimingScreenTest, DayAndUnitSelectionsChangeTheirRows)
     EXPECT_EQ(*editor->weektimingInfo()->periodArray(), (WeektimingInfo::Texts{"1", "3"}));
     EXPECT_EQ(editor->weektimingInfo()->repeat().value_or(""), "Y");
     EXPECT_EQ(rowOf(EditWeektimingViewController::RepeatSetting)->description()->text(),
-              text("WeekEn") + text("MondayEN") + QString::fromUtf8("、") + text("WednesdayEN"));
+              QString("Weekly: Mon, Wed"));
 
     // No day left: once.
     UserInput::tap(rowOf(EditWeektimingViewController::RepeatSetting)->textLabel());

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 
 namespace {
 
@@ -161,7 +162,7 @@ TEST_F(WeektimingInfoTest, UnitNamesCountsAndMatching)
     EXPECT_EQ(task.namesForMacArray(units), "");
     EXPECT_EQ(task.countOfAcMacArray(units), 0);
     task.setMacArray(Texts{"AABBCCDDEE03", "FFFFFFFFFFFF", "AABBCCDDEE02", "AABBCCDDEE01"});
-    EXPECT_EQ(task.namesForMacArray(units), "Purifier、Office、Bedroom");
+    EXPECT_EQ(task.namesForMacArray(units), "Purifier, Office, Bedroom");
     EXPECT_EQ(task.countOfAcMacArray(units), 3);
     EXPECT_TRUE(task.isApplyOnDeviceMac("AABBCCDDEE02"));
     EXPECT_FALSE(task.isApplyOnDeviceMac("aabbccddee02"));
@@ -181,8 +182,8 @@ TEST_F(WeektimingInfoTest, RepeatText)
     } cases[] = {
         {"N", Texts{"1", "2", "3", "4", "5", "6", "7"}, text("onelyONE")},
         {"Y", Texts{"1", "2", "3", "4", "5", "6", "7"}, text("everyDay")},
-        {"Y", Texts{"1", "3"}, text("WeekEn") + text("MondayEN") + "、" + text("WednesdayEN")},
-        {"Y", Texts{"7", "6", "0", "8", "x"}, text("WeekEn") + text("SundayEN") + "、" + text("StaturdayEN")},
+        {"Y", Texts{"1", "3"}, "Weekly: Mon, Wed"},
+        {"Y", Texts{"7", "6", "0", "8", "x"}, "Weekly: Sun, Sat"},
         {"Y", Texts{}, text("WeekEn")},
         {"Y", std::nullopt, text("WeekEn")},
         {"Y", Texts{"9"}, text("WeekEn")},
@@ -199,7 +200,15 @@ TEST_F(WeektimingInfoTest, RepeatText)
     WeektimingInfo task;
     task.setRepeat(std::string("Y"));
     task.setPeriodArray(Texts{"1", "3"});
+    // Chinese parts the days with "、"; every other language with its own separator.
     EXPECT_EQ(task.repeatDescription(), "每周一、三");
+    const std::map<std::string, std::string> otherLanguages{
+        {"fr", "Semaine : Lun, Mer"}, {"ru", "Еженедельно: Пн, Ср"}, {"it", "Settimanale: Lun, Mer"}, {"es", "Semanal: Lun, Mié"}};
+    for (const auto& [language, expected] : otherLanguages) {
+        Settings::shared().set("interface", "language", language);
+        LocalizedStrings::reload();
+        EXPECT_EQ(task.repeatDescription(), expected) << language;
+    }
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ constexpr double kBarSpace = -10;
 constexpr double kTitleWidth = powerBtnViewController::kViewWidth;
 constexpr double kTitleHeight = 35;
 constexpr double kBarButtonFontSize = 12;
+constexpr double kTitleInset = 3;
 constexpr double kErrLabelFontSize = 15.8;
 const QColor kErrShadow(129, 26, 8);
 
@@ -485,7 +486,7 @@ void attemperationMainViewController::makeGroupButton()
     m_rightBtnEqtab->titleLabel()->setFont(font);
     m_rightBtnEqtab->titleLabel()->setAdjustsFontSizeToFitWidth(true);
     m_rightBtnEqtab->setTitleColor(Qt::black);
-    m_rightBtnEqtab->setTitleEdgeInsets(QMarginsF(3, 0, 3, 0));
+    m_rightBtnEqtab->setTitleEdgeInsets(QMarginsF(kTitleInset, 0, kTitleInset, 0));
     m_errImgv = new ImageView(Image::named("alarm_badge"), m_rightBtnEqtab);
     m_errImgv->setObjectName("errImgv");
     m_errImgv->setFrame(QRectF(-8, -8, 32, 31));
@@ -718,6 +719,10 @@ void attemperationMainViewController::checkErrorDeviceCount()
     m_errImgv->setHidden(total == "0");
     if (total != "0")
         m_errLb->setText(QString::fromStdString(total));
+    // The button shows only the part of the badge inside it: its name starts past that part.
+    const double badgeInside = m_errImgv->frame().right();
+    if (m_rightBtnEqtab)
+        m_rightBtnEqtab->setTitleEdgeInsets(QMarginsF(total == "0" ? kTitleInset : badgeInside, 0, kTitleInset, 0));
 }
 
 void attemperationMainViewController::showAllAirErrorView()

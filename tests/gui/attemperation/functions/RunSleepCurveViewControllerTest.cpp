@@ -76,7 +76,7 @@ TEST_F(RunningCurvesTest, EachRunningCurveShowsItsNameWindowDaysTemperaturesAndP
     EXPECT_EQ(list->runSleepCount(), 1);
     EXPECT_EQ(labelOf(list, 0, "curveName"), "Mine");
     EXPECT_EQ(labelOf(list, 0, "curveWindow"), "(22:00-01:00)");
-    EXPECT_EQ(labelOf(list, 0, "curveWeek"), "(" + text("week11") + text("week77") + ")");
+    EXPECT_EQ(labelOf(list, 0, "curveWeek"), "(" + (text("week11") + text("week77")).trimmed() + ")");
     EXPECT_EQ(labelOf(list, 0, "curveHighest"), "27");
     EXPECT_EQ(labelOf(list, 0, "curveLowest"), "25");
     auto* drawing = list->tableView()->cellForRowAtIndexPath({0, 0})->findChild<tableSleepDraw*>("curveDrawing");
