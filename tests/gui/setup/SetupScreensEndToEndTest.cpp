@@ -195,6 +195,62 @@ TEST_F(SetupScreensTest, TheEntryOpenedForAUnitAvoidsTheManagersGroupNames)
     EXPECT_EQ(reports.seen().front().text("newName"), "Hall");
 }
 
+TEST_F(SetupScreensTest, TheEntryTakesTheGroupNamesOwnSymbolsAndNamesAsWideAsFiveChineseCharacters)
+{
+    launchApp(true);
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    struct Case {
+        QString name;
+        bool accepted;
+        int tag;              // the refusal's catalogue alert, or
+        const char* message;  // the message key of a plain one
+    };
+    const Case cases[] = {
+        {"Hall [2]", true, 0, nullptr},
+        {QString::fromUtf8("Hall？"), true, 0, nullptr},
+        {"Kitchen", true, 0, nullptr},
+        {"say \"hi\"", true, 0, nullptr},
+        {chinese(5), true, 0, nullptr},
+        {"back\\slash", false, 0, "specialSymbols"},
+        {QString::fromUtf8("Hall€"), false, 0, "specialSymbols"},
+        {QString::fromUtf8("Hall、2"), false, 0, "specialSymbols"},
+        {chinese(6), false, 13204, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        auto* entry = new EditGroupViewController(QString());
+        entry->setExistGroupNames({"Living"});
+        navigation()->pushViewController(entry, true);
+        ASSERT_TRUE(waitFor([&] { return top<EditGroupViewController>() == entry; }, kWaitMs));
+        ASSERT_TRUE(UserInput::waitUntilReachable(entry->textField()));
+        NotificationRecorder reports{EditGroupViewController::kAddNewGroup};
+        type(entry->textField(), c.name);
+        ASSERT_EQ(entry->textField()->text(), c.name);
+        Button* sure = nullptr;
+        for (const BarButtonItem& item : entry->navigationItem()->rightBarButtonItems())
+            if (auto* button = qobject_cast<Button*>(item.customView))
+                sure = button;
+        ASSERT_TRUE(sure);
+        tap(sure);
+        if (c.accepted) {
+            ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }, kWaitMs))
+                << (XUIAlertView::getAlertOnshow() ? XUIAlertView::getAlertOnshow()->message().toStdString() : "no alert");
+            ASSERT_EQ(reports.count(EditGroupViewController::kAddNewGroup), 1);
+            EXPECT_EQ(QString::fromStdString(reports.seen().front().text("newName")), c.name);
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return XUIAlertView::getAlertOnshow() != nullptr; }, kWaitMs));
+        if (c.tag)
+            EXPECT_EQ(XUIAlertView::getAlertOnshow()->tag(), c.tag);
+        else
+            EXPECT_EQ(XUIAlertView::getAlertOnshow()->message(), homeroad::text(c.message));
+        answerAlert();
+        EXPECT_EQ(reports.count(EditGroupViewController::kAddNewGroup), 0);
+        EXPECT_EQ(top<EditGroupViewController>(), entry);
+        backToMenu();
+    }
+}
+
 TEST_F(SetupScreensTest, TheCloudModePickerChangesTheFocusedUnitsCityAndReturnsToTheMenu)
 {
     for (const bool refused : {false, true}) {

@@ -1,0 +1,54 @@
+#include "DrawnScreen.h"
+
+#include "kit/Window.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace DrawnScreen {
+
+QImage windowPicture()
+{
+    QWidget* window = Window::mainWindow();
+    return window ? window->grab().toImage().convertToFormat(QImage::Format_ARGB32) : QImage();
+}
+
+int inkPixels(const QRectF& windowArea, int threshold)
+{
+    const QImage picture = windowPicture();
+    const QRect area = windowArea.toAlignedRect().intersected(picture.rect());
+    if (area.isEmpty())
+        return 0;
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb common = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            common = it.key();
+        }
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            const int difference = std::max({std::abs(qRed(p) - qRed(common)), std::abs(qGreen(p) - qGreen(common)),
+                                             std::abs(qBlue(p) - qBlue(common))});
+            if (difference > threshold)
+                ++ink;
+        }
+    return ink;
+}
+
+QColor colourAt(const QPointF& windowPoint)
+{
+    const QImage picture = windowPicture();
+    const QPoint point = windowPoint.toPoint();
+    return picture.rect().contains(point) ? picture.pixelColor(point) : QColor();
+}
+
+}  // namespace DrawnScreen
