@@ -3,6 +3,8 @@
 // the whole app against the stand-ins.
 #include "ProvisioningRoadFixture.h"
 
+#include "DrawnScreen.h"
+
 #include "AirCityViewController.h"
 
 #include "kit/NavigationItem.h"
@@ -248,6 +250,39 @@ TEST_F(SetupScreensTest, TheEntryTakesTheGroupNamesOwnSymbolsAndNamesAsWideAsFiv
         EXPECT_EQ(reports.count(EditGroupViewController::kAddNewGroup), 0);
         EXPECT_EQ(top<EditGroupViewController>(), entry);
         backToMenu();
+    }
+}
+
+TEST_F(SetupScreensTest, ThePasswordScreenHasATitleAndItsNextButtonKeepsItsRoundEndsBelowTheField)
+{
+    startModule();
+    findWifiViewController* list = openNetworkList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitFor([&] { return list->tableView()->numberOfRowsInSection(0) > 0; }, kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return !list->searchingAlert() || !list->searchingAlert()->visible(); }, kWaitMs));
+    TableViewCell* first = list->tableView()->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(first && UserInput::waitUntilReachable(first));
+    UserInput::tap(first);
+    ASSERT_TRUE(waitFor([&] { return top<WiFiPassViewController>() != nullptr; }, kWaitMs));
+    WiFiPassViewController* screen = top<WiFiPassViewController>();
+    settle();
+    saveScreenshot(app->window(), "provisioning_password");
+    auto* title = qobject_cast<Label*>(screen->navigationItem()->titleView());
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), homeroad::text("wifiPasswordTitle"));
+    EXPECT_FALSE(title->text().isEmpty());
+    EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(title)), 20);
+
+    Button* next = screen->nextButton();
+    EXPECT_EQ(View::frameOf(next), QRectF(55, 200, 200, 50));
+    const QRectF field = UserInput::frameInWindow(screen->textField());
+    const QRectF button = UserInput::frameInWindow(next);
+    EXPECT_GT(button.top(), field.bottom());
+    // Near each end of its top edge the button is drawn (its corners keep the picture's small
+    // radius) rather than the background showing through a corner stretched to the button's width.
+    for (const double x : {12.0, button.width() - 12}) {
+        const QColor seen = DrawnScreen::colourAt(button.topLeft() + QPointF(x, 3));
+        EXPECT_GT(seen.blue() - seen.red(), 60) << x << " " << seen.name().toStdString();
     }
 }
 
