@@ -15,12 +15,16 @@ QImage windowPicture()
     return window ? window->grab().toImage().convertToFormat(QImage::Format_ARGB32) : QImage();
 }
 
-int inkPixels(const QRectF& windowArea, int threshold)
+namespace {
+
+// Calls `ink` for each pixel of the area that stands out from the area's most common colour.
+template <typename Ink>
+void forEachInkPixel(const QRectF& windowArea, int threshold, Ink ink)
 {
     const QImage picture = windowPicture();
     const QRect area = windowArea.toAlignedRect().intersected(picture.rect());
     if (area.isEmpty())
-        return 0;
+        return;
     QHash<QRgb, int> counts;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
@@ -32,16 +36,30 @@ int inkPixels(const QRectF& windowArea, int threshold)
             most = it.value();
             common = it.key();
         }
-    int ink = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb p = picture.pixel(x, y);
             const int difference = std::max({std::abs(qRed(p) - qRed(common)), std::abs(qGreen(p) - qGreen(common)),
                                              std::abs(qBlue(p) - qBlue(common))});
             if (difference > threshold)
-                ++ink;
+                ink(QPoint(x, y));
         }
-    return ink;
+}
+
+}  // namespace
+
+int inkPixels(const QRectF& windowArea, int threshold)
+{
+    int count = 0;
+    forEachInkPixel(windowArea, threshold, [&](const QPoint&) { ++count; });
+    return count;
+}
+
+QRect inkBounds(const QRectF& windowArea, int threshold)
+{
+    QRect bounds;
+    forEachInkPixel(windowArea, threshold, [&](const QPoint& p) { bounds |= QRect(p, QSize(1, 1)); });
+    return bounds;
 }
 
 QColor colourAt(const QPointF& windowPoint)

@@ -14,6 +14,8 @@ QImage windowPicture();
 // colour by more than `threshold` in some channel: the ink of a text or a picture drawn there.
 // None for a text drawn in its background's colour.
 int inkPixels(const QRectF& windowArea, int threshold = 60);
+// The smallest rectangle (window coordinates) holding those ink pixels; empty when none.
+QRect inkBounds(const QRectF& windowArea, int threshold = 60);
 // The colour the window shows at the point (window coordinates).
 QColor colourAt(const QPointF& windowPoint);
 

@@ -282,6 +282,7 @@ TableViewCell* AtempBindViewController::cellForRowAtIndexPath(TableView* tableVi
         // Every caption clears the row's icon.
         cell->textLabel()->setText(QString(6, ' ') + text);
         auto* icon = new ImageView(Image::named(row.icon), cell->contentView());
+        icon->setObjectName("typeIcon");
         View::setFrameOf(icon, QRectF(0, 6.5, 32, 32));
         const QString picture = SetupUi::positionPicture(indexPath.row, kTypeRowCount);
         SetupUi::setRowBackground(cell, picture + "_nor.png", picture + "_sel.png");

@@ -7,6 +7,7 @@
 
 #include "AirCityViewController.h"
 
+#include "kit/ImageView.h"
 #include "kit/NavigationItem.h"
 
 #include "basic/Aircon.h"
@@ -283,6 +284,42 @@ TEST_F(SetupScreensTest, ThePasswordScreenHasATitleAndItsNextButtonKeepsItsRound
     for (const double x : {12.0, button.width() - 12}) {
         const QColor seen = DrawnScreen::colourAt(button.topLeft() + QPointF(x, 3));
         EXPECT_GT(seen.blue() - seen.red(), 60) << x << " " << seen.name().toStdString();
+    }
+}
+
+TEST_F(SetupScreensTest, EachUnitKindHasOneNameAndItsOwnPictureOnTheFormAndTheSettingsPage)
+{
+    startModule();
+    findWifiViewController* list = openNetworkList();
+    ASSERT_TRUE(list);
+    AtempBindViewController* form = openForm(list);
+    ASSERT_TRUE(form);
+    settle();
+    saveScreenshot(app->window(), "provisioning_form_kinds");
+    // Row 0 makes a floor-standing unit, row 1 a wall-mounted one: the picture beside each
+    // caption is drawn tall for the first, wide for the second.
+    struct Row {
+        int row;
+        const char* formKey;
+        const char* settingsKey;
+        bool tall;
+    };
+    for (const Row& r : {Row{0, "lishiAircon", "lishiAircon2", true}, Row{1, "guashiAircon", "guashiAircon2", false}}) {
+        SCOPED_TRACE(r.formKey);
+        TableViewCell* cell = form->tableView()->cellForRowAtIndexPath({1, r.row});
+        ASSERT_TRUE(cell && UserInput::isReachable(cell));
+        EXPECT_EQ(cell->textLabel()->text().trimmed(), homeroad::text(r.formKey));
+        auto* icon = cell->findChild<ImageView*>("typeIcon");
+        ASSERT_TRUE(icon);
+        const QRect drawn = DrawnScreen::inkBounds(UserInput::frameInWindow(icon));
+        ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_EQ(drawn.height() > drawn.width(), r.tall) << drawn.width() << "x" << drawn.height();
+        // The settings page calls the kind by the same name in every language.
+        for (const std::string& language : interfaceLanguages()) {
+            setLanguage(language);
+            EXPECT_EQ(homeroad::text(r.settingsKey), homeroad::text(r.formKey)) << language;
+        }
+        setLanguage("en");
     }
 }
 
