@@ -408,7 +408,8 @@ TEST_F(LoginScreenTest, WrongPasswordShowsTheServicesRefusalAndStoresTheRemember
     ASSERT_TRUE(waitFor([&] { return !errors.posts().empty(); }));
     const auto payload = errors.onlyPayload();
     EXPECT_EQ(payload.at("ErrorType"), "PASSWORD_ERROR");
-    EXPECT_EQ(payload.at(LocalizedStrings::text("loginFailedTitle")), "user name or password is wrong");
+    // The service's code, translated: the refusal reads in the interface's language.
+    EXPECT_EQ(payload.at(LocalizedStrings::text("loginFailedTitle")), LocalizedStrings::text("PASSWORD_ERROR"));
     // The refusal has been handled to its end by now: nothing went on.
     EXPECT_TRUE(handOver->sessions().empty());
     EXPECT_TRUE(handOver->mainMenus.empty());
