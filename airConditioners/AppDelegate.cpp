@@ -20,11 +20,13 @@
 #include "SleepCurveManagerLink.h"
 #include "network/Message.h"
 #include "network/User.h"
+#include "network/WebServiceReply.h"
 #include "storage/AlarmTbl.h"
 #include "storage/GuideMngTable.h"
 #include "storage/SQLiteClass.h"
 #include "util/AppState.h"
 #include "util/GetCurrentLocation.h"
+#include "util/LocalizedStrings.h"
 #include "util/Log.h"
 #include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
@@ -407,7 +409,14 @@ void AppDelegate::netWorkError(const Notification& notification)
     if (navigation)
         hideIndicator(navigation->view());
     if (XUIAlertView* alert = XAlertFactory::GetAlertByTag(kFailureAlertTag, this)) {
-        alert->setMessage(QString::fromStdString(titleKey + titleValue));
+        if (notification.text(kErrorType) == WebServiceReply::kCodePasswordError) {
+            // A refused login is no network failure: it has a title of its own, and the
+            // service's words (or their translation) alone are the message.
+            alert->setTitle(QString::fromStdString(LocalizedStrings::text("loginRefusedTitle")));
+            alert->setMessage(QString::fromStdString(titleValue));
+        } else {
+            alert->setMessage(QString::fromStdString(titleKey + titleValue));
+        }
         alert->show();
     }
 }

@@ -22,6 +22,16 @@ constexpr std::array<gunichar, 45> kForbidden = {
     0x2018, 0xFF1B, 0xFF1A, 0x201D, 0x201C, 0x3002, 0xFF0C, 0x3001, 0xFF1F,
 };
 
+constexpr std::array<gunichar, 43> kGroupNameForbidden = {
+    U'`', U'~', U'!', U'@', U'#', U'$', 0x20AC, U'^', U'&', U'*', U'(', U')', U'%', U'=', U'|',
+    U'{', U'}', U'\'', U':', U';', U',', U'\\', U'.', U'<', U'>', U'/', U'?',
+    // fullwidth ! and yen, ellipsis, fullwidth ( ), em dash, lenticular brackets, left single
+    // quote, fullwidth ; :, right and left double quotes, ideographic full stop, fullwidth
+    // comma, ideographic comma
+    0xFF01, 0xFFE5, 0x2026, 0xFF08, 0xFF09, 0x2014, 0x3010, 0x3011, 0x2018, 0xFF1B, 0xFF1A,
+    0x201D, 0x201C, 0x3002, 0xFF0C, 0x3001,
+};
+
 // Walks the text's characters; an invalid byte is reported as (gunichar)-1 and skipped alone.
 template <typename Visit>
 void forEachCharacter(std::string_view text, Visit visit)
@@ -73,6 +83,17 @@ bool RegularExpressions::isNoSpecialCharacterInString(std::string_view text)
     bool clean = true;
     forEachCharacter(text, [&](gunichar c) {
         if (c == static_cast<gunichar>(-1) || std::find(kForbidden.begin(), kForbidden.end(), c) != kForbidden.end())
+            clean = false;
+    });
+    return clean;
+}
+
+bool RegularExpressions::isNoGroupNameSymbolInString(std::string_view text, bool refuseDoubleQuote)
+{
+    bool clean = true;
+    forEachCharacter(text, [&](gunichar c) {
+        if (c == static_cast<gunichar>(-1) || (refuseDoubleQuote && c == U'"') ||
+            std::find(kGroupNameForbidden.begin(), kGroupNameForbidden.end(), c) != kGroupNameForbidden.end())
             clean = false;
     });
     return clean;

@@ -14,6 +14,11 @@ public:
     // None of the 45 forbidden punctuation characters; the empty text passes, text that is
     // not UTF-8 does not.
     static bool isNoSpecialCharacterInString(std::string_view text);
+    // None of the 43 symbols a group name may not hold. That set differs from the one above:
+    // it refuses the backslash and lets brackets and the fullwidth question mark pass. The
+    // ASCII double quote passes unless `refuseDoubleQuote` (the group editor refuses it, the
+    // name entry does not). The empty text passes, text that is not UTF-8 does not.
+    static bool isNoGroupNameSymbolInString(std::string_view text, bool refuseDoubleQuote = false);
     // min <= unicodeLengthOfString(text) <= max.
     static bool isLengthOfString(std::string_view text, std::size_t inAreaMax, std::size_t min);
 };

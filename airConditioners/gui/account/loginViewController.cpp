@@ -52,9 +52,10 @@ constexpr double kLoginButtonY = 364;
 constexpr int kDropDownShown = 3;  // names of the drop-down and of the suggestions
 constexpr double kHelpButtonWidth = 100;
 // The entries: at most this wide, and never past the end of their row.
-constexpr double kEntryWidth = 160;
 constexpr double kRowWidth = 300;
 constexpr double kEntryRightInset = 8;
+constexpr double kCaptionGap = 8;
+constexpr double kCaptionMaxWidth = 100;
 // The register button keeps its title clear of its rounded ends.
 constexpr double kRegisterTitleInset = 6;
 constexpr const char* kTicked = "select.png";
@@ -135,7 +136,9 @@ void loginViewController::viewDidLoad()
 {
     // A form just built is not raised, whatever an earlier login screen left in the flag.
     g_formRaised = false;
-    m_txtFieldX = std::max(textWidth(AccountUi::text("user"), 18), textWidth(AccountUi::text("pwd"), 18));
+    // A long caption shrinks rather than squeezing the field beside it.
+    m_txtFieldX = std::min(kCaptionMaxWidth,
+                           std::max(textWidth(AccountUi::text("user"), 18), textWidth(AccountUi::text("pwd"), 18)));
     if (m_appOverlay)
         m_appOverlay->setNavtionTitle(AccountUi::text("logon"));
     navigationItem()->setHidesBackButton(true);
@@ -483,6 +486,8 @@ void loginViewController::raiseForm()
     View::setViewHidden(m_tipsForRegistLabel, true);
     View::setViewHidden(m_RegistButton, true);
     View::setViewHidden(m_useForHelpButton, true);
+    // The keyboard's bar takes the bottom of the screen while the form is edited.
+    View::setViewHidden(m_forgetPwdButton, true);
     m_loginTableView->setFrame(m_loginTableView->frame().translated(0, -formLift));
     for (QWidget* moved : std::initializer_list<QWidget*>{m_loginButton, m_remeberPasswordCheck, m_autoBtn,
                                                           m_remeberBtn, m_autoLoginBtn})
@@ -500,6 +505,7 @@ void loginViewController::lowerForm()
     View::setViewHidden(m_tipsForRegistLabel, false);
     View::setViewHidden(m_RegistButton, false);
     View::setViewHidden(m_useForHelpButton, false);
+    View::setViewHidden(m_forgetPwdButton, false);
     m_loginTableView->setFrame(m_loginTableView->frame().translated(0, formLift));
     for (QWidget* moved : std::initializer_list<QWidget*>{m_loginButton, m_remeberPasswordCheck, m_autoBtn,
                                                           m_remeberBtn, m_autoLoginBtn})
@@ -553,10 +559,13 @@ TableViewCell* loginViewController::cellForRowAtIndexPath(TableView* tableView, 
         label->setText(AccountUi::text(nameRow ? "user" : "pwd"));
         label->setFont(Fonts::systemFont(18));
         label->setTextColor(AccountUi::grey(150));
+        label->setAdjustsFontSizeToFitWidth(true);
         TextField* field = nameRow ? userName() : userPwd();
         field->setParent(cell->contentView());
-        const double left = 10 + m_txtFieldX + 24;
-        field->setFrame(QRectF(left, 9.5, std::min(kEntryWidth, kRowWidth - kEntryRightInset - left), 25));
+        // The field starts just after the longer caption, so a long caption (Russian) leaves
+        // it room for a whole password.
+        const double left = 10 + m_txtFieldX + kCaptionGap;
+        field->setFrame(QRectF(left, 9.5, kRowWidth - kEntryRightInset - left, 25));
         field->show();
         if (nameRow)
             View::setFrameOf(m_dropDownBtn, QRectF(field->width() - 25, 0, 25, 25));

@@ -155,7 +155,13 @@ void registViewController::viewDidLoad()
     m_lookBook->setImage(Image::named("ti_bg.png"), Control::Normal);
     m_lookBook->setImage(Image::named("select.png"), Control::Highlighted);
 
+    // The bar's own back item stays hidden; a Back button of the app's look leads to the login
+    // screen as the form's "log in" button does.
     navigationItem()->setHidesBackButton(true);
+    navigationItem()->setLeftBarButtonItems({BarButtonItem::withCustomView(AccountUi::makeBackButton([this] {
+        hideKeyboard();
+        AccountUi::pop(this);
+    }))});
     m_waitView = new View(QRectF(0, 0, 320, Screen::isTall() ? 550 : 480));
     m_waitView->setObjectName("registWaitView");
     m_waitView->setHidden(true);

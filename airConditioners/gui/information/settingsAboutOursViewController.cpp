@@ -12,6 +12,9 @@
 #include "kit/NavigationItem.h"
 #include "kit/URLCache.h"
 #include "kit/URLOpener.h"
+#include "kit/WebView.h"
+
+#include <QTextBrowser>
 
 #include "util/Log.h"
 #include "util/UserDefaults.h"
@@ -20,6 +23,7 @@ namespace {
 
 constexpr double kWaitAlpha = 0.5;
 constexpr double kSpinnerSize = 32;
+const QColor kLinkColour(120, 210, 255);
 
 QUrl addressOf(const std::string& text)
 {
@@ -59,6 +63,13 @@ void settingsAboutOursViewController::viewDidLoad()
     m_webView = new WebView(root->bounds(), root);
     m_webView->setObjectName("aboutWebView");
     m_webView->setScalesPageToFit(true);
+    // Links stand out from the page's dark background: light, not the platform's dark blue.
+    QTextBrowser* text = m_webView->textBrowser();
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::Link, kLinkColour);
+    palette.setColor(QPalette::LinkVisited, kLinkColour);
+    text->setPalette(palette);
+    text->document()->setDefaultStyleSheet(QString("a { color: %1; }").arg(kLinkColour.name()));
     m_webView->setDelegate(this);
     if (m_isUsingHelp)
         loadHelpDoc();

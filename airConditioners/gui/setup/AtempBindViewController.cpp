@@ -5,6 +5,7 @@
 #include "SetupUi.h"
 #include "provinceViewController.h"
 
+#include "kit/AlertView.h"
 #include "kit/Button.h"
 #include "kit/Fonts.h"
 #include "kit/Image.h"
@@ -131,7 +132,7 @@ void AtempBindViewController::viewDidLoad()
     m_tableView->setObjectName("bindTable");
     m_nextButton = new Button(kNextButton, root);
     m_nextButton->setObjectName("nextButton");
-    m_nextButton->setBackgroundImage(Image::named("button_login_bg2"));
+    m_nextButton->setBackgroundImage(Image::named("button_login_bg2").stretchable(20, 20));
     m_nextButton->setTitle(SetupUi::text("NextStepForBind"));
     m_nextButton->setTitleColor(Qt::white);
     m_nextButton->addTarget(Control::TouchUpInside, [this](Control*) { OK(); });
@@ -281,6 +282,7 @@ TableViewCell* AtempBindViewController::cellForRowAtIndexPath(TableView* tableVi
         // Every caption clears the row's icon.
         cell->textLabel()->setText(QString(6, ' ') + text);
         auto* icon = new ImageView(Image::named(row.icon), cell->contentView());
+        icon->setObjectName("typeIcon");
         View::setFrameOf(icon, QRectF(0, 6.5, 32, 32));
         const QString picture = SetupUi::positionPicture(indexPath.row, kTypeRowCount);
         SetupUi::setRowBackground(cell, picture + "_nor.png", picture + "_sel.png");
@@ -429,8 +431,14 @@ void AtempBindViewController::OK()
     events.stage = [this](int stage) { showStage(stage); };
     events.configurationFailed = [this] { configurationFailed(); };
     events.cloudUnreachable = [this] { cloudUnreachable(); };
-    events.bound = [this] {
+    events.bound = [this, name] {
         dismissProgress();
+        // The word that the unit is in: it stays over the screens while the unit manager
+        // starts again and the control tab comes back.
+        auto* added = new AlertView({}, SetupUi::text("unitAddedMessage").replace("%@", name), nullptr,
+                                    SetupUi::text("sure"));
+        added->setObjectName("unitAddedAlert");
+        added->show();
         if (m_overlay)
             m_overlay->showIndicatorEx(coveredView(), SetupUi::text("ProcessingStatus"), true, this);
         finishConfigAndDoLogin();
@@ -481,8 +489,13 @@ void AtempBindViewController::configurationFailed()
 void AtempBindViewController::cloudUnreachable()
 {
     dismissProgress();
-    XUIAlertView::showAlert(SetupUi::text("tishi"), SetupUi::text("NoConnectionReachable"), this, SetupUi::text("cancel"),
-                            {SetupUi::text("sure")}, kNoConnectionAlertTag);
+    // A plain alert, outside the one-alert slot: the run waits on its answer, so no other
+    // alert on show may swallow it.
+    auto* alert = new AlertView(SetupUi::text("tishi"), SetupUi::text("NoConnectionReachable"), this,
+                                SetupUi::text("cancel"), {SetupUi::text("sure")});
+    alert->setObjectName("noConnectionAlert");
+    alert->setTag(kNoConnectionAlertTag);
+    alert->show();
 }
 
 void AtempBindViewController::alertViewClickedButtonAtIndex(AlertView* alert, int buttonIndex)

@@ -35,6 +35,8 @@ constexpr const char* kDefaultGroup = "My Home";
 constexpr const char* kDefaultGroupLocal = "我的家";
 const QColor kFieldColor(80, 207, 239);
 const QColor kShadowGrey(30, 30, 30);
+// The caption stands on the screen's light background.
+const QColor kCaptionColor(90, 90, 90);
 const QColor kRowTextColor(200, 200, 200, 200);
 const QRectF kNameLabel(10, 12, 100, 36);
 const QRectF kFieldBackdrop(112, 10, 198, 40);
@@ -48,9 +50,6 @@ const QSizeF kPictureSize(32, 32);
 const QSizeF kMarkSize(18, 18);
 const QSizeF kTickSize(22, 22);
 constexpr double kRowTextFontSize = 15.8;
-
-// The symbols a group name may not hold here; unlike the name entry, the double quote too.
-const QString kSpecialSymbols = QString::fromUtf8("`~\"!@#$€^&*()%=|{}':;,\\.<>/?！￥…（）—【】‘；：”“。，、");
 
 QString shownForm(const QString& stored)
 {
@@ -72,10 +71,8 @@ AttempMatchViewController::AttempMatchViewController(WaitOverlay* overlay, QObje
 
 bool AttempMatchViewController::hasNoSpecialSymbol(const QString& name)
 {
-    for (const QChar c : name)
-        if (kSpecialSymbols.contains(c))
-            return false;
-    return true;
+    // The group names' symbols and, unlike the name entry, the double quote too.
+    return RegularExpressions::isNoGroupNameSymbolInString(name.toStdString(), true);
 }
 
 void AttempMatchViewController::viewDidLoad()
@@ -83,7 +80,7 @@ void AttempMatchViewController::viewDidLoad()
     View* root = view();
     m_nameLabel = new Label(kNameLabel, root);
     m_nameLabel->setObjectName("nameLabel");
-    m_nameLabel->setTextColor(Qt::white);
+    m_nameLabel->setTextColor(kCaptionColor);
     m_nameLabel->setAdjustsFontSizeToFitWidth(true);
     m_nameLabel->setText(SetupUi::text("acNameLabelText"));
     auto* backdrop = new Button(kFieldBackdrop, root);

@@ -122,7 +122,7 @@ void EditGroupViewController::OK()
         XUIAlertView::showAlert("", SetupUi::text("groupNameCannotUseSystemGrp"), this, SetupUi::text("sure"));
         return;
     }
-    if (!RegularExpressions::isNoSpecialCharacterInString(name.toStdString())) {
+    if (!RegularExpressions::isNoGroupNameSymbolInString(name.toStdString())) {
         Log::info("包含特殊字符");
         XUIAlertView::showAlert("", SetupUi::text("specialSymbols"), this, SetupUi::text("sure"));
         return;

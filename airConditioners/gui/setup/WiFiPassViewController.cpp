@@ -22,7 +22,9 @@ const QRectF kTitleLabel(20, 80, 280, 40);
 const QRectF kPasswordLabel(20, 130, 90, 40);
 const QRectF kPasswordView(110, 130, 190, 40);
 const QRectF kPasswordField(115, 134, 180, 32);
-const QRectF kNextButton(55, 200 + 60, 200, 50);
+const QRectF kNextButton(55, 200, 200, 50);
+// The picture's rounded ends keep their shape however wide the button is.
+constexpr double kNextPictureCap = 20;
 constexpr double kNextFontSize = 17;
 const QColor kGrey(200, 200, 200);
 }  // namespace
@@ -61,13 +63,13 @@ void WiFiPassViewController::viewDidLoad()
     SetupUi::setRectButton(this, true, "cancel", [this] { cancel(); });
     m_nextButton = new Button(kNextButton, root);
     m_nextButton->setObjectName("nextButton");
-    m_nextButton->setBackgroundImage(Image::named("button_login_bg2"));
+    m_nextButton->setBackgroundImage(Image::named("button_login_bg2").stretchable(kNextPictureCap, kNextPictureCap));
     m_nextButton->setTitle(SetupUi::text("NextStepForBind"));
     m_nextButton->setTitleColor(Qt::white);
     m_nextButton->titleLabel()->setFont(Fonts::systemFont(kNextFontSize));
     m_nextButton->setImageToFitHeight();
     m_nextButton->addTarget(Control::TouchUpInside, [this](Control*) { OK(); });
-    SetupUi::setTitle(this, QString(""));
+    SetupUi::setTitle(this, SetupUi::text("wifiPasswordTitle"));
 }
 
 bool WiFiPassViewController::textFieldShouldReturn(TextField* field)

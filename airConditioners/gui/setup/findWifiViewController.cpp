@@ -3,10 +3,14 @@
 #include "ADHocCtrler.h"
 #include "SetupTimings.h"
 #include "SetupUi.h"
+#include "SignalBars.h"
 #include "WiFiPassViewController.h"
 #include "WifiSettingsOpener.h"
 
+#include "kit/BlockAlertView.h"
 #include "kit/Fonts.h"
+#include "kit/Image.h"
+#include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/NavigationController.h"
 #include "kit/TableViewCell.h"
@@ -33,6 +37,10 @@ constexpr double kHeaderMaxHeight = 2000;
 constexpr double kHeaderFontSize = 17;
 const QRectF kProcessingFrame(20, 0, 100, 25);
 const QColor kGrey(200, 200, 200);
+// The row's right end: the signal bars, then the disclosure arrow.
+const QRectF kSignalBars(0, 4, 22, 15);
+const QRectF kArrow(30, 0, 12, 21);
+const QSizeF kAccessorySize(42, 21);
 }  // namespace
 
 findWifiViewController::findWifiViewController(WaitOverlay* overlay, QObject* parent)
@@ -164,12 +172,41 @@ void findWifiViewController::FinishLoadData(bool found)
         m_tableView->reloadData();
         if (XUIAlertView* shown = XUIAlertView::getAlertOnshow())
             shown->dismissWithNoneClicked();
-        const bool chinese = StringAdditions::isChineseInterface();
-        XUIAlertView::showAlert({}, SetupUi::text(chinese ? "TipsNotFindWifiForDevice" : "TipsNotFindWifiForZAC"), this,
-                                SetupUi::text("TryToReConncet"), {SetupUi::text("cancel")}, kNotFoundAlertTag);
+        showNotFoundAlert();
     }
     if (m_targetAlertView && m_targetAlertView->visible())
         m_targetAlertView->dismissWithClickedButtonIndex(-1, true);
+}
+
+// The alert with blocks: each button does what its title says. Opening the Wi-Fi settings has
+// a button of its own, and the alert comes back for when the user returns from them.
+void findWifiViewController::showNotFoundAlert()
+{
+    const bool chinese = StringAdditions::isChineseInterface();
+    const QString retry = SetupUi::text("TryToReConncet");
+    const QString leave = SetupUi::text("cancel");
+    const QString settings = SetupUi::text("openWifiSettings");
+    auto* alert = new BlockAlertView({}, SetupUi::text(chinese ? "TipsNotFindWifiForDevice" : "TipsNotFindWifiForZAC"),
+                                     retry, {leave, settings});
+    alert->setObjectName("notFoundAlert");
+    alert->setTag(kNotFoundAlertTag);
+    QPointer<findWifiViewController> self(this);
+    alert->showWithCompletion([self, retry, leave, settings](BlockAlertView* shown, int buttonIndex) {
+        const QString title = shown->buttonTitleAtIndex(buttonIndex);
+        MainQueue::async([self, title, retry, leave, settings] {
+            if (!self)
+                return;
+            if (title == retry) {
+                self->searchADWiFiInfoThread();
+            } else if (title == leave) {
+                self->backview();
+            } else if (title == settings) {
+                changeToWIFI();
+                if (!self->m_viewPoped)
+                    self->showNotFoundAlert();
+            }
+        });
+    });
 }
 
 TableViewCell* findWifiViewController::cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
@@ -186,7 +223,14 @@ TableViewCell* findWifiViewController::cellForRowAtIndexPath(TableView* tableVie
     const QString picture = SetupUi::positionPicture(indexPath.row, int(m_apArray.size()));
     SetupUi::setRowBackground(cell, picture + "_nor.png", picture + "_sel.png");
     cell->textLabel()->setText(QString::fromStdString(info.displayName()));
-    cell->detailTextLabel()->setText(QString::number(info.power()));
+    auto* accessory = new View(QRectF(QPointF(0, 0), kAccessorySize));
+    accessory->setUserInteractionEnabled(false);
+    auto* bars = new SignalBars(info.power(), accessory);
+    bars->setFrame(kSignalBars);
+    auto* arrow = new ImageView(Image::named("arrow_enter.png"), accessory);
+    arrow->setObjectName("arrow");
+    View::setFrameOf(arrow, kArrow);
+    cell->setAccessoryView(accessory);
     return cell;
 }
 
@@ -219,28 +263,4 @@ void findWifiViewController::onCancelClicked()
 {
     if (m_overlay)
         m_overlay->hideIndicator(view());
-}
-
-void findWifiViewController::alertViewClickedButtonAtIndex(AlertView* alert, int buttonIndex)
-{
-    if (alert->tag() == kNotFoundAlertTag && buttonIndex == 1)
-        changeToWIFI();
-}
-
-void findWifiViewController::alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex)
-{
-    XUIAlertView::releaseSlotOf(alert, buttonIndex);
-    if (alert->tag() != kNotFoundAlertTag)
-        return;
-    QPointer<findWifiViewController> self(this);
-    if (buttonIndex == 1)
-        MainQueue::async([self] {
-            if (self)
-                self->backview();
-        });
-    else if (buttonIndex == 0)
-        MainQueue::async([self] {
-            if (self)
-                self->searchADWiFiInfoThread();
-        });
 }

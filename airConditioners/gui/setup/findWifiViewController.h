@@ -2,7 +2,6 @@
 
 #include "APInfo.h"
 
-#include "kit/AlertViewDelegate.h"
 #include "kit/TableView.h"
 #include "kit/ViewController.h"
 #include "shell/appShowIndicatorDelegate.h"
@@ -24,7 +23,6 @@ class WaitOverlay;
 class findWifiViewController : public ViewController,
                                public TableViewDataSource,
                                public TableViewDelegate,
-                               public AlertViewDelegate,
                                public appShowIndicatorDelegate {
     Q_OBJECT
 public:
@@ -54,8 +52,6 @@ public:
     QWidget* viewForHeaderInSection(TableView*, int section) override;
     double heightForHeaderInSection(TableView*, int section) override;
     void didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
-    void alertViewClickedButtonAtIndex(AlertView* alert, int buttonIndex) override;
-    void alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex) override;
 
 protected:
     void viewDidLoad() override;
@@ -64,6 +60,7 @@ protected:
 
 private:
     void FinishLoadData(bool found);
+    void showNotFoundAlert();
     void stopObserving();
 
     WaitOverlay* m_overlay;

@@ -178,7 +178,7 @@ TEST_F(AccountWebTest, RefusedLoginPostsThePasswordPayloadAndNeverFallsBackToThe
     EXPECT_EQ(delegate->reports[0].value, 0);
     EXPECT_EQ(recorder.onlyPayload(), (std::map<std::string, std::string>{
                                           {"ErrorType", "PASSWORD_ERROR"},
-                                          {text("loginFailedTitle"), "user name or password is wrong"}}));
+                                          {text("loginFailedTitle"), text("PASSWORD_ERROR")}}));
     EXPECT_EQ(AppState::shared().mRunsts(), AppState::LocalList);
 
     // The user before the attempt is back, untouched; the refused one is set aside.

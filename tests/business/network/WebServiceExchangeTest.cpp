@@ -107,7 +107,7 @@ TEST_P(WebServiceExchangeTest, LoginExchangeAcceptsAndRefuses)
     EXPECT_EQ(refused.status(), WebServiceReply::Status::Failed);
     EXPECT_EQ(recorder.onlyPayload(), (std::map<std::string, std::string>{
                                           {"ErrorType", "PASSWORD_ERROR"},
-                                          {LocalizedStrings::text("loginFailedTitle"), "user name or password is wrong"}}));
+                                          {LocalizedStrings::text("loginFailedTitle"), LocalizedStrings::text("PASSWORD_ERROR")}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothClients, WebServiceExchangeTest, ::testing::Values(Client::Blocking, Client::Asynchronous),

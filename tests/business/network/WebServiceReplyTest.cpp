@@ -81,8 +81,9 @@ TEST(WebServiceReply, FailuresPostThePayloadOfTheirKind)
         {"other code", result("ERROR_X", "service says"), {}, "", S::Failed, "service says", {{opTitle, "service says"}}},
         {"other code without error_info", result("ERROR_X", "", false), {}, "", S::Failed, "", {{opTitle, ""}}},
         {"default message", result("ERROR_X", "", false), {}, "fallback", S::Failed, "fallback", {{opTitle, "fallback"}}},
-        {"refused login", result("PASSWORD_ERROR", "wrong"), login, "", S::Failed, "wrong",
-         {{"ErrorType", "PASSWORD_ERROR"}, {loginTitle, "wrong"}}},
+        // The code has a text of the string table: it stands for the service's words.
+        {"refused login", result("PASSWORD_ERROR", "wrong"), login, "", S::Failed, LocalizedStrings::text("PASSWORD_ERROR"),
+         {{"ErrorType", "PASSWORD_ERROR"}, {loginTitle, LocalizedStrings::text("PASSWORD_ERROR")}}},
         {"login session void", result("ERROR_SESSION_VOID", "x"), login, "", S::Failed, "x", {{"ErrorType", "ERROR_SESSION_VOID"}}},
         {"login not valid", std::string("(null)"), login, "", S::NotValid, workBad, {{opTitle, workBad}}},
         {"own title when not valid", std::nullopt, otherInvalidTitle, "", S::NotValid, workBad, {{LocalizedStrings::text("makeFailed"), workBad}}},

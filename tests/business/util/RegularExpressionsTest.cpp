@@ -62,6 +62,29 @@ TEST(RegularExpressions, OtherCharactersPass)
     EXPECT_FALSE(RegularExpressions::isNoSpecialCharacterInString(std::string("bad\xff", 4)));
 }
 
+TEST(RegularExpressions, GroupNamesRefuseTheirOwnFortyThreeSymbols)
+{
+    const char* const forbidden[] = {
+        "`", "~", "!", "@", "#", "$", "€", "^", "&", "*", "(", ")", "%", "=", "|", "{", "}", "'", ":", ";", ",",
+        "\\", ".", "<", ">", "/", "?", "！", "￥", "…", "（", "）", "—", "【", "】", "‘", "；", "：", "”", "“",
+        "。", "，", "、",
+    };
+    ASSERT_EQ(std::size(forbidden), 43u);
+    for (const char* c : forbidden) {
+        SCOPED_TRACE(c);
+        EXPECT_FALSE(RegularExpressions::isNoGroupNameSymbolInString(c));
+        EXPECT_FALSE(RegularExpressions::isNoGroupNameSymbolInString(std::string("room ") + c + " 2", true));
+    }
+    // What the login forms refuse and group names may hold; the double quote only where asked.
+    for (const char* text : {"", "[2]", "Room？", "客厅 一", "Гостиная", "a+b-c_d", "say \"hi\"", "it’s"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(RegularExpressions::isNoGroupNameSymbolInString(text));
+    }
+    EXPECT_FALSE(RegularExpressions::isNoGroupNameSymbolInString("say \"hi\"", true));
+    EXPECT_TRUE(RegularExpressions::isNoGroupNameSymbolInString("[2]", true));
+    EXPECT_FALSE(RegularExpressions::isNoGroupNameSymbolInString(std::string("bad\xff", 4)));
+}
+
 TEST(RegularExpressions, LengthWithinBothBoundsIncluded)
 {
     struct Case {

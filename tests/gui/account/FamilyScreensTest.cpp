@@ -229,7 +229,7 @@ TEST_F(FamilyScreensTest, MemberWithoutUnitsCountsZeroAndTheNameFormOnlyEndsEdit
     EXPECT_EQ(navigation->topViewController(), list.data());
 }
 
-// Each kind of unit has its own picture in its row: the standing and the wall air
+// Each kind of unit has its own picture in its row: the wall and the standing air
 // conditioner, the purifier and the desktop unit.
 TEST_F(FamilyScreensTest, EachKindOfUnitShowsItsOwnPicture)
 {
@@ -239,8 +239,8 @@ TEST_F(FamilyScreensTest, EachKindOfUnitShowsItsOwnPicture)
         const char* picture;
     };
     const Case cases[] = {
-        {"Standing unit", "00000000000000008080000000041410", "icon_condition_verty.png"},
-        {"Wall unit", "0000000000000000C040000000041410", "icon_condition_hang.png"},
+        {"Wall unit", "00000000000000008080000000041410", "icon_condition_verty.png"},
+        {"Standing unit", "0000000000000000C040000000041410", "icon_condition_hang.png"},
         {"Purifier", "01c12002400081084040000000000000", "icon_purifier.png"},
         {"Desktop unit", "01c1200240008100c100000000000000", "icon_desktop.png"},
     };

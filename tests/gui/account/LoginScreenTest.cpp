@@ -314,10 +314,43 @@ TEST_F(LoginScreenTest, EditingRaisesTheFormAndHideKeyboardLowersIt)
         ASSERT_TRUE(widget) << name;
         EXPECT_GE(View::frameOf(widget).top(), passwordRowBottom) << name;
     }
+    // Nothing of the bottom bar shows under the keyboard's bar.
+    const QRectF keyboardBar = UserInput::frameInWindow(login->view()->findChild<QWidget*>("keyboardAccessoryBar"));
+    for (const char* name : {"useForHelpButton", "pressHere"}) {
+        Button* below = button(name);
+        ASSERT_TRUE(below) << name;
+        EXPECT_FALSE(below->isVisible() && UserInput::frameInWindow(below).intersects(keyboardBar)) << name;
+    }
     tap(button("keyboardCancelButton"));
     EXPECT_FALSE(login->isFormRaised());
     EXPECT_EQ(button("loginButton")->frame(), loginButton);
     EXPECT_FALSE(View::isHiddenView(button("useForHelpButton")));
+    EXPECT_TRUE(button("pressHere")->isVisible());
+}
+
+// A password of eight characters shows all its dots beside its caption in every language:
+// the field does not scroll its first dots out of sight.
+TEST_F(LoginScreenTest, AWholePasswordShowsBesideItsCaptionInEveryLanguage)
+{
+    for (const std::string& language : interfaceLanguages()) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        showLogin();
+        TextField* field = login->userPwd();
+        tap(field);
+        UserInput::typeText("secret12");
+        ASSERT_EQ(field->text().size(), 8);
+        const double dots = QFontMetricsF(field->font()).horizontalAdvance(field->displayText());
+        // The cursor stands after the last dot; the first dot starts inside the field.
+        const QRectF cursor = field->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+        EXPECT_GE(cursor.center().x() - dots, 0.0);
+        const QRectF clear = field->clearButtonFrame();
+        if (!clear.isEmpty())
+            EXPECT_LE(cursor.center().x(), clear.left());
+        saveScreenshot(Window::mainWindow(), QString("login_password_%1").arg(QString::fromStdString(language)));
+        tap(button("keyboardCancelButton"));
+    }
+    setLanguage("en");
 }
 
 TEST_F(LoginScreenTest, ServerLoginSearchesBesideItAndLandsOnTheMainMenu)
@@ -375,7 +408,8 @@ TEST_F(LoginScreenTest, WrongPasswordShowsTheServicesRefusalAndStoresTheRemember
     ASSERT_TRUE(waitFor([&] { return !errors.posts().empty(); }));
     const auto payload = errors.onlyPayload();
     EXPECT_EQ(payload.at("ErrorType"), "PASSWORD_ERROR");
-    EXPECT_EQ(payload.at(LocalizedStrings::text("loginFailedTitle")), "user name or password is wrong");
+    // The service's code, translated: the refusal reads in the interface's language.
+    EXPECT_EQ(payload.at(LocalizedStrings::text("loginFailedTitle")), LocalizedStrings::text("PASSWORD_ERROR"));
     // The refusal has been handled to its end by now: nothing went on.
     EXPECT_TRUE(handOver->sessions().empty());
     EXPECT_TRUE(handOver->mainMenus.empty());
@@ -483,6 +517,15 @@ TEST_F(LoginScreenTest, RegisterAndHelpButtonsOpenTheirScreens)
     EXPECT_EQ(regist->userName()->text(), "newcomer");
     tap(regist->view()->findChild<Button*>("logonBtn"));  // back to the login screen
     ASSERT_EQ(navigation->topViewController(), login.data());
+    // The bar's Back button leads there too.
+    tap(button("registBtn"));
+    regist = qobject_cast<registViewController*>(navigation->topViewController());
+    ASSERT_TRUE(regist);
+    auto* back = navigation->view()->findChild<Button*>("backButton");
+    ASSERT_TRUE(back && UserInput::isReachable(back));
+    EXPECT_EQ(back->currentTitle(), QString::fromStdString(LocalizedStrings::text("Back_Btn_Nav")));
+    tap(back);
+    ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == login.data(); }));
     tap(button("useForHelpButton"));
     ASSERT_EQ(handOver->helpUrls.size(), 1u);
     EXPECT_EQ(handOver->helpUrls[0], Settings::shared().cloudBaseAddress() + "/public/air/help_en.pdf");

@@ -208,6 +208,29 @@ TEST_F(AccountRoadEndToEndTest, WithTheServiceStoppedTheSameAccountLogsInLocally
     saveScreenshot(app->window(), "account_road_menu_after_local_login");
 }
 
+// In every language the refusal reads in that language alone: its title and its message, with
+// no word of the service's English.
+TEST_F(AccountRoadEndToEndTest, AWrongPasswordIsRefusedInTheInterfacesLanguageAlone)
+{
+    for (const std::string& language : interfaceLanguages()) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        launchApp();
+        typeAndLogIn(kAccount, "not-the-password");
+        ASSERT_TRUE(waitFor([] { return onlyAlert() != nullptr; }, kWaitMs));
+        AlertView* alert = onlyAlert();
+        EXPECT_EQ(alert->title(), text("loginRefusedTitle"));
+        EXPECT_NE(alert->title(), text("NetErrorOutTitle"));
+        EXPECT_EQ(alert->message(), text("PASSWORD_ERROR"));
+        EXPECT_FALSE(alert->message().contains("user name or password is wrong"));
+        saveScreenshot(app->window(), QString("account_road_wrong_password_%1").arg(QString::fromStdString(language)));
+        press(alert, 0);
+        ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
+        closeApp();
+    }
+    setLanguage("en");
+}
+
 TEST_F(AccountRoadEndToEndTest, WrongPasswordShowsTheServicesRefusalOnScreen)
 {
     launchApp();
@@ -215,8 +238,10 @@ TEST_F(AccountRoadEndToEndTest, WrongPasswordShowsTheServicesRefusalOnScreen)
     ASSERT_TRUE(waitFor([] { return onlyAlert() != nullptr; }, kWaitMs));
     AlertView* alert = onlyAlert();
     EXPECT_EQ(alert->tag(), AppDelegate::kFailureAlertTag);
-    // The shell's failure alert: the localised title followed by the service's own words.
-    EXPECT_EQ(alert->message(), text("loginFailedTitle") + "user name or password is wrong");
+    // A refused login has its own title, not a network failure's, and the refusal in the
+    // interface's language in place of the service's English words.
+    EXPECT_EQ(alert->title(), text("loginRefusedTitle"));
+    EXPECT_EQ(alert->message(), text("PASSWORD_ERROR"));
     EXPECT_FALSE(overlayShown());
     saveScreenshot(app->window(), "account_road_wrong_password");
 

@@ -1,6 +1,7 @@
 // The About and Help page end to end, as a user meets it: the real login road, the settings
 // tab's rows and the login screen's help button, the newest help document asked of the cloud
 // stand-in and the page fetched from its static pages.
+#include "DrawnScreen.h"
 #include "AppTestSupport.h"
 #include "UserInput.h"
 
@@ -330,6 +331,16 @@ TEST_F(AboutAndHelpPageTest, AboutShowsThePageOfTheInterfaceLanguageWithoutTheDo
         ASSERT_FALSE(link.isNull());
         QTextCursor inside(link);
         inside.setPosition(link.selectionStart() + 3);
+        // The link is drawn light on the page's dark background.
+        const QRectF caret = browser->cursorRect(inside);
+        const QRectF linkArea(UserInput::pointIn(browser->viewport(), caret.topLeft()), QSizeF(60, caret.height()));
+        const QImage drawn = DrawnScreen::windowPicture();
+        int light = 0;
+        for (int y = int(linkArea.top()); y < int(linkArea.bottom()); ++y)
+            for (int x = int(linkArea.left()); x < int(linkArea.right()); ++x)
+                if (drawn.pixelColor(x, y).lightnessF() > 0.6)
+                    ++light;
+        EXPECT_GT(light, 20);
         opened.clear();
         UserInput::tap(UserInput::pointIn(browser->viewport(), QPointF(browser->cursorRect(inside).center())));
         settle();

@@ -4,6 +4,8 @@
 // on the screen, in the unit manager and in what reaches the cloud stand-in.
 #include "HomeRoadFixture.h"
 
+#include "DrawnScreen.h"
+
 #include "AirAddGroupViewController.h"
 #include "AirConditionerEditorViewController.h"
 #include "AirConditionerRenameViewController.h"
@@ -257,6 +259,37 @@ TEST_F(GroupEditorTest, TheEditorOfTheCurrentGroupDeletesItAndTheDefaultGroupSta
     dismiss(alertWithMessage(text("cannotMoveOutGroup")));
     drainMainQueue();
     EXPECT_EQ(groupRequests(), 1u);
+}
+
+TEST_F(GroupEditorTest, TheAddGroupPageHasNoGroupButtonAndTheNewGroupsCaptionAndHintAreReadable)
+{
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    auto* groupButton = navigation()->view()->findChild<Button*>("groupButton");
+    ASSERT_TRUE(groupButton);
+    ASSERT_TRUE(groupButton->isVisible());
+    for (int page = 0; page < 4 && screen->currentViewType() != attemperationMainViewController::kAddGroupView; ++page) {
+        const int before = screen->currentPageIndex();
+        swipeLeft(screen);
+        waitFor([&] { return screen->currentPageIndex() != before && screen->isIndicatorHidden(); }, kWaitMs);
+    }
+    ASSERT_EQ(screen->currentViewType(), attemperationMainViewController::kAddGroupView);
+    // The page makes a new group: no button names a group that is not the one on show.
+    groupButton = navigation()->view()->findChild<Button*>("groupButton");
+    EXPECT_FALSE(groupButton && groupButton->isVisible() && !UserInput::frameInWindow(groupButton).isEmpty());
+
+    AttempMatchViewController* editor = openFromAddGroupPage(screen);
+    ASSERT_TRUE(editor);
+    settle();
+    // The caption stands out from the screen it is drawn on; the empty field shows its hint.
+    auto* caption = editor->view()->findChild<Label*>("nameLabel");
+    ASSERT_TRUE(caption);
+    EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(caption)), 20);
+    EXPECT_TRUE(editor->textField()->text().isEmpty());
+    EXPECT_EQ(editor->textField()->placeholderText(), text("notMoreThan5Characters"));
+    saveScreenshot(app->window(), "group_editor_create");
+    EXPECT_TRUE(textFitsInAllLanguages([&] { return showOverMenu(app->menuScreens().newGroupEditor()); },
+                                       [&] { backToMenu(); }, "textfit_setup_new_group_editor"));
 }
 
 TEST_F(GroupEditorTest, TheUnitScreensFitTheirTextsInAllLanguages)

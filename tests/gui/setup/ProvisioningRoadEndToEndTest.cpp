@@ -5,6 +5,11 @@
 
 #include <QPointer>
 
+#include "DrawnScreen.h"
+#include "SignalBars.h"
+
+#include "kit/ImageView.h"
+
 #include "basic/Aircon.h"
 #include "basic/AirconMng.h"
 
@@ -34,8 +39,21 @@ TEST_F(ProvisioningRoadTest, ANewUnitIsConfiguredBoundAndFoundOnTheHomeNetwork)
     ASSERT_TRUE(waitFor([&] { return list->tableView()->numberOfRowsInSection(0) == 3; }, kWaitMs));
     EXPECT_EQ(module->infoExchanges(), 1);
     EXPECT_TRUE(logHas("set pause monitor [1]"));
-    EXPECT_EQ(shownNetworks(list), (std::vector<std::pair<QString, QString>>{
-                                       {"HomeNet", "-40"}, {"Cafe", "-60"}, {"Neighbour", "-75"}}));
+    // Strongest first, each with its signal as bars and the arrow to go on; no raw levels.
+    EXPECT_EQ(shownNetworks(list), (std::vector<std::pair<QString, int>>{{"HomeNet", 4}, {"Cafe", 3}, {"Neighbour", 2}}));
+    std::vector<int> ink;
+    for (int row = 0; row < 3; ++row) {
+        TableViewCell* cell = list->tableView()->cellForRowAtIndexPath({0, row});
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(cell->detailTextLabel()->text().isEmpty());
+        EXPECT_TRUE(cell->findChild<ImageView*>("arrow") && cell->findChild<ImageView*>("arrow")->isVisible());
+        auto* bars = cell->findChild<SignalBars*>("signalBars");
+        ASSERT_TRUE(bars && bars->isVisible());
+        ink.push_back(DrawnScreen::inkPixels(UserInput::frameInWindow(bars), 40));
+    }
+    EXPECT_GT(ink[0], ink[1]);
+    EXPECT_GT(ink[1], ink[2]);
+    saveScreenshot(app->window(), "provisioning_network_list");
 
     AtempBindViewController* form = openForm(list);
     ASSERT_TRUE(form);
@@ -67,6 +85,12 @@ TEST_F(ProvisioningRoadTest, ANewUnitIsConfiguredBoundAndFoundOnTheHomeNetwork)
     // The hand-over: the manager starts again, "InitFinished" brings the menu back.
     ASSERT_TRUE(waitFor([&] { return menuOnTop() && navigation()->viewControllers().size() == 2; }));
     EXPECT_TRUE(overlayGone());
+    // Back on the control tab, a word says the unit was added.
+    AlertView* added = alertWithMessage(homeroad::text("unitAddedMessage").replace("%@", "Study"));
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(added->isVisible());
+    saveScreenshot(app->window(), "provisioning_unit_added");
+    press(added, 0);
     EXPECT_EQ(loginScreen()->userName()->text(), QString(kAccount));
     std::shared_ptr<Aircon> unit;
     ASSERT_TRUE(waitFor([&] {
@@ -111,21 +135,37 @@ TEST_F(ProvisioningRoadTest, AModuleThatDoesNotAnswerGivesTheNotFoundAlertWhichS
         }
         findWifiViewController* list = openNetworkList();
         ASSERT_TRUE(list);
-        XUIAlertView* notFound = alertWithTag(findWifiViewController::kNotFoundAlertTag);
+        // The alert with blocks: white, the message left-aligned, a button for each way on,
+        // Wi-Fi settings named as such; it stays out of the one-alert slot.
+        AlertView* notFound = visibleAlertWithTag(findWifiViewController::kNotFoundAlertTag);
         ASSERT_TRUE(notFound);
-        // Try again: a new search, the same answer. The new alert may come before the pressed
-        // one has left the screen, or a while after.
-        QPointer<XUIAlertView> pressed(notFound);
-        press(notFound, 0);
-        ASSERT_TRUE(waitFor([&] {
-            XUIAlertView* shown = XUIAlertView::getAlertOnshow();
-            return (!pressed || !pressed->isVisible()) && shown && shown != pressed
-                   && shown->tag() == findWifiViewController::kNotFoundAlertTag;
-        }, kWaitMs));
-        notFound = alertWithTag(findWifiViewController::kNotFoundAlertTag);
+        EXPECT_EQ(notFound->boxColor(), QColor(Qt::white));
+        EXPECT_EQ(notFound->messageAlignment(), Qt::AlignLeft);
+        EXPECT_EQ(notFound->message(), homeroad::text("TipsNotFindWifiForZAC"));
+        ASSERT_EQ(notFound->numberOfButtons(), 3);
+        EXPECT_EQ(notFound->buttonTitleAtIndex(0), homeroad::text("TryToReConncet"));
+        EXPECT_EQ(notFound->buttonTitleAtIndex(1), homeroad::text("cancel"));
+        EXPECT_EQ(notFound->buttonTitleAtIndex(2), homeroad::text("openWifiSettings"));
+        EXPECT_EQ(XUIAlertView::getAlertOnshow(), nullptr);
+        saveScreenshot(app->window(), "provisioning_not_found");
+        QPointer<AlertView> shown = notFound;
+        press(notFound, 0);  // try again: a new search, the same answer
+        ASSERT_TRUE(waitFor([&] { return !shown; }, kWaitMs));
+        notFound = visibleAlertWithTag(findWifiViewController::kNotFoundAlertTag);
         ASSERT_TRUE(notFound);
         if (c.listening)
             EXPECT_GE(module->infoRequests(), 4);
+        // The settings open, and the alert waits for the user's return; no new search.
+        const int searches = c.listening ? module->infoRequests() : 0;
+        shown = notFound;
+        press(notFound, 2);
+        ASSERT_TRUE(waitFor([&] { return !shown; }, kWaitMs));
+        notFound = visibleAlertWithTag(findWifiViewController::kNotFoundAlertTag);
+        ASSERT_TRUE(notFound);
+        EXPECT_TRUE(logHas("can not open"));
+        if (c.listening)
+            EXPECT_EQ(module->infoRequests(), searches);
+        EXPECT_EQ(top<findWifiViewController>(), list);
         press(notFound, 1);  // leave
         ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }, kWaitMs));
         EXPECT_TRUE(logHas("set pause monitor [0]"));
@@ -158,7 +198,7 @@ TEST_F(ProvisioningRoadTest, EveryConfigurationRefusedEndsInTheFailureAlertWithT
 }
 
 // Up to the no-connection alert: the module configured, the cloud out of reach since.
-XUIAlertView* ProvisioningRoadTest::runUntilNoConnection()
+AlertView* ProvisioningRoadTest::runUntilNoConnection(bool anotherAlertOnShow)
 {
     startModule();
     findWifiViewController* list = openNetworkList();
@@ -170,17 +210,36 @@ XUIAlertView* ProvisioningRoadTest::runUntilNoConnection()
     if (!form)
         return nullptr;
     tap(form->nextButton());
-    XUIAlertView* noConnection = alertWithTag(AtempBindViewController::kNoConnectionAlertTag);
+    // Another part of the app says something meanwhile, through the one-alert slot.
+    if (anotherAlertOnShow)
+        XUIAlertView::showAlert({}, "Another word", nullptr, "OK");
+    AlertView* noConnection = visibleAlertWithTag(AtempBindViewController::kNoConnectionAlertTag);
     EXPECT_EQ(unboundRows().size(), 1u);
     return noConnection;
 }
 
+TEST_F(ProvisioningRoadTest, TheNoConnectionAlertShowsWhileAnotherAlertIsOnShowAndItsAnswerGoesOn)
+{
+    AlertView* noConnection = runUntilNoConnection(true);
+    ASSERT_TRUE(noConnection);
+    EXPECT_TRUE(noConnection->isVisible());
+    EXPECT_EQ(noConnection->message(), homeroad::text("NoConnectionReachable"));
+    ASSERT_TRUE(XUIAlertView::getAlertOnshow());
+    EXPECT_EQ(XUIAlertView::getAlertOnshow()->message(), "Another word");
+    Settings::shared().set("network", "probe_port", std::to_string(standin.port()));
+    press(noConnection, 1);
+    ASSERT_TRUE(waitFor([&] { return !requestsTo("device/dev_bind").empty(); }));
+    ASSERT_TRUE(waitFor([&] { return menuOnTop() && navigation()->viewControllers().size() == 2; }));
+}
+
 TEST_F(ProvisioningRoadTest, AnUnreachableCloudAsksAgainUntilSureFindsItAndTheUnitIsBound)
 {
-    XUIAlertView* noConnection = runUntilNoConnection();
+    AlertView* noConnection = runUntilNoConnection();
     ASSERT_TRUE(noConnection);
+    const QPointer<AlertView> first = noConnection;
     press(noConnection, 1);  // still unreachable: asked again
-    noConnection = alertWithTag(AtempBindViewController::kNoConnectionAlertTag);
+    ASSERT_TRUE(waitFor([&] { return !first || !first->isVisible(); }, kWaitMs));
+    noConnection = visibleAlertWithTag(AtempBindViewController::kNoConnectionAlertTag);
     ASSERT_TRUE(noConnection);
     EXPECT_TRUE(requestsTo("device/dev_bind").empty());
     Settings::shared().set("network", "probe_port", std::to_string(standin.port()));
@@ -191,7 +250,7 @@ TEST_F(ProvisioningRoadTest, AnUnreachableCloudAsksAgainUntilSureFindsItAndTheUn
 
 TEST_F(ProvisioningRoadTest, GivingUpAtTheNoConnectionAlertDropsTheUnboundUnitAndLogsInWithoutIt)
 {
-    XUIAlertView* noConnection = runUntilNoConnection();
+    AlertView* noConnection = runUntilNoConnection();
     ASSERT_TRUE(noConnection);
     press(noConnection, 0);
     ASSERT_TRUE(waitFor([&] { return menuOnTop() && navigation()->viewControllers().size() == 2; }));

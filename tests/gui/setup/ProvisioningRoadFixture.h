@@ -13,6 +13,7 @@
 #include "AtempBindViewController.h"
 #include "EditGroupViewController.h"
 #include "SetupTimings.h"
+#include "SignalBars.h"
 #include "basic/LinkTimings.h"
 #include "WiFiPassViewController.h"
 #include "cityViewController.h"
@@ -132,14 +133,16 @@ protected:
         navigation()->pushViewController(app->menuScreens().networkList(kind), true);
         return top<findWifiViewController>();
     }
-    // Rows of the list as shown: name and power.
-    std::vector<std::pair<QString, QString>> shownNetworks(findWifiViewController* list) const
+    // Rows of the list as shown: name and the bars of its signal.
+    std::vector<std::pair<QString, int>> shownNetworks(findWifiViewController* list) const
     {
-        std::vector<std::pair<QString, QString>> rows;
+        std::vector<std::pair<QString, int>> rows;
         TableView* table = list->tableView();
         for (int row = 0; row < table->numberOfRowsInSection(0); ++row)
-            if (TableViewCell* cell = table->cellForRowAtIndexPath({0, row}))
-                rows.emplace_back(cell->textLabel()->text(), cell->detailTextLabel()->text());
+            if (TableViewCell* cell = table->cellForRowAtIndexPath({0, row})) {
+                const auto* bars = cell->findChild<SignalBars*>("signalBars");
+                rows.emplace_back(cell->textLabel()->text(), bars ? bars->level() : 0);
+            }
         return rows;
     }
     // From the list through the password screen to the form, the first network chosen.
@@ -207,7 +210,19 @@ protected:
                 return true;
         return false;
     }
-    XUIAlertView* runUntilNoConnection();
+    // Any alert on screen with the tag, whether it goes through the one-alert slot or not.
+    AlertView* visibleAlertWithTag(int tag)
+    {
+        AlertView* found = nullptr;
+        waitFor([&] {
+            for (AlertView* alert : AlertView::visibleAlerts())
+                if (alert->tag() == tag)
+                    found = alert;
+            return found != nullptr;
+        }, kWaitMs);
+        return found;
+    }
+    AlertView* runUntilNoConnection(bool anotherAlertOnShow = false);
     std::vector<Device> unboundRows() const
     {
         return DeviceTable::getUnbindDevice().value_or(std::vector<Device>{});

@@ -3,8 +3,11 @@
 // the whole app against the stand-ins.
 #include "ProvisioningRoadFixture.h"
 
+#include "DrawnScreen.h"
+
 #include "AirCityViewController.h"
 
+#include "kit/ImageView.h"
 #include "kit/NavigationItem.h"
 
 #include "basic/Aircon.h"
@@ -193,6 +196,131 @@ TEST_F(SetupScreensTest, TheEntryOpenedForAUnitAvoidsTheManagersGroupNames)
     ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }, kWaitMs));
     ASSERT_EQ(reports.count(EditGroupViewController::kAddNewGroup), 1);
     EXPECT_EQ(reports.seen().front().text("newName"), "Hall");
+}
+
+TEST_F(SetupScreensTest, TheEntryTakesTheGroupNamesOwnSymbolsAndNamesAsWideAsFiveChineseCharacters)
+{
+    launchApp(true);
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    struct Case {
+        QString name;
+        bool accepted;
+        int tag;              // the refusal's catalogue alert, or
+        const char* message;  // the message key of a plain one
+    };
+    const Case cases[] = {
+        {"Hall [2]", true, 0, nullptr},
+        {QString::fromUtf8("Hall？"), true, 0, nullptr},
+        {"Kitchen", true, 0, nullptr},
+        {"say \"hi\"", true, 0, nullptr},
+        {chinese(5), true, 0, nullptr},
+        {"back\\slash", false, 0, "specialSymbols"},
+        {QString::fromUtf8("Hall€"), false, 0, "specialSymbols"},
+        {QString::fromUtf8("Hall、2"), false, 0, "specialSymbols"},
+        {chinese(6), false, 13204, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        auto* entry = new EditGroupViewController(QString());
+        entry->setExistGroupNames({"Living"});
+        navigation()->pushViewController(entry, true);
+        ASSERT_TRUE(waitFor([&] { return top<EditGroupViewController>() == entry; }, kWaitMs));
+        ASSERT_TRUE(UserInput::waitUntilReachable(entry->textField()));
+        NotificationRecorder reports{EditGroupViewController::kAddNewGroup};
+        type(entry->textField(), c.name);
+        ASSERT_EQ(entry->textField()->text(), c.name);
+        Button* sure = nullptr;
+        for (const BarButtonItem& item : entry->navigationItem()->rightBarButtonItems())
+            if (auto* button = qobject_cast<Button*>(item.customView))
+                sure = button;
+        ASSERT_TRUE(sure);
+        tap(sure);
+        if (c.accepted) {
+            ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }, kWaitMs))
+                << (XUIAlertView::getAlertOnshow() ? XUIAlertView::getAlertOnshow()->message().toStdString() : "no alert");
+            ASSERT_EQ(reports.count(EditGroupViewController::kAddNewGroup), 1);
+            EXPECT_EQ(QString::fromStdString(reports.seen().front().text("newName")), c.name);
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return XUIAlertView::getAlertOnshow() != nullptr; }, kWaitMs));
+        if (c.tag)
+            EXPECT_EQ(XUIAlertView::getAlertOnshow()->tag(), c.tag);
+        else
+            EXPECT_EQ(XUIAlertView::getAlertOnshow()->message(), homeroad::text(c.message));
+        answerAlert();
+        EXPECT_EQ(reports.count(EditGroupViewController::kAddNewGroup), 0);
+        EXPECT_EQ(top<EditGroupViewController>(), entry);
+        backToMenu();
+    }
+}
+
+TEST_F(SetupScreensTest, ThePasswordScreenHasATitleAndItsNextButtonKeepsItsRoundEndsBelowTheField)
+{
+    startModule();
+    findWifiViewController* list = openNetworkList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitFor([&] { return list->tableView()->numberOfRowsInSection(0) > 0; }, kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return !list->searchingAlert() || !list->searchingAlert()->visible(); }, kWaitMs));
+    TableViewCell* first = list->tableView()->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(first && UserInput::waitUntilReachable(first));
+    UserInput::tap(first);
+    ASSERT_TRUE(waitFor([&] { return top<WiFiPassViewController>() != nullptr; }, kWaitMs));
+    WiFiPassViewController* screen = top<WiFiPassViewController>();
+    settle();
+    saveScreenshot(app->window(), "provisioning_password");
+    auto* title = qobject_cast<Label*>(screen->navigationItem()->titleView());
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), homeroad::text("wifiPasswordTitle"));
+    EXPECT_FALSE(title->text().isEmpty());
+    EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(title)), 20);
+
+    Button* next = screen->nextButton();
+    EXPECT_EQ(View::frameOf(next), QRectF(55, 200, 200, 50));
+    const QRectF field = UserInput::frameInWindow(screen->textField());
+    const QRectF button = UserInput::frameInWindow(next);
+    EXPECT_GT(button.top(), field.bottom());
+    // Near each end of its top edge the button is drawn (its corners keep the picture's small
+    // radius) rather than the background showing through a corner stretched to the button's width.
+    for (const double x : {12.0, button.width() - 12}) {
+        const QColor seen = DrawnScreen::colourAt(button.topLeft() + QPointF(x, 3));
+        EXPECT_GT(seen.blue() - seen.red(), 60) << x << " " << seen.name().toStdString();
+    }
+}
+
+TEST_F(SetupScreensTest, EachUnitKindHasOneNameAndItsOwnPictureOnTheFormAndTheSettingsPage)
+{
+    startModule();
+    findWifiViewController* list = openNetworkList();
+    ASSERT_TRUE(list);
+    AtempBindViewController* form = openForm(list);
+    ASSERT_TRUE(form);
+    settle();
+    saveScreenshot(app->window(), "provisioning_form_kinds");
+    // Row 0 makes a floor-standing unit, row 1 a wall-mounted one: the picture beside each
+    // caption is drawn tall for the first, wide for the second.
+    struct Row {
+        int row;
+        const char* formKey;
+        const char* settingsKey;
+        bool tall;
+    };
+    for (const Row& r : {Row{0, "lishiAircon", "lishiAircon2", true}, Row{1, "guashiAircon", "guashiAircon2", false}}) {
+        SCOPED_TRACE(r.formKey);
+        TableViewCell* cell = form->tableView()->cellForRowAtIndexPath({1, r.row});
+        ASSERT_TRUE(cell && UserInput::isReachable(cell));
+        EXPECT_EQ(cell->textLabel()->text().trimmed(), homeroad::text(r.formKey));
+        auto* icon = cell->findChild<ImageView*>("typeIcon");
+        ASSERT_TRUE(icon);
+        const QRect drawn = DrawnScreen::inkBounds(UserInput::frameInWindow(icon));
+        ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_EQ(drawn.height() > drawn.width(), r.tall) << drawn.width() << "x" << drawn.height();
+        // The settings page calls the kind by the same name in every language.
+        for (const std::string& language : interfaceLanguages()) {
+            setLanguage(language);
+            EXPECT_EQ(homeroad::text(r.settingsKey), homeroad::text(r.formKey)) << language;
+        }
+        setLanguage("en");
+    }
 }
 
 TEST_F(SetupScreensTest, TheCloudModePickerChangesTheFocusedUnitsCityAndReturnsToTheMenu)

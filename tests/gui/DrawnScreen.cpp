@@ -1,0 +1,72 @@
+#include "DrawnScreen.h"
+
+#include "kit/Window.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace DrawnScreen {
+
+QImage windowPicture()
+{
+    QWidget* window = Window::mainWindow();
+    return window ? window->grab().toImage().convertToFormat(QImage::Format_ARGB32) : QImage();
+}
+
+namespace {
+
+// Calls `ink` for each pixel of the area that stands out from the area's most common colour.
+template <typename Ink>
+void forEachInkPixel(const QRectF& windowArea, int threshold, Ink ink)
+{
+    const QImage picture = windowPicture();
+    const QRect area = windowArea.toAlignedRect().intersected(picture.rect());
+    if (area.isEmpty())
+        return;
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb common = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            common = it.key();
+        }
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            const int difference = std::max({std::abs(qRed(p) - qRed(common)), std::abs(qGreen(p) - qGreen(common)),
+                                             std::abs(qBlue(p) - qBlue(common))});
+            if (difference > threshold)
+                ink(QPoint(x, y));
+        }
+}
+
+}  // namespace
+
+int inkPixels(const QRectF& windowArea, int threshold)
+{
+    int count = 0;
+    forEachInkPixel(windowArea, threshold, [&](const QPoint&) { ++count; });
+    return count;
+}
+
+QRect inkBounds(const QRectF& windowArea, int threshold)
+{
+    QRect bounds;
+    forEachInkPixel(windowArea, threshold, [&](const QPoint& p) { bounds |= QRect(p, QSize(1, 1)); });
+    return bounds;
+}
+
+QColor colourAt(const QPointF& windowPoint)
+{
+    const QImage picture = windowPicture();
+    const QPoint point = windowPoint.toPoint();
+    return picture.rect().contains(point) ? picture.pixelColor(point) : QColor();
+}
+
+}  // namespace DrawnScreen

@@ -1,0 +1,22 @@
+#pragma once
+
+// What the window shows, read from its picture: for tests of how a screen looks rather than
+// what its widgets hold.
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+
+namespace DrawnScreen {
+
+// The main window as drawn now.
+QImage windowPicture();
+// How many pixels of the area (window coordinates) stand out from the area's most common
+// colour by more than `threshold` in some channel: the ink of a text or a picture drawn there.
+// None for a text drawn in its background's colour.
+int inkPixels(const QRectF& windowArea, int threshold = 60);
+// The smallest rectangle (window coordinates) holding those ink pixels; empty when none.
+QRect inkBounds(const QRectF& windowArea, int threshold = 60);
+// The colour the window shows at the point (window coordinates).
+QColor colourAt(const QPointF& windowPoint);
+
+}  // namespace DrawnScreen
