@@ -17,9 +17,16 @@ public:
     int port() const { return m_port; }
     // True when the listener is up and its backlog taken.
     bool ready() const { return m_port > 0; }
+    // Connection attempts dropped since the host was ready (each resent handshake counts
+    // again), as the network namespace counts them for all its full listeners; -1 when the
+    // count cannot be read.
+    long attemptsDropped() const;
 
 private:
+    static long listenOverflows();
+
     int m_listener = -1;
     int m_port = -1;
+    long m_overflowsWhenReady = 0;
     std::vector<int> m_fillers;
 };

@@ -174,7 +174,10 @@ std::string TransmitDevice::GB2312toNSString(const uint8_t* bytes, uint16_t leng
 
 // ---- Instance.
 
-TransmitDevice::TransmitDevice(Token) : m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+TransmitDevice::TransmitDevice(Token)
+    : m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), m_stopFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+}
 
 TransmitDevice::~TransmitDevice()
 {
@@ -187,6 +190,8 @@ TransmitDevice::~TransmitDevice()
     }
     if (m_wakeFd >= 0)
         ::close(m_wakeFd);
+    if (m_stopFd >= 0)
+        ::close(m_stopFd);
 }
 
 void TransmitDevice::wakeReader()
@@ -216,6 +221,12 @@ void TransmitDevice::stopThreads()
     heart.request_stop();
     reader.request_stop();
     wakeReader();
+    // A thread inside a connect to a host that drops packets would hold the join (often on the
+    // main thread, at a logout) for the whole connect bound: the connect is given up instead.
+    if (m_stopFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(m_stopFd, &one, sizeof one);
+    }
     // A thread that ends the link itself cannot join itself; it ends on its stop request.
     for (auto* thread : {&heart, &reader})
         if (thread->joinable() && thread->get_id() == std::this_thread::get_id())
@@ -335,7 +346,7 @@ bool TransmitDevice::connect2Server()
             // slow, and closers must not wait for it. Attempts are serialised above.
             int fd = -1;
             const int rc = connect_server(&fd, host.c_str(), session.c_str(), nullptr, port,
-                                          static_cast<int>(LinkTimings::linkConnectBound().count()));
+                                          static_cast<int>(LinkTimings::linkConnectBound().count()), m_stopFd);
             std::lock_guard fdLock(m_fdMutex);
             if (rc == result::ok && fd > 0) {
                 retireSocketLocked();

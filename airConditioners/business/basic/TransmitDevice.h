@@ -124,6 +124,7 @@ private:
 
     std::atomic<int> m_fd{-1};
     const int m_wakeFd;  // eventfd that interrupts the reader's wait
+    const int m_stopFd;  // eventfd set once when the link closes: gives up a connect under way
     std::mutex m_connectMutex;  // mutex_x
     std::atomic<bool> m_waitKeepAliveRes{false};
     std::mutex m_fdMutex;       // fdLock

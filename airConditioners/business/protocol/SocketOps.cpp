@@ -126,7 +126,8 @@ long sock_write_now(int fd, const void* data, size_t n)
 
 namespace {
 
-int connectWithin(int fd, int waitMs, const sockaddr_in* address)
+// cancelFd, when 0 or more, ends the wait as soon as it is readable.
+int connectWithin(int fd, int waitMs, const sockaddr_in* address, int cancelFd = -1)
 {
     if (fd <= 0 || !address)
         return -1;
@@ -137,11 +138,11 @@ int connectWithin(int fd, int waitMs, const sockaddr_in* address)
     if (rc != 0) {
         if (errno != EINPROGRESS)
             return -1;
-        pollfd p{fd, POLLIN | POLLOUT, 0};
+        pollfd p[2] = {{fd, POLLIN | POLLOUT, 0}, {cancelFd, POLLIN, 0}};
         do {
-            rc = ::poll(&p, 1, waitMs);
+            rc = ::poll(p, cancelFd >= 0 ? 2 : 1, waitMs);
         } while (rc < 0 && errno == EINTR);
-        if (rc <= 0)
+        if (rc <= 0 || (cancelFd >= 0 && p[1].revents != 0))
             return -1;
         int error = 0;
         socklen_t length = sizeof error;
@@ -194,6 +195,11 @@ int tcp_connect_host(const char* hostAndPort, int defaultPort)
 
 int tcp_connect_host_within(const char* hostAndPort, int defaultPort, int connectMs)
 {
+    return tcp_connect_host_within(hostAndPort, defaultPort, connectMs, -1);
+}
+
+int tcp_connect_host_within(const char* hostAndPort, int defaultPort, int connectMs, int cancelFd)
+{
     if (!hostAndPort || defaultPort < 1)
         return -1;
     std::string host = hostAndPort;
@@ -226,7 +232,7 @@ int tcp_connect_host_within(const char* hostAndPort, int defaultPort, int connec
         return -1;
     }
     if (set_sock_timeout(fd, kLinkTimeoutSeconds, kLinkTimeoutSeconds) != 0 ||
-        connectWithin(fd, connectMs > 0 ? connectMs : 0, &address) != 0) {
+        connectWithin(fd, connectMs > 0 ? connectMs : 0, &address, cancelFd) != 0) {
         ::close(fd);
         return -1;
     }

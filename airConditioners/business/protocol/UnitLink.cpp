@@ -158,6 +158,12 @@ int connect_server(int* fd, const char* host, const char* session, const char* m
 
 int connect_server(int* fd, const char* host, const char* session, const char* mac, int port, int connectMs)
 {
+    return connect_server(fd, host, session, mac, port, connectMs, -1);
+}
+
+int connect_server(int* fd, const char* host, const char* session, const char* mac, int port, int connectMs,
+                   int cancelFd)
+{
     if (!fd)
         return result::failed;
     if (port < 1)
@@ -165,7 +171,7 @@ int connect_server(int* fd, const char* host, const char* session, const char* m
     if (*fd <= 0) {
         if (!host || !*host || !session)
             return result::failed;
-        const int connected = tcp_connect_host_within(host, port, connectMs);
+        const int connected = tcp_connect_host_within(host, port, connectMs, cancelFd);
         *fd = connected;
         if (connected < 1)
             return result::failed;

@@ -18,6 +18,9 @@ int login_dev(_dev_st* dev, int port, int connectMs);
 int connect_server(int* fd, const char* host, const char* session, const char* mac, int port);
 // The same with a new connection's connect bounded by connectMs.
 int connect_server(int* fd, const char* host, const char* session, const char* mac, int port, int connectMs);
+// The same, the connect given up at once when cancelFd is or becomes readable.
+int connect_server(int* fd, const char* host, const char* session, const char* mac, int port, int connectMs,
+                   int cancelFd);
 int exe_oper(_dev_st* dev, int sn, const char* index);
 int exe_multi_oper(_dev_st* dev, int count, const _attr_st* entries, const char* index);
 int exe_special_oper(_dev_st* dev, const _attr_st* entry);

@@ -3,6 +3,7 @@
 #include "SetupTimings.h"
 
 #include "protocol/ProtocolTypes.h"
+#include "util/GlobalQueue.h"
 #include "util/Log.h"
 #include "util/MainQueue.h"
 #include "util/Settings.h"
@@ -215,10 +216,16 @@ ConfigurationRun::~ConfigurationRun()
         m_core->events = {};
     }
     m_core->wake.notify_all();
-    for (auto& thread : m_threads)
-        if (thread.joinable())
-            thread.join();
-    ::explicit_bzero(&m_core->conf, sizeof m_core->conf);
+    // A thread may be inside the module exchange, the probe or the binding call, each bounded
+    // only by its own time-out, and the run goes with its screen on the main thread: the
+    // threads are joined, and the password wiped after them, on a worker.
+    auto threads = std::make_shared<std::vector<std::thread>>(std::move(m_threads));
+    GlobalQueue::async([core = m_core, threads] {
+        for (auto& thread : *threads)
+            if (thread.joinable())
+                thread.join();
+        ::explicit_bzero(&core->conf, sizeof core->conf);
+    });
 }
 
 void ConfigurationRun::start()

@@ -15,8 +15,9 @@ struct _conf_info_;
 // the module (three attempts), wait to leave the module's network and for the internet, then
 // have the unit manager bind the unit on the cloud, asking again while the cloud cannot be
 // reached. Its own threads do the waiting; every event reaches the caller on the main queue,
-// and none after the run is destroyed. The run keeps its own copy of the Wi-Fi settings and
-// wipes the password when the module exchange is over and when it goes.
+// and none after the run is destroyed, which never waits for them. The run keeps its own copy
+// of the Wi-Fi settings and wipes the password when the module exchange is over and when it
+// goes.
 class ConfigurationRun {
 public:
     // What the run needs of the machine and the unit manager; tests script them.
@@ -53,5 +54,5 @@ public:
 
 private:
     std::shared_ptr<Core> m_core;
-    std::vector<std::thread> m_threads;  // the run and each binding check; joined when the run goes
+    std::vector<std::thread> m_threads;  // the run and each binding check; joined on a worker once the run goes
 };

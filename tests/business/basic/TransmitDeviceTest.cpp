@@ -5,7 +5,9 @@
 #include "CloudStandin.h"
 #include "RelayStandIn.h"
 #include "TestEnvironment.h"
+#include "UnansweringLoopbackHost.h"
 #include "UnitStandIn.h"
+#include "WaitUntil.h"
 
 #include "basic/LinkTimings.h"
 #include "basic/TransmitDevice.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -493,6 +496,34 @@ TEST_F(TransmitDeviceTest, CloseStopsBothThreadsWithRealIntervals)
     EXPECT_EQ(TransmitDevice::existingDevice(), nullptr);
     ASSERT_TRUE(relay.waitForOpenClients(0, kWait));
     EXPECT_EQ(relay.loginCount(), 1);
+}
+
+// A logout while the relay host drops packets: the reader is inside its connect, and closing
+// the link (on the main thread, at a logout) gives the connect up instead of waiting out its
+// bound.
+TEST_F(TransmitDeviceTest, CloseGivesUpAConnectToAHostThatDropsPackets)
+{
+    LinkTimings::setScaleForTests(1.0);  // the real connect bound
+    UnansweringLoopbackHost silentHost;
+    ASSERT_TRUE(silentHost.ready());
+    login();
+    // Made without a host, so no link; then the reader connects to the silent one.
+    AppState::shared().setBusinessHost("");
+    auto link = TransmitDevice::getTransmitDevice();
+    ASSERT_LT(link->getConnection(), 1);
+    AppState::shared().setBusinessHost(std::string(UnansweringLoopbackHost::kAddress) + ":"
+                                       + std::to_string(silentHost.port()));
+    link->ReceiveReportMsg();
+    ASSERT_TRUE(waitUntil([&] { return silentHost.attemptsDropped() > 0; })) << "the reader never tried the host";
+
+    const auto closing = std::chrono::steady_clock::now();
+    TransmitDevice::CloseTransmitConnection();
+    const auto closeTook = std::chrono::steady_clock::now() - closing;
+    EXPECT_LT(closeTook, LinkTimings::linkConnectBound() / 4)
+        << "closing waited " << std::chrono::duration_cast<std::chrono::milliseconds>(closeTook).count() << " ms";
+    EXPECT_FALSE(link->readerThreadRunning());
+    EXPECT_LT(link->getConnection(), 1);
+    EXPECT_EQ(relay.loginCount(), 0);
 }
 
 TEST(TransmitDeviceText, Gb18030BytesDecode)

@@ -7,10 +7,12 @@
 #include "protocol/ProtocolTypes.h"
 #include "storage/Device.h"
 #include "storage/DeviceTable.h"
+#include "util/GlobalQueue.h"
 #include "util/MainQueue.h"
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -195,8 +197,65 @@ TEST_F(ConfigurationRunTest, ARunDestroyedMidwaySaysNothingMore)
     auto names = std::make_shared<NetworkNames>(std::deque<std::optional<std::string>>{"norvo-zac"});
     auto run = startRun(controller, names);
     ASSERT_TRUE(waitFor("stage 1"));
-    run.reset();  // stops the wait at once and joins the thread
+    run.reset();  // stops the wait at once
     // Whatever the run queued before it went runs before this marker.
+    bool marker = false;
+    MainQueue::async([&marker] { marker = true; });
+    ASSERT_TRUE(TestEnvironment::mainQueue().pumpUntil([&] { return marker; }, kWait));
+    EXPECT_EQ(events.said, std::vector<std::string>{"stage 1"});
+}
+
+// The run goes with its screen, on the main thread. While a thread of the run is inside a
+// blocking call (here the probe of the internet, which takes seconds when the public hosts do
+// not answer), the run's end waits for nothing, and what the thread finds afterwards is not said.
+TEST_F(ConfigurationRunTest, ARunDestroyedWhileItsProbeWaitsEndsAtOnce)
+{
+    startModule();
+    auto controller = queried();
+    controller->setCityid("101010100");
+    struct Probe {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false;
+        bool runGone = false;
+        bool answered = false;
+    };
+    auto probe = std::make_shared<Probe>();
+    ConfigurationRun::Environment environment{[] { return std::optional<std::string>("homenet"); },
+                                              [probe] {
+                                                  std::unique_lock lock(probe->mutex);
+                                                  probe->entered = true;
+                                                  probe->changed.notify_all();
+                                                  probe->changed.wait(lock, [&] { return probe->answered; });
+                                                  return true;
+                                              },
+                                              [] { return true; },
+                                              {}};
+    auto run = std::make_unique<ConfigurationRun>(controller, homeNetwork(), "Study", "Upstairs", events.events(), environment);
+    run->start();
+    ASSERT_TRUE(waitFor("stage 1"));
+    {
+        std::unique_lock lock(probe->mutex);
+        ASSERT_TRUE(probe->changed.wait_for(lock, kWait, [&] { return probe->entered; }));
+    }
+    // The probe answers once the run is gone, or at the bound when the run's end waits for it.
+    bool answeredForTheRunsEnd = false;
+    std::thread answering([&] {
+        std::unique_lock lock(probe->mutex);
+        answeredForTheRunsEnd = probe->changed.wait_for(lock, kWait, [&] { return probe->runGone; });
+        probe->answered = true;
+        probe->changed.notify_all();
+    });
+    run.reset();
+    {
+        std::lock_guard lock(probe->mutex);
+        probe->runGone = true;
+    }
+    probe->changed.notify_all();
+    answering.join();
+    EXPECT_TRUE(answeredForTheRunsEnd) << "the run's end waited for the probe";
+    // The run's thread ends on its own; nothing it found reaches the caller.
+    GlobalQueue::shutdown();
     bool marker = false;
     MainQueue::async([&marker] { marker = true; });
     ASSERT_TRUE(TestEnvironment::mainQueue().pumpUntil([&] { return marker; }, kWait));

@@ -13,6 +13,7 @@
 #include "network/User.h"
 #include "storage/DeviceTable.h"
 #include "util/Base64.h"
+#include "util/GlobalQueue.h"
 #include "util/NotificationCenter.h"
 #include "util/PumpedMainQueue.h"
 #include "util/Settings.h"
@@ -109,6 +110,9 @@ protected:
 
     void TearDown() override
     {
+        // Threads a test's run left are joined on the global queue: they end before the
+        // stand-ins and the test's own state go.
+        GlobalQueue::shutdown();
         if (module)
             module->stop();
         cloud.stopCloud();

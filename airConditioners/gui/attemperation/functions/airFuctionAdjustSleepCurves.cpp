@@ -22,8 +22,8 @@
 
 #include "basic/AirconMng.h"
 #include "util/AppState.h"
-#include "util/LocalizedStrings.h"
 #include "util/GlobalQueue.h"
+#include "util/LocalizedStrings.h"
 #include "util/Log.h"
 #include "util/MainQueue.h"
 
