@@ -100,6 +100,18 @@ bool waitUntilReachable(const QWidget* widget, std::chrono::milliseconds bound)
     return QTest::qWaitFor([&] { return target && isReachable(target); }, int(bound.count()));
 }
 
+QWidget* waitForReachableNamed(const QString& objectName, std::chrono::milliseconds bound)
+{
+    QWidget* found = nullptr;
+    (void)QTest::qWaitFor([&] {
+        for (QWidget* widget : screenWindow()->findChildren<QWidget*>(objectName))
+            if (isReachable(widget))
+                found = widget;
+        return found != nullptr;
+    }, int(bound.count()));
+    return found;
+}
+
 void press(const QPointF& point)
 {
     activate();

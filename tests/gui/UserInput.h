@@ -53,6 +53,10 @@ bool isReachable(const QWidget* widget);
 // Waits, with a generous bound, until the widget is reachable (an overlay has gone, a slide
 // has ended); false when it never became so.
 bool waitUntilReachable(const QWidget* widget, std::chrono::milliseconds bound = kReachBound);
+// Waits, with a generous bound, for a reachable widget of that object name in the screen
+// window (others of the name may be on their way out): the wait overlay's "waitCancelButton"
+// on screen. Null when none became reachable.
+QWidget* waitForReachableNamed(const QString& objectName, std::chrono::milliseconds bound = kReachBound);
 
 // ---- One finger
 

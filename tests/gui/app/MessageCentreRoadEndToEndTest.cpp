@@ -104,14 +104,7 @@ protected:
     // The cancel button of the overlay on screen (those of overlays gone may wait for deletion).
     Button* shownCancelButton() const
     {
-        Button* shown = nullptr;
-        waitFor([&] {
-            for (Button* button : app->window()->findChildren<Button*>("waitCancelButton"))
-                if (UserInput::isReachable(button))
-                    shown = button;
-            return shown != nullptr;
-        }, kWaitMs);
-        return shown;
+        return qobject_cast<Button*>(UserInput::waitForReachableNamed("waitCancelButton", std::chrono::milliseconds(kWaitMs)));
     }
     static int rows(informationViewController* centre) { return centre->MSGTableView()->numberOfRowsInSection(0); }
     static TableViewCell* cell(informationViewController* centre, int row)

@@ -75,17 +75,7 @@ protected:
         return nullptr;
     }
     // The cancel button of the wait overlay in sight (an overlay that ended leaves after a pause).
-    static QWidget* overlayCancelButton()
-    {
-        QWidget* found = nullptr;
-        (void)QTest::qWaitFor([&] {
-            for (QWidget* button : Window::mainWindow()->findChildren<QWidget*>("waitCancelButton"))
-                if (button->isVisible() && UserInput::isReachable(button))
-                    found = button;
-            return found != nullptr;
-        }, kWaitMs);
-        return found;
-    }
+    static QWidget* overlayCancelButton() { return UserInput::waitForReachableNamed("waitCancelButton"); }
     UnitStandIn& unitAt(const char* mac)
     {
         for (auto& unit : unitStandIns)

@@ -91,17 +91,7 @@ protected:
         FunctionScreensTest::TearDown();
     }
     // The wait overlay's cancel button, once it can be touched.
-    QWidget* overlayCancelButton() const
-    {
-        QWidget* found = nullptr;
-        waitFor([&] {
-            for (QWidget* button : app->window()->findChildren<QWidget*>("waitCancelButton"))
-                if (UserInput::isReachable(button))
-                    found = button;
-            return found != nullptr;
-        }, kWaitMs);
-        return found;
-    }
+    QWidget* overlayCancelButton() const { return UserInput::waitForReachableNamed("waitCancelButton"); }
 
     UnansweringLoopbackHost silentHost;
 
