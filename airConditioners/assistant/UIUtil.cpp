@@ -120,6 +120,19 @@ void animateChanges(View* view, const Changes& to, std::chrono::milliseconds dur
     });
 }
 
+// Sets the alpha at once, then moves the centre to the point while the alpha goes to the other.
+void moveWhileFading(View* view, const QPointF& toPoint, double fromAlpha, double toAlpha,
+                     std::chrono::milliseconds duration, const UIUtil::AnimationDelegate& delegate)
+{
+    if (!view)
+        return;
+    view->setAlpha(fromAlpha);
+    Changes changes;
+    changes.center = toPoint;
+    changes.alpha = toAlpha;
+    animateChanges(view, changes, duration, delegate);
+}
+
 // The alpha a light state sets at once before the animation, and the one it animates to.
 std::optional<double> alphaBefore(int lightState)
 {
@@ -339,24 +352,12 @@ void UIUtil::addAnimationMove(View* view, AnimationDelegate delegate, const QPoi
 
 void UIUtil::addAnimationToShow(View* view, const QPointF& toPoint, AnimationDelegate delegate, Duration duration)
 {
-    if (!view)
-        return;
-    view->setAlpha(0);
-    Changes changes;
-    changes.center = toPoint;
-    changes.alpha = 1.0;
-    animateChanges(view, changes, duration, delegate);
+    moveWhileFading(view, toPoint, 0, 1, duration, delegate);
 }
 
 void UIUtil::addAnimationToFade(View* view, const QPointF& toPoint, Duration duration)
 {
-    if (!view)
-        return;
-    view->setAlpha(1);
-    Changes changes;
-    changes.center = toPoint;
-    changes.alpha = 0.0;
-    animateChanges(view, changes, duration, {});
+    moveWhileFading(view, toPoint, 1, 0, duration, {});
 }
 
 void UIUtil::addAnimationShow(View* view, Duration duration)
