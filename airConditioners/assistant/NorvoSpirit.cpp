@@ -9,6 +9,7 @@
 #include "QSSynthesizerWeb.h"
 #include "SpiritArtwork.h"
 #include "UIUtil.h"
+#include "VLKXibViewUtils.h"
 #include "VLKAdditions.h"
 
 #include "kit/Button.h"
@@ -133,7 +134,15 @@ NorvoSpirit* NorvoSpirit::spiritViewWithParentView(View* parent, NorvoSpiritDele
         Log::error("error creating spirit view : a parent view is needed");
         return nullptr;
     }
-    auto* spirit = new NorvoSpirit();
+    // The view comes from its interface, registered here on first use.
+    static const bool registered = [] {
+        VLKXibViewUtils::registerInterface(QStringLiteral("NorvoSpirit"), [](QObject*) { return new NorvoSpirit(); });
+        return true;
+    }();
+    (void)registered;
+    auto* spirit = VLKXibViewUtils::loadViewFromXibNamed<NorvoSpirit>(QStringLiteral("NorvoSpirit"));
+    if (!spirit)
+        return nullptr;
     spirit->m_parent = parent;
     spirit->m_delegate = delegate;
     spirit->m_offsetX = spiritOffset.width();

@@ -26,6 +26,9 @@ public:
     Image imageForState(unsigned state) const;
     void setBackgroundImage(const Image& image, unsigned state = Normal);
     Image backgroundImageForState(unsigned state) const;
+    // Whether a title or a background was set for exactly that state (no falling back).
+    bool hasOwnTitle(unsigned state) const { return m_titles.contains(state); }
+    bool hasOwnBackgroundImage(unsigned state) const { return m_backgrounds.contains(state); }
     Label* titleLabel() const { return m_titleLabel; }
     QMarginsF titleEdgeInsets() const { return m_titleInsets; }
     void setTitleEdgeInsets(const QMarginsF& insets);

@@ -1,8 +1,8 @@
 #include "View.h"
 
 #include "GestureRecognizer.h"
+#include "ViewLayerEffect.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -267,17 +267,30 @@ void View::setViewHidden(QWidget* view, bool hidden)
 void View::setAlpha(double alpha)
 {
     m_alpha = qBound(0.0, alpha, 1.0);
-    if (m_alpha >= 1.0) {
-        setGraphicsEffect(nullptr);
-    } else {
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-        if (!effect) {
-            effect = new QGraphicsOpacityEffect(this);
-            setGraphicsEffect(effect);
-        }
-        effect->setOpacity(m_alpha);
-    }
+    updateLayerEffect();
     update();
+}
+
+void View::setTransform(const QTransform& transform)
+{
+    m_transform = transform;
+    updateLayerEffect();
+    update();
+}
+
+void View::updateLayerEffect()
+{
+    if (m_alpha >= 1.0 && m_transform.isIdentity()) {
+        setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = qobject_cast<ViewLayerEffect*>(graphicsEffect());
+    if (!effect) {
+        effect = new ViewLayerEffect(this);
+        setGraphicsEffect(effect);
+    }
+    effect->setOpacity(m_alpha);
+    effect->setLayerTransform(m_transform);
 }
 
 void View::setBackgroundColor(const QColor& color)

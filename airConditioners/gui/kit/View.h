@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QList>
 #include <QRectF>
+#include <QTransform>
 #include <QWidget>
 
 class GestureRecognizer;
@@ -65,6 +66,11 @@ public:
     void setHidden(bool hidden) { setViewHidden(this, hidden); }
     double alpha() const { return m_alpha; }
     void setAlpha(double alpha);
+    // The layer's transform: applied about the view's centre to its drawing and its subviews',
+    // which may then reach outside the frame. Frames and touches keep to the untransformed
+    // view. The identity (the default) leaves the view as drawn.
+    QTransform transform() const { return m_transform; }
+    void setTransform(const QTransform& transform);
     QColor backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor& color);
     bool isUserInteractionEnabled() const;
@@ -109,9 +115,12 @@ protected:
 
 private:
     void resizeSubviews(const QSizeF& oldSize);
+    // The alpha and the transform are drawn by one effect, there while either is in use.
+    void updateLayerEffect();
 
     unsigned m_autoresizing = FlexibleNone;
     double m_alpha = 1.0;
+    QTransform m_transform;
     QColor m_backgroundColor = Qt::transparent;
     bool m_clipsToBounds = false;
     bool m_layoutPending = false;

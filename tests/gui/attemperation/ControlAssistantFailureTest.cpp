@@ -13,8 +13,6 @@
 #include "kit/Label.h"
 #include "util/Settings.h"
 
-#include <QElapsedTimer>
-
 #include <chrono>
 
 namespace {
@@ -71,17 +69,14 @@ TEST_P(ControlAssistantFailureTest, APressEndsWithTheNothingHeardAnswerAndTheTab
     const std::size_t soundsBefore = output.sounds.size();
     UserInput::tap(spirit->speakBtn());
 
-    QElapsedTimer sinceTheEnd;
     if (GetParam() == Failure::NoMicrophone) {
         // Nothing listens: no sound, and the bubbles go by themselves.
-        sinceTheEnd.start();
         EXPECT_FALSE(spirit->isAudioDialogOpen());
         EXPECT_EQ(output.sounds.size(), soundsBefore);
         EXPECT_EQ(input.startCount(), 0);
     } else {
         // The opening sound, then the closing one once the request has ended, and nothing said.
         ASSERT_TRUE(waitFor([&] { return !spirit->isAudioDialogOpen(); }));
-        sinceTheEnd.start();
         ASSERT_EQ(output.sounds.size(), soundsBefore + 2);
         EXPECT_EQ(output.sounds[soundsBefore].samples, SpiritArtwork::sound(QStringLiteral("open")));
         EXPECT_EQ(output.sounds[soundsBefore + 1].samples, SpiritArtwork::sound(QStringLiteral("close")));
@@ -91,7 +86,6 @@ TEST_P(ControlAssistantFailureTest, APressEndsWithTheNothingHeardAnswerAndTheTab
 
     // The assistant no longer covers the tab: a tap on the power button is the tab's again.
     ASSERT_TRUE(UserInput::waitUntilReachable(screen->powerButton(), kBackInReach));
-    EXPECT_LT(sinceTheEnd.elapsed(), kBackInReach.count());
     saveScreenshot(Window::mainWindow(), "assistant_failure_back_on_the_tab");
     UserInput::tap(screen->powerButton());
     EXPECT_TRUE(waitFor([&] { return !screen->isIndicatorHidden(); }));

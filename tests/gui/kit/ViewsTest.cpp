@@ -37,6 +37,40 @@ TEST_F(ViewsTest, TagsAreFoundDirectlyOrAnywhere)
     EXPECT_EQ(root.viewWithTag(0), &root);
 }
 
+TEST_F(ViewsTest, ATransformScalesAndTurnsTheDrawingAboutTheCentreAndKeepsWithTheAlpha)
+{
+    View root(QRectF(0, 0, 300, 300));
+    root.setBackgroundColor(Qt::white);
+    auto* bar = new View(QRectF(100, 100, 40, 20), &root);  // centre (120, 110)
+    bar->setBackgroundColor(Qt::red);
+    const auto colourAt = [&](int x, int y) { return root.grab().toImage().pixelColor(x, y); };
+    EXPECT_EQ(colourAt(85, 95), QColor(Qt::white));
+
+    // Twice the size: 80 x 40 about the centre, outside the frame too; the frame stays.
+    bar->setTransform(QTransform::fromScale(2, 2));
+    EXPECT_EQ(bar->frame(), QRectF(100, 100, 40, 20));
+    EXPECT_EQ(colourAt(85, 95), QColor(Qt::red));
+    EXPECT_EQ(colourAt(155, 125), QColor(Qt::red));
+    EXPECT_EQ(colourAt(75, 95), QColor(Qt::white));
+
+    // A quarter turn: 20 wide and 40 high about the same centre.
+    QTransform turn;
+    turn.rotate(90);
+    bar->setTransform(turn);
+    EXPECT_EQ(colourAt(120, 125), QColor(Qt::red));
+    EXPECT_EQ(colourAt(104, 110), QColor(Qt::white));
+
+    // The alpha and the transform live together; the identity draws the view as it is.
+    bar->setTransform(QTransform::fromScale(2, 2));
+    bar->setAlpha(0.5);
+    bar->setAlpha(1);
+    EXPECT_EQ(bar->transform(), QTransform::fromScale(2, 2));
+    EXPECT_EQ(colourAt(85, 95), QColor(Qt::red));
+    bar->setTransform(QTransform());
+    EXPECT_EQ(colourAt(85, 95), QColor(Qt::white));
+    EXPECT_EQ(colourAt(120, 110), QColor(Qt::red));
+}
+
 TEST_F(ViewsTest, FramesKeepFractionsAndHiddenIsTheViewsOwnFlag)
 {
     View root(QRectF(0, 0, 100, 100));
