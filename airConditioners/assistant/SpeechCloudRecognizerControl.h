@@ -3,6 +3,7 @@
 #include "kit/View.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
@@ -12,6 +13,7 @@ class AQRecorder;
 class Button;
 class Label;
 class QNetworkAccessManager;
+class BoundedReply;
 class QNetworkReply;
 class QTimer;
 
@@ -71,4 +73,5 @@ private:
     Button* m_doneButton;
     QNetworkAccessManager* m_network;
     QNetworkReply* m_reply = nullptr;
+    QPointer<BoundedReply> m_bounded;
 };
