@@ -133,18 +133,24 @@ void RequestOperation::uploadAudioToWeb(const QString& url)
         report(std::nullopt, true, bounded->describe());
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(bounded->takeBody());
-    if (!document.isObject() || document.object().isEmpty()) {
+    const Recognition recognition = readRecognitionReply(bounded->takeBody());
+    if (!recognition.readable) {
         report(std::nullopt, true, QString());
         return;
     }
-    const QJsonArray hypotheses = document.object().value(QStringLiteral("hypotheses")).toArray();
-    if (hypotheses.isEmpty()) {
-        report(std::nullopt, false, {});
-        return;
-    }
     // An empty first utterance is reported as heard-nothing too, so the panel never waits.
-    report(hypotheses.first().toObject().value(QStringLiteral("utterance")).toString(), false, {});
+    report(recognition.utterance, false, {});
+}
+
+RequestOperation::Recognition RequestOperation::readRecognitionReply(const QByteArray& reply)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(reply);
+    if (!document.isObject() || document.object().isEmpty())
+        return {};
+    const QJsonArray hypotheses = document.object().value(QStringLiteral("hypotheses")).toArray();
+    if (hypotheses.isEmpty())
+        return {true, std::nullopt};
+    return {true, hypotheses.first().toObject().value(QStringLiteral("utterance")).toString()};
 }
 
 void RequestOperation::benginSynthesizerWithUrl(const QString& url, const QString& text)

@@ -190,18 +190,26 @@ void SpeechCloudRecognizerControl::onReply()
         end(UploadFailed);
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(m_bounded->takeBody());
-    if (!document.isArray()) {
+    const auto results = readResults(m_bounded->takeBody());
+    if (!results) {
         end(UnreadableReply);
         return;
     }
+    if (m_delegate)
+        m_delegate->onResults(*results);
+    end(NoError);
+}
+
+std::optional<QList<QVariantMap>> SpeechCloudRecognizerControl::readResults(const QByteArray& reply)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(reply);
+    if (!document.isArray())
+        return std::nullopt;
     QList<QVariantMap> results;
     for (const auto& record : document.array())
         if (record.isObject())
             results << record.toObject().toVariantMap();
-    if (m_delegate)
-        m_delegate->onResults(results);
-    end(NoError);
+    return results;
 }
 
 void SpeechCloudRecognizerControl::end(int code)

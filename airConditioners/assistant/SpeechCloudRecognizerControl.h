@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 class AQRecorder;
 class Button;
@@ -50,6 +51,9 @@ public:
     bool start();
     bool isListening() const { return m_listening; }
     static QString errorDescription(int code);
+    // The result records of a recognition reply (a JSON list of objects); nothing when the
+    // reply is no list.
+    static std::optional<QList<QVariantMap>> readResults(const QByteArray& reply);
 
 private:
     void onBuffer();
