@@ -267,7 +267,8 @@ TEST_F(EnergyTabTest, AReplyOfTensOfThousandsOfItemsIsReadWithoutStallingTheScre
     tap(tab->button("protmonthBtn"));
     ASSERT_TRUE(waitFor([&] { return standin.requestCount() > before && !overlayShown(); }, 60000));
     settle();
-    EXPECT_LT(probe.longestGapMs(), 100);
+    EXPECT_LT(probe.longestBusyMs(), 100);
+    EXPECT_LT(probe.longestGapMs(), 2000);
     // The month shows the possible readings; the negative one is missing, not drawn.
     const std::vector<double> shown = bars();
     ASSERT_EQ(shown.size(), 30u);

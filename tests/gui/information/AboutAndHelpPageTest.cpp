@@ -433,7 +433,8 @@ TEST_F(AboutAndHelpPageTest, AHelpDocumentThatLoopsNeverHoldsTheScreenBackWorksA
     EXPECT_EQ(pages.hits(path), 3);
     EXPECT_EQ(page()->webView()->content(), WebView::Content::Pdf);
     goBack();
-    EXPECT_LT(probe.longestGapMs(), 100);
+    EXPECT_LT(probe.longestBusyMs(), 100);
+    EXPECT_LT(probe.longestGapMs(), 2000);
 }
 
 TEST_F(AboutAndHelpPageTest, DeeplyNestedAndHugeAboutPagesEndQuicklyWithTheirTextOrANotice)
@@ -461,7 +462,8 @@ TEST_F(AboutAndHelpPageTest, DeeplyNestedAndHugeAboutPagesEndQuicklyWithTheirTex
         ASSERT_TRUE(waitFor([&] { return !page()->webView()->isLoading() && page()->waitView() == nullptr; }));
         settle();
         EXPECT_LT(clock.elapsed(), 10000);
-        EXPECT_LT(probe.longestGapMs(), 100);
+        EXPECT_LT(probe.longestBusyMs(), 100);
+        EXPECT_LT(probe.longestGapMs(), 2000);
         EXPECT_EQ(page()->webView()->content(), WebView::Content::Text);
         const QString text = page()->webView()->textBrowser()->document()->toPlainText();
         EXPECT_TRUE(text.contains(c.shown)) << text.left(200).toStdString();

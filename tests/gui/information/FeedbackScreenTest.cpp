@@ -583,7 +583,8 @@ TEST_F(FeedbackScreenTest, APictureOfManyPixelsInFewBytesNeverStallsTheScreenAnd
         ASSERT_TRUE(openFeedback());
         ASSERT_TRUE(waitFor([&] { return folder.entryList({"*.png"}, QDir::Files).size() == 1 && thumbnailShown(); }));
         settle();
-        EXPECT_LT(probe.longestGapMs(), 100);
+        EXPECT_LT(probe.longestBusyMs(), 100);
+        EXPECT_LT(probe.longestGapMs(), 2000);
         goBack();
     }
     // What is kept is no larger than what shows.

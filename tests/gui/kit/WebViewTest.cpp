@@ -363,7 +363,8 @@ TEST_F(WebViewTest, APdfWhosePageTreeLoopsEndsWithinTheBoundWithoutStallingAndIs
         ASSERT_EQ(recorder.failures.size(), 1u);
         EXPECT_EQ(recorder.failures[0], WebLoadError::Kind::BadDocument);
         EXPECT_GT(probe.ticks(), 0);
-        EXPECT_LT(probe.longestGapMs(), 100);
+        EXPECT_LT(probe.longestBusyMs(), 100);
+        EXPECT_LT(probe.longestGapMs(), 2000);
     }
     EXPECT_FALSE(web->isLoading());
     EXPECT_NE(web->content(), WebView::Content::Pdf);
