@@ -10,14 +10,38 @@
 #include "kit/Screen.h"
 #include "kit/Window.h"
 
+#include "util/AppPaths.h"
+#include "util/DataFolderLock.h"
 #include "util/GlobalQueue.h"
+#include "util/LocalizedStrings.h"
 #include "util/Log.h"
 #include "util/MainQueue.h"
 #include "util/Util.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
+#include <cstdio>
 #include <exception>
+
+namespace {
+
+// What the app exits with when another one already runs on its data folder.
+constexpr int kExitDataFolderInUse = 3;
+
+// Tells the user why this window does not open: on standard error always, and in a dialog
+// where there is a screen to show it on.
+void refuseSecondInstance()
+{
+    const std::string message = LocalizedStrings::text("anotherInstanceRunning");
+    Log::error("another norvo-air runs on %s; this one does not start", AppPaths::dataDirectory().c_str());
+    std::fprintf(stderr, "norvo-air: %s\n", message.c_str());
+    const QString platform = QGuiApplication::platformName();
+    if (platform != "offscreen" && platform != "minimal")
+        QMessageBox::critical(nullptr, "Norvo Air", QString::fromStdString(message));
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,6 +50,14 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("norvo-air");
     QApplication::setQuitOnLastWindowClosed(true);
     Fonts::install();
+    // One app per data folder: a second one would write the same database and settings.
+    const DataFolderLock dataFolder(AppPaths::dataDirectory());
+    if (dataFolder.status() == DataFolderLock::Status::InUse) {
+        refuseSecondInstance();
+        return kExitDataFolderInUse;
+    }
+    if (!dataFolder.held())
+        Log::warn("the data folder %s cannot be locked; going on without", AppPaths::dataDirectory().c_str());
     int result = 0;
     {
         // Business code reaches the main thread through the Qt event loop.

@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-20}
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 TARGETS=(fuzz_report_parser fuzz_link_reader fuzz_discovery_answer fuzz_module_info fuzz_command_text
-  fuzz_web_reply fuzz_push_text fuzz_local_files fuzz_feature_reply)
+  fuzz_web_reply fuzz_push_text fuzz_local_files fuzz_feature_reply fuzz_cloud_replies fuzz_outside_pages
+  fuzz_pictures fuzz_speech_replies)
 SANITIZE="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -29,7 +30,8 @@ for target in "${TARGETS[@]}"; do
   case "$target" in
     fuzz_link_reader) max_len=12000 ;;
     fuzz_module_info) max_len=40000 ;;
-    fuzz_web_reply | fuzz_feature_reply) max_len=16384 ;;
+    fuzz_web_reply | fuzz_feature_reply | fuzz_cloud_replies | fuzz_outside_pages) max_len=16384 ;;
+    fuzz_pictures) max_len=65536 ;;
   esac
   if ! "$BUILD_DIR/fuzz/$target" -max_total_time="$SECONDS_EACH" -max_len="$max_len" -timeout=10 \
       -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$corpus" "${seeds[@]}" \

@@ -20,8 +20,12 @@ public:
     // Test microphones hand over one buffer per this interval (0.5 s of audio).
     static Duration inputBufferInterval() { return scaled(500); }
 
-    // The keyword request's time-out.
+    // The keyword request's time-out, for the whole exchange.
     static Duration keywordRequestTimeout() { return scaled(30'000); }
+    // The speech cloud recognition's upload and answer, in all.
+    static Duration recognitionUploadTimeout() { return scaled(15'000); }
+    // The alternative engine's recognition upload and speech download, each in all.
+    static Duration speechTransferTimeout() { return scaled(30'000); }
 
     // The assistant view.
     static Duration fade() { return scaled(300); }

@@ -3,6 +3,8 @@
 #include "AQRecorder.h"
 #include "AssistantPaths.h"
 #include "AssistantSettings.h"
+#include "AssistantTimings.h"
+#include "BoundedReply.h"
 
 #include "util/AppPaths.h"
 #include "util/Log.h"
@@ -22,7 +24,6 @@
 #include <QUrl>
 
 namespace {
-constexpr int kTransferTimeoutMs = 30'000;
 constexpr int kCancelPollMs = 20;
 }
 
@@ -125,25 +126,31 @@ void RequestOperation::uploadAudioToWeb(const QString& url)
     QNetworkAccessManager network;
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("audio/x-flac; rate=16000"));
-    request.setTransferTimeout(kTransferTimeoutMs);
     std::unique_ptr<QNetworkReply> reply(network.post(request, flac.readAll()));
+    auto* bounded = new BoundedReply(reply.get(), BoundedReply::kTextReplyCap, AssistantTimings::speechTransferTimeout());
     waitForReply(reply.get(), m_shared->cancelled);
-    if (reply->error() != QNetworkReply::NoError) {
-        report(std::nullopt, true, reply->errorString());
+    if (!bounded->ok()) {
+        report(std::nullopt, true, bounded->describe());
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    if (!document.isObject() || document.object().isEmpty()) {
+    const Recognition recognition = readRecognitionReply(bounded->takeBody());
+    if (!recognition.readable) {
         report(std::nullopt, true, QString());
         return;
     }
-    const QJsonArray hypotheses = document.object().value(QStringLiteral("hypotheses")).toArray();
-    if (hypotheses.isEmpty()) {
-        report(std::nullopt, false, {});
-        return;
-    }
     // An empty first utterance is reported as heard-nothing too, so the panel never waits.
-    report(hypotheses.first().toObject().value(QStringLiteral("utterance")).toString(), false, {});
+    report(recognition.utterance, false, {});
+}
+
+RequestOperation::Recognition RequestOperation::readRecognitionReply(const QByteArray& reply)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(reply);
+    if (!document.isObject() || document.object().isEmpty())
+        return {};
+    const QJsonArray hypotheses = document.object().value(QStringLiteral("hypotheses")).toArray();
+    if (hypotheses.isEmpty())
+        return {true, std::nullopt};
+    return {true, hypotheses.first().toObject().value(QStringLiteral("utterance")).toString()};
 }
 
 void RequestOperation::benginSynthesizerWithUrl(const QString& url, const QString& text)
@@ -164,22 +171,22 @@ void RequestOperation::benginSynthesizerWithUrl(const QString& url, const QStrin
     QNetworkAccessManager network;
     QNetworkRequest request(address);
     request.setRawHeader("User-Agent", "Mozilla/5.0");
-    request.setTransferTimeout(kTransferTimeoutMs);
     if (have > 0)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(have) + "-");
     std::unique_ptr<QNetworkReply> reply(network.get(request));
+    auto* bounded = new BoundedReply(reply.get(), BoundedReply::kSpeechFileCap, AssistantTimings::speechTransferTimeout());
     // A cancel drops the report but lets a started download finish: the file serves the next
     // time the text is spoken.
     const std::atomic<bool> runToTheEnd{false};
     waitForReply(reply.get(), runToTheEnd);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || (status != 200 && status != 206)) {
-        report(std::nullopt, true, reply->errorString());
+    if (!bounded->ok() || (status != 200 && status != 206)) {
+        report(std::nullopt, true, bounded->describe());
         return;
     }
     // A 206 continues the partial file; a 200 starts it again.
     if (!partial.open(status == 206 ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)
-        || partial.write(reply->readAll()) < 0 || !partial.flush()) {
+        || partial.write(bounded->takeBody()) < 0 || !partial.flush()) {
         report(std::nullopt, true, QStringLiteral("cannot write the speech file"));
         return;
     }

@@ -47,6 +47,14 @@ public:
     static QString speechFilePath(const QString& text);
     static QString partialSpeechFilePath(const QString& text);
 
+    // What a recognition reply (JSON) says: unreadable (no object, or an empty one), or the
+    // first hypothesis's utterance, nothing when it has none.
+    struct Recognition {
+        bool readable = false;
+        std::optional<QString> utterance;
+    };
+    static Recognition readRecognitionReply(const QByteArray& reply);
+
 private:
     struct Shared;
     void uploadAudioToWeb(const QString& url);

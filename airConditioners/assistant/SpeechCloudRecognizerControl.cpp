@@ -4,6 +4,7 @@
 #include "AssistantPaths.h"
 #include "AssistantTimings.h"
 #include "AudioDevices.h"
+#include "BoundedReply.h"
 #include "AudioInput.h"
 
 #include "kit/Button.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr QSizeF kPanelSize(280, 120);
-constexpr int kUploadTimeoutMs = 15'000;
 // A buffer whose peak stays below this (of full scale) counts as quiet.
 constexpr float kSpeechLevel = 0.02f;
 constexpr std::size_t kBytesPerSecond = 16000 * 4;
@@ -175,11 +175,12 @@ void SpeechCloudRecognizerControl::upload()
     url.setQuery(query);
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(kContentType));
-    request.setTransferTimeout(kUploadTimeoutMs);
     m_uploading = true;
     m_label->setText(QStringLiteral("识别中…"));
     m_doneButton->setEnabled(false);
     m_reply = m_network->post(request, flac.readAll());
+    // Bounded in all and in size: a service that trickles or floods ends like one that fails.
+    m_bounded = new BoundedReply(m_reply, BoundedReply::kTextReplyCap, AssistantTimings::recognitionUploadTimeout());
     connect(m_reply, &QNetworkReply::finished, this, &SpeechCloudRecognizerControl::onReply);
 }
 
@@ -189,23 +190,32 @@ void SpeechCloudRecognizerControl::onReply()
     m_reply = nullptr;
     m_uploading = false;
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        Log::warn("speech recognition upload failed: %s", reply->errorString().toUtf8().constData());
+    if (!m_bounded || !m_bounded->ok()) {
+        Log::warn("speech recognition upload failed: %s",
+                  m_bounded ? m_bounded->describe().toUtf8().constData() : "no reply");
         end(UploadFailed);
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    if (!document.isArray()) {
+    const auto results = readResults(m_bounded->takeBody());
+    if (!results) {
         end(UnreadableReply);
         return;
     }
+    if (m_delegate)
+        m_delegate->onResults(*results);
+    end(NoError);
+}
+
+std::optional<QList<QVariantMap>> SpeechCloudRecognizerControl::readResults(const QByteArray& reply)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(reply);
+    if (!document.isArray())
+        return std::nullopt;
     QList<QVariantMap> results;
     for (const auto& record : document.array())
         if (record.isObject())
             results << record.toObject().toVariantMap();
-    if (m_delegate)
-        m_delegate->onResults(results);
-    end(NoError);
+    return results;
 }
 
 void SpeechCloudRecognizerControl::end(int code)

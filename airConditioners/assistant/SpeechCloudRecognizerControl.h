@@ -3,15 +3,18 @@
 #include "kit/View.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 class AQRecorder;
 class Button;
 class Label;
 class QNetworkAccessManager;
+class BoundedReply;
 class QNetworkReply;
 class QTimer;
 
@@ -48,6 +51,9 @@ public:
     bool start();
     bool isListening() const { return m_listening; }
     static QString errorDescription(int code);
+    // The result records of a recognition reply (a JSON list of objects); nothing when the
+    // reply is no list.
+    static std::optional<QList<QVariantMap>> readResults(const QByteArray& reply);
 
 private:
     void onBuffer();
@@ -71,4 +77,5 @@ private:
     Button* m_doneButton;
     QNetworkAccessManager* m_network;
     QNetworkReply* m_reply = nullptr;
+    QPointer<BoundedReply> m_bounded;
 };

@@ -1,6 +1,7 @@
 #include "WebSeviceRequst.h"
 
 #include "AssistantTimings.h"
+#include "BoundedReply.h"
 
 #include "util/Log.h"
 
@@ -37,19 +38,22 @@ void WebSeviceRequst::sendRequestWithUrlString(const QString& url, const QByteAr
         deleteLater();
         return;
     }
+    // The time-out bounds the whole exchange, not only the quiet between two bytes, and the
+    // reply is held to a size: a service that trickles or floods fails like one that is down.
+    m_bounded = new BoundedReply(m_reply, BoundedReply::kTextReplyCap, AssistantTimings::keywordRequestTimeout());
     connect(m_reply, &QNetworkReply::finished, this, &WebSeviceRequst::onFinished);
 }
 
 void WebSeviceRequst::onFinished()
 {
     QNetworkReply* reply = m_reply;
-    if (!reply)
+    if (!reply || !m_bounded)
         return;
-    const bool failed = reply->error() != QNetworkReply::NoError;
+    const bool failed = !m_bounded->ok();
     if (failed) {
-        Log::warn("ERROR with theConenction %s", reply->errorString().toUtf8().constData());
+        Log::warn("ERROR with theConenction %s", m_bounded->describe().toUtf8().constData());
     } else {
-        m_received = reply->readAll();
+        m_received = m_bounded->takeBody();
     }
     reply->deleteLater();
     if (m_delegate) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+class BoundedReply;
 class QNetworkAccessManager;
 class QNetworkReply;
 class WebSeviceRequst;
@@ -18,8 +19,9 @@ public:
     virtual void webServiceRequestDidCancel(WebSeviceRequst* request) { (void)request; }
 };
 
-// One POST of an XML body, started at once on the main thread's event loop, with a 30-second
-// time-out (AssistantTimings). The request deletes itself after it has called its delegate; a delegate that goes
+// One POST of an XML body, started at once on the main thread's event loop, bounded to 30
+// seconds in all (AssistantTimings) and to a reply of BoundedReply::kTextReplyCap bytes; either
+// bound passed is a failure. The request deletes itself after it has called its delegate; a delegate that goes
 // first must call detach(). Neither the body nor the reply is logged.
 class WebSeviceRequst : public QObject {
     Q_OBJECT
@@ -42,5 +44,6 @@ private:
     int m_type;
     QByteArray m_received;
     QPointer<QNetworkReply> m_reply;
+    QPointer<BoundedReply> m_bounded;
     QNetworkAccessManager* m_network;
 };

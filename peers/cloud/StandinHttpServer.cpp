@@ -315,6 +315,17 @@ void StandinHttpServer::serve(std::stop_token stop, Connection& connection)
             waitWhileOpen(stop, fd, kSilenceLimit);
             break;
         }
+        if (response.action == HttpResponse::Action::Drip) {
+            const std::string bytes = responseBytes(response, false);
+            const std::size_t head = bytes.size() - response.body.size();
+            if (!sendAll(fd, bytes.substr(0, head)))
+                break;
+            for (std::size_t at = head; at + 1 < bytes.size(); ++at)
+                if (!waitWhileOpen(stop, fd, response.dripInterval) || !sendAll(fd, bytes.substr(at, 1)))
+                    break;
+            waitWhileOpen(stop, fd, kSilenceLimit);
+            break;
+        }
         const auto connectionHeader = request.header("Connection");
         const bool keepAlive = request.version == "HTTP/1.1"
             && !(connectionHeader && lowered(*connectionHeader) == "close");

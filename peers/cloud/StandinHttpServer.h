@@ -30,9 +30,12 @@ struct HttpRequest {
 
 // What the connection does with a request.
 struct HttpResponse {
-    enum class Action { Answer, Drop, Silence };
+    // Drip: the head (with the body's length), then the body one byte per dripInterval, the
+    // last byte never, until the peer hangs up.
+    enum class Action { Answer, Drop, Silence, Drip };
     Action action = Action::Answer;
     std::chrono::milliseconds delay{0};  // wait before acting (the peer may hang up meanwhile)
+    std::chrono::milliseconds dripInterval{0};
     int status = 200;
     std::optional<std::string> contentType = std::string("text/xml; charset=utf-8");
     std::string body;

@@ -286,6 +286,21 @@ HttpResponse SpeechStandin::semantics(const HttpRequest& request)
     }
     case SemanticsMode::NotXml:
         return answer(200, "this is not a document", "text/xml; charset=UTF-8");
+    case SemanticsMode::Drip: {
+        HttpResponse dripping = answer(200, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<tty_asr_result><error>0</error>"
+                                            "<asr_result><device><asr_text>on</asr_text></device></asr_result></tty_asr_result>\n",
+                                       "text/xml; charset=UTF-8");
+        dripping.action = HttpResponse::Action::Drip;
+        dripping.dripInterval = kDripInterval;
+        return dripping;
+    }
+    case SemanticsMode::Oversized: {
+        std::string huge = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<tty_asr_result><error>0</error><asr_result><device>";
+        while (huge.size() < kOversizedReplyBytes)
+            huge += "<asr_text>on</asr_text>";
+        huge += "</device></asr_result></tty_asr_result>\n";
+        return answer(200, huge, "text/xml; charset=UTF-8");
+    }
     default:
         break;
     }

@@ -32,7 +32,11 @@ struct DecodedUpload {
 // SHA-256 of the samples with trailing digital silence cut), else the scripted answer.
 class SpeechStandin {
 public:
-    enum class SemanticsMode { Normal, BadPass, NoAsrResult, NotXml, Silence };
+    // Drip: a well-formed reply sent one byte every 100 ms; Oversized: a reply of
+    // kOversizedReplyBytes whose keyword list never ends.
+    enum class SemanticsMode { Normal, BadPass, NoAsrResult, NotXml, Silence, Drip, Oversized };
+    static constexpr std::size_t kOversizedReplyBytes = 4 * 1024 * 1024;
+    static constexpr std::chrono::milliseconds kDripInterval{100};
 
     SpeechStandin();
     ~SpeechStandin();

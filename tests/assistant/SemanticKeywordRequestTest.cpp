@@ -15,6 +15,8 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 class MacOnly final : public DeviceInfoProvider {
@@ -182,6 +184,25 @@ TEST_F(KeywordServiceTest, AServiceThatNeverAnswersFailsAtTheTimeOut)
                                                        &collector, 0);
     WAIT_UNTIL((collector.failed) == (1));
     EXPECT_EQ(collector.finished, 0);
+}
+
+TEST_F(KeywordServiceTest, AServiceThatTricklesOrFloodsFailsWithinTheWholeBound)
+{
+    // 30 s become 600 ms; the drip would take about 20 s to send its reply whole.
+    AssistantTimings::setScaleForTests(0.02);
+    using Mode = speechstandin::SpeechStandin::SemanticsMode;
+    for (const Mode mode : {Mode::Drip, Mode::Oversized}) {
+        SCOPED_TRACE(mode == Mode::Drip ? "dripping" : "oversized");
+        speech.setSemanticsMode(mode);
+        Collector collector;
+        const auto started = std::chrono::steady_clock::now();
+        WebSeviceRequst::sendWebServiceRequstWithUrlString(SemanticKeywordRequest::endpoint(), bodyFor(QStringLiteral("开机")),
+                                                           &collector, 0);
+        WAIT_UNTIL((collector.failed) == (1));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        EXPECT_EQ(collector.finished, 0);
+        EXPECT_FALSE(collector.reply.has_value());
+    }
 }
 
 TEST_F(KeywordServiceTest, AnUnreachableServiceFails)

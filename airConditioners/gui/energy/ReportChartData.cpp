@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <cmath>
 
@@ -13,6 +14,31 @@ constexpr int kDaySlots = 12;
 constexpr int kWeekSlots = 7;
 constexpr int kMonthSlots = 31;
 constexpr int kLabelCount = 6;
+
+// No indoor temperature, humidity or fine-dust index lies outside this; a reading that does
+// is no reading, and counts as missing.
+constexpr double kLowestReading = -50;
+constexpr double kHighestReading = 1000;
+
+bool isPhysical(double value)
+{
+    return std::isfinite(value) && value >= kLowestReading && value <= kHighestReading;
+}
+
+// The value of a reading, when it is one.
+std::optional<double> readingValue(const ReportChartData::Reading& reading)
+{
+    if (!reading.second)
+        return std::nullopt;
+    // A text that does not begin with a number ("inf", "n/a") holds none.
+    const std::string& text = *reading.second;
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos || !(std::isdigit(static_cast<unsigned char>(text[first])) || text[first] == '-' ||
+                                        text[first] == '+' || text[first] == '.'))
+        return std::nullopt;
+    const double value = leadingNumber(text);
+    return isPhysical(value) ? std::optional<double>(value) : std::nullopt;
+}
 }  // namespace
 
 std::optional<int> ReportChartData::slotCount(int reportKind)
@@ -76,11 +102,13 @@ QStringList ReportChartData::xLabels(int reportKind, int daysInMonth)
 
 ReportChartData::Scale ReportChartData::yLabelsForData(const std::vector<float>& values)
 {
+    std::vector<float> readings;
+    std::copy_if(values.begin(), values.end(), std::back_inserter(readings), [](float value) { return isPhysical(value); });
     float least = 0;
     float most = 0;
-    if (!values.empty()) {
-        least = *std::min_element(values.begin(), values.end());
-        most = *std::max_element(values.begin(), values.end());
+    if (!readings.empty()) {
+        least = *std::min_element(readings.begin(), readings.end());
+        most = *std::max_element(readings.begin(), readings.end());
     }
     const long long low = (long long)std::floor(least) - 1;
     const long long high = (long long)std::ceil(most) + 1;
@@ -102,8 +130,8 @@ ReportChartData::Chart ReportChartData::chartFor(const std::vector<Reading>& rea
 {
     std::vector<float> values;
     for (const Reading& reading : readings)
-        if (reading.second)
-            values.push_back(float(leadingNumber(*reading.second)));
+        if (const auto value = readingValue(reading))
+            values.push_back(float(*value));
     Chart chart;
     chart.scale = yLabelsForData(values);
     const auto count = slotCount(reportKind);
@@ -112,10 +140,11 @@ ReportChartData::Chart ReportChartData::chartFor(const std::vector<Reading>& rea
     chart.slotValues.assign(std::size_t(*count), std::nullopt);
     const float span = chart.scale.end - chart.scale.start;
     for (const Reading& reading : readings) {
-        if (!reading.second)
+        const auto value = readingValue(reading);
+        if (!value)
             continue;
         if (const auto slot = slotOfTime(reading.first, reportKind))
-            chart.slotValues[std::size_t(*slot)] = float((leadingNumber(*reading.second) - chart.scale.start) / span);
+            chart.slotValues[std::size_t(*slot)] = float((*value - chart.scale.start) / span);
     }
     return chart;
 }

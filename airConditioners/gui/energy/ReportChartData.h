@@ -44,10 +44,12 @@ public:
     static std::optional<int> slotOfTime(const std::optional<std::string>& time, int reportKind);
     // The x labels of a report kind (daysInMonth only for a month report).
     static QStringList xLabels(int reportKind, int daysInMonth);
-    // Six labels in whole steps around the values (floats read as the service wrote them).
+    // Six labels in whole steps around the values (floats read as the service wrote them); a
+    // value outside any physical range of the measures takes no part.
     static Scale yLabelsForData(const std::vector<float>& values);
     // Slots and scale of one series: every reading with a value takes part in the scale, those
-    // with a slot are placed (a later reading of the same slot wins).
+    // with a slot are placed (a later reading of the same slot wins). A value outside any
+    // physical range of the measures (an 86-digit number, -40000) counts as missing.
     static Chart chartFor(const std::vector<Reading>& readings, int reportKind);
     // The line and dots of a plot that high, with x labels of size (labelWidth, labelHeight).
     static Plot plotFor(const std::vector<Slot>& slotValues, double height, double labelWidth, double labelHeight);

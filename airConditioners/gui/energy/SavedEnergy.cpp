@@ -13,6 +13,8 @@
 #include "util/LocalizedStrings.h"
 #include "util/Log.h"
 
+#include <cctype>
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -62,6 +64,25 @@ bool post(const char* path, const char* element, const FieldMap& fields,
     return true;
 }
 
+// The most electricity one period of a household's units can take, in kilowatt-hours: a
+// year of a hundred units at full power is far below it.
+constexpr double kMostPossibleKwh = 1e6;
+
+// Whether an item's value is electricity that could have been used: a plain decimal number
+// from 0 up to the most possible. Anything else is no reading at all and the item is left out
+// as one without a value.
+bool isPossibleEnergy(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return false;
+    const char lead = text[first];
+    if (!std::isdigit(static_cast<unsigned char>(lead)) && lead != '.' && lead != '+')
+        return false;
+    const double value = leadingNumber(text);
+    return std::isfinite(value) && value >= 0 && value <= kMostPossibleKwh;
+}
+
 // Both replies alike: the items under the result's group, in document order.
 std::optional<SavedEnergy> readReply(const std::optional<std::string>& reply, const std::string& resultElement)
 {
@@ -86,6 +107,10 @@ std::optional<SavedEnergy> readReply(const std::optional<std::string>& reply, co
             continue;
         }
         one.SavedVal = values.front().stringValue();
+        if (!isPossibleEnergy(one.SavedVal)) {
+            Log::info("the energy data of %s is no possible reading, ignor the data", one.DateTime.c_str());
+            continue;
+        }
         const auto times = item.elementsForName("time");
         if (times.empty())
             Log::info("did not get used time of %s from server...", one.DateTime.c_str());

@@ -30,7 +30,9 @@
 #include "basic/AirconMng.h"
 #include "network/RequestData.h"
 #include "util/AppState.h"
+#include "util/GlobalQueue.h"
 #include "util/Log.h"
+#include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
 #include "util/StringAdditions.h"
 #include "util/UserDefaults.h"
@@ -430,7 +432,7 @@ void energyViewController::setRequestDataHandle(const std::shared_ptr<RequestDat
 bool energyViewController::isLoading(const QString& screen) const
 {
     const auto& latest = screen == kLandscape ? m_landscapRequestData : m_portraitRequestData;
-    return latest && latest->isRunning();
+    return (latest && latest->isRunning()) || m_pendingRead.count(screen) > 0;
 }
 
 bool energyViewController::hasRunningCancelledRequest() const
@@ -463,41 +465,96 @@ void energyViewController::httpRequestDidFinish(RequestData& request, const std:
     }
     clearLatest(load.screen);
     const auto entry = data.find("0");
-    const std::optional<std::string> reply =
-        entry == data.end() ? std::nullopt : std::optional<std::string>(entry->second);
-    const energyData::Series points = parseEneryCureData(reply, load);
-    if (load.screen == kLandscape)
-        updateDataForLandscape(points, load.kind);
-    else
-        updateDataForProtait(points, load.kind);
+    std::optional<std::string> reply = entry == data.end() ? std::nullopt : std::optional<std::string>(entry->second);
+    // A reply of tens of thousands of items takes long to read: the worker reads it, and only
+    // the latest read of the orientation is drawn, unless a newer request started meanwhile.
+    const std::uint64_t stamp = ++m_readStamp;
+    m_pendingRead[load.screen] = stamp;
+    QPointer<energyViewController> self(this);
+    GlobalQueue::async([self, stamp, load, macs = m_currtGpMacAy, reply = std::move(reply)] {
+        auto summary = std::make_shared<EnergySummary>(summaryOf(readEnergyReply(reply, load, macs), load.kind));
+        MainQueue::async([self, stamp, load, summary] {
+            if (self)
+                self->energyReplyRead(stamp, load, *summary);
+        });
+    });
+}
+
+void energyViewController::energyReplyRead(std::uint64_t stamp, const Load& load, const EnergySummary& energy)
+{
+    const bool latest = m_pendingRead[load.screen] == stamp;
+    if (latest)
+        m_pendingRead.erase(load.screen);
+    const auto& running = load.screen == kLandscape ? m_landscapRequestData : m_portraitRequestData;
+    if (latest && !running) {
+        const energyData::Series points = seriesOf(energy, load);
+        if (load.screen == kLandscape)
+            updateDataForLandscape(points, load.kind);
+        else
+            updateDataForProtait(points, load.kind);
+    }
     refreshWaitIndicator();
+}
+
+std::optional<SavedEnergy> energyViewController::readEnergyReply(const std::optional<std::string>& reply, const Load& load,
+                                                                 const std::vector<std::string>& macs)
+{
+    const std::optional<std::string> start = load.window.value(0).toStdString();
+    const std::optional<std::string> end = load.window.value(1).toStdString();
+    switch (load.kind) {
+    case energyData::Day:
+        return SavedEnergy::parseSavedEnergyOfDev(reply, macs, start, end, SavedEnergy::ByHour);
+    case energyData::Week:
+        return SavedEnergy::parseWeekSavedEnergy(reply, macs, start);
+    case energyData::Month:
+        return SavedEnergy::parseSavedEnergyOfDev(reply, macs, start, end, SavedEnergy::ByDay);
+    case energyData::ThreeMonths:
+    case energyData::Year:
+        return SavedEnergy::parseSavedEnergyOfDev(reply, macs, start, end, SavedEnergy::ByMonth);
+    default:
+        return std::nullopt;
+    }
 }
 
 energyData::Series energyViewController::parseEneryCureData(const std::optional<std::string>& reply, const Load& load)
 {
+    return seriesOf(summaryOf(readEnergyReply(reply, load, m_currtGpMacAy), load.kind), load);
+}
+
+energyViewController::EnergySummary energyViewController::summaryOf(const std::optional<SavedEnergy>& energy, int kind)
+{
+    EnergySummary summary;
+    if (!energy)
+        return summary;
+    const std::vector<Energy>& items = energy->Saved;
+    summary.itemCount = int(items.size());
+    summary.most = energyData::getEnergyMost(items);
+    summary.total = energyData::getEnergyCountData(items);
+    for (const Energy& item : items)
+        summary.bySlot[energyData::getValueFromDate(QString::fromStdString(item.DateTime), kind)] =
+            QString::fromStdString(item.SavedVal);
+    return summary;
+}
+
+energyData::Series energyViewController::seriesOf(const EnergySummary& energy, const Load& load)
+{
     const int kind = load.kind;
     const double width = load.width;
-    const std::optional<std::string> start = load.window.value(0).toStdString();
-    const std::optional<std::string> end = load.window.value(1).toStdString();
-    std::optional<SavedEnergy> energy;
     int first = 0;
     int last = -1;
     double step = 0;
     switch (kind) {
     case energyData::Day:
-        energy = SavedEnergy::parseSavedEnergyOfDev(reply, m_currtGpMacAy, start, end, SavedEnergy::ByHour);
         first = 0;
         last = 23;
         step = width / 23;
         break;
     case energyData::Week:
-        energy = SavedEnergy::parseWeekSavedEnergy(reply, m_currtGpMacAy, start);
         first = 1;
         last = 7;
         step = width / 6;
         break;
     case energyData::Month: {
-        energy = SavedEnergy::parseSavedEnergyOfDev(reply, m_currtGpMacAy, start, end, SavedEnergy::ByDay);
         const QString text = load.window.value(0);
         const int days = energyData::getMonthDay(text.left(4).toInt(), text.mid(5, 2).toInt());
         first = 1;
@@ -506,13 +563,11 @@ energyData::Series energyViewController::parseEneryCureData(const std::optional<
         break;
     }
     case energyData::ThreeMonths:
-        energy = SavedEnergy::parseSavedEnergyOfDev(reply, m_currtGpMacAy, start, end, SavedEnergy::ByMonth);
         first = energyData::getValueFromDate(load.window.value(0), energyData::ThreeMonths);
         last = first + 2;
         step = width / 2;
         break;
     case energyData::Year:
-        energy = SavedEnergy::parseSavedEnergyOfDev(reply, m_currtGpMacAy, start, end, SavedEnergy::ByMonth);
         first = 1;
         last = 12;
         step = width / 11;
@@ -520,16 +575,10 @@ energyData::Series energyViewController::parseEneryCureData(const std::optional<
     default:
         return {};
     }
-    const std::vector<Energy> items = energy ? energy->Saved : std::vector<Energy>{};
-    m_iDataNumFromServer = int(items.size());
-    m_maxHighValue = energyData::getEnergyMost(items);
-    m_countValueData = energyData::getEnergyCountData(items);
-    std::map<int, QString> bySlot;
-    for (const Energy& item : items) {
-        const int slot = energyData::getValueFromDate(QString::fromStdString(item.DateTime), kind);
-        bySlot[slot] = QString::fromStdString(item.SavedVal);
-        Log::debug("SavedVal:%s, DateTime:%s,energyIndex:%d\n", item.SavedVal.c_str(), item.DateTime.c_str(), slot);
-    }
+    m_iDataNumFromServer = energy.itemCount;
+    m_maxHighValue = energy.most;
+    m_countValueData = energy.total;
+    const std::map<int, QString>& bySlot = energy.bySlot;
     const bool landscape = load.screen == kLandscape;
     const double usable = landscape ? load.height - kLandscapeMargin : load.height;
     energyData::Series points;
@@ -720,6 +769,8 @@ void energyViewController::cancel()
         m_supDataThreadArry.push_back(latest);
         latest.reset();
     }
+    // Nor is a reply still being read.
+    m_pendingRead.erase(screen);
     hideWaitIndicator();
 }
 

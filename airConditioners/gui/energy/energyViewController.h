@@ -3,6 +3,7 @@
 #include "CmdDelegate.h"
 #include "energyCurveHLineView.h"
 #include "energyCurveView.h"
+#include "SavedEnergy.h"
 #include "energyData.h"
 
 #include "kit/AlertViewDelegate.h"
@@ -17,6 +18,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -81,7 +83,20 @@ public:
     void proptaitEnergyDraw(int kind);
     bool getEneryCureData(int kind, double height, double width, const QString& start, const QString& end,
                           const QString& screen);
+    // Reads a reply of the load and turns it into the load's points (the reading is also
+    // done alone, by readEnergyReply, on a worker).
     energyData::Series parseEneryCureData(const std::optional<std::string>& reply, const Load& load);
+    static std::optional<SavedEnergy> readEnergyReply(const std::optional<std::string>& reply, const Load& load,
+                                                      const std::vector<std::string>& macs);
+    // What the chart needs of a reply, reduced on the worker: the item count, the greatest and
+    // the total use, and the value of each slot (a later item of the same slot wins).
+    struct EnergySummary {
+        int itemCount = 0;
+        int most = 0;
+        double total = 0;
+        std::map<int, QString> bySlot;
+    };
+    static EnergySummary summaryOf(const std::optional<SavedEnergy>& energy, int kind);
     void updateDataForProtait(const energyData::Series& points, int kind);
     void setTimeMostTitle(int kind);
     void setLabelStyle();
@@ -175,6 +190,8 @@ private:
     void refreshWaitIndicator();
     void releaseSupThread();
     void clearLatest(const QString& screen);
+    void energyReplyRead(std::uint64_t stamp, const Load& load, const EnergySummary& energy);
+    energyData::Series seriesOf(const EnergySummary& energy, const Load& load);
     void showAlert(const QString& title, const QString& message);
     void styleButton(Button* button, bool selected, bool portraitBrightShadow);
     void showMonthMarks(const std::vector<Label*>& marks, int days);
@@ -196,6 +213,9 @@ private:
     // Requests: the parameters of each, the latest of each orientation, the cancelled ones
     // kept until their transfer has ended.
     std::map<const RequestData*, Load> m_loads;
+    // Replies being read on a worker: the stamp of the latest read per orientation.
+    std::map<QString, std::uint64_t> m_pendingRead;
+    std::uint64_t m_readStamp = 0;
     std::shared_ptr<RequestData> m_portraitRequestData;
     std::shared_ptr<RequestData> m_landscapRequestData;
     std::vector<std::shared_ptr<RequestData>> m_supDataThreadArry;

@@ -258,16 +258,19 @@ void FeedbackManager::answerPicture(const std::string& reply, const std::string&
         return;
     }
     const std::optional<std::string> name = PictureName::ofAddress(address);
-    // A large picture is decoded on a worker; the next address is asked for once it is in.
-    PictureLoader::load(std::move(*bytes),
-                        [weak = weak_from_this(), name](const PictureLoader::Result& result) {
-                            const auto self = weak.lock();
-                            if (!self)
-                                return;
-                            if (const auto answer = self->delegate())
-                                answer->feedbackManagerGetSuggestionPicSucceed(*self, result.image, name);
-                            self->advancePictureQueue();
-                        });
+    // Decoded on a worker and scaled down to the size it shows at, so that neither the screen
+    // nor the cache ever holds more; the next address is asked for once it is in.
+    PictureLoader::load(
+        std::move(*bytes),
+        [weak = weak_from_this(), name](const PictureLoader::Result& result) {
+            const auto self = weak.lock();
+            if (!self)
+                return;
+            if (const auto answer = self->delegate())
+                answer->feedbackManagerGetSuggestionPicSucceed(*self, result.image, name);
+            self->advancePictureQueue();
+        },
+        kFeedbackPictureShownSide);
 }
 
 void FeedbackManager::advancePictureQueue()

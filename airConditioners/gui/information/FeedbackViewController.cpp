@@ -16,10 +16,12 @@
 #include "kit/Label.h"
 #include "kit/NavigationController.h"
 #include "kit/NavigationItem.h"
+#include "util/GlobalQueue.h"
 #include "util/Log.h"
 #include "util/MainQueue.h"
 
 #include <QBuffer>
+#include <QPointer>
 #include <QDataStream>
 
 namespace {
@@ -241,7 +243,7 @@ void FeedbackViewController::feedbackManagerGetFeedbackSucceed(bool succeed,
                 for (const FeedbackPicture& picture : message.picArray)
                     if (const auto* address = std::get_if<std::string>(&picture)) {
                         const auto name = PictureName::ofAddress(*address);
-                        if (!name || LocalManager::sharedManager().getImageFromLocal(*name).isNull())
+                        if (!name || !LocalManager::sharedManager().hasImageForKey(*name))
                             missing.push_back(*address);
                     }
             m_manager->getSuggestionPicArray(std::move(missing));
@@ -256,9 +258,19 @@ void FeedbackViewController::feedbackManagerGetFeedbackSucceed(bool succeed,
 void FeedbackViewController::feedbackManagerGetSuggestionPicSucceed(const QImage& picture,
                                                                     const std::optional<std::string>& name)
 {
-    if (!picture.isNull() && name)
-        LocalManager::sharedManager().saveImageToLocal(*name, picture);
-    tableView()->reloadData();
+    if (picture.isNull() || !name) {
+        tableView()->reloadData();
+        return;
+    }
+    // Encoding and writing the file is work for a worker; the bubbles read it once it is there.
+    QPointer<FeedbackViewController> self(this);
+    GlobalQueue::async([self, key = *name, picture] {
+        LocalManager::sharedManager().saveImageToLocal(key, picture);
+        MainQueue::async([self] {
+            if (self)
+                self->tableView()->reloadData();
+        });
+    });
 }
 
 void FeedbackViewController::scrollViewDidEndDragging(ScrollView* scrollView, bool)

@@ -102,6 +102,12 @@ QImage LocalManager::getImageFromLocal(const std::string& key) const
     return PictureLoader::decodeFile(QDir(folder()).filePath(QString::fromStdString(*name))).image;
 }
 
+bool LocalManager::hasImageForKey(const std::string& key) const
+{
+    const auto name = fileNameOfKey(key);
+    return name && PictureLoader::isPictureFile(QDir(folder()).filePath(QString::fromStdString(*name)));
+}
+
 void LocalManager::saveData(const std::string& value, const std::string& key)
 {
     UserDefaults::standard().setString(key, value);

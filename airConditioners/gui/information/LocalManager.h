@@ -34,6 +34,9 @@ public:
     // The cached picture of the key, read through the safe picture loader; null when there is
     // none or the file is not a picture.
     QImage getImageFromLocal(const std::string& key) const;
+    // Whether the key's file holds a picture, read from its header alone (cheap enough for the
+    // screen's thread, which never decodes a kept picture).
+    bool hasImageForKey(const std::string& key) const;
 
     // General operations the feedback screens do not use.
     void saveData(const std::string& value, const std::string& key);

@@ -178,7 +178,9 @@ void PQBubbleView::setupImages()
         thumbnail->hide();
     m_thumbnails.clear();
     for (std::size_t i = 0; i < m_picArray.size(); ++i) {
-        auto* thumbnail = new ImageView(FeedbackPictureImage::imageOf(m_picArray[i], int(kThumbnailSide)), this);
+        // A kept picture still being read shows the placeholder until it is in.
+        const Image shown = FeedbackPictureImage::imageOf(m_picArray[i], int(kThumbnailSide), this, [this] { setupImages(); });
+        auto* thumbnail = new ImageView(shown, this);
         thumbnail->setObjectName(QString("bubbleThumbnail%1").arg(i));
         thumbnail->setTag(int(i));
         thumbnail->setUserInteractionEnabled(true);

@@ -110,7 +110,11 @@ void WZPhotoBrowserVC::initImageViews()
         const FeedbackPicture& picture = m_pictures[i];
         const QImage image = std::holds_alternative<QImage>(picture) && !std::get<QImage>(picture).isNull()
                                  ? std::get<QImage>(picture)
-                                 : FeedbackPictureImage::imageOf(picture).pixmap().toImage();
+                                 : FeedbackPictureImage::imageOf(picture, 0, this, [this, i] {
+                                       // The kept picture was read: shown in place of the placeholder.
+                                       if (i < m_imageViews.size() && i < m_pictures.size())
+                                           imageViewSetBigImage(FeedbackPictureImage::imageOf(m_pictures[i]).pixmap().toImage(), int(i));
+                                   }).pixmap().toImage();
         if (!image.isNull())
             imageViewSetBigImage(image, int(i));
     }

@@ -15,7 +15,7 @@ void WebPictureLoader::load(const QUrl& address, std::function<void(const QImage
         const auto page = PageDownload::get(text);
         auto picture = std::make_shared<QImage>();
         if (page.ok()) {
-            const auto decoded = PictureLoader::decode(QByteArray::fromStdString(page.body));
+            const auto decoded = PictureLoader::decode(QByteArray::fromStdString(page.body), WebPictureLoader::kShownSide);
             if (decoded.ok())
                 *picture = decoded.image;
         }

@@ -7,12 +7,12 @@
 class QLibrary;
 
 // A library of the app that is loaded when first used rather than at the start (the media
-// library, the PDF pane). It is looked for in the build tree, beside the executable and in an
+// library). It is looked for in the build tree, beside the executable and in an
 // installed <prefix>/lib/norvo-air, and never unloaded: what it made may live until the end of
 // the process. Any thread.
 class LoadableLibrary {
 public:
-    // fileName: "libnorvo-air-pdf.so"; buildTreePath: where the build put it (may be empty);
+    // fileName: "libnorvo-air-media.so"; buildTreePath: where the build put it (may be empty);
     // missing: what the user goes without when it cannot be loaded, for the log.
     LoadableLibrary(const char* fileName, const char* buildTreePath, const char* missing);
     LoadableLibrary(const LoadableLibrary&) = delete;

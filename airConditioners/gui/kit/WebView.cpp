@@ -1,17 +1,22 @@
 #include "WebView.h"
 
-#include "PdfPane.h"
+#include "PdfDocumentReader.h"
+#include "PdfPagesView.h"
 #include "URLCache.h"
 #include "URLOpener.h"
 
 #include "network/PageDownload.h"
 #include "network/ReplyDecoder.h"
+#include "network/SafeHtml.h"
 #include "util/GlobalQueue.h"
+#include "util/LocalizedStrings.h"
 #include "util/Log.h"
 #include "util/MainQueue.h"
 
 #include <QStringDecoder>
 #include <QTextBrowser>
+
+#include <cmath>
 
 namespace {
 
@@ -87,8 +92,7 @@ void WebView::setScalesPageToFit(bool scales)
 {
     m_scalesPageToFit = scales;
     if (m_pdfView)
-        if (const auto fit = reinterpret_cast<PdfPane::FitToWidth>(PdfPane::resolve(PdfPane::kFitToWidthSymbol)))
-            fit(m_pdfView, scales);
+        m_pdfView->setFitsToWidth(scales);
 }
 
 void WebView::resizeEvent(QResizeEvent* event)
@@ -125,7 +129,7 @@ void WebView::loadRequest(const QUrl& url)
     if (cache.isEnabled()) {
         if (auto cached = cache.cachedResponseForURL(url)) {
             QMetaObject::invokeMethod(this, [this, generation, url, cached = std::move(*cached)] {
-                deliver(generation, url, cached.data, cached.contentType);
+                deliver(generation, url, cached.data, cached.contentType, Origin::Cached);
             }, Qt::QueuedConnection);
             return;
         }
@@ -145,9 +149,7 @@ void WebView::loadRequest(const QUrl& url)
             }
             const QByteArray body = QByteArray::fromStdString(result->body);
             const QString contentType = QString::fromStdString(result->contentType);
-            if (URLCache::shared().isEnabled())
-                URLCache::shared().storeCachedResponse(url, {body, contentType});
-            self->deliver(generation, url, body, contentType);
+            self->deliver(generation, url, body, contentType, Origin::Fetched);
         });
     });
 }
@@ -155,41 +157,93 @@ void WebView::loadRequest(const QUrl& url)
 void WebView::loadHTMLString(const QString& html, const QUrl& baseURL)
 {
     start(baseURL);
-    showText(html, true);
-    const quint64 generation = m_generation;
-    QMetaObject::invokeMethod(this, [this, generation] {
-        if (generation == m_generation)
-            finish();
-    }, Qt::QueuedConnection);
+    presentText(m_generation, baseURL, html.toUtf8(), "text/html; charset=utf-8", true, Origin::Given);
 }
 
 void WebView::stopLoading()
 {
     ++m_generation;
     m_loading = false;
+    delete m_pdfReader;
 }
 
-void WebView::deliver(quint64 generation, const QUrl& url, const QByteArray& body, const QString& contentType)
+void WebView::deliver(quint64 generation, const QUrl& url, const QByteArray& body, const QString& contentType, Origin origin)
 {
     if (generation != m_generation)
         return;
     const QString mime = mimeTypeOf(contentType);
     if (mime == "application/pdf" || (mime.isEmpty() && body.startsWith(kPdfMagic))) {
-        showPdf(body);
+        showPdf(url, body, contentType, origin);
         return;
     }
     if (mime == "text/html" || mime == "application/xhtml+xml" || (mime.isEmpty() && body.trimmed().startsWith('<'))) {
-        showText(decodedHtml(body, contentType), true);
-        finish();
+        presentText(generation, url, body, contentType, true, origin);
         return;
     }
     if (mime == "text/plain") {
-        showText(decodedHtml(body, contentType), false);
-        finish();
+        presentText(generation, url, body, contentType, false, origin);
         return;
     }
     Log::warn("%s: %s is not shown (%s)", __func__, qPrintable(url.toString()), qPrintable(mime));
+    notShown(url, origin);
     fail(WebLoadError::Kind::Unsupported, "cannot show " + mime);
+}
+
+void WebView::presentText(quint64 generation, const QUrl& url, const QByteArray& body, const QString& contentType,
+                          bool isHtml, Origin origin)
+{
+    // The page is decoded and reduced to what the text view draws on a worker, under the
+    // reader's caps; only its safe form, or its plain text, reaches the text view.
+    QPointer<WebView> self(this);
+    GlobalQueue::async([self, generation, url, body, contentType, isHtml, origin] {
+        auto reduced = std::make_shared<SafeHtml::Result>();
+        const SafeHtml::Limits limits;
+        if (std::size_t(body.size()) > limits.maxInputBytes) {
+            reduced->status = SafeHtml::Status::TooLarge;
+        } else {
+            const std::string text = decodedHtml(body, contentType).toStdString();
+            if (isHtml) {
+                *reduced = SafeHtml::reduce(text, limits);
+            } else if (text.size() <= limits.maxTextBytes) {
+                reduced->status = SafeHtml::Status::Text;
+                reduced->text = text;
+            }
+        }
+        MainQueue::async([self, generation, url, body, contentType, origin, reduced] {
+            if (!self || generation != self->m_generation)
+                return;
+            switch (reduced->status) {
+            case SafeHtml::Status::Html:
+                self->showText(QString::fromStdString(reduced->html), true);
+                break;
+            case SafeHtml::Status::Text:
+                self->showText(QString::fromStdString(reduced->text), false);
+                break;
+            case SafeHtml::Status::TooLarge:
+            case SafeHtml::Status::TimedOut:
+                Log::warn("WebView: %s is too large or too complex to show", qPrintable(url.toString()));
+                self->notShown(url, origin);
+                self->showText(QString::fromStdString(LocalizedStrings::text("pageTooLarge")), false);
+                self->fail(WebLoadError::Kind::TooLarge, "the page is too large or too complex to show");
+                return;
+            }
+            self->shown(url, body, contentType, origin);
+        });
+    });
+}
+
+void WebView::shown(const QUrl& url, const QByteArray& body, const QString& contentType, Origin origin)
+{
+    if (origin == Origin::Fetched && URLCache::shared().isEnabled())
+        URLCache::shared().storeCachedResponse(url, {body, contentType});
+    finish();
+}
+
+void WebView::notShown(const QUrl& url, Origin origin)
+{
+    // A kept copy that cannot be shown would fail again at every visit: the next one fetches.
+    if (origin == Origin::Cached)
+        URLCache::shared().removeCachedResponseForURL(url);
 }
 
 void WebView::finish()
@@ -211,10 +265,10 @@ void WebView::clearPage()
     m_pictures.clear();
     m_pendingPictures.clear();
     m_text->clear();
-    m_pdfPageCount = 0;
+    m_pdfTexts.clear();
+    delete m_pdfReader;
     if (m_pdfView) {
-        if (const auto close = reinterpret_cast<PdfPane::Close>(PdfPane::resolve(PdfPane::kCloseSymbol)))
-            close(m_pdfView);
+        m_pdfView->clear();
         m_pdfView->setHidden(true);
     }
     m_content = Content::None;
@@ -231,48 +285,51 @@ void WebView::showText(const QString& text, bool isHtml)
     m_content = Content::Text;
 }
 
-void WebView::showPdf(const QByteArray& bytes)
+void WebView::showPdf(const QUrl& url, const QByteArray& bytes, const QString& contentType, Origin origin)
 {
     clearPage();
     m_text->setHidden(true);
-    const auto make = reinterpret_cast<PdfPane::Make>(PdfPane::resolve(PdfPane::kMakeSymbol));
-    const auto load = reinterpret_cast<PdfPane::Load>(PdfPane::resolve(PdfPane::kLoadSymbol));
-    if (!m_pdfView && make) {
-        m_pdfView = make(this);
+    if (!m_pdfView) {
+        m_pdfView = new PdfPagesView(this);
         m_pdfView->setObjectName("webViewPdf");
         m_pdfView->setGeometry(rect());
-        setScalesPageToFit(m_scalesPageToFit);
+        m_pdfView->setFitsToWidth(m_scalesPageToFit);
+        m_pdfView->setHidden(true);
     }
-    if (!m_pdfView || !load) {
-        fail(WebLoadError::Kind::Unsupported, "PDF documents cannot be shown");
-        return;
-    }
-    QPointer<WebView> self(this);
+    // The pages are drawn at the width they show, in the screen's pixels.
+    const int pixelWidth = int(std::ceil(std::max(1, width()) * devicePixelRatioF()));
+    auto* reader = new PdfDocumentReader(this);
+    m_pdfReader = reader;
     const quint64 generation = m_generation;
-    load(m_pdfView, bytes, [self, generation](int pageCount) {
-        if (self)
-            self->pdfLoaded(generation, pageCount);
+    reader->read(bytes, pixelWidth, [this, reader, generation, url, bytes, contentType, origin](const PdfDocumentReader::Result& result) {
+        reader->deleteLater();
+        m_pdfReader.clear();
+        if (generation != m_generation)
+            return;
+        if (!result.ok()) {
+            notShown(url, origin);
+            fail(WebLoadError::Kind::BadDocument, result.status == PdfDocumentReader::Status::TimedOut
+                                                      ? "the PDF document was not read in time"
+                                                      : "the PDF document cannot be read");
+            return;
+        }
+        QList<PdfPagesView::Page> pages;
+        for (const PdfDocumentReader::Page& page : result.pages) {
+            QImage picture = page.picture;
+            picture.setDevicePixelRatio(devicePixelRatioF());
+            pages.push_back({page.pointSize, picture});
+            m_pdfTexts.push_back(page.text);
+        }
+        m_pdfView->setPages(std::move(pages));
+        m_content = Content::Pdf;
+        m_pdfView->setHidden(false);
+        shown(url, bytes, contentType, origin);
     });
-}
-
-void WebView::pdfLoaded(quint64 generation, int pageCount)
-{
-    if (generation != m_generation)
-        return;
-    if (pageCount <= 0) {
-        fail(WebLoadError::Kind::BadDocument, "the PDF document cannot be read");
-        return;
-    }
-    m_pdfPageCount = pageCount;
-    m_content = Content::Pdf;
-    m_pdfView->setHidden(false);
-    finish();
 }
 
 QString WebView::pdfPageText(int page) const
 {
-    const auto text = reinterpret_cast<PdfPane::PageText>(PdfPane::resolve(PdfPane::kPageTextSymbol));
-    return m_pdfView && text && m_content == Content::Pdf ? text(m_pdfView, page) : QString();
+    return m_content == Content::Pdf ? m_pdfTexts.value(page) : QString();
 }
 
 QVariant WebView::pictureResource(const QUrl& name)

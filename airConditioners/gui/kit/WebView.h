@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class PdfDocumentReader;
+class PdfPagesView;
 class QTextBrowser;
 class WebView;
 
@@ -18,7 +20,8 @@ struct WebLoadError {
         BadAddress,   // not an absolute http or https address
         Network,      // no connection, a time-out, an HTTP error status or a page over the size cap
         Unsupported,  // neither a web page, plain text nor a PDF document
-        BadDocument,  // a PDF document that cannot be read
+        BadDocument,  // a PDF document that cannot be read, or not within the bound of time
+        TooLarge,     // a page too large or too deeply built to show; a notice shows instead
     };
     Kind kind = Kind::Network;
     QString description;
@@ -36,11 +39,13 @@ public:
 
 // A web view that runs no scripts: a page is fetched with the app's own HTTP client (http and
 // https only, no redirects, on a worker) and shown by its kind: HTML and plain text in a text
-// browser, PDF documents rendered page by page. Pictures of a page come only from http and
+// browser, PDF documents rendered page by page by the reader process (PdfDocumentReader), which
+// is given up when it takes longer than its bound. Pictures of a page come only from http and
 // https addresses and only through the picture source the owner gives; without one, or for any
 // other address, a picture shows nothing. A tapped link leaves the app through the URL opener
 // when it is an http or https address and does nothing otherwise. While the URL cache is on,
-// loads are answered from it and fill it.
+// loads are answered from it and fill it: only a page that was shown is kept, and a kept copy
+// that fails is dropped.
 class WebView : public View {
     Q_OBJECT
 public:
@@ -61,7 +66,8 @@ public:
 
     // Starts loading the address; a load still running is dropped without a callback.
     void loadRequest(const QUrl& url);
-    // Shows the HTML; relative addresses in it are taken against the base address.
+    // Shows the HTML (its safe form, read on a worker, as for a fetched page); relative
+    // addresses in it are taken against the base address.
     void loadHTMLString(const QString& html, const QUrl& baseURL = {});
     // Drops the running load: none of its callbacks come any more.
     void stopLoading();
@@ -72,8 +78,8 @@ public:
     QUrl url() const { return m_url; }
     QTextBrowser* textBrowser() const { return m_text; }
     // The pane of a PDF document (made with the first one); its page count and page text.
-    QWidget* pdfView() const { return m_pdfView; }
-    int pdfPageCount() const { return m_pdfPageCount; }
+    PdfPagesView* pdfView() const { return m_pdfView; }
+    int pdfPageCount() const { return int(m_pdfTexts.size()); }
     QString pdfPageText(int page) const;
     // The pictures of the shown page that arrived, by their resolved address.
     const QHash<QUrl, QImage>& pictures() const { return m_pictures; }
@@ -86,20 +92,27 @@ protected:
 
 private:
     void start(const QUrl& url);
-    void deliver(quint64 generation, const QUrl& url, const QByteArray& body, const QString& contentType);
+    // Where a page's bytes came from: the URL cache's copy is dropped when it cannot be shown;
+    // fetched bytes are kept once shown while the cache is on; given HTML is never kept.
+    enum class Origin { Fetched, Cached, Given };
+    void deliver(quint64 generation, const QUrl& url, const QByteArray& body, const QString& contentType, Origin origin);
+    void presentText(quint64 generation, const QUrl& url, const QByteArray& body, const QString& contentType, bool isHtml,
+                     Origin origin);
+    void shown(const QUrl& url, const QByteArray& body, const QString& contentType, Origin origin);
+    void notShown(const QUrl& url, Origin origin);
     void finish();
     void fail(WebLoadError::Kind kind, const QString& description);
     void showText(const QString& html, bool isHtml);
-    void showPdf(const QByteArray& bytes);
-    void pdfLoaded(quint64 generation, int pageCount);
+    void showPdf(const QUrl& url, const QByteArray& bytes, const QString& contentType, Origin origin);
     void linkActivated(const QUrl& link);
     void clearPage();
 
     WebViewDelegate* m_delegate = nullptr;
     PictureSource m_pictureSource;
     QTextBrowser* m_text;
-    QWidget* m_pdfView = nullptr;
-    int m_pdfPageCount = 0;
+    PdfPagesView* m_pdfView = nullptr;
+    QList<QString> m_pdfTexts;
+    QPointer<PdfDocumentReader> m_pdfReader;
     Content m_content = Content::None;
     QUrl m_url;
     QUrl m_baseURL;

@@ -35,7 +35,14 @@ void installAllocationLimit()
     std::call_once(once, [] { QImageReader::setAllocationLimit(PictureLoader::kAllocationLimitMiB); });
 }
 
-PictureLoader::Result decodeFromDevice(QIODevice& device)
+QSize fittedInto(const QSize& size, int maxSide)
+{
+    if (maxSide <= 0 || (size.width() <= maxSide && size.height() <= maxSide))
+        return size;
+    return size.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+PictureLoader::Result decodeFromDevice(QIODevice& device, int maxSide)
 {
     installAllocationLimit();
     QImageReader reader(&device);
@@ -47,17 +54,24 @@ PictureLoader::Result decodeFromDevice(QIODevice& device)
     const QSize declared = reader.size();
     if (declared.isValid() && !withinCaps(declared))
         return {PictureLoader::Status::TooLarge, {}};
+    // Decoders that can scale while decoding (JPEG) then never hold the whole picture.
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    if (declared.isValid() && !turned && fittedInto(declared, maxSide) != declared)
+        reader.setScaledSize(fittedInto(declared, maxSide));
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return {PictureLoader::Status::NotAPicture, {}};
     if (!withinCaps(image.size()))
         return {PictureLoader::Status::TooLarge, {}};
+    const QSize shown = fittedInto(image.size(), maxSide);
+    if (shown != image.size())
+        image = image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return {PictureLoader::Status::Ok, image};
 }
 
 }  // namespace
 
-PictureLoader::Result PictureLoader::decode(const QByteArray& bytes)
+PictureLoader::Result PictureLoader::decode(const QByteArray& bytes, int maxSide)
 {
     if (bytes.isEmpty())
         return {Status::Empty, {}};
@@ -67,19 +81,19 @@ PictureLoader::Result PictureLoader::decode(const QByteArray& bytes)
     QBuffer buffer(&copy);
     if (!buffer.open(QIODevice::ReadOnly))
         return {Status::NotAPicture, {}};
-    return decodeFromDevice(buffer);
+    return decodeFromDevice(buffer, maxSide);
 }
 
-PictureLoader::Result PictureLoader::decodeBase64(std::string_view text)
+PictureLoader::Result PictureLoader::decodeBase64(std::string_view text, int maxSide)
 {
     // Base64 grows data by a third: refuse text whose data could not pass the size cap.
     if (std::int64_t(text.size()) > kMaxEncodedBytes / 3 * 4 + 4)
         return {Status::TooLarge, {}};
     const std::vector<unsigned char> data = Base64::base64Decode(text);
-    return decode(QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size())));
+    return decode(QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size())), maxSide);
 }
 
-PictureLoader::Result PictureLoader::decodeFile(const QString& path)
+PictureLoader::Result PictureLoader::decodeFile(const QString& path, int maxSide)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -88,26 +102,32 @@ PictureLoader::Result PictureLoader::decodeFile(const QString& path)
         return {Status::Empty, {}};
     if (file.size() > kMaxEncodedBytes)
         return {Status::TooLarge, {}};
-    return decodeFromDevice(file);
+    return decodeFromDevice(file, maxSide);
 }
 
-void PictureLoader::load(QByteArray bytes, Done done)
+bool PictureLoader::isPictureFile(const QString& path)
 {
-    if (bytes.size() <= kWorkerThresholdBytes) {
-        Result result = decode(bytes);
-        MainQueue::async([result = std::move(result), done = std::move(done)] { done(result); });
-        return;
-    }
-    GlobalQueue::async([bytes = std::move(bytes), done = std::move(done)]() mutable {
-        Result result = decode(bytes);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0 || file.size() > kMaxEncodedBytes)
+        return false;
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    return isAcceptedFormat(reader.format().toLower()) && reader.size().isValid() && withinCaps(reader.size());
+}
+
+void PictureLoader::load(QByteArray bytes, Done done, int maxSide)
+{
+    // However small the data, its header may declare millions of pixels: never here.
+    GlobalQueue::async([bytes = std::move(bytes), done = std::move(done), maxSide]() mutable {
+        Result result = decode(bytes, maxSide);
         MainQueue::async([result = std::move(result), done = std::move(done)] { done(result); });
     });
 }
 
-void PictureLoader::loadFile(const QString& path, Done done)
+void PictureLoader::loadFile(const QString& path, Done done, int maxSide)
 {
-    GlobalQueue::async([path, done = std::move(done)]() mutable {
-        Result result = decodeFile(path);
+    GlobalQueue::async([path, done = std::move(done), maxSide]() mutable {
+        Result result = decodeFile(path, maxSide);
         MainQueue::async([result = std::move(result), done = std::move(done)] { done(result); });
     });
 }

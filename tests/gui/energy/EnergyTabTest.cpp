@@ -1,6 +1,7 @@
 // The energy tab upright, end to end: what its loads ask of the service, what the bars and
 // totals show, the unit choice, and the failures a user meets.
 #include "EnergyAppTest.h"
+#include "MainThreadStallProbe.h"
 
 #include "energy/energyBarView.h"
 #include "energy/selectAirEnergViewController.h"
@@ -242,6 +243,39 @@ TEST_F(EnergyTabTest, ATimeOutKeepsTheChartAndACancelledLoadDrawsNothing)
     EXPECT_EQ(bars(), month);
     EXPECT_EQ(text("SHOWtimeLb"), QString::fromUtf8("2015年"));  // the label moved, the chart did not
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+}
+
+TEST_F(EnergyTabTest, AReplyOfTensOfThousandsOfItemsIsReadWithoutStallingTheScreen)
+{
+    launchAndLogIn();
+    energyViewController* tab = openEnergyTab();
+    ASSERT_TRUE(tab);
+    // Under the client's 4 MiB cap: 52,000 items of the 5th (the last one counts), and one item
+    // whose value no household could have used.
+    std::string items;
+    for (int i = 0; i < 52000; ++i)
+        items += "<item><date>2015-06-05</date><value>0.5</value><time>1</time></item>";
+    items += "<item><date>2015-06-02</date><value>-15116868.12</value><time>1</time></item>";
+    items += "<item><date>2015-06-03</date><value>2.25</value><time>1</time></item>";
+    const std::string reply = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><get_zaircon_cloud_electric_result><error>ERROR_OK</error>"
+                              "<group>" + items + "</group></get_zaircon_cloud_electric_result>";
+    ASSERT_GT(reply.size(), 3u * 1024 * 1024);
+    ASSERT_LT(reply.size(), NetworkConstants::kMaxReplyBytes);
+    standin.scriptOnce(Electric::kElectricPath, cloudstandin::StandinReply::raw(reply));
+    MainThreadStallProbe probe;
+    const std::size_t before = standin.requestCount();
+    tap(tab->button("protmonthBtn"));
+    ASSERT_TRUE(waitFor([&] { return standin.requestCount() > before && !overlayShown(); }, 60000));
+    settle();
+    EXPECT_LT(probe.longestBusyMs(), 100);
+    EXPECT_LT(probe.longestGapMs(), 2000);
+    // The month shows the possible readings; the negative one is missing, not drawn.
+    const std::vector<double> shown = bars();
+    ASSERT_EQ(shown.size(), 30u);
+    EXPECT_GT(shown[2], 0);
+    EXPECT_GT(shown[4], 0);
+    EXPECT_EQ(shown[1], 0);
+    EXPECT_EQ(text("monthTotalEnergyLabel"), "2.75");
 }
 
 }  // namespace

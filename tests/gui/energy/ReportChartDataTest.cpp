@@ -73,6 +73,26 @@ TEST(ReportChartData, ChartOfASeries)
     EXPECT_TRUE(ReportChartData::chartFor(readings, 5).slotValues.empty());
 }
 
+TEST(ReportChartData, ReadingsOutsideAnyPhysicalRangeCountAsMissing)
+{
+    const std::string huge(86, '9');
+    const std::vector<Reading> readings{{"02", "24"},  {"04", huge},      {"06", "-" + huge}, {"08", "1e300"},
+                                        {"10", "26"}, {"12", "-40000"}, {"14", "inf"}};
+    const auto chart = ReportChartData::chartFor(readings, 0);
+    ASSERT_EQ(chart.slotValues.size(), 12u);
+    // The scale spans the two real readings only, and never backwards.
+    EXPECT_EQ(chart.scale.labels.front(), "22");
+    EXPECT_EQ(chart.scale.labels.back(), "27");
+    EXPECT_LT(chart.scale.start, chart.scale.end);
+    EXPECT_FLOAT_EQ(*chart.slotValues[0], (24 - 22) / 5.0f);
+    EXPECT_FLOAT_EQ(*chart.slotValues[4], (26 - 22) / 5.0f);
+    for (std::size_t slot : {1u, 2u, 3u, 5u, 6u})
+        EXPECT_FALSE(chart.slotValues[slot]) << slot;
+    // Values handed straight to the labels are read the same.
+    const auto scale = ReportChartData::yLabelsForData({3e38f, -3e38f, 24, 26});
+    EXPECT_EQ(scale.labels, numbers({22, 23, 24, 25, 26, 27}));
+}
+
 TEST(ReportChartData, GapsBreakTheLine)
 {
     const std::vector<ReportChartData::Slot> slotValues{0.0f, 1.0f, std::nullopt, 0.5f, std::nullopt, 0.25f, 0.5f};

@@ -230,6 +230,16 @@ TEST(SavedEnergyReplies, ReadersOfBothOperations)
                                  "<item><value>3</value></item>"
                                  "<item><date>2015-06-04</date><value>0.25</value></item></group>"),
              true, {{"2015-06-01", "1.5", "2.0"}, {"2015-06-04", "0.25", ""}}, {}},
+            // Values no household could have used count as missing, as an item without a value.
+            {"impossible values", wrap(root, "<error>ERROR_OK</error><group>"
+                                             "<item><date>2015-06-01</date><value>-15116868.12</value></item>"
+                                             "<item><date>2015-06-02</date><value>" + std::string(86, '9') + "</value></item>"
+                                             "<item><date>2015-06-03</date><value>nan</value></item>"
+                                             "<item><date>2015-06-04</date><value>kwh</value></item>"
+                                             "<item><date>2015-06-05</date><value>2000000</value></item>"
+                                             "<item><date>2015-06-06</date><value> 12.5</value></item>"
+                                             "<item><date>2015-06-07</date><value>0</value></item></group>"),
+             true, {{"2015-06-06", " 12.5", ""}, {"2015-06-07", "0", ""}}, {}},
             {"session void", wrap(root, "<error>ERROR_SESSION_VOID</error>"), false, {}, {{"ErrorType", "ERROR_SESSION_VOID"}}},
             {"server error", wrap(root, "<error>ERROR_SERVER</error>"), false, {}, {}},
             {"not xml", std::string("it broke"), false, {}, {{failed, bad}}},

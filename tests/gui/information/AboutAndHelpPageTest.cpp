@@ -3,6 +3,8 @@
 // stand-in and the page fetched from its static pages.
 #include "DrawnScreen.h"
 #include "AppTestSupport.h"
+#include "HostileDocuments.h"
+#include "MainThreadStallProbe.h"
 #include "UserInput.h"
 
 #include "DocumentOperations.h"
@@ -17,6 +19,7 @@
 #include "shell/settingsViewController.h"
 
 #include "kit/Label.h"
+#include "kit/PdfDocumentReader.h"
 #include "kit/NavigationController.h"
 #include "kit/NavigationItem.h"
 #include "kit/TableView.h"
@@ -28,6 +31,7 @@
 
 #include "util/UserDefaults.h"
 
+#include <QElapsedTimer>
 #include <QTextBrowser>
 
 using namespace cloudstandin;
@@ -401,6 +405,82 @@ TEST_F(AboutAndHelpPageTest, ThePagesTextsFitInAllSixLanguages)
             settle();
         };
         EXPECT_TRUE(textFitsInAllLanguages(show, takeDown, help ? "help_page" : "about_page"));
+    }
+}
+
+TEST_F(AboutAndHelpPageTest, AHelpDocumentThatLoopsNeverHoldsTheScreenBackWorksAndALaterVisitFetchesAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(logInToMenu());
+    const std::string path = "/public/air/help_loop.pdf";
+    pages.setPage(path, HostileDocuments::cyclicPageTreePdf(), "application/pdf");
+    documents.setNewest("enus", {"7", standin.baseAddress() + path});
+    MainThreadStallProbe probe;
+
+    // Leaving while the document is read: Back answers at once.
+    ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
+    ASSERT_TRUE(waitFor([&] { return pages.hits(path) == 1 && page()->waitView() != nullptr; }));
+    saveScreenshot(app->window(), "help_page_reading_looping_document");
+    QElapsedTimer clock;
+    clock.start();
+    goBack();
+    EXPECT_LT(clock.elapsed(), PdfDocumentReader::kReadBound.count());
+
+    // Staying: the reading is given up within its bound, the wait display goes, the id is
+    // forgotten and nothing is kept.
+    ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
+    ASSERT_TRUE(waitFor([&] { return pages.hits(path) == 2; }));
+    clock.restart();
+    ASSERT_TRUE(waitFor([&] { return !page()->webView()->isLoading() && page()->waitView() == nullptr; }));
+    EXPECT_LT(clock.elapsed(), PdfDocumentReader::kReadBound.count() + 5000);
+    EXPECT_NE(page()->webView()->content(), WebView::Content::Pdf);
+    EXPECT_FALSE(stored("HelpDocId", "enus"));
+    EXPECT_FALSE(URLCache::shared().cachedResponseForURL(address(path)));
+    goBack();
+
+    // The service serves a good document at that address: the next visit fetches and shows it.
+    pages.setPage(path, helpDocumentBytes(), "application/pdf");
+    ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
+    ASSERT_NO_FATAL_FAILURE(waitForPage());
+    EXPECT_EQ(pages.hits(path), 3);
+    EXPECT_EQ(page()->webView()->content(), WebView::Content::Pdf);
+    goBack();
+    EXPECT_LT(probe.longestBusyMs(), 100);
+    EXPECT_LT(probe.longestGapMs(), 2000);
+}
+
+TEST_F(AboutAndHelpPageTest, DeeplyNestedAndHugeAboutPagesEndQuicklyWithTheirTextOrANotice)
+{
+    ASSERT_NO_FATAL_FAILURE(logInToMenu());
+    struct Case {
+        const char* name;
+        std::string body;
+        QString shown;  // found in what is shown
+        bool fails;
+    };
+    const Case cases[] = {
+        {"tables 1,000 deep", HostileDocuments::nestedTablesHtml(1000), "Before the tables", false},
+        {"tables 10,000 deep", HostileDocuments::nestedTablesHtml(10000), "Before the tables", false},
+        {"a page of 30 MB", HostileDocuments::largeHtml(30 * 1024 * 1024), QString::fromStdString(LocalizedStrings::text("pageTooLarge")),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pages.setPage("/public/about_en.htm", c.body, "text/html; charset=utf-8");
+        MainThreadStallProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_NO_FATAL_FAILURE(openFromSettings(0));
+        ASSERT_TRUE(waitFor([&] { return !page()->webView()->isLoading() && page()->waitView() == nullptr; }));
+        settle();
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_LT(probe.longestBusyMs(), 100);
+        EXPECT_LT(probe.longestGapMs(), 2000);
+        EXPECT_EQ(page()->webView()->content(), WebView::Content::Text);
+        const QString text = page()->webView()->textBrowser()->document()->toPlainText();
+        EXPECT_TRUE(text.contains(c.shown)) << text.left(200).toStdString();
+        if (!c.fails)
+            EXPECT_FALSE(text.contains("<table>"));
+        goBack();
     }
 }
 

@@ -3,6 +3,7 @@
 // pictures, the input bar with picked picture files, sending, pulling, copying and browsing.
 #include "AppTestSupport.h"
 #include "FeedbackTestSupport.h"
+#include "MainThreadStallProbe.h"
 #include "UserInput.h"
 
 #include "FeedbackManager.h"
@@ -36,6 +37,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QImageReader>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QFileDialog>
@@ -231,6 +233,8 @@ TEST_F(FeedbackScreenTest, OpeningFetchesOnceTheTipGoesWithTheFirstMessageAndPic
         asked.push_back(request.field("pic_url"));
     EXPECT_EQ(asked, (std::vector<std::string>{first, second, shortAddress, pngNamed}));
     const QDir folder(LocalManager::folder());
+    // Stored on a worker: the files are there a moment later.
+    ASSERT_TRUE(waitFor([&] { return folder.entryList({"*.jpg", "*.png"}, QDir::Files).size() == 3; }));
     auto formatOf = [&](const std::string& address) {
         QFile file(folder.filePath(QString::fromStdString(address.substr(11, 21))));
         file.open(QIODevice::ReadOnly);
@@ -250,7 +254,15 @@ TEST_F(FeedbackScreenTest, OpeningFetchesOnceTheTipGoesWithTheFirstMessageAndPic
     EXPECT_EQ(rows[0]->bubbleView()->dateText(), "2015/03/05  09:07");
     EXPECT_EQ(rows[1]->senderLabel()->text(), QString::fromUtf8("诺沃反馈"));
     EXPECT_EQ(rows[1]->bubbleView()->type(), PQBubbleView::Incoming);
-    const auto thumbnails = rows[0]->bubbleView()->thumbnails();
+    // Kept pictures are read on a worker; the placeholder shows until they are in.
+    ASSERT_TRUE(waitFor([&] {
+        const auto now = cells();
+        if (now.size() != 2)
+            return false;
+        const auto shown = now[0]->bubbleView()->thumbnails();
+        return shown.size() == 3 && shown[0]->image().name() != "defaultPic" && shown[1]->image().name() != "defaultPic";
+    }));
+    const auto thumbnails = cells()[0]->bubbleView()->thumbnails();
     ASSERT_EQ(thumbnails.size(), 3);
     EXPECT_NE(thumbnails[0]->image().name(), "defaultPic");
     EXPECT_NE(thumbnails[1]->image().name(), "defaultPic");
@@ -543,6 +555,43 @@ TEST_F(FeedbackScreenTest, TheScreensTextsFitInAllSixLanguages)
         settle();
     };
     EXPECT_TRUE(textFitsInAllLanguages(show, takeDown, "feedback_screen"));
+}
+
+TEST_F(FeedbackScreenTest, APictureOfManyPixelsInFewBytesNeverStallsTheScreenAndIsKeptAtTheSizeItShows)
+{
+    // 8192 x 2900 pixels in under a hundred kilobytes of PNG.
+    QImage bomb(8192, 2900, QImage::Format_RGB32);
+    bomb.fill(Qt::white);
+    for (int y = 0; y < bomb.height(); y += 97)
+        for (int x = 0; x < bomb.width(); ++x)
+            bomb.setPixel(x, y, qRgb(x % 256, 90, 200));
+    const std::string png = encoded(bomb, "PNG");
+    ASSERT_LT(png.size(), 256u * 1024);
+    const std::string address =
+        suggestions.addPicture(std::string(SuggestionOperations::kPictureAddressPrefix) + "fb000000000000092.png", png);
+    suggestions.setConversation(kAccount, {Message{"S1", "Here is the picture", "2", "2015-03-05 10:15:00", {address}}});
+    logInToMenu();
+    const QDir folder(LocalManager::folder());
+    auto thumbnailShown = [&] {
+        const auto rows = cells();
+        return rows.size() == 1 && rows[0]->bubbleView()->thumbnails().size() == 1 &&
+               rows[0]->bubbleView()->thumbnails()[0]->image().name() != "defaultPic";
+    };
+    for (const char* visit : {"first visit: fetched, decoded and kept", "next visit: read from the cache"}) {
+        SCOPED_TRACE(visit);
+        MainThreadStallProbe probe;
+        ASSERT_TRUE(openFeedback());
+        ASSERT_TRUE(waitFor([&] { return folder.entryList({"*.png"}, QDir::Files).size() == 1 && thumbnailShown(); }));
+        settle();
+        EXPECT_LT(probe.longestBusyMs(), 100);
+        EXPECT_LT(probe.longestGapMs(), 2000);
+        goBack();
+    }
+    // What is kept is no larger than what shows.
+    QImageReader kept(folder.filePath(folder.entryList({"*.png"}, QDir::Files).front()));
+    EXPECT_LE(std::max(kept.size().width(), kept.size().height()), kFeedbackPictureShownSide);
+    EXPECT_EQ(kept.size(), QSize(8192, 2900).scaled(kFeedbackPictureShownSide, kFeedbackPictureShownSide, Qt::KeepAspectRatio));
+    EXPECT_EQ(requestsTo(FeedbackManager::kGetPicturePath).size(), 1u);
 }
 
 }  // namespace

@@ -1,18 +1,25 @@
 // The kit's web view against the cloud stand-in's static pages: what it fetches and shows by
 // kind, how loads fail, where pictures come from, where links go and how the cache answers.
 #include "GuiTestSupport.h"
+#include "HostileDocuments.h"
+#include "MainThreadStallProbe.h"
 #include "UserInput.h"
 
 #include "CloudStandin.h"
 #include "PublicPages.h"
 
+#include "kit/PdfDocumentReader.h"
+#include "kit/PdfPagesView.h"
 #include "kit/URLCache.h"
 #include "kit/URLOpener.h"
 #include "kit/WebView.h"
 #include "kit/Window.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -339,6 +346,115 @@ TEST_F(WebViewTest, OnlyAbsoluteWebAddressesLeaveTheApp)
     // The handler's own answer is passed on.
     URLOpener::setHandler([](const QUrl&) { return false; });
     EXPECT_FALSE(URLOpener::openURL(QUrl("http://www.example.com/")));
+}
+
+TEST_F(WebViewTest, APdfWhosePageTreeLoopsEndsWithinTheBoundWithoutStallingAndIsNeverKept)
+{
+    const std::string path = "/public/air/help_loop.pdf";
+    pages.setPage(path, HostileDocuments::cyclicPageTreePdf(), "application/pdf");
+    URLCache::shared().setEnabled(true);
+    {
+        MainThreadStallProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        load(page(path));
+        EXPECT_LT(clock.elapsed(), PdfDocumentReader::kReadBound.count() + 5000);
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "fail"}));
+        ASSERT_EQ(recorder.failures.size(), 1u);
+        EXPECT_EQ(recorder.failures[0], WebLoadError::Kind::BadDocument);
+        EXPECT_GT(probe.ticks(), 0);
+        EXPECT_LT(probe.longestBusyMs(), 100);
+        EXPECT_LT(probe.longestGapMs(), 2000);
+    }
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_NE(web->content(), WebView::Content::Pdf);
+    EXPECT_FALSE(URLCache::shared().cachedResponseForURL(page(path)));
+
+    // Once the service serves a good document at that address, the next visit fetches and shows it.
+    QFile good(QString::fromStdString(PublicPages::defaultFolder() + "/air/help_en.pdf"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    pages.setPage(path, good.readAll().toStdString(), "application/pdf");
+    recorder.events.clear();
+    load(page(path));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "finish"}));
+    EXPECT_EQ(pages.hits(path), 2);
+    EXPECT_EQ(web->content(), WebView::Content::Pdf);
+    EXPECT_TRUE(web->pdfPageText(0).contains("Norvo Air help"));
+    EXPECT_TRUE(URLCache::shared().cachedResponseForURL(page(path)));
+}
+
+TEST_F(WebViewTest, AKeptCopyThatFailsIsDroppedAndTheNextLoadFetches)
+{
+    const std::string path = "/public/air/help_en.pdf";
+    URLCache::shared().setEnabled(true);
+    struct Case {
+        const char* name;
+        std::string kept;
+        const char* contentType;
+    };
+    const Case cases[] = {
+        {"a looping document", HostileDocuments::cyclicPageTreePdf(), "application/pdf"},
+        {"a broken document", "%PDF-1.4 this is not a document", "application/pdf"},
+        {"a kind never shown", std::string(pngBytes(4, 4, Qt::red).toStdString()), "image/png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pages.clearHits();
+        URLCache::shared().storeCachedResponse(page(path), {QByteArray::fromStdString(c.kept), c.contentType});
+        recorder.events.clear();
+        load(page(path));
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "fail"}));
+        EXPECT_EQ(pages.hits(path), 0);
+        EXPECT_FALSE(URLCache::shared().cachedResponseForURL(page(path)));
+        recorder.events.clear();
+        load(page(path));
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "finish"}));
+        EXPECT_EQ(pages.hits(path), 1);
+        EXPECT_EQ(web->content(), WebView::Content::Pdf);
+        URLCache::shared().removeAllCachedResponses();
+    }
+}
+
+TEST_F(WebViewTest, AReaderThatNeverAnswersIsGivenUpAndAStoppedOneIsKilled)
+{
+    // A stand-in reader that reads the document and then never answers.
+    QTemporaryDir folder;
+    const QString program = folder.filePath("silent-reader");
+    const QString started = folder.filePath("started");
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(("#!/bin/sh\ncat >/dev/null\necho $$ >> '" + started + "'\nexec sleep 600\n").toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    PdfDocumentReader::setProgramForTests(program);
+    PdfDocumentReader::setReadBoundForTests(std::chrono::milliseconds(800));
+    auto restore = qScopeGuard([] {
+        PdfDocumentReader::setProgramForTests({});
+        PdfDocumentReader::setReadBoundForTests(std::chrono::milliseconds(0));
+    });
+    load(page("/public/air/help_en.pdf"));
+    ASSERT_EQ(recorder.failures.size(), 1u);
+    EXPECT_EQ(recorder.failures[0], WebLoadError::Kind::BadDocument);
+
+    auto pidsStarted = [&] {
+        QFile file(started);
+        if (!file.open(QIODevice::ReadOnly))
+            return QList<QByteArray>();
+        return file.readAll().trimmed().split('\n');
+    };
+    auto running = [](const QByteArray& pid) { return QFileInfo::exists("/proc/" + QString::fromLatin1(pid)); };
+    ASSERT_EQ(pidsStarted().size(), 1);
+    // The reader given up is gone.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !running(pidsStarted()[0]); }, kWaitMs));
+
+    // A load stopped while its reader runs calls nobody and ends the reader too.
+    recorder.events.clear();
+    web->loadRequest(page("/public/air/help_en.pdf"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pidsStarted().size() == 2; }, kWaitMs));
+    web->stopLoading();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !running(pidsStarted()[1]); }, kWaitMs));
+    settle(1000);  // fixed-wait-ok: longer than the reader's bound; no callback may come in it
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"start"}));
 }
 
 }  // namespace

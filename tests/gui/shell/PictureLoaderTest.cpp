@@ -165,7 +165,7 @@ TEST_F(PictureLoaderTest, LoadAnswersOnTheMainQueueAfterReturningForSmallAndLarg
             noisy.setPixel(x, y, seed);
         }
     const QByteArray large = encoded(noisy, "PNG");
-    ASSERT_GT(large.size(), PictureLoader::kWorkerThresholdBytes);
+    ASSERT_GT(large.size(), 256 * 1024);
     const QByteArray small = encoded(sample(8, 8), "PNG");
 
     struct Answer {
@@ -190,6 +190,54 @@ TEST_F(PictureLoaderTest, LoadAnswersOnTheMainQueueAfterReturningForSmallAndLarg
     EXPECT_EQ(answers[2].result->status, Status::TooLarge);
     for (const Answer& answer : answers)
         EXPECT_TRUE(answer.onMainThread);
+}
+
+TEST_F(PictureLoaderTest, ASmallFileDeclaringManyPixelsIsDecodedOnAWorkerAndScaledToTheShownSize)
+{
+    // 8192 x 2900 pixels in under a hundred kilobytes: small data, a large picture.
+    QImage bomb(8192, 2900, QImage::Format_RGB32);
+    bomb.fill(Qt::white);
+    for (int y = 0; y < bomb.height(); y += 97)
+        for (int x = 0; x < bomb.width(); ++x)
+            bomb.setPixel(x, y, qRgb(x % 256, y % 256, 40));
+    const QByteArray bytes = encoded(bomb, "PNG");
+    ASSERT_LT(bytes.size(), 256 * 1024);
+    struct Case {
+        int maxSide;
+        QSize expected;  // the longer side at most maxSide, the proportions kept
+    };
+    const QSize full(8192, 2900);
+    for (const Case& c : {Case{1136, full.scaled(1136, 1136, Qt::KeepAspectRatio)}, Case{90, full.scaled(90, 90, Qt::KeepAspectRatio)},
+                          Case{0, full}}) {
+        SCOPED_TRACE(c.maxSide);
+        std::optional<PictureLoader::Result> answer;
+        bool onMainThread = false;
+        const auto started = std::chrono::steady_clock::now();
+        PictureLoader::load(bytes, [&](const PictureLoader::Result& result) {
+            answer = result;
+            onMainThread = MainQueue::isMainThread();
+        }, c.maxSide);
+        // Handing the work over is all the caller's thread does.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(50));
+        EXPECT_FALSE(answer);
+        ASSERT_TRUE(TestEnvironment::mainQueue().pumpUntil([&] { return answer.has_value(); }, std::chrono::seconds(30)));
+        EXPECT_TRUE(onMainThread);
+        ASSERT_TRUE(answer->ok());
+        EXPECT_EQ(answer->image.size(), c.expected);
+        EXPECT_TRUE(PictureLoader::decode(bytes, c.maxSide).image.size() == c.expected);
+    }
+    // A file says from its header alone whether it is a picture that would be taken.
+    QTemporaryDir dir;
+    auto write = [&](const char* name, const QByteArray& data) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+        return file.fileName();
+    };
+    EXPECT_TRUE(PictureLoader::isPictureFile(write("bomb.png", bytes)));
+    EXPECT_FALSE(PictureLoader::isPictureFile(write("huge.png", pngDeclaring(30000, 30000))));
+    EXPECT_FALSE(PictureLoader::isPictureFile(write("text.png", "not a picture")));
+    EXPECT_FALSE(PictureLoader::isPictureFile(dir.filePath("missing.png")));
 }
 
 }  // namespace

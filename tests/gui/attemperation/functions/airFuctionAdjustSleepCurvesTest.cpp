@@ -334,7 +334,11 @@ TEST_F(ExtraFunctionsCurvesTest, WhileThePublicHostsDropPacketsAFlipNeverStallsT
     const auto probeBound = ReachabilityTimings::probeConnectBound();
     // The probe did wait on both hosts, and the main thread went on all along.
     EXPECT_GE(flipTime.elapsed(), 2 * probeBound.count());
-    EXPECT_LT(stalls.longestStall(), kLongestAllowedStall)
+    // The app's own work on the main thread stays short; and the thread never waited on the
+    // probe (a connect to one silent host would keep it a whole bound).
+    EXPECT_LT(stalls.longestBusyMs(), double(kLongestAllowedStall.count()))
+        << "the main thread worked for " << stalls.longestBusyMs() << " ms on end";
+    EXPECT_LT(stalls.longestStall(), probeBound)
         << "the main thread stood still for " << stalls.longestStall().count() << " ms";
 
     AlertView* alert = AlertView::visibleAlerts().front();

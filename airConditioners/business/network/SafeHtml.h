@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Outside HTML (the About pages, the message pages) made fit for the app's text view: the page
+// is read with libxml2's HTML parser and written out again with only the elements and
+// attributes the text view draws (text, paragraphs, lists, tables, links to web addresses,
+// pictures, inline styles). Everything else is dropped: scripts, frames, forms, style sheets,
+// embedded objects, event attributes. The work is bounded: a page larger than the input cap is
+// refused unread, one nested deeper than the text view can lay out in time, or one whose safe
+// form is too large, gives the page's plain text instead, and a page that takes longer than the
+// time bound to read is refused. Plain C++, no state: any thread (meant for a worker).
+class SafeHtml {
+public:
+    struct Limits {
+        std::size_t maxInputBytes = 4 * 1024 * 1024;
+        std::size_t maxOutputBytes = 512 * 1024;  // the safe HTML handed to the text view
+        std::size_t maxTextBytes = 256 * 1024;    // the plain text shown in its place
+        int maxDepth = 48;                         // elements kept inside one another
+        int maxTableDepth = 6;                     // tables inside tables
+        std::size_t maxElements = 20000;
+        std::chrono::milliseconds timeBound{3000};
+    };
+    enum class Status {
+        Html,      // html holds the safe page
+        Text,      // too deep or too large as a page: text holds its plain text
+        TooLarge,  // neither the page nor its text fits the caps
+        TimedOut,  // not read within the time bound
+    };
+    struct Result {
+        Status status = Status::TooLarge;
+        std::string html;
+        std::string text;
+    };
+
+    SafeHtml() = delete;
+
+    // html: the page as UTF-8.
+    static Result reduce(std::string_view html, const Limits& limits);
+    static Result reduce(std::string_view html) { return reduce(html, Limits{}); }
+};

@@ -1,0 +1,49 @@
+// Outside pages on their way to the text view and the PDF pane: a page through the HTML
+// reader that keeps only what the text view draws (under the app's limits and under tight
+// ones, so that the fall-back to text and the refusals are reached), a message's content
+// through the builder of its page and then the same reader, and the PDF reader process's
+// answer as the app reads it. The input's first byte picks the limits; the rest is the page.
+#include "FuzzSupport.h"
+
+#include "kit/PdfDocumentReader.h"
+#include "network/SafeHtml.h"
+#include "storage/HelpMsg.h"
+
+#include <QByteArray>
+
+#include <string>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    return fuzzsupport::setUp(fuzzsupport::Files::Private);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::string page(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    SafeHtml::Limits tight;
+    tight.maxOutputBytes = 64 + data[0] * 4;
+    tight.maxTextBytes = 32 + data[0] * 2;
+    tight.maxDepth = 1 + data[0] % 12;
+    tight.maxTableDepth = data[0] % 4;
+    tight.maxElements = 1 + data[0] % 64;
+    for (const SafeHtml::Limits& limits : {SafeHtml::Limits{}, tight}) {
+        const SafeHtml::Result result = SafeHtml::reduce(page, limits);
+        if (result.html.size() > limits.maxOutputBytes || result.text.size() > limits.maxTextBytes)
+            __builtin_trap();
+        // What it wrote is a page it reads back as the same.
+        if (result.status == SafeHtml::Status::Html && SafeHtml::reduce(result.html, SafeHtml::Limits{}).status == SafeHtml::Status::TimedOut)
+            __builtin_trap();
+    }
+
+    HelpMsg message;
+    message.setMsgContent(page);
+    message.messageContentDescription();
+    SafeHtml::reduce(message.htmlString());
+
+    PdfDocumentReader::parseAnswer(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    return 0;
+}
