@@ -1,3 +1,4 @@
+#include "AssistantTimings.h"
 #include "QSRecognizerWeb.h"
 #include "QSSynthesizerWeb.h"
 #include "RequestOperation.h"
@@ -199,8 +200,9 @@ TEST_F(AlternativeEngineTest, ACancelLetsARunningSpeechDownloadFinishWithoutRepo
 {
     const QString cancelled = QStringLiteral("稍等");
     const QString next = QStringLiteral("好的");
-    // A slow link: the speech is still on its way when the cancel comes.
-    speech.setSpeechDelay(std::chrono::milliseconds(1500));
+    // A slow link: the speech is still on its way when the cancel comes, and well within the
+    // download's whole bound.
+    speech.setSpeechDelay(AssistantTimings::speechTransferTimeout() / 3);
     QSSynthesizerWeb synthesizer(&events, area);
     synthesizer.startTTSPlayWithString(cancelled, true);
     WAIT_UNTIL(speech.speechHits(cancelled.toStdString()) == 1);
