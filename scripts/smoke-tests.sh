@@ -12,7 +12,9 @@
 #      off and on, the temperature slider dragged, cloud adaptive mode ended by the weather the
 #      service answers with;
 #   7. a week timer switched off from the timer tab;
-#   8. the demo swipes: up on the login screen into the demo, down on the menu out of it.
+#   8. a unit added: the settings' unit list, its two tips, the module's network list, the home
+#      network's password and the new unit's form, until the service binds the unit;
+#   9. the demo swipes: up on the login screen into the demo, down on the menu out of it.
 # Each step waits for what it leads to (a request at the cloud stand-in, a row in the app's
 # database, a screen that stopped moving) with a generous bound, never for a fixed time.
 # Pictures of the steps go to <build>/screenshots/smoke_*.png.
@@ -229,6 +231,13 @@ CURVES_SWITCH_ON_END=(285 104) CURVES_SWITCH_OFF_END=(232 104)
 MODE_BUTTON=(46 112) TEMPERATURE=(160 215) SLIDER_AT_26=(209 324) SLIDER_AT_19=(96 324)
 WEATHER_ALERT_BUTTONS=(30 322 260 34) WEATHER_ALERT_OK=(227 339)
 TIMER_SWITCH_ON_END=(287 118) TIMER_SWITCH_OFF_END=(243 118)
+# Adding a unit: the settings' unit row, the list's Add button, the Next buttons of its two tips
+# (x y width height of their rows, then the button), the first network, the password screen
+# and the form's Next.
+SETTINGS_UNITS_ROW=(160 158) UNITS_ADD=(291 42)
+FIRST_TIP_BUTTONS=(30 330 260 34) FIRST_TIP_NEXT=(228 347) SECOND_TIP_BUTTONS=(30 322 260 34) SECOND_TIP_NEXT=(228 339)
+FIRST_NETWORK=(160 134) WIFI_PASSWORD_FIELD=(205 214) WIFI_PASSWORD_NEXT=(155 349) NEW_UNIT_NEXT=(165 523)
+HOME_WIFI_PASSWORD=home-wifi-42
 
 log_out() {
   click "${SETTINGS_TAB[@]}"
@@ -383,11 +392,38 @@ drag "${TIMER_SWITCH_ON_END[@]}" "${TIMER_SWITCH_OFF_END[@]}"
 WANT=1 wait_for "the switch stops the timer" has_requests weektiming/change_weektiming_status
 settled
 shot timer_switched_off
-click_through "${CONTROL_TAB[@]}"
+
+# 8. A unit added through the module's access point, bound by the service.
+step "adding a unit"
+click_through "${SETTINGS_TAB[@]}"
+settled
+click_through "${SETTINGS_UNITS_ROW[@]}"
+settled
+shot unit_list
+click "${UNITS_ADD[@]}"
+"$PROBE" light "$WIN" $((BOUND * 1000)) "${FIRST_TIP_BUTTONS[@]}" || fail "the first tip of adding a unit did not show"
+shot add_unit_first_tip
+click "${FIRST_TIP_NEXT[@]}"
+"$PROBE" light "$WIN" $((BOUND * 1000)) "${SECOND_TIP_BUTTONS[@]}" || fail "the second tip did not show"
+click "${SECOND_TIP_NEXT[@]}"
+wait_for "the network list asks the module" grep -q "set pause monitor \[1\]" "$RUN/app.log"
+settled
+shot network_list
+click_through "${FIRST_NETWORK[@]}"
+settled
+click "${WIFI_PASSWORD_FIELD[@]}"
+type_text "$HOME_WIFI_PASSWORD"
+shot wifi_password
+click_through "${WIFI_PASSWORD_NEXT[@]}"
+settled
+shot new_unit_form
+click "${NEW_UNIT_NEXT[@]}"
+WANT=1 wait_for "the service binds the new unit" has_requests device/dev_bind
 menu_settled
+shot unit_added
 log_out 3
 
-# 8. The demo: an upward swipe on the login screen, a downward one on the menu.
+# 9. The demo: an upward swipe on the login screen, a downward one on the menu.
 step "the demo swipes"
 drag 160 470 160 170
 WANT=1 wait_for "the upward swipe logs the demo account in" has_requests userauth/login "user=NorvoVirtual"
@@ -398,4 +434,4 @@ WANT=4 wait_for "the downward swipe leaves the demo" has_requests userauth/logou
 settled
 shot demo_left
 
-echo "smoke: 8 passed, 0 failed"
+echo "smoke: 9 passed, 0 failed"
