@@ -176,7 +176,7 @@ TEST_F(UnitListLookTest, NamesAndPicturesShowWholeAboveTheTabBar)
     UserInput::drag(UserInput::pointIn(screen->view(), {160, 330}), UserInput::pointIn(screen->view(), {165, 120}));
     ASSERT_TRUE(waitFor([&] { return screen->unitList()->isShowAirList() && UserInput::isReachable(screen->unitList()->attempBindV()); },
                         kWaitMs));
-    settle(50);
+    settle();
     const double tabBarTop = UserInput::frameInWindow(menuOnTop()->tabBarView()).top();
     int names = 0;
     for (Label* name : screen->unitList()->attempBindV()->findChildren<Label*>()) {

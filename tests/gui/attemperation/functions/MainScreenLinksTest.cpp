@@ -189,7 +189,7 @@ TEST_F(MainScreenLinksTest, TheRunningCurvesButtonOpensTheListAndAChosenCurveOpe
     EXPECT_EQ(list->view()->parentWidget(), Window::mainWindow());
     // What the user sees: a close button drawn over the list, and each card's header (name,
     // time window) inside the card and clear of its switch.
-    settle(50);
+    settle();
     Button* close = control->links()->runSleepCloseButton();
     ASSERT_TRUE(close && UserInput::isReachable(close));
     const QImage picture = Window::mainWindow()->grab().toImage();
