@@ -203,6 +203,21 @@ act_until_logged() {
   act_until "$what" logged_enough "$@"
 }
 logged_enough() { has_logged "$LOGGED_PATTERN" "$LOGGED_COUNT"; }
+# open_and_switch X Y LIST_OPERATION SHOT FROM_X FROM_Y TO_X TO_Y SWITCH_OPERATION SHOT: a click at
+# X Y opens a screen that fetches its list from the service; a switch dragged there sends the
+# switch's operation. A picture of each.
+open_and_switch() {
+  local lists
+  lists=$(requests "$3")
+  click_through "$1" "$2"
+  WANT=$((lists + 1)) wait_for "the screen fetches its list ($3)" has_requests "$3"
+  settled
+  shot "$4"
+  drag "$5" "$6" "$7" "$8"
+  WANT=1 wait_for "the dragged switch reaches the service ($9)" has_requests "$9"
+  settled
+  shot "${10}"
+}
 # The mode list's first row, cloud adaptive, lies over the mode button: one click opens the
 # list, the next one at the same place chooses it.
 choose_cloud_adaptive() { click "${MODE_BUTTON[@]}"; }
@@ -347,15 +362,8 @@ wait_for "the powered-on page shows" has_logged "$PAGE_UPDATE" 1
 menu_settled
 shot control_powered_on
 # A curve runs there: the extra functions' curve switch stops it, so no command asks first.
-curve_lists=$(requests sleepline/get_info)
-click_through "${MORE[@]}"
-WANT=$((curve_lists + 1)) wait_for "the extra functions fetch the curves" has_requests sleepline/get_info
-settled
-shot extra_functions
-drag "${CURVES_SWITCH_ON_END[@]}" "${CURVES_SWITCH_OFF_END[@]}"
-WANT=1 wait_for "the curve switch stops the running curve" has_requests sleepline/sleep_unexec_by_mac
-settled
-shot extra_functions_curve_stopped
+open_and_switch "${MORE[@]}" sleepline/get_info extra_functions "${CURVES_SWITCH_ON_END[@]}" "${CURVES_SWITCH_OFF_END[@]}" \
+  sleepline/sleep_unexec_by_mac extra_functions_curve_stopped
 click_through "${BACK[@]}"
 menu_settled
 # The group off and on again from the title's power button.
@@ -383,15 +391,8 @@ menu_settled
 
 # 7. A week timer: the first air-conditioner timer switched off.
 step "a week timer"
-timer_lists=$(requests weektiming/get_weektiming)
-click_through "${TIMER_TAB[@]}"
-WANT=$((timer_lists + 1)) wait_for "the timer tab fetches the timers" has_requests weektiming/get_weektiming
-settled
-shot timers
-drag "${TIMER_SWITCH_ON_END[@]}" "${TIMER_SWITCH_OFF_END[@]}"
-WANT=1 wait_for "the switch stops the timer" has_requests weektiming/change_weektiming_status
-settled
-shot timer_switched_off
+open_and_switch "${TIMER_TAB[@]}" weektiming/get_weektiming timers "${TIMER_SWITCH_ON_END[@]}" "${TIMER_SWITCH_OFF_END[@]}" \
+  weektiming/change_weektiming_status timer_switched_off
 
 # 8. A unit added through the module's access point, bound by the service.
 step "adding a unit"

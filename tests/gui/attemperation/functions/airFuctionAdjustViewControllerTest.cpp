@@ -94,11 +94,7 @@ TEST_F(ExtraFunctionsTest, APurifierShowsOneSectionOfTwoRowsAndBothScreensFitInE
     switchToGroup("G2");
     ASSERT_TRUE(manager()->isSeletedAirPurifier());
     standin.clearRequests();
-    for (const auto& language : interfaceLanguages()) {
-        SCOPED_TRACE(language);
-        setLanguage(language);
-        airFuctionAdjustViewController* screen = openFunctions();
-        ASSERT_TRUE(screen);
+    inEveryLanguage([&](airFuctionAdjustViewController* screen) {
         TableView* table = screen->fucAdjustTable();
         ASSERT_EQ(table->numberOfSections(), 1);
         ASSERT_EQ(table->numberOfRowsInSection(0), 2);
@@ -107,11 +103,7 @@ TEST_F(ExtraFunctionsTest, APurifierShowsOneSectionOfTwoRowsAndBothScreensFitInE
         EXPECT_EQ(functionCell(screen, 0, 0)->functionLabel()->text(), QString::fromUtf8("童锁"));
         EXPECT_EQ(functionCell(screen, 0, 1)->functionLabel()->text(), QString::fromUtf8("摆风"));
         EXPECT_TRUE(textFits(screen->view()));
-        saveScreenshot(app->window(), QString("extra_functions_purifier_%1").arg(QString::fromStdString(language)));
-        navigation()->popViewController(false);
-        settle();
-    }
-    setLanguage("en");
+    });
     // A purifier has no curves: nothing was asked of the service.
     EXPECT_TRUE(requestsTo(SleepLineOperations::kListPath).empty());
 }
@@ -123,11 +115,7 @@ TEST_F(ExtraFunctionsTest, EveryRowHasItsIconTheHeaderReadsAndTheNamesShareOneSi
 {
     sleepLines.addSystemCurve({"S3", "Afternoon nap", "6,7", "13:00,26,13:30,25,14:00,25,14:30,26"});
     logIn();
-    for (const auto& language : interfaceLanguages()) {
-        SCOPED_TRACE(language);
-        setLanguage(language);
-        airFuctionAdjustViewController* screen = openFunctions();
-        ASSERT_TRUE(screen);
+    inEveryLanguage([&](airFuctionAdjustViewController* screen) {
         TableView* table = screen->fucAdjustTable();
         TableViewCell* switchRow = table->cellForRowAtIndexPath({0, 0});
         ASSERT_TRUE(switchRow);
@@ -162,11 +150,7 @@ TEST_F(ExtraFunctionsTest, EveryRowHasItsIconTheHeaderReadsAndTheNamesShareOneSi
             sizes.insert(cell->functionLabel()->fittedFont(cell->functionLabel()->frame().width()).pixelSize());
         }
         EXPECT_EQ(sizes.size(), 1u);
-        saveScreenshot(app->window(), QString("extra_functions_look_%1").arg(QString::fromStdString(language)));
-        navigation()->popViewController(false);
-        settle();
-    }
-    setLanguage("en");
+    });
 }
 
 // Each row's command, as both units of the group receive it (class, command byte), changes the
