@@ -526,8 +526,13 @@ void attemperationNewSleepCurve::addTimeButton()
 void attemperationNewSleepCurve::showSleepCurve()
 {
     delete m_sleepCurveV;
-    m_sleepCurveV = new sleepCurveView(kDrawFrame, sleepData::Records(m_sleepShowDataAy), sleepCurveView::kEdit);
+    // The view starts a handle's width early: its first handle would otherwise lie half
+    // outside it, cut off.
+    const double lead = sleepCurveView::kPointSize;
+    m_sleepCurveV = new sleepCurveView(kDrawFrame.adjusted(-lead, 0, 0, 0), sleepData::Records(m_sleepShowDataAy),
+                                       sleepCurveView::kEdit);
     m_sleepCurveV->setBtnTypes(sleepCurveView::kEdit);
+    m_sleepCurveV->setLead(lead);
     m_sleepCurveV->setBackgroundColor(Qt::transparent);
     m_sleepScrollView->addSubview(m_sleepCurveV);
 }

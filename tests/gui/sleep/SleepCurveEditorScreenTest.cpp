@@ -234,6 +234,11 @@ TEST_F(SleepCurveEditorScreenTest, ADragWritesWholeDegreesIntoTheSharedRecordsAn
     ASSERT_EQ(sleepData::changeBackDic(editor->sleepShowDataAy()).size(), 17u);
     EXPECT_EQ(editor->nametextField()->text(), "Mine");
     sleepCurveView* drawing = editor->sleepCurveV();
+    // The first handle is drawn whole, on the band's left edge.
+    Button* first = drawing->pointButton(0);
+    ASSERT_TRUE(first && first->isVisible());
+    EXPECT_EQ(first->visibleRegion().boundingRect(), first->rect());
+    EXPECT_GE(UserInput::frameInWindow(first).left(), UserInput::frameInWindow(editor->sleepScrollView()).left());
     Button* point = drawing->pointButton(2);
     const QPointF from = UserInput::centerOf(point);
     // 17.5 points a degree: 40 points up from 27 degrees (y 51.4) is y 11.4, that is 29.
