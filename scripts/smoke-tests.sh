@@ -8,7 +8,13 @@
 #   4. a registration of a second account, then a logout;
 #   5. a login through the name drop-down: a click on its arrow, the remembered user picked,
 #      its remembered password filled in by the app;
-#   6. the demo swipes: up on the login screen into the demo, down on the menu out of it.
+#   6. the control tab: the running curve stopped from the extra functions, the group switched
+#      off and on, the temperature slider dragged, cloud adaptive mode ended by the weather the
+#      service answers with;
+#   7. a week timer switched off from the timer tab;
+#   8. a unit added: the settings' unit list, its two tips, the module's network list, the home
+#      network's password and the new unit's form, until the service binds the unit;
+#   9. the demo swipes: up on the login screen into the demo, down on the menu out of it.
 # Each step waits for what it leads to (a request at the cloud stand-in, a row in the app's
 # database, a screen that stopped moving) with a generous bound, never for a fixed time.
 # Pictures of the steps go to <build>/screenshots/smoke_*.png.
@@ -168,6 +174,58 @@ requests() {
     END { print count + 0 }' "$RECORD"
 }
 has_requests() { [ "$(requests "$@")" -ge "${WANT:-1}" ]; }
+# How many lines of the app's log hold the pattern (grep's extended form).
+logged() { grep -cE -- "$1" "$RUN/app.log" 2>/dev/null || true; }
+has_logged() { [ "$(logged "$1")" -ge "$2" ]; }
+# The unit's commands as the app issues them ("issue command:sn:N cmd:TEXT").
+COMMAND_LOG="issue command:sn:[0-9-]+ cmd:"
+PAGE_UPDATE="OnMainThreadAirConditionStsMessage start"
+# act_until DESCRIPTION CHECK ACTION...: runs the input ACTION until the CHECK command succeeds.
+# A wait that just ended leaves its overlay for a moment, and that takes the input: it is given
+# again after a few seconds without the effect, within the bound.
+act_until() {
+  local what=$1 check=$2
+  shift 2
+  local deadline=$((SECONDS + BOUND))
+  until $check; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "$what (nothing within $BOUND s)"
+    "$@"
+    local retry=$((SECONDS + 4))
+    until $check || [ "$SECONDS" -ge "$retry" ]; do sleep 0.2; done
+  done
+}
+# act_until_logged DESCRIPTION PATTERN COUNT ACTION...: until the app's log holds the pattern
+# COUNT times.
+act_until_logged() {
+  local what=$1
+  LOGGED_PATTERN=$2 LOGGED_COUNT=$3
+  shift 3
+  act_until "$what" logged_enough "$@"
+}
+logged_enough() { has_logged "$LOGGED_PATTERN" "$LOGGED_COUNT"; }
+# open_and_switch X Y LIST_OPERATION SHOT FROM_X FROM_Y TO_X TO_Y SWITCH_OPERATION SHOT: a click at
+# X Y opens a screen that fetches its list from the service; a switch dragged there sends the
+# switch's operation. A picture of each.
+open_and_switch() {
+  local lists
+  lists=$(requests "$3")
+  click_through "$1" "$2"
+  WANT=$((lists + 1)) wait_for "the screen fetches its list ($3)" has_requests "$3"
+  settled
+  shot "$4"
+  drag "$5" "$6" "$7" "$8"
+  WANT=1 wait_for "the dragged switch reaches the service ($9)" has_requests "$9"
+  settled
+  shot "${10}"
+}
+# The mode list's first row, cloud adaptive, lies over the mode button: one click opens the
+# list, the next one at the same place chooses it.
+choose_cloud_adaptive() { click "${MODE_BUTTON[@]}"; }
+# The temperature slider: a tap on the temperature shows it, a drag sets 19 degrees.
+drag_slider() {
+  click "${TEMPERATURE[@]}"
+  drag "${SLIDER_AT_26[@]}" "${SLIDER_AT_19[@]}"
+}
 
 # Places on the screens (window coordinates), as the screens lay them out in English.
 GUIDE_NEXT_FROM=(260 220) GUIDE_NEXT_TO=(60 230) GUIDE_START=(160 484)
@@ -182,6 +240,19 @@ REGIST_BUTTON_RAISED=(160 262)
 # The no-unit page greets a household master without units with the first tip of adding one.
 NO_UNIT_TIP_NOT_NOW=(92 346)
 NO_UNIT_TIP_BUTTONS=(30 330 260 30)  # x y width height of the tip's row of buttons
+# The control tab of an air conditioner, the extra functions and the timer tab.
+CONTROL_TAB=(40 541) TIMER_TAB=(120 541) MORE=(36 42) BACK=(32 42) TITLE_POWER=(141 42)
+CURVES_SWITCH_ON_END=(285 104) CURVES_SWITCH_OFF_END=(232 104)
+MODE_BUTTON=(46 112) TEMPERATURE=(160 215) SLIDER_AT_26=(209 324) SLIDER_AT_19=(96 324)
+WEATHER_ALERT_BUTTONS=(30 322 260 34) WEATHER_ALERT_OK=(227 339)
+TIMER_SWITCH_ON_END=(287 118) TIMER_SWITCH_OFF_END=(243 118)
+# Adding a unit: the settings' unit row, the list's Add button, the Next buttons of its two tips
+# (x y width height of their rows, then the button), the first network, the password screen
+# and the form's Next.
+SETTINGS_UNITS_ROW=(160 158) UNITS_ADD=(291 42)
+FIRST_TIP_BUTTONS=(30 330 260 34) FIRST_TIP_NEXT=(228 347) SECOND_TIP_BUTTONS=(30 322 260 34) SECOND_TIP_NEXT=(228 339)
+FIRST_NETWORK=(160 134) WIFI_PASSWORD_FIELD=(205 214) WIFI_PASSWORD_NEXT=(155 349) NEW_UNIT_NEXT=(165 523)
+HOME_WIFI_PASSWORD=home-wifi-42
 
 log_out() {
   click "${SETTINGS_TAB[@]}"
@@ -284,9 +355,76 @@ click "${LOGIN_BUTTON[@]}"
 WANT=$((logins_before + 1)) wait_for "the picked account logs in with its remembered password" \
   has_requests userauth/login "user=$ACCOUNT" "pass=$(b64 "$PASSWORD")"
 menu_settled
+
+# 6. The control tab of the living room's air conditioner.
+step "the control tab"
+wait_for "the powered-on page shows" has_logged "$PAGE_UPDATE" 1
+menu_settled
+shot control_powered_on
+# A curve runs there: the extra functions' curve switch stops it, so no command asks first.
+open_and_switch "${MORE[@]}" sleepline/get_info extra_functions "${CURVES_SWITCH_ON_END[@]}" "${CURVES_SWITCH_OFF_END[@]}" \
+  sleepline/sleep_unexec_by_mac extra_functions_curve_stopped
+click_through "${BACK[@]}"
+menu_settled
+# The group off and on again from the title's power button.
+offs=$(logged "${COMMAND_LOG}20e001:30e001")
+act_until_logged "the power button switches the group off" "${COMMAND_LOG}20e001:30e001" $((offs + 1)) click "${TITLE_POWER[@]}"
+settled
+shot control_powered_off
+ons=$(logged "${COMMAND_LOG}20e001:30e002")
+updates=$(logged "$PAGE_UPDATE")
+act_until_logged "the power button switches the group on" "${COMMAND_LOG}20e001:30e002" $((ons + 1)) click "${TITLE_POWER[@]}"
+wait_for "the powered-on page shows again" has_logged "$PAGE_UPDATE" $((updates + 1))
+menu_settled
+temperatures=$(logged "${COMMAND_LOG}.*20e002:")
+act_until_logged "the slider sets the temperature" "${COMMAND_LOG}.*20e002:" $((temperatures + 1)) drag_slider
+menu_settled
+shot control_slider
+# Cloud adaptive: the service sets the units through the relay and answers with the weather.
+cloud_asked() { has_requests air/auto_set/; }
+act_until "cloud adaptive asks the service" cloud_asked choose_cloud_adaptive
+"$PROBE" light "$WIN" $((BOUND * 1000)) "${WEATHER_ALERT_BUTTONS[@]}" || fail "cloud adaptive did not end with the weather"
+grep -q "set \[a0b1c2d3e401\] to cloud mode" "$RUN/app.log" || fail "the unit did not report cloud mode"
+shot control_cloud_adaptive
+click "${WEATHER_ALERT_OK[@]}"
+menu_settled
+
+# 7. A week timer: the first air-conditioner timer switched off.
+step "a week timer"
+open_and_switch "${TIMER_TAB[@]}" weektiming/get_weektiming timers "${TIMER_SWITCH_ON_END[@]}" "${TIMER_SWITCH_OFF_END[@]}" \
+  weektiming/change_weektiming_status timer_switched_off
+
+# 8. A unit added through the module's access point, bound by the service.
+step "adding a unit"
+click_through "${SETTINGS_TAB[@]}"
+settled
+click_through "${SETTINGS_UNITS_ROW[@]}"
+settled
+shot unit_list
+click "${UNITS_ADD[@]}"
+"$PROBE" light "$WIN" $((BOUND * 1000)) "${FIRST_TIP_BUTTONS[@]}" || fail "the first tip of adding a unit did not show"
+shot add_unit_first_tip
+click "${FIRST_TIP_NEXT[@]}"
+"$PROBE" light "$WIN" $((BOUND * 1000)) "${SECOND_TIP_BUTTONS[@]}" || fail "the second tip did not show"
+click "${SECOND_TIP_NEXT[@]}"
+wait_for "the network list asks the module" grep -q "set pause monitor \[1\]" "$RUN/app.log"
+settled
+shot network_list
+click_through "${FIRST_NETWORK[@]}"
+settled
+click "${WIFI_PASSWORD_FIELD[@]}"
+type_text "$HOME_WIFI_PASSWORD"
+shot wifi_password
+click_through "${WIFI_PASSWORD_NEXT[@]}"
+settled
+shot new_unit_form
+click "${NEW_UNIT_NEXT[@]}"
+WANT=1 wait_for "the service binds the new unit" has_requests device/dev_bind
+menu_settled
+shot unit_added
 log_out 3
 
-# 6. The demo: an upward swipe on the login screen, a downward one on the menu.
+# 9. The demo: an upward swipe on the login screen, a downward one on the menu.
 step "the demo swipes"
 drag 160 470 160 170
 WANT=1 wait_for "the upward swipe logs the demo account in" has_requests userauth/login "user=NorvoVirtual"
@@ -297,4 +435,4 @@ WANT=4 wait_for "the downward swipe leaves the demo" has_requests userauth/logou
 settled
 shot demo_left
 
-echo "smoke: 6 passed, 0 failed"
+echo "smoke: 9 passed, 0 failed"

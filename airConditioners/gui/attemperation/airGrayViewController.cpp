@@ -19,7 +19,7 @@
 #include <cmath>
 
 namespace {
-constexpr double kButtonY = 29;
+constexpr double kButtonY = 28;
 constexpr double kButtonHeight = 72;
 constexpr double kNameHeight = 29;
 constexpr double kOfflineY = 15;
@@ -143,6 +143,8 @@ void airGrayViewController::resetBindAirView(const std::vector<std::shared_ptr<A
         name->setShadowColor(kShadow);
         name->setShadowOffset({0, 1});
         name->setTextAlignment(Qt::AlignHCenter);
+        // A long name takes two lines rather than lose its ends.
+        name->setNumberOfLines(2);
         name->setTextColor(unit.getPowerSts() == 2 ? kOffName : kOnName);
         const std::string nickname = unit.nickname();
         name->setText(nickname.empty() ? ControlUi::text("norvoAircon") : QString::fromStdString(nickname));

@@ -34,6 +34,10 @@ const QColor kScaleColor(129, 144, 148);
 const QColor kTimeButtonFilled(Qt::black);
 const QColor kTimeButtonEmpty(Qt::white);
 constexpr double kContentWidth = 2000;
+// The time window sits at the row's right end (to x 314), leaving the rest to the name.
+constexpr double kDashWidth = 20;
+constexpr double kStartButtonX = 314 - 2 * 56 - kDashWidth;
+constexpr double kNameBoxGap = 5;
 constexpr double kContentHeight = 290;
 constexpr double kSlotStep = 40;
 constexpr double kTimeButtonY = 275;
@@ -120,12 +124,15 @@ void attemperationNewSleepCurve::viewDidLoad()
     makeNameBox(root);
 
     // The time-window buttons with their dash, and the week days under them.
-    m_startBtn = new Button(QRectF(150, 4, kTimeLabelSize.width(), kTimeLabelSize.height()), root);
+    m_startBtn = new Button(QRectF(kStartButtonX, 4, kTimeLabelSize.width(), kTimeLabelSize.height()), root);
     m_startBtn->setObjectName("startBtn");
-    m_minsLabel = SleepScreensUi::makeLabel(root, QRectF(206, 4, 20, 32), 15, Qt::black, "minsLabel", true);
+    m_minsLabel = SleepScreensUi::makeLabel(root, QRectF(kStartButtonX + kTimeLabelSize.width(), 4, kDashWidth, 32), 15,
+                                            Qt::black, "minsLabel", true);
     m_minsLabel->setTextAlignment(Qt::AlignHCenter);
     m_minsLabel->setText(QString::fromUtf8("—"));
-    m_endBtn = new Button(QRectF(226, 4, kTimeLabelSize.width(), kTimeLabelSize.height()), root);
+    m_endBtn = new Button(QRectF(kStartButtonX + kTimeLabelSize.width() + kDashWidth, 4, kTimeLabelSize.width(),
+                                 kTimeLabelSize.height()),
+                          root);
     m_endBtn->setObjectName("endBtn");
     for (Button* button : {m_startBtn, m_endBtn}) {
         button->setBackgroundImage(Image::named("time_nor.png"));
@@ -173,16 +180,18 @@ void attemperationNewSleepCurve::makeNavigationButtons()
 
 void attemperationNewSleepCurve::makeNameBox(View* root)
 {
-    m_nameBgView = new View(QRectF(5, 5, 120, 30), root);
+    // The name takes the row's room up to the time buttons.
+    const double width = kStartButtonX - kNameBoxGap - 5;
+    m_nameBgView = new View(QRectF(5, 5, width, 30), root);
     m_nameBgView->setObjectName("nameBgView");
     m_leftImgV = new ImageView(m_nameBgView);
     m_leftImgV->setFrame(QRectF(0, 0, 4, 30));
     m_midddleImgV = new ImageView(m_nameBgView);
-    m_midddleImgV->setFrame(QRectF(4, 0, 85, 30));
+    m_midddleImgV->setFrame(QRectF(4, 0, width - 8, 30));
     m_rightImgV = new ImageView(m_nameBgView);
-    m_rightImgV->setFrame(QRectF(89, 0, 4, 30));
+    m_rightImgV->setFrame(QRectF(width - 4, 0, 4, 30));
     showNameFrame(false);
-    m_nametextField = new TextField(QRectF(5, 0, 80, 30), m_nameBgView);
+    m_nametextField = new TextField(QRectF(5, 0, width - 10, 30), m_nameBgView);
     m_nametextField->setObjectName("nametextField");
     m_nametextField->setFont(Fonts::boldSystemFont(kNameFontSize));
     m_nametextField->setStyleSheet("QLineEdit { background: transparent; border: none; color: black; }");
@@ -517,8 +526,13 @@ void attemperationNewSleepCurve::addTimeButton()
 void attemperationNewSleepCurve::showSleepCurve()
 {
     delete m_sleepCurveV;
-    m_sleepCurveV = new sleepCurveView(kDrawFrame, sleepData::Records(m_sleepShowDataAy), sleepCurveView::kEdit);
+    // The view starts a handle's width early: its first handle would otherwise lie half
+    // outside it, cut off.
+    const double lead = sleepCurveView::kPointSize;
+    m_sleepCurveV = new sleepCurveView(kDrawFrame.adjusted(-lead, 0, 0, 0), sleepData::Records(m_sleepShowDataAy),
+                                       sleepCurveView::kEdit);
     m_sleepCurveV->setBtnTypes(sleepCurveView::kEdit);
+    m_sleepCurveV->setLead(lead);
     m_sleepCurveV->setBackgroundColor(Qt::transparent);
     m_sleepScrollView->addSubview(m_sleepCurveV);
 }
@@ -530,6 +544,7 @@ void attemperationNewSleepCurve::startPickerClick()
     m_nametextField->resignFirstResponder();
     showNameFrame(false);
     m_pickerflag = 1;
+    showTimeInPicker(m_startLb->text());
     m_pickerView->setHidden(false);
     m_pickerView->raise();
     m_startLb->setTextColor(Qt::white);
@@ -542,9 +557,24 @@ void attemperationNewSleepCurve::endPickerClick()
     m_nametextField->resignFirstResponder();
     showNameFrame(false);
     m_pickerflag = 2;
+    showTimeInPicker(m_endLb->text());
     m_pickerView->setHidden(false);
     m_pickerView->raise();
     m_endLb->setTextColor(Qt::white);
+}
+
+void attemperationNewSleepCurve::showTimeInPicker(const QString& time)
+{
+    // The wheels open at the time they change, not at midnight.
+    const QStringList parts = time.split(':');
+    if (parts.size() != 2)
+        return;
+    for (int row = 0; row < m_hourArray.size(); ++row)
+        if (m_hourArray[row].toInt() == parts[0].toInt())
+            m_startPicker->selectRow(row, 0, false);
+    for (int row = 0; row < m_minuteArray.size(); ++row)
+        if (m_minuteArray[row].toInt() == parts[1].toInt())
+            m_startPicker->selectRow(row, 1, false);
 }
 
 void attemperationNewSleepCurve::startTimeEnd()

@@ -75,6 +75,7 @@ public:
     const QStringList& editWeekAy() const { return m_editWeekAy; }
     int pickerflag() const { return m_pickerflag; }
     TextField* nametextField() const { return m_nametextField; }
+    View* nameBgView() const { return m_nameBgView; }
     Label* startLb() const { return m_startLb; }
     Label* endLb() const { return m_endLb; }
     Label* showWeekLb() const { return m_showWeekLb; }
@@ -135,6 +136,7 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
+    void showTimeInPicker(const QString& time);
     void makeNameBox(View* root);
     void makePicker(View* root);
     void makeNavigationButtons();

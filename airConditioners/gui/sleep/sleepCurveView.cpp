@@ -98,7 +98,7 @@ void sleepCurveView::makePoints()
         if (record.pointExist()) {
             placePoint(point, record, kMadeDrop);
         } else {
-            const double x = number(record.timePointWide());
+            const double x = number(record.timePointWide()) + m_lead;
             point->setFrame(QRectF(x, 0, kPointSize, kPointSize));
             point->setCenter(QPointF(x, 0));
             point->setHidden(true);
@@ -107,9 +107,18 @@ void sleepCurveView::makePoints()
     }
 }
 
+void sleepCurveView::setLead(double lead)
+{
+    m_lead = lead;
+    for (int i = 0; i < int(m_points.size()) && i < int(m_records.size()); ++i)
+        if (m_records[i]->pointExist())
+            placePoint(m_points[i], *m_records[i], kMadeDrop);
+    update();
+}
+
 void sleepCurveView::placePoint(Button* button, const sleepData& record, double yOffset)
 {
-    const double x = number(record.timePointWide());
+    const double x = number(record.timePointWide()) + m_lead;
     const double y = number(record.timePointHeight());
     button->setFrame(QRectF(x, y, kPointSize, kPointSize));
     button->setCenter(QPointF(x, y + yOffset));
@@ -151,7 +160,7 @@ void sleepCurveView::detailViewShow(int index)
     const sleepData& record = *m_records[index];
     m_detailTime->setText(QString::fromStdString(record.timePoints()));
     m_detailTemperature->setText(QString::fromStdString(record.timePointData()) + QString::fromUtf8("°"));
-    const double x = number(record.timePointWide());
+    const double x = number(record.timePointWide()) + m_lead;
     const double y = number(record.timePointHeight());
     // Centred over the point, above it when there is room, else over and below it.
     m_detailView->setFrame(QRectF(std::max(0.0, x - kBubbleLead), y < kBubbleHeight ? y : y - kBubbleHeight,
@@ -184,7 +193,7 @@ void sleepCurveView::buttonTouch(Button* button, double y)
     if (index < 0 || index >= int(m_records.size()))
         return;
     sleepData& record = *m_records[index];
-    const double x = number(record.timePointWide());
+    const double x = number(record.timePointWide()) + m_lead;
     button->setFrame(QRectF(x, y, kPointSize, kPointSize));
     button->setCenter(QPointF(x, y + kDragDrop));
     record.setTimePointHeight(sleepData::formatCoordinate(float(y)));
@@ -226,7 +235,7 @@ void sleepCurveView::drawRect(QPainter& painter, const QRectF&)
     if (m_btnTypes == kAllPointShow) {
         for (const auto& record : m_records)
             if (!record->timePointHeight().empty())
-                line << QPointF(number(record->timePointWide()), number(record->timePointHeight()) + kLineDrop);
+                line << QPointF(number(record->timePointWide()) + m_lead, number(record->timePointHeight()) + kLineDrop);
     } else if (m_btnTypes == kEdit) {
         int first = -1;
         int last = -1;
@@ -238,7 +247,7 @@ void sleepCurveView::drawRect(QPainter& painter, const QRectF&)
             }
         for (int i = first; first >= 0 && i <= last; ++i)
             if (m_records[i]->pointExist())
-                line << QPointF(number(m_records[i]->timePointWide()), number(m_records[i]->timePointHeight()) + kLineDrop);
+                line << QPointF(number(m_records[i]->timePointWide()) + m_lead, number(m_records[i]->timePointHeight()) + kLineDrop);
     }
     if (line.size() < 2)
         return;

@@ -36,6 +36,9 @@ public:
 
     QString btnTypes() const { return m_btnTypes; }
     void setBtnTypes(const QString& type);
+    // Room on the left before the first point, so that its handle is drawn whole; every point
+    // and the line move right by it.
+    void setLead(double lead);
     const sleepData::Records& sleepTimePointDataAy() const { return m_records; }
     const sleepData::Texts& timeAllPointArray() const { return m_timeAllPointArray; }
 
@@ -73,6 +76,7 @@ private:
     QPolygonF shownPart(const QPolygonF& line, const QPainter& painter) const;
 
     QString m_btnTypes;
+    double m_lead = 0;
     sleepData::Records m_records;
     sleepData::Texts m_timeAllPointArray;
     View* m_detailView = nullptr;

@@ -30,6 +30,7 @@ constexpr double kNamesX = 60;
 constexpr double kEditX = 10;
 constexpr double kPeriodWidth = 240;
 constexpr double kArrowWidth = 12;
+constexpr double kArrowGap = 6;
 constexpr double kArrowHeight = 21;
 constexpr const char* kPurifierOn = "ON";
 constexpr const char* kPurifierOff = "OFF";
@@ -127,26 +128,34 @@ WeektimingCell::WeektimingCell()
     m_actOnLabel->setFrame(QRectF(kEditX, kNamesY, kNamesX - kEditX, kPeriodHeight));
 }
 
-double WeektimingCell::namesHeight(const QString& names)
+double WeektimingCell::namesHeight(const QString& names, bool isEditing)
 {
     if (names.isEmpty())
         return 0;
-    // A long list repeats few unit lists; each is measured once (the row height and the
-    // label's frame both ask).
+    // A long list repeats few unit lists; each is measured once per width (the row height and
+    // the label's frame both ask).
     static QHash<QString, double> measured;
-    if (const auto known = measured.constFind(names); known != measured.constEnd())
+    const QString key = (isEditing ? QStringLiteral("e|") : QStringLiteral("n|")) + names;
+    if (const auto known = measured.constFind(key); known != measured.constEnd())
         return *known;
     if (measured.size() > 256)
         measured.clear();
     const QFontMetricsF metrics(Fonts::systemFont(kNamesFontSize));
-    const double height = metrics.boundingRect(QRectF(0, 0, kNamesWidth, 1e6), Qt::TextWordWrap, names).height();
-    measured.insert(names, height);
+    const double width = isEditing ? editingTextWidth() : kNamesWidth;
+    const double height = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, names).height();
+    measured.insert(key, height);
     return height;
 }
 
-double WeektimingCell::heightForInfo(const WeektimingInfo& info, bool)
+double WeektimingCell::editingTextWidth()
 {
-    const double h = namesHeight(QString::fromStdString(info.namesForMacArray(WeektimingUi::knownUnits())));
+    // From past the delete control to short of the arrow.
+    return kCellWidth - 12 - kArrowWidth - kArrowGap - (kEditingControlWidth + kEditX);
+}
+
+double WeektimingCell::heightForInfo(const WeektimingInfo& info, bool isEditing)
+{
+    const double h = namesHeight(QString::fromStdString(info.namesForMacArray(WeektimingUi::knownUnits())), isEditing);
     return h < kMinimumNamesHeight ? kShortRowHeight : h + kRowExtra;
 }
 
@@ -173,9 +182,11 @@ void WeektimingCell::initWithWeektimingInfo(WeektimingInfo& info, const IndexPat
     m_acNameLabel->setText(names);
     // In edit mode the round delete control takes the row's left edge: the texts start past it.
     const double editX = kEditingControlWidth + kEditX;
-    m_periodLabel->setFrame(QRectF(isEditing ? editX : kPeriodX, kPeriodY, kPeriodWidth, kPeriodHeight));
-    m_acNameLabel->setFrame(QRectF(isEditing ? editX : kNamesX, kNamesY, kNamesWidth,
-                                   std::max(kMinimumNamesHeight, namesHeight(names))));
+    // They end short of the edit mode's arrow.
+    m_periodLabel->setFrame(QRectF(isEditing ? editX : kPeriodX, kPeriodY, isEditing ? editingTextWidth() : kPeriodWidth,
+                                   kPeriodHeight));
+    m_acNameLabel->setFrame(QRectF(isEditing ? editX : kNamesX, kNamesY, isEditing ? editingTextWidth() : kNamesWidth,
+                                   std::max(kMinimumNamesHeight, namesHeight(names, isEditing))));
     m_timeLabel->setFrame(QRectF(isEditing ? editX : kTimeX, 6, 70, 36));
 
     if (info.deviceType() == WeektimingInfo::kAirPurifier) {

@@ -54,7 +54,9 @@ public:
     ImageView* arrow() const { return m_arrow; }
 
 private:
-    static double namesHeight(const QString& names);
+    static double namesHeight(const QString& names, bool isEditing);
+    // The width of the row's texts in edit mode.
+    static double editingTextWidth();
 
     IndexPath m_indexPath;
     WeakDelegate<WeektimingCellDelegate> m_delegate;

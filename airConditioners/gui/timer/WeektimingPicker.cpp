@@ -23,9 +23,10 @@ const QSizeF kSelectedPictureRow(60, 36);
 const QSizeF kFarPictureRow(60, 24);
 constexpr double kFarAlpha = 0.6;
 const QSizeF kTemperatureRow(100, 44);
-// The captions sit just over the selection band, so that their letters, descenders too, end
-// above the selected row's larger digits rather than running into them.
-constexpr double kCaptionY = 83;
+// The captions stand in a strip of their own between the bar and the wheels: inside the wheels
+// the selection band's lines would strike through them.
+constexpr double kCaptionStripHeight = 20;
+constexpr double kCaptionY = 3;
 constexpr double kCaptionWidth = 96;
 constexpr double kCaptionHeight = 14;
 constexpr double kCaptionXs[] = {10, 110, 210};
@@ -50,7 +51,8 @@ WeektimingPicker* WeektimingPicker::showPickerWithDelegate(WeektimingPickerDeleg
 
 WeektimingPicker::WeektimingPicker(const QRectF& frame, QWidget* parent)
     : BottomSheet(frame, parent), m_bar(new Toolbar(QRectF(0, 0, frame.width(), Toolbar::kHeight), panel())),
-      m_picker(new PickerView(QRectF(0, Toolbar::kHeight, frame.width(), PickerView::kDefaultHeight), panel())),
+      m_picker(new PickerView(QRectF(0, Toolbar::kHeight + kCaptionStripHeight, frame.width(), PickerView::kDefaultHeight),
+                              panel())),
       m_labelView(new View(panel())), m_shieldView(new View(panel())), m_shieldTempView(new View(panel()))
 {
     setObjectName("WeektimingPicker");
@@ -59,9 +61,10 @@ WeektimingPicker::WeektimingPicker(const QRectF& frame, QWidget* parent)
     m_picker->setDataSource(this);
     m_picker->setDelegate(this);
 
-    // Captions over the columns; they let touches through to the wheels.
+    // Captions above the columns.
     m_labelView->setObjectName("pickerCaptions");
-    m_labelView->setFrame(m_picker->frame());
+    m_labelView->setFrame(QRectF(0, Toolbar::kHeight, frame.width(), kCaptionStripHeight));
+    m_labelView->setBackgroundColor(Qt::white);
     m_labelView->setUserInteractionEnabled(false);
     const char* const captions[] = {"modelForPicker", "temperatureForPicker", "speedForPicker"};
     for (int i = 0; i < 3; ++i) {
@@ -82,7 +85,7 @@ WeektimingPicker::WeektimingPicker(const QRectF& frame, QWidget* parent)
         veil->setAlpha(kVeilAlpha);
         veil->setHidden(true);
     }
-    setPanelHeight(Toolbar::kHeight + PickerView::kDefaultHeight);
+    setPanelHeight(Toolbar::kHeight + kCaptionStripHeight + PickerView::kDefaultHeight);
     m_picker->reloadAllComponents();
 }
 

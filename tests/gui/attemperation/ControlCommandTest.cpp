@@ -186,7 +186,7 @@ TEST_F(ControlCommandTest, CloudAdaptiveEndsWithTheServicesAnswerAndItsWeather)
     // The page tells the weather the service answered with.
     ASSERT_TRUE(waitFor([&] { return alertTagged(powerONViewController::kCloudModeAlertTag) != nullptr; }, kWaitMs));
     EXPECT_TRUE(alertTagged(powerONViewController::kCloudModeAlertTag)->message().contains("Beijing"));
-    settle(50);
+    settle();
     saveScreenshot(app->window(), "control_cloud_adaptive_weather");
     for (AlertView* alert : AlertView::visibleAlerts())
         EXPECT_EQ(alert->tag(), powerONViewController::kCloudModeAlertTag);

@@ -114,7 +114,7 @@ TEST_F(ControlScreenTest, AnAlarmReportLaysTheAlarmPageOverTheUnitsPage)
     EXPECT_FALSE(screen->errImgv()->isHidden());
     EXPECT_EQ(screen->errLb()->text(), "1");
     // The badge leaves the group's name whole: the drawn name starts past what shows of the badge.
-    settle(50);
+    settle();
     const QRectF button = UserInput::frameInWindow(screen->groupButton());
     const QRectF badge = UserInput::frameInWindow(screen->errImgv()).intersected(button);
     ASSERT_FALSE(badge.isEmpty());

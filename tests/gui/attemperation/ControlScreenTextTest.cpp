@@ -150,3 +150,52 @@ TEST_F(NoUnitTextTest, AFamilyMembersNoUnitNotice)
 }
 
 }  // namespace
+
+namespace {
+
+// Units with longer names, as the run command's stand-ins name them.
+class UnitListLookTest : public ControlScreenTest {
+protected:
+    std::vector<BoundUnit> home() const override
+    {
+        return {{"A0B1C2D3E401", "127.0.0.2", "G1", "Living", "Living room unit"},
+                {"A0B1C2D3E402", "127.0.0.3", "G1", "Living", "Kitchen unit"}};
+    }
+};
+
+// The pulled-up unit list shows each unit's whole name and whole picture, above the tab bar.
+TEST_F(UnitListLookTest, NamesAndPicturesShowWholeAboveTheTabBar)
+{
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitFor([&] {
+        return (screen->currentViewType() == attemperationMainViewController::kPoweredOnView
+                || screen->currentViewType() == attemperationMainViewController::kPoweredOffView)
+               && screen->isIndicatorHidden();
+    }, kWaitMs));
+    UserInput::drag(UserInput::pointIn(screen->view(), {160, 330}), UserInput::pointIn(screen->view(), {165, 120}));
+    ASSERT_TRUE(waitFor([&] { return screen->unitList()->isShowAirList() && UserInput::isReachable(screen->unitList()->attempBindV()); },
+                        kWaitMs));
+    settle();
+    const double tabBarTop = UserInput::frameInWindow(menuOnTop()->tabBarView()).top();
+    int names = 0;
+    for (Label* name : screen->unitList()->attempBindV()->findChildren<Label*>()) {
+        if (!name->objectName().startsWith("unitName"))
+            continue;
+        ++names;
+        EXPECT_LE(UserInput::frameInWindow(name).bottom(), tabBarTop);
+    }
+    EXPECT_EQ(names, 2);
+    int pictures = 0;
+    for (Button* unit : screen->unitList()->attempBindV()->findChildren<Button*>()) {
+        if (!unit->objectName().startsWith("unitIcon"))
+            continue;
+        ++pictures;
+        EXPECT_LE(UserInput::frameInWindow(unit).bottom(), tabBarTop) << unit->objectName().toStdString();
+    }
+    EXPECT_EQ(pictures, 2);
+    EXPECT_TRUE(textFits(app->window()));
+    saveScreenshot(app->window(), "control_unit_list_long_names");
+}
+
+}  // namespace

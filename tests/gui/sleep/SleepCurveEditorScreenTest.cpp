@@ -2,6 +2,8 @@
 // them, against the cloud stand-in.
 #include "SleepScreensFixture.h"
 
+#include <QFontMetricsF>
+
 #include "sleepWeekViewController.h"
 
 #include "kit/Button.h"
@@ -110,6 +112,31 @@ TEST_F(SleepCurveEditorScreenTest, ANewCurveStartsFromTenAtNightToSixAtTwentyFiv
     EXPECT_EQ(QString::fromStdString(curveOf(adds[0])->child("data")), sent);
 }
 
+// Editing a curve: the name field takes the row up to the time buttons, so a longer name shows
+// whole, and each time wheel opens at the time it changes.
+TEST_F(SleepCurveEditorScreenTest, TheNameShowsWholeAndTheWheelsOpenAtTheCurvesTimes)
+{
+    auto* editor = openEditor("C100", attemperationNewSleepCurve::kEditNowRunSleep);
+    typeName(editor, "Afternoon nap");
+    const QRectF field = UserInput::frameInWindow(editor->nametextField());
+    EXPECT_GE(field.width(), QFontMetricsF(editor->nametextField()->font()).horizontalAdvance("Afternoon nap") + 4);
+    EXPECT_LE(UserInput::frameInWindow(editor->nameBgView()).right(), UserInput::frameInWindow(editor->startBtn()).left());
+    EXPECT_TRUE(textFits(Window::mainWindow()));
+
+    // 22:00 to 06:00: the start wheel shows 22 and 00, the end wheel 6 and 00; nothing changed.
+    for (const auto& [button, hour] : {std::pair{editor->startBtn(), 22}, std::pair{editor->endBtn(), 6}}) {
+        UserInput::tap(button);
+        ASSERT_FALSE(editor->pickerView()->isHidden());
+        PickerView* wheels = editor->startPicker();
+        EXPECT_EQ(editor->titleForRow(wheels, wheels->selectedRowInComponent(0), 0).toInt(), hour);
+        EXPECT_EQ(editor->titleForRow(wheels, wheels->selectedRowInComponent(1), 1).toInt(), 0);
+    }
+    saveScreenshot(Window::mainWindow(), "sleep_editor_end_wheel");
+    UserInput::tap(editor->okButton());
+    EXPECT_EQ(editor->startLb()->text(), "22:00");
+    EXPECT_EQ(editor->endLb()->text(), "06:00");
+}
+
 TEST_F(SleepCurveEditorScreenTest, AConfirmedWindowResetsEveryPointAndABadOneIsRefused)
 {
     auto* editor = openEditor(attemperationNewSleepCurve::kAddNewSleep, attemperationNewSleepCurve::kAddNewSleep);
@@ -207,6 +234,11 @@ TEST_F(SleepCurveEditorScreenTest, ADragWritesWholeDegreesIntoTheSharedRecordsAn
     ASSERT_EQ(sleepData::changeBackDic(editor->sleepShowDataAy()).size(), 17u);
     EXPECT_EQ(editor->nametextField()->text(), "Mine");
     sleepCurveView* drawing = editor->sleepCurveV();
+    // The first handle is drawn whole, on the band's left edge.
+    Button* first = drawing->pointButton(0);
+    ASSERT_TRUE(first && first->isVisible());
+    EXPECT_EQ(first->visibleRegion().boundingRect(), first->rect());
+    EXPECT_GE(UserInput::frameInWindow(first).left(), UserInput::frameInWindow(editor->sleepScrollView()).left());
     Button* point = drawing->pointButton(2);
     const QPointF from = UserInput::centerOf(point);
     // 17.5 points a degree: 40 points up from 27 degrees (y 51.4) is y 11.4, that is 29.

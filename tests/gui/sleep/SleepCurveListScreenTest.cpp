@@ -83,17 +83,28 @@ TEST_F(SleepCurveListScreenTest, RowsThatShareAnIdEachOpenTheirOwnCurve)
     ASSERT_EQ(list->tableView()->numberOfSections(), 4);
     for (int section : {2, 3}) {
         SCOPED_TRACE(section);
-        // The finger pushes the list up until the card is in sight.
-        for (int push = 0; push < 4 && !UserInput::isReachable(card(list, section)); ++push) {
+        // The finger pushes the list up until the card's title line is in sight, and taps there.
+        const auto titleInSight = [&] {
+            TableViewCell* shown = card(list, section);
+            return shown && UserInput::frameInWindow(shown).top() + 40 < UserInput::frameInWindow(list->tableView()).bottom();
+        };
+        for (int push = 0; push < 4 && !titleInSight(); ++push) {
             const QRectF table = UserInput::frameInWindow(list->tableView());
             UserInput::drag(QPointF(table.center().x(), table.bottom() - 40), QPointF(table.center().x(), table.top() + 40));
-            settle();
+            // Until the list has come to rest after the finger let go.
+            QPointF last(-1, -1);
+            int still = 0;
+            ASSERT_TRUE(waitFor([&] {
+                const QPointF now = list->tableView()->contentOffset();
+                still = now == last ? still + 1 : 0;
+                last = now;
+                return still >= 20;
+            }));
         }
-        ASSERT_TRUE(card(list, section));
+        ASSERT_TRUE(titleInSight());
         saveScreenshot(Window::mainWindow(), QString("sleep_list_shared_id_%1").arg(section));
         const QString name = in<Label>(card(list, section), "curveName")->text();
-        ASSERT_TRUE(UserInput::waitUntilReachable(card(list, section))) << UserInput::frameInWindow(card(list, section)).y() << " " << UserInput::frameInWindow(list->tableView()).bottom();
-        UserInput::tap(card(list, section));
+        UserInput::tap(UserInput::pointIn(card(list, section), {160, 25}));
         attemperationSleepView* screen = nullptr;
         ASSERT_TRUE(waitFor([&] {
             screen = qobject_cast<attemperationSleepView*>(navigation->topViewController());
@@ -102,6 +113,8 @@ TEST_F(SleepCurveListScreenTest, RowsThatShareAnIdEachOpenTheirOwnCurve)
         EXPECT_EQ(screen->sleepNameLb()->text(), name);
         EXPECT_EQ(QString::fromStdString(screen->sleepNoWCurve()->name()), name);
         navigation->popViewController(false);
+        // Back on the list, which loads its curves again behind its wait view.
+        ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == list && !waiting(); }));
         settle();
     }
 }

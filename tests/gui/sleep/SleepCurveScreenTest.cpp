@@ -163,9 +163,9 @@ TEST_F(SleepCurveScreenTest, FromTheShopASystemCurveIsDownloadedOnce)
 TEST_F(SleepCurveScreenTest, AfterAnEditTheScreenFetchesAndRedrawsOnce)
 {
     auto* screen = openCurve("C100", attemperationSleepView::kAllSleepCurveShow);
-    // The editor saves a shorter curve under a new name.
-    sleepLines.addCurve(kAccount, {"C100", "Evening", "6", "21:00,28,21:30,27"});
-    // (the stand-in lists both curves of the id; the screen takes the last one)
+    // The editor saves a shorter curve under a new name, as the editor sends it.
+    ASSERT_TRUE(SleepCurve::initWithID("C100")->editSleepCurve(std::string("Evening"), {{"21:00", "28"}, {"21:30", "27"}},
+                                                                SleepCurve::Texts{"6"}));
     standin.clearRequests();
     NotificationCenter::defaultCenter().post(attemperationNewSleepCurve::kShowEditSleep, this);
     EXPECT_TRUE(screen->popView());

@@ -137,6 +137,17 @@ TEST_F(EditWeektimingScreenTest, TheCommandPickerLocksTwentyFiveAndDropsAutoWind
     EXPECT_EQ(wheels->selectedRowInComponent(WeektimingPicker::TemperatureColumn), 24 - 16);
     EXPECT_EQ(wheels->selectedRowInComponent(WeektimingPicker::WindColumn), WeektimingInfo::kWindAuto);
     EXPECT_TRUE(picker->shieldTempView()->isHidden());
+    // No selection line strikes through a column's caption.
+    for (int column = 0; column < 3; ++column) {
+        Label* caption = picker->labelView()->findChild<Label*>(QString("pickerCaption%1").arg(column));
+        ASSERT_TRUE(caption && caption->isVisible());
+        const QRectF words = UserInput::frameInWindow(caption);
+        const QRectF wheelArea = UserInput::frameInWindow(wheels);
+        const double rowHeight = wheels->rowHeightForComponent(column);
+        for (const double line : {wheelArea.center().y() - rowHeight / 2, wheelArea.center().y() + rowHeight / 2})
+            EXPECT_FALSE(line >= words.top() && line <= words.bottom()) << caption->text().toStdString();
+    }
+    EXPECT_TRUE(textFits(picker));
     saveScreenshot(Window::mainWindow(), "timer_command_picker_auto");
 
     // Fan mode: 25 under the veil, no auto wind (low instead), the selected 25 stays grey.

@@ -202,6 +202,41 @@ TEST_F(WeektimingListScreenTest, ASwitchSendsTheNewStatusAndTurnsBackWhenRefused
     }
 }
 
+// Edit mode in every language: each row's texts start past its delete control and end short of
+// its arrow, however long the list of days.
+TEST_F(WeektimingListScreenTest, InEditModeTheTextsStayBetweenTheDeleteControlAndTheArrow)
+{
+    weekTimings.addTask(kAccount, task("T5", kAc1, "06:30", "20e001:30e001,END", "START", "00000002", "1,2,3,4,5,6"));
+    for (const std::string& language : interfaceLanguages()) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        openList();
+        UserInput::tap(qobject_cast<Button*>(navigation->topViewController()->navigationItem()->rightBarButtonView()));
+        settle();
+        TableView* table = list->tableView();
+        for (int section = 0; section < table->numberOfSections(); ++section)
+            for (int row = 0; row < table->numberOfRowsInSection(section); ++row) {
+                WeektimingCell* cell = cellAt(section, row);
+                if (!cell)
+                    continue;
+                const double controlRight = UserInput::frameInWindow(cell->editingControl()).right();
+                const double arrowLeft = UserInput::frameInWindow(cell->arrow()).left();
+                for (Label* text : {cell->periodLabel(), cell->acNameLabel()}) {
+                    const QRectF frame = UserInput::frameInWindow(text);
+                    const QFont font = text->fittedFont(frame.width());
+                    const double width = QFontMetricsF(font)
+                                             .boundingRect(QRectF(QPointF(), frame.size()), text->textFlags(), text->text())
+                                             .width();
+                    EXPECT_GE(frame.left(), controlRight) << text->text().toStdString();
+                    EXPECT_LE(frame.left() + width, arrowLeft) << text->text().toStdString();
+                }
+            }
+        EXPECT_TRUE(textFits(Window::mainWindow()));
+        saveScreenshot(Window::mainWindow(), QString("timer_list_edit_mode_%1").arg(QString::fromStdString(language)));
+    }
+    setLanguage("en");
+}
+
 TEST_F(WeektimingListScreenTest, EditModeDeleteSendsTheTaskIdAndTheRowGoes)
 {
     openList();

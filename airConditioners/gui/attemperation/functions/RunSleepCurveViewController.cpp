@@ -38,6 +38,8 @@ const QColor kWeekColor(125, 125, 125);
 const QColor kTemperatureColor(129, 144, 148);
 const QRectF kDrawFrame(30, 60, 250, 45);
 const QRectF kSwitchFrame(220, 10, 57, 18);
+const QRectF kNameFrame(16, 10, 80, 21);
+constexpr double kCardTop = 4;
 constexpr double kWaitingWidth = 320;
 constexpr double kWaitingHeight = 480;
 
@@ -216,13 +218,18 @@ TableViewCell* RunSleepCurveViewController::cellForRowAtIndexPath(TableView* tab
     cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
     View* content = cell->contentView();
     auto* background = new ImageView(Image::named("Run_bg.png"), content);
-    background->setFrame(QRectF(8, 21.5, 303.5, kCellHeight));
-    auto* name = makeLabel(content, QRectF(16, 10, 80, 21), 13, kNameColor, "curveName");
+    // The card reaches up behind its header (name, time window, switch), which it holds.
+    background->setFrame(QRectF(8, kCardTop, 303.5, kCellHeight + 21.5 - kCardTop));
+    auto* name = makeLabel(content, kNameFrame, 13, kNameColor, "curveName");
     name->setAdjustsFontSizeToFitWidth(true);
     name->setMinimumFontSize(8);
     name->setText(m_lists.sleepNameAy.value(i));
-    auto* window = makeLabel(content, QRectF(0, 10, cell->bounds().width(), 21), 19, kWindowColor, "curveWindow");
+    // The time window takes the room between the name and the switch, shrinking there.
+    auto* window = makeLabel(content, QRectF(kNameFrame.right(), 10, kSwitchFrame.left() - kNameFrame.right() - 4, 21), 19,
+                             kWindowColor, "curveWindow");
     window->setTextAlignment(Qt::AlignHCenter);
+    window->setAdjustsFontSizeToFitWidth(true);
+    window->setMinimumFontSize(10);
     window->setText(m_lists.sleepTimeAy.value(i));
     auto* week = makeLabel(content, QRectF(22, 36, 245, 20), 13, kWeekColor, "curveWeek");
     week->setAdjustsFontSizeToFitWidth(true);

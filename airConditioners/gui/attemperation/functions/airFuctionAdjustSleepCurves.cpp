@@ -32,6 +32,7 @@
 namespace {
 
 constexpr double kRowFontSize = 15.8;
+constexpr double kRowMinimumFontSize = 10;
 const QColor kRowTextColor(200, 200, 200);
 const QColor kRowShadowColor(30, 30, 30);
 constexpr const char* kUnknown = "unknown";
@@ -580,6 +581,9 @@ TableViewCell* airFuctionAdjustViewController::sleepCell(TableView* tableView, c
         label->setText(newCurveRow ? text("newSleepCurve2") : m_sleepShowNameArr[row]);
         label->setTextColor(kRowTextColor);
         label->setFont(Fonts::systemFont(kRowFontSize));
+        // A long name with its time window shrinks rather than lose its end.
+        label->setAdjustsFontSizeToFitWidth(true);
+        label->setMinimumFontSize(kRowMinimumFontSize);
         label->setShadowColor(kRowShadowColor);
         label->setShadowOffset({0, 2});
         label->setBackgroundColor(Qt::transparent);

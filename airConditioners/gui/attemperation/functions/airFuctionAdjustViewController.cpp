@@ -34,6 +34,10 @@
 #include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
 
+#include <QFontMetricsF>
+
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kStatusChanged = "AirconStsChanged";
@@ -46,8 +50,10 @@ constexpr double kTableWidth = 300;
 constexpr double kHeaderFontSize = 17;
 constexpr double kFunctionLabelWidth = 150;
 constexpr double kFunctionLabelMinimumFontSize = 9;
-const QColor kHeaderTextColor(24, 24, 24);
-const QColor kHeaderShadowColor(68, 68, 68);
+constexpr double kFunctionLabelFontSize = 15.8;  // the rows' own size
+// Light on the screen's dark ground, with a dark shadow beneath.
+const QColor kHeaderTextColor(205, 212, 224);
+const QColor kHeaderShadowColor(0, 0, 0, 160);
 
 struct AirconFunction {
     const char* labelKey;
@@ -311,6 +317,19 @@ QWidget* airFuctionAdjustViewController::viewForHeaderInSection(TableView*, int 
     return header;
 }
 
+QFont airFuctionAdjustViewController::functionLabelFont() const
+{
+    QFont font = Fonts::systemFont(kFunctionLabelFontSize);
+    const auto allFit = [this](const QFont& candidate) {
+        const QFontMetricsF metrics(candidate);
+        return std::all_of(m_funcs.begin(), m_funcs.end(),
+                           [&](const QString& name) { return metrics.horizontalAdvance(name) <= kFunctionLabelWidth; });
+    };
+    for (int size = font.pixelSize(); size > kFunctionLabelMinimumFontSize && !allFit(font); --size)
+        font.setPixelSize(size - 1);
+    return font;
+}
+
 TableViewCell* airFuctionAdjustViewController::cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
 {
     const bool purifier = isPurifier();
@@ -327,10 +346,11 @@ TableViewCell* airFuctionAdjustViewController::cellForRowAtIndexPath(TableView* 
     cell->setObjectName(QString("functionCell%1").arg(row));
     cell->setBackgroundWithIndex(row, int(m_funcs.size()));
     cell->functionIcon()->setImage(Image::named(row < m_funcIcons.size() ? m_funcIcons[row] : QString()));
-    // The label ends before the switch; long names shrink to fit there.
+    // The label ends before the switch. Where a name is too long there, every name of the
+    // list takes the one size at which all fit, so the rows read alike.
     cell->functionLabel()->setFrame(QRectF(44, 0, kFunctionLabelWidth, kRowHeight));
-    cell->functionLabel()->setAdjustsFontSizeToFitWidth(true);
-    cell->functionLabel()->setMinimumFontSize(kFunctionLabelMinimumFontSize);
+    cell->functionLabel()->setAdjustsFontSizeToFitWidth(false);
+    cell->functionLabel()->setFont(functionLabelFont());
     cell->functionLabel()->setText(row < m_funcs.size() ? m_funcs[row] : QString());
     cell->functionSwitch()->setTag(row);
     cell->functionSwitch()->defaultStatusWithOn(functionState(row));

@@ -12,6 +12,7 @@
 #include "shell/VxSwitchOnOff.h"
 #include "shell/appShowIndicatorDelegate.h"
 
+#include <QFont>
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
@@ -126,6 +127,8 @@ protected:
     void viewWillDisappear(bool animated) override;
 
 private:
+    // The one font of every function name in the list.
+    QFont functionLabelFont() const;
     // What a status notification of the focused unit says, read on the posting thread.
     struct StatusNews {
         bool poweredOff = false;

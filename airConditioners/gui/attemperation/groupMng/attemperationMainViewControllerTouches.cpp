@@ -20,6 +20,8 @@
 #include <QEasingCurve>
 #include <QPropertyAnimation>
 
+#include <algorithm>
+
 namespace {
 AirconMng* manager()
 {
@@ -139,13 +141,24 @@ void attemperationMainViewController::handleSwipeUp()
     showAttempBindView();
 }
 
+namespace {
+constexpr const char* kMenuTabBarName = "menuTabBar";
+}  // namespace
+
 void attemperationMainViewController::slideView(double lift, std::function<void()> done)
 {
     // The list rises over the page's lower part from below it, and sinks back. (The page itself
     // stays: moved up, its top would be cut by the navigation bar.)
     View* list = m_airGrayViewCtrl->view();
     const QRectF from = list->frame();
-    const QRectF to(from.x(), kListLift - lift, from.width(), from.height());
+    // Risen, the list's strip ends at the menu's tab bar, which lies over the screen's lower
+    // edge, not below its top where the bar would cut the units' pictures.
+    double visibleBottom = view()->height();
+    if (const QWidget* tabBar = view()->window()->findChild<QWidget*>(kMenuTabBarName); tabBar && tabBar->isVisible())
+        visibleBottom = std::min<double>(visibleBottom, tabBar->mapTo(view()->window(), QPoint(0, 0)).y()
+                                                            - view()->mapTo(view()->window(), QPoint(0, 0)).y());
+    const double risen = std::min(0.0, visibleBottom - from.height());
+    const QRectF to(from.x(), lift > 0 ? risen + kListLift - lift : kListLift - lift, from.width(), from.height());
     if (!Animations::enabled()) {
         list->setFrame(to);
         if (done)

@@ -130,6 +130,25 @@ protected:
         return qobject_cast<airFuctionAdjustViewController*>(screen);
     }
 
+    // The extra-functions screen opened in each interface language in turn, handed to `look`,
+    // and closed again; English afterwards.
+    void inEveryLanguage(const std::function<void(airFuctionAdjustViewController*)>& look)
+    {
+        for (const auto& language : interfaceLanguages()) {
+            SCOPED_TRACE(language);
+            setInterfaceLanguage(language);
+            airFuctionAdjustViewController* screen = openFunctions();
+            ASSERT_TRUE(screen);
+            look(screen);
+            saveScreenshot(app->window(), QString("extra_functions_%1_%2")
+                                              .arg(manager()->isSeletedAirPurifier() ? "purifier" : "look",
+                                                   QString::fromStdString(language)));
+            navigation()->popViewController(false);
+            settle();
+        }
+        setInterfaceLanguage("en");
+    }
+
     // Scrolls the table as a finger does until the widget can be touched.
     static bool scrollTo(ScrollView* table, QWidget* widget)
     {

@@ -4,6 +4,10 @@
 // chosen there.
 #include "FunctionScreensFixture.h"
 
+#include <QFontMetricsF>
+
+#include <set>
+
 #include "SleepLineOperations.h"
 
 #include "attemperation/groupMng/attemperationMainViewController.h"
@@ -183,6 +187,40 @@ TEST_F(MainScreenLinksTest, TheRunningCurvesButtonOpensTheListAndAChosenCurveOpe
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitFor([&] { return !list->isLoading() && !list->isWaitViewShown(); }, kWaitMs));
     EXPECT_EQ(list->view()->parentWidget(), Window::mainWindow());
+    // What the user sees: a close button drawn over the list, and each card's header (name,
+    // time window) inside the card and clear of its switch.
+    settle();
+    Button* close = control->links()->runSleepCloseButton();
+    ASSERT_TRUE(close && UserInput::isReachable(close));
+    const QImage picture = Window::mainWindow()->grab().toImage();
+    const QRectF closeArea = UserInput::frameInWindow(close);
+    std::set<QRgb> colours;
+    for (double y = closeArea.top() + 2; y < closeArea.bottom() - 2; y += 2)
+        for (double x = closeArea.left() + 2; x < closeArea.right() - 2; x += 2)
+            colours.insert(picture.pixel(int(x * picture.devicePixelRatio()), int(y * picture.devicePixelRatio())));
+    EXPECT_GT(colours.size(), 3u) << "the close button is not drawn";
+    TableViewCell* card = list->tableView()->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(card);
+    ImageView* background = nullptr;
+    for (ImageView* image : card->findChildren<ImageView*>())
+        if (image->frame().width() > 300)
+            background = image;
+    ASSERT_TRUE(background);
+    const QRectF cardArea = UserInput::frameInWindow(background);
+    const QRectF switchArea = UserInput::frameInWindow(card->findChild<QWidget*>("curveSwitch"));
+    for (const char* name : {"curveName", "curveWindow"}) {
+        Label* label = card->findChild<Label*>(name);
+        ASSERT_TRUE(label);
+        const QRectF frame = UserInput::frameInWindow(label);
+        const QFontMetricsF metrics(label->fittedFont(frame.width()));
+        const double width = metrics.horizontalAdvance(label->text());
+        const double left = label->textAlignment() & Qt::AlignHCenter ? frame.center().x() - width / 2 : frame.left();
+        const QRectF drawn(left, frame.center().y() - metrics.height() / 2, width, metrics.height());
+        EXPECT_TRUE(cardArea.contains(drawn)) << name << " runs over the card's edge";
+        EXPECT_FALSE(drawn.intersects(switchArea)) << name << " runs under the switch";
+    }
+    EXPECT_TRUE(textFits(Window::mainWindow()));
+    saveScreenshot(Window::mainWindow(), "running_curves_overlay");
     // The close button: the list goes and the group is switched to again behind the wait.
     const std::size_t selectsBefore = requestsTo(SleepLineOperations::kSelectPath).size();
     UserInput::tap(control->links()->runSleepCloseButton());

@@ -89,6 +89,19 @@ TEST_F(RunningCurvesTest, EachRunningCurveShowsItsNameWindowDaysTemperaturesAndP
     closeList(list);
 }
 
+// The list's texts fit in every interface language.
+TEST_F(RunningCurvesTest, ItsTextsFitInEveryLanguage)
+{
+    logIn();
+    RunSleepCurveViewController* list = nullptr;
+    EXPECT_TRUE(textFitsInAllLanguages(
+        [&] {
+            list = openList();
+            return app->window();
+        },
+        [&] { closeList(list); }, "running_curves_text"));
+}
+
 TEST_F(RunningCurvesTest, TheSwitchStopsAndRestartsTheCurveAndAFailedStartShowsTheStoredState)
 {
     logIn();

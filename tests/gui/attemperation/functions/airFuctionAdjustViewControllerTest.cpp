@@ -3,6 +3,8 @@
 // refusal, its silence and its switching off.
 #include "FunctionScreensFixture.h"
 
+#include <set>
+
 #include "SleepLineOperations.h"
 
 #include "kit/Button.h"
@@ -92,11 +94,7 @@ TEST_F(ExtraFunctionsTest, APurifierShowsOneSectionOfTwoRowsAndBothScreensFitInE
     switchToGroup("G2");
     ASSERT_TRUE(manager()->isSeletedAirPurifier());
     standin.clearRequests();
-    for (const auto& language : interfaceLanguages()) {
-        SCOPED_TRACE(language);
-        setLanguage(language);
-        airFuctionAdjustViewController* screen = openFunctions();
-        ASSERT_TRUE(screen);
+    inEveryLanguage([&](airFuctionAdjustViewController* screen) {
         TableView* table = screen->fucAdjustTable();
         ASSERT_EQ(table->numberOfSections(), 1);
         ASSERT_EQ(table->numberOfRowsInSection(0), 2);
@@ -105,13 +103,54 @@ TEST_F(ExtraFunctionsTest, APurifierShowsOneSectionOfTwoRowsAndBothScreensFitInE
         EXPECT_EQ(functionCell(screen, 0, 0)->functionLabel()->text(), QString::fromUtf8("童锁"));
         EXPECT_EQ(functionCell(screen, 0, 1)->functionLabel()->text(), QString::fromUtf8("摆风"));
         EXPECT_TRUE(textFits(screen->view()));
-        saveScreenshot(app->window(), QString("extra_functions_purifier_%1").arg(QString::fromStdString(language)));
-        navigation()->popViewController(false);
-        settle();
-    }
-    setLanguage("en");
+    });
     // A purifier has no curves: nothing was asked of the service.
     EXPECT_TRUE(requestsTo(SleepLineOperations::kListPath).empty());
+}
+
+// How the screen looks in every language: the curve switch row and each function row show an
+// icon, the "Extra functions" header stands out from the dark ground, a long curve title is
+// shown whole, and the function names share one size.
+TEST_F(ExtraFunctionsTest, EveryRowHasItsIconTheHeaderReadsAndTheNamesShareOneSize)
+{
+    sleepLines.addSystemCurve({"S3", "Afternoon nap", "6,7", "13:00,26,13:30,25,14:00,25,14:30,26"});
+    logIn();
+    inEveryLanguage([&](airFuctionAdjustViewController* screen) {
+        TableView* table = screen->fucAdjustTable();
+        TableViewCell* switchRow = table->cellForRowAtIndexPath({0, 0});
+        ASSERT_TRUE(switchRow);
+        bool switchIcon = false;
+        for (ImageView* icon : switchRow->findChildren<ImageView*>())
+            switchIcon = switchIcon || (icon->isVisible() && !icon->image().isNull() && icon->frame().width() < 40);
+        EXPECT_TRUE(switchIcon) << "the curve switch row has no icon";
+        EXPECT_TRUE(textFits(app->window()));
+
+        // The header's words are drawn light on the dark ground.
+        QWidget* header = table->headerViewForSection(3);
+        ASSERT_TRUE(header);
+        Label* title = header->findChild<Label*>("functionsTitle");
+        ASSERT_TRUE(title);
+        ASSERT_TRUE(title->isVisible());
+        ASSERT_LT(UserInput::frameInWindow(title).bottom(), UserInput::frameInWindow(table).bottom());
+        const QImage picture = app->window()->grab().toImage();
+        const QRectF words = UserInput::frameInWindow(title).adjusted(0, 4, 0, -4);
+        int light = 0;
+        for (int y = int(words.top()); y < int(words.bottom()); ++y)
+            for (int x = int(words.left()); x < int(words.left() + 120); ++x)
+                light += qGray(picture.pixel(int(x * picture.devicePixelRatio()), int(y * picture.devicePixelRatio()))) > 150;
+        EXPECT_GT(light, 20) << "the header can hardly be seen";
+
+        // Every function row has its icon; all names are drawn in one size.
+        std::set<int> sizes;
+        for (int row = 0; row < table->numberOfRowsInSection(3); ++row) {
+            AdditionalFunctionCell* cell = functionCell(screen, 3, row);
+            if (!cell)
+                continue;
+            EXPECT_FALSE(cell->functionIcon()->image().isNull()) << row;
+            sizes.insert(cell->functionLabel()->fittedFont(cell->functionLabel()->frame().width()).pixelSize());
+        }
+        EXPECT_EQ(sizes.size(), 1u);
+    });
 }
 
 // Each row's command, as both units of the group receive it (class, command byte), changes the
