@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -267,17 +268,37 @@ void View::setViewHidden(QWidget* view, bool hidden)
 void View::setAlpha(double alpha)
 {
     m_alpha = qBound(0.0, alpha, 1.0);
-    if (m_alpha >= 1.0) {
-        setGraphicsEffect(nullptr);
-    } else {
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+    // Drawn with the alpha as it paints (its subviews with it): no picture of it is rendered
+    // off screen first, as an opacity effect would. A widget inside that paints itself (a
+    // text entry, a video) knows nothing of the alpha, so such a view still fades as a whole.
+    const bool byEffect = m_alpha < 1.0 && holdsSelfPaintingWidget();
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+    if (byEffect) {
         if (!effect) {
             effect = new QGraphicsOpacityEffect(this);
             setGraphicsEffect(effect);
         }
         effect->setOpacity(m_alpha);
+    } else if (effect) {
+        setGraphicsEffect(nullptr);
     }
+    m_alphaByEffect = byEffect;
     update();
+}
+
+bool View::holdsSelfPaintingWidget() const
+{
+    const auto widgets = findChildren<QWidget*>();
+    return std::any_of(widgets.begin(), widgets.end(), [](const QWidget* widget) { return !qobject_cast<const View*>(widget); });
+}
+
+double View::inheritedAlpha(const QWidget* view)
+{
+    double alpha = 1.0;
+    for (const QWidget* widget = view; widget && alpha > 0; widget = widget->parentWidget())
+        if (const auto* kitView = qobject_cast<const View*>(widget); kitView && !kitView->m_alphaByEffect)
+            alpha *= kitView->m_alpha;
+    return alpha;
 }
 
 void View::setBackgroundColor(const QColor& color)
@@ -364,7 +385,11 @@ void View::mousePressEvent(QMouseEvent* event)
 
 void View::paintEvent(QPaintEvent*)
 {
+    const double alpha = inheritedAlpha(this);
+    if (alpha <= 0)
+        return;
     QPainter painter(this);
+    painter.setOpacity(alpha);
     // Inside a horizontally stretched view the drawing is made in points and stretched with it.
     const double scaleX = scaleXAbove(this);
     QRectF area(rect());

@@ -65,6 +65,9 @@ public:
     void setHidden(bool hidden) { setViewHidden(this, hidden); }
     double alpha() const { return m_alpha; }
     void setAlpha(double alpha);
+    // The alpha the view is drawn with: its own times that of every view it lies in (those
+    // faded by an effect as a whole count once, through the effect).
+    static double inheritedAlpha(const QWidget* view);
     QColor backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor& color);
     bool isUserInteractionEnabled() const;
@@ -108,10 +111,12 @@ protected:
     virtual void drawRect(QPainter& painter, const QRectF& rect);
 
 private:
+    bool holdsSelfPaintingWidget() const;
     void resizeSubviews(const QSizeF& oldSize);
 
     unsigned m_autoresizing = FlexibleNone;
     double m_alpha = 1.0;
+    bool m_alphaByEffect = false;  // faded as a whole by an opacity effect, not as it paints
     QColor m_backgroundColor = Qt::transparent;
     bool m_clipsToBounds = false;
     bool m_layoutPending = false;
