@@ -134,6 +134,7 @@ public:
         if (!cell) {
             cell = new TableViewCell(TableViewCell::Style::Default, "Row");
             cell->installEventFilter(this);
+            ++made;
         }
         cell->textLabel()->setText(QString("Row %1").arg(indexPath.row));
         return cell;
@@ -145,6 +146,7 @@ public:
         return false;
     }
     int count = 4;
+    int made = 0;
     std::map<QObject*, int> hides;
 };
 
@@ -260,20 +262,10 @@ TEST_F(EditingAndGesturesTest, AReloadDuringATouchKeepsEveryCellAtItsRow)
     delete table;
 }
 
-// A long list of reused rows that counts the cells it makes and the heights it is asked for.
-class ManyRows : public TableViewDataSource, public TableViewDelegate {
+// A long list of reused rows that counts the heights it is asked for.
+class ManyRows : public ReusedRows, public TableViewDelegate {
 public:
-    int numberOfRowsInSection(TableView*, int) override { return count; }
-    TableViewCell* cellForRowAtIndexPath(TableView* table, const IndexPath& indexPath) override
-    {
-        TableViewCell* cell = table->dequeueReusableCellWithIdentifier("Row");
-        if (!cell) {
-            cell = new TableViewCell(TableViewCell::Style::Default, "Row");
-            ++made;
-        }
-        cell->textLabel()->setText(QString("Row %1").arg(indexPath.row));
-        return cell;
-    }
+    ManyRows() { count = 10000; }
     // Every third row is taller: the rows' places come from the heights alone.
     double heightForRowAtIndexPath(TableView*, const IndexPath& indexPath) override
     {
@@ -281,8 +273,6 @@ public:
         return indexPath.row % 3 == 0 ? 60 : 44;
     }
     void didSelectRowAtIndexPath(TableView*, const IndexPath& indexPath) override { selected.push_back(indexPath); }
-    int count = 10000;
-    int made = 0;
     int heightsAsked = 0;
     std::vector<IndexPath> selected;
 };
