@@ -111,6 +111,7 @@ MediaQueuePlayer::Clip& MediaQueuePlayer::clipFor(const QString& path)
     m_clips.push_back({path, player});
     if (m_video)
         m_video->setProperty(VideoFrameView::kPlayersMadeProperty, m_playersMade);
+    updateHeldProperty();
     return m_clips.back();
 }
 
@@ -124,6 +125,13 @@ void MediaQueuePlayer::dropClipsNotQueued()
         clip.player->deleteLater();
         return true;
     });
+    updateHeldProperty();
+}
+
+void MediaQueuePlayer::updateHeldProperty()
+{
+    if (m_video)
+        m_video->setProperty(VideoFrameView::kPlayersHeldProperty, int(m_clips.size()));
 }
 
 void MediaQueuePlayer::frameArrived(const QMediaPlayer* from, const QVideoFrame& frame)
@@ -139,8 +147,9 @@ void MediaQueuePlayer::loadFront()
         m_loaded = 0;
         return;
     }
-    // A clip nobody plays yet gets no player: the media framework starts with the first play.
-    if (m_queue.front().id == m_loaded || !m_playing)
+    // A clip nobody plays or sees yet gets no player: the media framework starts with the
+    // first play in sight.
+    if (m_queue.front().id == m_loaded || !m_playing || !isSeen())
         return;
     m_loaded = m_queue.front().id;
     QMediaPlayer* previous = m_current;
@@ -198,13 +207,36 @@ bool MediaQueuePlayer::eventFilter(QObject* watched, QEvent* event)
 
 void MediaQueuePlayer::applyRunning()
 {
-    if (!m_current)
-        return;
-    const bool run = m_playing && isSeen();
+    const bool seen = isSeen();
+    const bool run = m_playing && seen;
     if (m_video)
         m_video->setProperty(VideoFrameView::kRunningProperty, run);
+    if (!seen && m_video) {
+        // Nobody sees the clip (its window hidden or minimised, another tab shown): its players
+        // and their decoding pipelines go, and the clip at the front starts again when seen.
+        releaseClips();
+        return;
+    }
+    if (run && !m_current) {
+        loadFront();  // comes back here with the front clip's player
+        return;
+    }
+    if (!m_current)
+        return;
     if (run && m_current->playbackState() != QMediaPlayer::PlayingState)
         m_current->play();
     else if (!run && m_current->playbackState() == QMediaPlayer::PlayingState)
         m_current->pause();
+}
+
+void MediaQueuePlayer::releaseClips()
+{
+    m_current = nullptr;
+    m_loaded = 0;
+    for (const Clip& clip : m_clips) {
+        clip.player->stop();
+        clip.player->deleteLater();
+    }
+    m_clips.clear();
+    updateHeldProperty();
 }

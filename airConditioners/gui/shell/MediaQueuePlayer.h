@@ -20,7 +20,7 @@ class VideoFrameView;
 // pipeline per turn. Frames are painted into a plain widget (VideoFrameView), never into a
 // native video surface: the clip lies under the screen's own controls, which must keep getting
 // the window system's clicks. Nobody sees a clip whose view is hidden or whose window is hidden
-// or minimised, so it is paused then and goes on when it can be seen again.
+// or minimised: its players are let go then, and the front clip starts again once seen.
 class MediaQueuePlayer : public QObject, public QueuePlayer {
     Q_OBJECT
 public:
@@ -62,6 +62,8 @@ private:
     void watchWindow();
     // Plays or pauses the front clip's player as the queue's state and the view's sight ask.
     void applyRunning();
+    void releaseClips();
+    void updateHeldProperty();
 
     // The view goes with the screen it is shown on, which may be freed before the player.
     QPointer<VideoFrameView> m_video;

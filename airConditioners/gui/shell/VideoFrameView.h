@@ -14,8 +14,10 @@ class VideoFrameView : public QWidget {
 public:
     // The widget's property that counts the frames shown.
     static constexpr const char* kFramesShownProperty = "framesShown";
-    // Set by the player that feeds it: the media players it has made, and whether its clip runs.
+    // Set by the player that feeds it: the media players it has made and those it holds now,
+    // and whether its clip runs.
     static constexpr const char* kPlayersMadeProperty = "clipPlayersMade";
+    static constexpr const char* kPlayersHeldProperty = "clipPlayersHeld";
     static constexpr const char* kRunningProperty = "clipRunning";
 
     explicit VideoFrameView(QWidget* parent = nullptr);

@@ -15,6 +15,10 @@
 #include <QSet>
 #include <QTest>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 class PlayersTest : public GuiTest {};
 
@@ -153,25 +157,31 @@ TEST_F(PlayersTest, ClipsLoopOnTheirOwnPlayersAndStopWhileNobodySeesThem)
     const auto runsWhen = [&](bool running) {
         return QTest::qWaitFor([&] { return layer->property("clipRunning").toBool() == running; }, 10000);
     };
-    Window::mainWindow()->hide();
-    EXPECT_TRUE(runsWhen(false));
-    Window::mainWindow()->show();
-    EXPECT_TRUE(runsWhen(true));
-    Window::mainWindow()->showMinimized();
-    EXPECT_TRUE(runsWhen(false));
-    Window::mainWindow()->showNormal();
-    EXPECT_TRUE(runsWhen(true));
-    page->hide();  // another tab shown
-    EXPECT_TRUE(runsWhen(false));
-    page->show();
-    EXPECT_TRUE(runsWhen(true));
-    // Paused by its owner, it stays paused when seen again.
+    const auto held = [&] { return layer->property("clipPlayersHeld").toInt(); };
+    // Unseen, the clip stops and its players go; seen again, the front clip plays on a player
+    // of its own.
+    const std::vector<std::pair<std::function<void()>, std::function<void()>>> unseenAndBack = {
+        {[] { Window::mainWindow()->hide(); }, [] { Window::mainWindow()->show(); }},
+        {[] { Window::mainWindow()->showMinimized(); }, [] { Window::mainWindow()->showNormal(); }},
+        {[&] { page->hide(); }, [&] { page->show(); }},  // another tab shown
+    };
+    for (const auto& [away, back] : unseenAndBack) {
+        away();
+        EXPECT_TRUE(runsWhen(false));
+        EXPECT_EQ(held(), 0);
+        back();
+        EXPECT_TRUE(runsWhen(true));
+        EXPECT_EQ(held(), 1);
+    }
+    // Paused by its owner, it stays paused when seen again, and makes no player for that.
     controller->player()->pause();
     EXPECT_TRUE(runsWhen(false));
+    const int made = layer->property("clipPlayersMade").toInt();
     Window::mainWindow()->hide();
     Window::mainWindow()->show();
     EXPECT_FALSE(layer->property("clipRunning").toBool());
-    EXPECT_EQ(layer->property("clipPlayersMade").toInt(), 3);
+    EXPECT_EQ(held(), 0);
+    EXPECT_EQ(layer->property("clipPlayersMade").toInt(), made);
     controller.reset();
     delete page;
 }
