@@ -12,6 +12,7 @@
 // Every wait is bounded; a missing answer names the step that failed.
 #include "BenchSockets.h"
 #include "BenchStats.h"
+#include "MainThreadHeartbeat.h"
 #include "ControlScreenFixture.h"
 #include "ScreenBenchApp.h"
 #include "StandInWire.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -164,11 +166,18 @@ protected:
 
 TEST_F(ControlScreenBench, Run)
 {
-    attemperationMainViewController* screen = logInToControl();
+    // From the login's start to the focused unit's page shown: the menu appears on the way.
+    launchControlApp();
+    auto heartbeat = std::make_unique<MainThreadHeartbeat>();
+    mainMenuViewController* menu = logInToMenu(kAccount, kPassword);
+    auto* screen = menu ? qobject_cast<attemperationMainViewController*>(menu->selectedViewController()) : nullptr;
     if (!step("login to the control tab", screen != nullptr))
         return;
     if (!step("the focused unit's page after the login", pump([&] { return onUnitPage(screen) && screen->isIndicatorHidden(); })))
         return;
+    std::printf("login -> menu -> the focused unit's page: the main thread's longest stall %.1f ms (goal under 50 ms warm)\n",
+                heartbeat->longestMs());
+    heartbeat.reset();
     User::getLoginUser()->setControlSingel(false);
     const auto group = manager()->airconArr().at(size_t(manager()->currentGroupIndex()));
     if (!step("one group of 16 units", group.size() == size_t(kUnits)))

@@ -6,6 +6,7 @@
 //  - a group power command through the command runner (group control): from the send to its
 //    bytes on all 16 units' sockets, median and p99, against the same bytes written straight
 //    to 16 raw TCP sockets on loopback in the same run.
+// Logging runs at the app's level (Info); run with stderr sent elsewhere to keep the figures.
 #include "BenchSockets.h"
 #include "BenchStats.h"
 #include "ManagerBenchRig.h"
@@ -198,7 +199,7 @@ Stats runnerFanOut(PumpedMainQueue& queue, AirconMng& manager, std::vector<uint8
 
 int main()
 {
-    Log::setLevel(Log::Level::Error);
+    Log::setLevel(Log::Level::Info);  // the app's own level: its lines go to stderr as the app's do
     PumpedMainQueue queue;
     MainQueue::install(&queue);
     ManagerBenchRig rig([&](const std::function<bool()>& done) { return queue.pumpUntil(done, kWait); });

@@ -36,8 +36,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -103,6 +105,31 @@ int threadCount()
         if (line.rfind("Threads:", 0) == 0)
             return std::stoi(line.substr(8));
     return -1;
+}
+
+// The names of the process's threads, each with its count, for naming those that stay.
+std::map<std::string, int> threadNames()
+{
+    std::map<std::string, int> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        ++names[name];
+    }
+    return names;
+}
+
+std::string threadsAdded(const std::map<std::string, int>& before, const std::map<std::string, int>& after)
+{
+    std::string added;
+    for (const auto& [name, count] : after) {
+        const auto it = before.find(name);
+        const int more = count - (it == before.end() ? 0 : it->second);
+        if (more > 0)
+            added += (added.empty() ? "" : ", ") + name + " x" + std::to_string(more);
+    }
+    return added.empty() ? "none" : added;
 }
 
 long residentKiB()
@@ -281,6 +308,7 @@ int main(int argc, char** argv)
         GlobalQueue::shutdown();
         QCoreApplication::processEvents();
         const int threadsBefore = threadCount();
+        const auto namesBefore = threadNames();
         const long rssBefore = residentKiB();
         for (int i = 0; i < kCycles; ++i) {
             ViewController* opened = make();
@@ -293,9 +321,19 @@ int main(int argc, char** argv)
         }
         GlobalQueue::shutdown();
         QCoreApplication::processEvents();
-        std::printf("%s: 200 open/close cycles: threads %d -> %d, resident memory %ld KiB -> %ld KiB (ratio %.2f)\n", name,
-                    threadsBefore, threadCount(), rssBefore, residentKiB(),
-                    rssBefore > 0 ? double(residentKiB()) / double(rssBefore) : 0);
+        const int threadsAfter = threadCount();
+        const std::string added = threadsAdded(namesBefore, threadNames());
+        // Threads still ending their work (a reply being read, a unit's thread stopping) are
+        // not left behind: the count is taken again once they have had their time.
+        QElapsedTimer settling;
+        settling.start();
+        while (threadCount() > threadsBefore && settling.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::printf("%s: 200 open/close cycles: threads %d -> %d (%d after %lld ms), resident memory %ld KiB -> %ld KiB "
+                    "(ratio %.2f)\n",
+                    name, threadsBefore, threadsAfter, threadCount(), static_cast<long long>(settling.elapsed()), rssBefore,
+                    residentKiB(), rssBefore > 0 ? double(residentKiB()) / double(rssBefore) : 0);
+        std::printf("  threads added right after the cycles: %s\n", added.c_str());
     };
     cycle("extra-functions screen", [] { return new airFuctionAdjustViewController(nullptr, FunctionScreenMakers{}); });
     cycle("running-curves list", [] { return new RunSleepCurveViewController(nullptr); });

@@ -86,6 +86,24 @@ double polyline(const energyData::Series& points, QSize size)
     });
 }
 
+// The cheapest plain drawing of the same line: its segments, each with round ends, drawn in one
+// call; the curve's own drawing is measured against this floor as well.
+double segments(const energyData::Series& points, QSize size)
+{
+    std::vector<QLineF> lines;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        lines.emplace_back(QPointF(points[i - 1].energyWide, points[i - 1].energyHeight),
+                           QPointF(points[i].energyWide, points[i].energyHeight));
+    return medianMillis([&] {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLines(lines.data(), int(lines.size()));
+    });
+}
+
 void touch(QWidget* target, QPointingDevice* device, QEvent::Type type, const QList<QEventPoint>& points)
 {
     QTouchEvent event(type, device, Qt::NoModifier, points);
@@ -141,6 +159,9 @@ int main(int argc, char** argv)
     print("reply reading", parse, rangeBaseline);
     print("point building", rangePointsMs, rangeBaseline);
     print("axis, fill and curve built and drawn", rangeRender, rangeBaseline);
+    const double rangeSegments = segments(rangePoints, QSize(int(energyDetail::kCurveWidth), int(energyDetail::kCurveHeight)));
+    std::printf("  the same points as plain segments with round ends %.3f ms; axis, fill and curve %.2f x that\n",
+                rangeSegments, rangeRender / rangeSegments);
 
     // ---- The landscape month curve with two markers.
     const std::string monthReply = dailyReply(QDate(2015, 6, 1), 30);

@@ -2,8 +2,9 @@
 // each beside a bare widget of the same size repainted the same way in the same run:
 //  - one drag step on the 1900-point curve view in edit mode: the finger's move reaches the
 //    point, the temperature is written into the slot record, and the window repaints;
-//  - the week-timer tab's fetch reply for 500 tasks: the reply read, the sections rebuilt,
-//    the table reloaded and repainted.
+//  - the week-timer tab's fetch reply for 50, 500 and 5,000 tasks, handed over as the web
+//    client hands it: the reply read (off the main thread), the sections rebuilt, the table
+//    reloaded and repainted, with the longest turn of the main thread on the way.
 // The repaint is the window's own update pass, run as soon as the step is done (not at the
 // next frame), so both sides count the work and no frame pacing. Prints the median and p99
 // in microseconds and the ratios to the bare repaint.
@@ -33,6 +34,7 @@
 #include "network/HttpClass.h"
 #include "network/OperationAddress.h"
 #include "network/PacketBuilder.h"
+#include "network/RequestData.h"
 #include "network/User.h"
 #include "shell/WaitOverlay.h"
 #include "storage/Device.h"
@@ -64,8 +66,8 @@ using benchstats::micros;
 using benchstats::stats;
 
 constexpr int kDragSteps = 2000;
-constexpr int kFetchRuns = 60;
-constexpr int kTasks = 500;
+constexpr int kFetchRuns = 20;
+constexpr int kTaskCounts[] = {50, 500, 5000};
 constexpr const char* kAccount = "bench";
 constexpr const char* kPassword = "bench-pass";
 constexpr const char* kAcType = "0000000000000000C040000000041410";
@@ -230,22 +232,27 @@ int benchTimerFetch()
         manager.addAircon2GroupArr(unit, std::string("G1"), "Living");
     }
     manager.setCurrentGroupIndex(0);
-    for (int i = 0; i < kTasks; ++i) {
-        const bool purifier = i % 2 == 1;
-        char time[6];
-        std::snprintf(time, sizeof time, "%02d:%02d", (i / 60) % 24, i % 60);
-        cloudstandin::WeekTimingOperations::Task task;
-        task.taskid = "T" + std::to_string(i);
-        task.mac = purifier ? "A0B1C2D3E400" : "A0B1C2D3E401,A0B1C2D3E402";
-        task.time = time;
-        task.command = purifier ? "221001:221001,END" : "20e001:30e002,20e004:30e0W2,20e007:30e0M2,20e002:5054,END";
-        task.repeat = "Y";
-        task.period = std::string(i % 3 ? "1,2,3,4,5" : "6,7");
-        task.dt = "2026-01-01 00:00:00";
-        task.status = i % 5 ? "START" : "STOP";
-        task.type = std::string(purifier ? "00000033" : "00000002");
-        weekTimings.addTask(kAccount, task);
-    }
+    int tasksStored = 0;
+    const auto storeTasks = [&](int count) {
+        for (int i = tasksStored; i < count; ++i) {
+            const bool purifier = i % 2 == 1;
+            char time[6];
+            std::snprintf(time, sizeof time, "%02d:%02d", (i / 60) % 24, i % 60);
+            cloudstandin::WeekTimingOperations::Task task;
+            task.taskid = "T" + std::to_string(i);
+            task.mac = purifier ? "A0B1C2D3E400" : "A0B1C2D3E401,A0B1C2D3E402";
+            task.time = time;
+            task.command = purifier ? "221001:221001,END" : "20e001:30e002,20e004:30e0W2,20e007:30e0M2,20e002:5054,END";
+            task.repeat = "Y";
+            task.period = std::string(i % 3 ? "1,2,3,4,5" : "6,7");
+            task.dt = "2026-01-01 00:00:00";
+            task.status = i % 5 ? "START" : "STOP";
+            task.type = std::string(purifier ? "00000033" : "00000002");
+            weekTimings.addTask(kAccount, task);
+        }
+        tasksStored = std::max(tasksStored, count);
+    };
+    storeTasks(kTaskCounts[0]);
 
     // The tab as the app shows it; its own fetch fills it first.
     auto* overlay = new WaitOverlay();
@@ -260,49 +267,76 @@ int benchTimerFetch()
             count += list->numberOfRowsInSection(nullptr, s);
         return count;
     };
-    if (!ScreenBenchApp::pumpUntil([&] { return rows() == kTasks; })) {
-        std::fprintf(stderr, "the tab did not show the %d tasks\n", kTasks);
+    if (!ScreenBenchApp::pumpUntil([&] { return rows() == kTaskCounts[0]; })) {
+        std::fprintf(stderr, "the tab did not show the %d tasks\n", kTaskCounts[0]);
         return 1;
     }
     ScreenBenchApp::pumpUntil([&] { return !navigation->view()->findChild<QWidget*>("waitOverlay", Qt::FindDirectChildrenOnly); });
 
-    // The same reply as the tab's fetch reads.
-    const std::string address = operationAddress(cloudstandin::WeekTimingOperations::kGetPath);
-    const std::string body = PacketBuilder::getSOAPRequestPack(
-        WeektimingManager::kGetCommand, FieldMap{{"session", User::getLoginUser()->session()}}, address);
-    const auto reply = HttpClass::RequestWithAddrAndGetResponse(address, body);
-    if (!reply) {
-        std::fprintf(stderr, "the list was not fetched\n");
-        return 1;
-    }
-
     TableView* table = list->tableView();
-    PaintCounter tablePaints(table);
     BareWindow bare(QRectF(table->mapTo(window, QPoint()), table->size()));
     ScreenBenchApp::pumpUntil([&] { return bare.counter->paints > 0; });
     auto timerManager = WeektimingManager::shareManager();
-    std::vector<double> shown, bares;
-    for (int run = 0; run < kFetchRuns; ++run) {
-        const int before = tablePaints.paints;
-        const auto start = Clock::now();
-        timerManager->parseGetWeektimingResult(*reply);
-        repaintNow(window);
-        const double took = micros(Clock::now() - start);
-        if (tablePaints.paints == before || rows() != kTasks) {
-            std::fprintf(stderr, "the reply was not shown\n");
+    const auto request = RequestData::init();
+    request->setCommand(WeektimingManager::kGetCommand);
+    std::printf("(table %d x %d in a %d x %d window)\n", table->width(), table->height(), window->width(), window->height());
+    for (const int tasks : kTaskCounts) {
+        storeTasks(tasks);
+        // The reply the tab's fetch gets, and the same less its last task: alternating them
+        // makes each run's table differ from the one before.
+        const std::string address = operationAddress(cloudstandin::WeekTimingOperations::kGetPath);
+        const std::string body = PacketBuilder::getSOAPRequestPack(
+            WeektimingManager::kGetCommand, FieldMap{{"session", User::getLoginUser()->session()}}, address);
+        const auto reply = HttpClass::RequestWithAddrAndGetResponse(address, body);
+        const auto lastTask = reply ? reply->rfind("<task>") : std::string::npos;
+        const auto lastEnd = reply ? reply->rfind("</task>") : std::string::npos;
+        if (!reply || lastTask == std::string::npos || lastEnd == std::string::npos) {
+            std::fprintf(stderr, "the list was not fetched\n");
             return 1;
         }
-        shown.push_back(took);
-        const double bareTook = bare.repaint();
-        if (bareTook < 0)
-            return 1;
-        bares.push_back(bareTook);
-        QCoreApplication::processEvents();
+        const std::string shorter = reply->substr(0, lastTask) + reply->substr(lastEnd + 7);
+        std::vector<double> shown, bares, stalls;
+        for (int run = 0; run < kFetchRuns; ++run) {
+            const bool full = run % 2 == 0;
+            const int expected = full ? tasks : tasks - 1;
+            double longest = 0;
+            const auto start = Clock::now();
+            // As the asynchronous client hands the reply over on the main thread.
+            timerManager->httpRequestDidFinish(*request, {{"0", full ? *reply : shorter}});
+            longest = micros(Clock::now() - start);
+            bool done = rows() == expected;
+            while (!done && micros(Clock::now() - start) < 15e6) {
+                const auto turn = Clock::now();
+                QCoreApplication::processEvents();
+                done = rows() == expected;
+                if (done) {
+                    repaintNow(window);
+                }
+                longest = std::max(longest, micros(Clock::now() - turn));
+            }
+            const double took = micros(Clock::now() - start);
+            if (!done) {
+                std::fprintf(stderr, "the reply of %d tasks was not shown\n", expected);
+                return 1;
+            }
+            shown.push_back(took);
+            stalls.push_back(longest);
+            const double bareTook = bare.repaint();
+            if (bareTook < 0)
+                return 1;
+            bares.push_back(bareTook);
+            QCoreApplication::processEvents();
+        }
+        const auto bareStats = stats(bares);
+        char what[64];
+        std::snprintf(what, sizeof what, "fetch reply -> timer table shown, %d tasks:", tasks);
+        printRow(what, stats(shown), bareStats);
+        const auto stall = stats(stalls);
+        std::printf("%-44s median %9.1f us  p99 %9.1f us  (longest turn of the main thread; goal under 50 ms)\n",
+                    "  main thread's longest stall on the way:", stall.median, stall.p99);
+        printBare("  bare repaint of a widget of the table's size:", bareStats);
     }
-    const auto bareStats = stats(bares);
-    std::printf("(table %d x %d in a %d x %d window)\n", table->width(), table->height(), window->width(), window->height());
-    printRow("fetch reply -> timer table shown, 500 tasks:", stats(shown), bareStats);
-    printBare("bare repaint of a widget of the table's size:", bareStats);
+    std::printf("goal: 5,000 tasks from reply to table under 150 ms\n");
 
     window->setRootViewController(nullptr);
     delete navigation;

@@ -58,6 +58,7 @@ void CircularProgressView::setProgress(float progress, bool animated)
 void CircularProgressView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    painter.setOpacity(inheritedAlpha(this));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(kHalfLine, kHalfLine);
     const QRectF area = bounds();

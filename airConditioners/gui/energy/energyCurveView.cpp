@@ -431,13 +431,25 @@ void energyCurveView::mouseReleaseEvent(QMouseEvent* event)
 void energyCurveView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    painter.setOpacity(inheritedAlpha(this));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(0, kAbove);
     auto stroke = [&painter](const std::vector<QPointF>& points, const QColor& color) {
         if (points.size() < 2)
             return;
         painter.setPen(QPen(color, kStrokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPolyline(points.data(), int(points.size()));
+        // An opaque line looks the same as separate segments with round ends, which the painter
+        // draws many times faster than one wide antialiased polyline with round joins. Seen
+        // through an alpha the overlaps would show, so the polyline stays for that.
+        if (painter.opacity() < 1.0 || color.alpha() < 255) {
+            painter.drawPolyline(points.data(), int(points.size()));
+            return;
+        }
+        std::vector<QLineF> segments;
+        segments.reserve(points.size() - 1);
+        for (std::size_t i = 1; i < points.size(); ++i)
+            segments.emplace_back(points[i - 1], points[i]);
+        painter.drawLines(segments.data(), int(segments.size()));
     };
     if (m_curve.size() == 0)
         return;

@@ -6,6 +6,8 @@
 
 #include <QResizeEvent>
 
+#include <algorithm>
+
 namespace {
 constexpr double kGroupedSectionSpacing = 10;
 }
@@ -40,16 +42,57 @@ void TableView::resizeEvent(QResizeEvent* event)
     ScrollView::resizeEvent(event);
     if (m_backgroundView)
         View::setFrameOf(m_backgroundView, QRectF(rect()));
+    layoutRows();  // a taller table shows more rows
 }
 
 int TableView::numberOfRowsInSection(int section) const
 {
-    return section >= 0 && section < numberOfSections() ? int(m_sections[section].cells.size()) : 0;
+    return section >= 0 && section < numberOfSections() ? m_sections[section].rows : 0;
 }
 
 double TableView::defaultHeaderHeight() const
 {
     return m_sectionHeaderHeight;
+}
+
+int TableView::flatRow(const IndexPath& indexPath) const
+{
+    if (indexPath.section < 0 || indexPath.section >= numberOfSections())
+        return -1;
+    const Section& section = m_sections[indexPath.section];
+    return indexPath.row >= 0 && indexPath.row < section.rows ? section.firstRow + indexPath.row : -1;
+}
+
+IndexPath TableView::indexPathOfFlatRow(int row) const
+{
+    // The last section starting at or before the row (empty sections share their start).
+    auto it = std::upper_bound(m_sections.begin(), m_sections.end(), row,
+                               [](int r, const Section& section) { return r < section.firstRow; });
+    while (it != m_sections.begin()) {
+        --it;
+        if (row < it->firstRow + it->rows)
+            return {int(it - m_sections.begin()), row - it->firstRow};
+    }
+    return {-1, -1};
+}
+
+QRectF TableView::rectOfFlatRow(int row) const
+{
+    return QRectF(0, m_rowTops[row], m_rowWidth, m_rowHeights[row]);
+}
+
+void TableView::recycle(TableViewCell* cell, const IndexPath& lastRow)
+{
+    if (!cell)
+        return;
+    if (cell->reuseIdentifier().isEmpty()) {
+        cell->hide();
+        cell->deleteLater();
+    } else {
+        // Stays shown until the pass is over: a cell taken again at once is not hidden and
+        // shown once more (which touches every view inside it).
+        m_reusable[cell->reuseIdentifier()].append({cell, lastRow});
+    }
 }
 
 void TableView::clearSections()
@@ -59,28 +102,33 @@ void TableView::clearSections()
             section.header->deleteLater();
         if (section.footer)
             section.footer->deleteLater();
-        for (auto& cell : section.cells) {
-            if (!cell)
-                continue;
-            if (cell->reuseIdentifier().isEmpty()) {
-                cell->deleteLater();
-            } else {
-                // Stays shown until the reload is over: a cell taken again is not hidden and
-                // shown once more (which touches every view inside it).
-                m_reusable[cell->reuseIdentifier()].append(cell);
-            }
-        }
     }
+    for (const auto& [row, cell] : m_liveCells)
+        recycle(cell, indexPathOfFlatRow(row));
+    m_liveCells.clear();
     m_sections.clear();
+    m_rowTops.clear();
+    m_rowHeights.clear();
 }
 
 TableViewCell* TableView::dequeueReusableCellWithIdentifier(const QString& identifier)
 {
     auto it = m_reusable.find(identifier);
-    // Taken in the order they were shown: a reload that keeps the rows keeps every cell at its
-    // row, so a control under a finger at that moment still belongs to the row it was pressed in.
-    while (it != m_reusable.end() && !it->isEmpty()) {
-        QPointer<TableViewCell> cell = it->takeFirst();
+    if (it == m_reusable.end())
+        return nullptr;
+    // The cell that showed the row asked for comes first: a reload that keeps the rows keeps
+    // every cell at its row, so a control under a finger at that moment still belongs to the
+    // row it was pressed in. Otherwise the longest waiting.
+    auto& queue = *it;
+    int index = -1;
+    for (int i = 0; m_askingFor && i < queue.size(); ++i)
+        if (queue[i].cell && queue[i].lastRow == *m_askingFor) {
+            index = i;
+            break;
+        }
+    while (!queue.isEmpty()) {
+        QPointer<TableViewCell> cell = queue.takeAt(index >= 0 ? index : 0).cell;
+        index = -1;
         if (cell) {
             cell->setSelected(false);
             cell->prepareForReuse();
@@ -90,17 +138,79 @@ TableViewCell* TableView::dequeueReusableCellWithIdentifier(const QString& ident
     return nullptr;
 }
 
+TableViewCell* TableView::makeCell(int row)
+{
+    const IndexPath indexPath = indexPathOfFlatRow(row);
+    m_askingFor = indexPath;
+    TableViewCell* cell = m_dataSource ? m_dataSource->cellForRowAtIndexPath(this, indexPath) : nullptr;
+    m_askingFor.reset();
+    if (!cell)
+        return nullptr;
+    m_liveCells[row] = cell;
+    QWidget* content = contentContainer();
+    if (cell->parentWidget() != content) {
+        View::addSubview(this, cell);
+    } else if (!cell->isVisibleTo(content) && !View::isHiddenView(cell)) {
+        cell->show();
+    }
+    cell->setFrame(rectOfFlatRow(row));
+    prepareEditing(cell, indexPath);
+    if (m_selected == indexPath)
+        cell->setSelected(true);
+    if (m_confirming == indexPath && cell->showsEditingControl())
+        cell->setShowingDeleteConfirmation(true);
+    cell->layoutSubviews();
+    return cell;
+}
+
+void TableView::layoutRows()
+{
+    if (m_reloading || m_rowTops.empty() || !m_dataSource)
+        return;
+    // The band on screen, with a margin so that a short scroll finds its rows ready.
+    const double margin = std::max(m_rowHeight, 0.25 * height());
+    const double top = contentOffset().y() - margin;
+    const double bottom = contentOffset().y() + height() + margin;
+    const int rows = int(m_rowTops.size());
+    int first = int(std::upper_bound(m_rowTops.begin(), m_rowTops.end(), top) - m_rowTops.begin()) - 1;
+    first = std::max(0, first);
+    while (first < rows && m_rowTops[first] + m_rowHeights[first] <= top)
+        ++first;
+    const int last = int(std::lower_bound(m_rowTops.begin(), m_rowTops.end(), bottom) - m_rowTops.begin()) - 1;
+
+    for (auto it = m_liveCells.begin(); it != m_liveCells.end();) {
+        if (it->first < first || it->first > last || !it->second) {
+            recycle(it->second, indexPathOfFlatRow(it->first));
+            it = m_liveCells.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int row = first; row <= last; ++row)
+        if (!m_liveCells.count(row) && m_rowHeights[row] > 0)
+            makeCell(row);
+    hideUnusedCells();
+}
+
+void TableView::contentMoved()
+{
+    layoutRows();
+}
+
 void TableView::reloadData()
 {
+    m_reloading = true;
     clearSections();
     m_selected.reset();
     m_confirming.reset();
     if (!m_dataSource) {
+        m_reloading = false;
         hideUnusedCells();
         setContentSize({double(width()), 0});
         return;
     }
     const double width = this->width();
+    m_rowWidth = width;
     double y = 0;
     const int sections = m_dataSource->numberOfSectionsInTableView(this);
     m_sections.resize(std::max(0, sections));
@@ -115,22 +225,14 @@ void TableView::reloadData()
             section.header = header;
         }
         y += headerHeight;
-        const int rows = std::max(0, m_dataSource->numberOfRowsInSection(this, s));
-        for (int r = 0; r < rows; ++r) {
-            const IndexPath indexPath{s, r};
-            double height = m_delegate ? m_delegate->heightForRowAtIndexPath(this, indexPath) : -1;
+        section.firstRow = int(m_rowTops.size());
+        section.rows = std::max(0, m_dataSource->numberOfRowsInSection(this, s));
+        for (int r = 0; r < section.rows; ++r) {
+            double height = m_delegate ? m_delegate->heightForRowAtIndexPath(this, {s, r}) : -1;
             if (height < 0)
                 height = m_rowHeight;
-            TableViewCell* cell = m_dataSource->cellForRowAtIndexPath(this, indexPath);
-            const QRectF rowRect(0, y, width, height);
-            if (cell) {
-                View::addSubview(this, cell);
-                cell->setFrame(rowRect);
-                prepareEditing(cell, indexPath);
-                cell->layoutSubviews();
-            }
-            section.cells.emplace_back(cell);
-            section.rowRects.push_back(rowRect);
+            m_rowTops.push_back(y);
+            m_rowHeights.push_back(height);
             y += height;
         }
         double footerHeight = m_delegate ? m_delegate->heightForFooterInSection(this, s) : -1;
@@ -143,53 +245,59 @@ void TableView::reloadData()
         }
         y += footerHeight;
     }
-    hideUnusedCells();
     setContentSize({width, y});
+    m_reloading = false;
     setContentOffset(QPointF(0, std::clamp(contentOffset().y(), 0.0, std::max(0.0, y - height()))));
 }
 
 void TableView::hideUnusedCells()
 {
     for (const auto& cells : std::as_const(m_reusable))
-        for (const auto& cell : cells)
-            if (cell)
-                cell->hide();
+        for (const auto& waiting : cells)
+            if (waiting.cell && waiting.cell->isVisibleTo(contentContainer()))
+                waiting.cell->hide();
 }
 
-TableViewCell* TableView::cellForRowAtIndexPath(const IndexPath& indexPath) const
+TableViewCell* TableView::liveCell(const IndexPath& indexPath) const
 {
-    if (indexPath.section < 0 || indexPath.section >= numberOfSections())
+    const auto it = m_liveCells.find(flatRow(indexPath));
+    return it != m_liveCells.end() ? it->second.data() : nullptr;
+}
+
+TableViewCell* TableView::cellForRowAtIndexPath(const IndexPath& indexPath)
+{
+    const int row = flatRow(indexPath);
+    if (row < 0)
         return nullptr;
-    const Section& section = m_sections[indexPath.section];
-    if (indexPath.row < 0 || indexPath.row >= int(section.cells.size()))
-        return nullptr;
-    return section.cells[indexPath.row];
+    if (auto it = m_liveCells.find(row); it != m_liveCells.end() && it->second)
+        return it->second;
+    return makeCell(row);
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) const
 {
-    for (int s = 0; s < numberOfSections(); ++s)
-        for (int r = 0; r < int(m_sections[s].cells.size()); ++r)
-            if (m_sections[s].cells[r] == cell)
-                return IndexPath{s, r};
+    for (const auto& [row, live] : m_liveCells)
+        if (live == cell)
+            return indexPathOfFlatRow(row);
     return std::nullopt;
 }
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(const QPointF& contentPoint) const
 {
-    for (int s = 0; s < numberOfSections(); ++s)
-        for (int r = 0; r < int(m_sections[s].rowRects.size()); ++r)
-            if (m_sections[s].rowRects[r].contains(contentPoint))
-                return IndexPath{s, r};
+    if (contentPoint.x() < 0 || contentPoint.x() >= m_rowWidth)
+        return std::nullopt;
+    const int row = int(std::upper_bound(m_rowTops.begin(), m_rowTops.end(), contentPoint.y()) - m_rowTops.begin()) - 1;
+    // Rows of no height hold no point; the one found may be such a row over a taller one.
+    for (int r = row; r >= 0 && m_rowTops[r] == m_rowTops[row]; --r)
+        if (contentPoint.y() < m_rowTops[r] + m_rowHeights[r])
+            return indexPathOfFlatRow(r);
     return std::nullopt;
 }
 
 QRectF TableView::rectForRowAtIndexPath(const IndexPath& indexPath) const
 {
-    if (indexPath.section < 0 || indexPath.section >= numberOfSections())
-        return {};
-    const auto& rects = m_sections[indexPath.section].rowRects;
-    return indexPath.row >= 0 && indexPath.row < int(rects.size()) ? rects[indexPath.row] : QRectF();
+    const int row = flatRow(indexPath);
+    return row >= 0 ? rectOfFlatRow(row) : QRectF();
 }
 
 QWidget* TableView::headerViewForSection(int section) const
@@ -205,17 +313,16 @@ QWidget* TableView::footerViewForSection(int section) const
 std::vector<TableViewCell*> TableView::visibleCells() const
 {
     std::vector<TableViewCell*> cells;
-    for (const Section& section : m_sections)
-        for (const auto& cell : section.cells)
-            if (cell)
-                cells.push_back(cell);
+    for (const auto& [row, cell] : m_liveCells)
+        if (cell)
+            cells.push_back(cell);
     return cells;
 }
 
 void TableView::selectRowAtIndexPath(const IndexPath& indexPath, bool animated)
 {
     if (m_selected && *m_selected != indexPath)
-        if (TableViewCell* previous = cellForRowAtIndexPath(*m_selected))
+        if (TableViewCell* previous = liveCell(*m_selected))
             previous->setSelected(false, animated);
     if (TableViewCell* cell = cellForRowAtIndexPath(indexPath)) {
         cell->setSelected(true, animated);
@@ -225,7 +332,7 @@ void TableView::selectRowAtIndexPath(const IndexPath& indexPath, bool animated)
 
 void TableView::deselectRowAtIndexPath(const IndexPath& indexPath, bool animated)
 {
-    if (TableViewCell* cell = cellForRowAtIndexPath(indexPath))
+    if (TableViewCell* cell = liveCell(indexPath))
         cell->setSelected(false, animated);
     if (m_selected == indexPath)
         m_selected.reset();
@@ -263,10 +370,10 @@ void TableView::setEditing(bool editing, bool)
         return;
     m_editing = editing;
     m_confirming.reset();
-    for (int s = 0; s < numberOfSections(); ++s)
-        for (int r = 0; r < numberOfRowsInSection(s); ++r)
-            if (TableViewCell* cell = cellForRowAtIndexPath({s, r}))
-                prepareEditing(cell, {s, r});
+    // Cells made later are prepared as they are made.
+    for (const auto& [row, cell] : m_liveCells)
+        if (cell)
+            prepareEditing(cell, indexPathOfFlatRow(row));
 }
 
 void TableView::prepareEditing(TableViewCell* cell, const IndexPath& indexPath)
@@ -297,7 +404,7 @@ void TableView::showDeleteConfirmationForRowAtIndexPath(const IndexPath& indexPa
 void TableView::hideDeleteConfirmation()
 {
     if (m_confirming)
-        if (TableViewCell* cell = cellForRowAtIndexPath(*m_confirming))
+        if (TableViewCell* cell = liveCell(*m_confirming))
             cell->setShowingDeleteConfirmation(false);
     m_confirming.reset();
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -48,7 +49,9 @@ public:
 };
 
 // A table view of the phone platform: sections of rows laid out top to bottom, with header
-// and footer views, selection by tap, reuse of cells by identifier and reload.
+// and footer views, selection by tap, reuse of cells by identifier and reload. Only the rows
+// on screen (and a short margin around it) have cells; a row's height comes from the delegate,
+// and the cells of rows that scroll away are taken again for the rows that come into sight.
 class TableView : public ScrollView {
     Q_OBJECT
 public:
@@ -76,12 +79,15 @@ public:
     int numberOfSections() const { return int(m_sections.size()); }
     int numberOfRowsInSection(int section) const;
     TableViewCell* dequeueReusableCellWithIdentifier(const QString& identifier);
-    TableViewCell* cellForRowAtIndexPath(const IndexPath& indexPath) const;
+    // The row's cell: the one on screen, or else one made for the row now. A row off screen
+    // gives its cell back to the reuse queue at the next layout pass.
+    TableViewCell* cellForRowAtIndexPath(const IndexPath& indexPath);
     std::optional<IndexPath> indexPathForCell(const TableViewCell* cell) const;
     std::optional<IndexPath> indexPathForRowAtPoint(const QPointF& contentPoint) const;
     QRectF rectForRowAtIndexPath(const IndexPath& indexPath) const;
     QWidget* headerViewForSection(int section) const;
     QWidget* footerViewForSection(int section) const;
+    // The cells the table holds now, in row order: those on screen and just around it.
     std::vector<TableViewCell*> visibleCells() const;
 
     std::optional<IndexPath> indexPathForSelectedRow() const { return m_selected; }
@@ -110,16 +116,30 @@ public:
 protected:
     void tapped(const QPointF& contentPoint) override;
     void resizeEvent(QResizeEvent* event) override;
+    void contentMoved() override;
 
 private:
     struct Section {
         QPointer<QWidget> header;
         QPointer<QWidget> footer;
-        std::vector<QPointer<TableViewCell>> cells;
-        std::vector<QRectF> rowRects;
+        int firstRow = 0;  // index of its first row among all the table's rows
+        int rows = 0;
+    };
+    // A cell waiting to be taken again, with the row it showed last.
+    struct ReusableCell {
+        QPointer<TableViewCell> cell;
+        IndexPath lastRow;
     };
     void clearSections();
     void hideUnusedCells();
+    int flatRow(const IndexPath& indexPath) const;
+    IndexPath indexPathOfFlatRow(int row) const;
+    QRectF rectOfFlatRow(int row) const;
+    // Gives the cells of rows outside the shown band back for reuse and makes the missing ones.
+    void layoutRows();
+    TableViewCell* makeCell(int row);
+    TableViewCell* liveCell(const IndexPath& indexPath) const;
+    void recycle(TableViewCell* cell, const IndexPath& lastRow);
     double defaultHeaderHeight() const;
     void prepareEditing(TableViewCell* cell, const IndexPath& indexPath);
     void commitDeletion(const TableViewCell* cell);
@@ -133,7 +153,13 @@ private:
     SeparatorStyle m_separatorStyle = SeparatorStyle::SingleLine;
     QPointer<QWidget> m_backgroundView;
     std::vector<Section> m_sections;
-    QHash<QString, QList<QPointer<TableViewCell>>> m_reusable;
+    std::vector<double> m_rowTops;     // per row, in content points
+    std::vector<double> m_rowHeights;  // per row
+    double m_rowWidth = 0;
+    std::map<int, QPointer<TableViewCell>> m_liveCells;  // by row index among all rows
+    QHash<QString, QList<ReusableCell>> m_reusable;
+    std::optional<IndexPath> m_askingFor;  // the row the data source is making a cell for
+    bool m_reloading = false;
     std::optional<IndexPath> m_selected;
     bool m_editing = false;
     bool m_allowsSelectionDuringEditing = false;

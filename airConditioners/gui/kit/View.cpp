@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -280,17 +281,39 @@ void View::setTransform(const QTransform& transform)
 
 void View::updateLayerEffect()
 {
-    if (m_alpha >= 1.0 && m_transform.isIdentity()) {
-        setGraphicsEffect(nullptr);
+    // The alpha is drawn as the view paints (its subviews with it): no picture of it is
+    // rendered off screen first, as an effect would. A transform needs the layer drawn by an
+    // effect, and so does an alpha over a widget inside that paints itself (a text entry, a
+    // video) and knows nothing of it; the effect then draws the alpha too.
+    const bool byEffect = !m_transform.isIdentity() || (m_alpha < 1.0 && holdsSelfPaintingWidget());
+    auto* effect = qobject_cast<ViewLayerEffect*>(graphicsEffect());
+    m_alphaByEffect = byEffect;
+    if (!byEffect) {
+        if (effect)
+            setGraphicsEffect(nullptr);
         return;
     }
-    auto* effect = qobject_cast<ViewLayerEffect*>(graphicsEffect());
     if (!effect) {
         effect = new ViewLayerEffect(this);
         setGraphicsEffect(effect);
     }
     effect->setOpacity(m_alpha);
     effect->setLayerTransform(m_transform);
+}
+
+bool View::holdsSelfPaintingWidget() const
+{
+    const auto widgets = findChildren<QWidget*>();
+    return std::any_of(widgets.begin(), widgets.end(), [](const QWidget* widget) { return !qobject_cast<const View*>(widget); });
+}
+
+double View::inheritedAlpha(const QWidget* view)
+{
+    double alpha = 1.0;
+    for (const QWidget* widget = view; widget && alpha > 0; widget = widget->parentWidget())
+        if (const auto* kitView = qobject_cast<const View*>(widget); kitView && !kitView->m_alphaByEffect)
+            alpha *= kitView->m_alpha;
+    return alpha;
 }
 
 void View::setBackgroundColor(const QColor& color)
@@ -377,7 +400,11 @@ void View::mousePressEvent(QMouseEvent* event)
 
 void View::paintEvent(QPaintEvent*)
 {
+    const double alpha = inheritedAlpha(this);
+    if (alpha <= 0)
+        return;
     QPainter painter(this);
+    painter.setOpacity(alpha);
     // Inside a horizontally stretched view the drawing is made in points and stretched with it.
     const double scaleX = scaleXAbove(this);
     QRectF area(rect());

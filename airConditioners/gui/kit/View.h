@@ -71,6 +71,9 @@ public:
     // view. The identity (the default) leaves the view as drawn.
     QTransform transform() const { return m_transform; }
     void setTransform(const QTransform& transform);
+    // The alpha the view is drawn with: its own times that of every view it lies in (those
+    // faded by an effect as a whole count once, through the effect).
+    static double inheritedAlpha(const QWidget* view);
     QColor backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor& color);
     bool isUserInteractionEnabled() const;
@@ -114,6 +117,7 @@ protected:
     virtual void drawRect(QPainter& painter, const QRectF& rect);
 
 private:
+    bool holdsSelfPaintingWidget() const;
     void resizeSubviews(const QSizeF& oldSize);
     // The alpha and the transform are drawn by one effect, there while either is in use.
     void updateLayerEffect();
@@ -121,6 +125,7 @@ private:
     unsigned m_autoresizing = FlexibleNone;
     double m_alpha = 1.0;
     QTransform m_transform;
+    bool m_alphaByEffect = false;  // faded as a whole by an opacity effect, not as it paints
     QColor m_backgroundColor = Qt::transparent;
     bool m_clipsToBounds = false;
     bool m_layoutPending = false;

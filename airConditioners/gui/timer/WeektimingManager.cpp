@@ -224,7 +224,7 @@ void WeektimingManager::httpRequestDidFinish(RequestData& request, const std::ma
     }
     const std::string& reply = entry->second;
     if (command == kGetCommand)
-        parseGetWeektimingResult(reply);
+        readGetReplyOffMainThread(reply);
     else if (command == kSetCommand)
         parseSetWeektimingResult(reply);
     else if (command == kChangeStatusCommand)
@@ -244,6 +244,8 @@ void WeektimingManager::httpRequestError(RequestData& request, int code, const s
 
 void WeektimingManager::answerFailure(const std::string& command)
 {
+    if (command == kGetCommand)
+        ++m_getReplies;  // a fetch's reply still being read answers nothing after this one
     const auto listener = delegate();
     if (!listener)
         return;
@@ -262,21 +264,45 @@ void WeektimingManager::answerFailureLater(const std::string& command)
     MainQueue::async([self = shared_from_this(), command] { self->answerFailure(command); });
 }
 
-void WeektimingManager::parseGetWeektimingResult(const std::string& reply)
+WeektimingManager::GetAnswer WeektimingManager::readGetWeektimingReply(const std::string& reply)
 {
     const auto document = XmlDocument::fromText(reply);
     const auto texts = XmlDocument::ChangeNodeArray(document.nodesForXPath("//get_weektiming_result/error"));
-    bool succeed = false;
-    std::optional<List> list;
-    std::string error;
+    GetAnswer answer;
     if (!texts.empty()) {
-        error = texts.front();
-        succeed = error == kCodeOk;
-        if (succeed)
-            list = taskListOfDocument(document);
+        answer.error = texts.front();
+        answer.succeed = answer.error == kCodeOk;
+        if (answer.succeed)
+            answer.list = taskListOfDocument(document);
     }
+    return answer;
+}
+
+void WeektimingManager::answerGet(const GetAnswer& answer)
+{
     if (const auto listener = delegate())
-        listener->weektimingManagerGetWeektimingSucceed(*this, succeed, list, error);
+        listener->weektimingManagerGetWeektimingSucceed(*this, answer.succeed, answer.list, answer.error);
+}
+
+void WeektimingManager::parseGetWeektimingResult(const std::string& reply)
+{
+    answerGet(readGetWeektimingReply(reply));
+}
+
+void WeektimingManager::readGetReplyOffMainThread(std::string reply)
+{
+    // The client's one transfer thread serves every request, so the reading goes to the global
+    // queue rather than holding it up. A reply read after a newer one arrived answers nothing.
+    const std::uint64_t stamp = ++m_getReplies;
+    std::weak_ptr<WeektimingManager> weak = weak_from_this();
+    GlobalQueue::async([weak, stamp, reply = std::move(reply)] {
+        auto answer = std::make_shared<const GetAnswer>(readGetWeektimingReply(reply));
+        MainQueue::async([weak, stamp, answer] {
+            const auto manager = weak.lock();
+            if (manager && stamp == manager->m_getReplies)
+                manager->answerGet(*answer);
+        });
+    });
 }
 
 void WeektimingManager::parseSetWeektimingResult(const std::string& reply)

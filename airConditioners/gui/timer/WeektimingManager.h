@@ -3,6 +3,7 @@
 #include "WeektimingInfo.h"
 #include "network/httpRequestDelegate.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -52,7 +53,18 @@ public:
     void httpRequestDidFinish(RequestData& request, const std::map<std::string, std::string>& data) override;
     void httpRequestError(RequestData& request, int code, const std::string& description) override;
 
-    // ---- Reply readers; each ends by answering the delegate.
+    // What a fetch's reply says.
+    struct GetAnswer {
+        bool succeed = false;
+        std::optional<List> list;
+        std::string error;
+    };
+    // Reads a fetch's reply; any thread.
+    static GetAnswer readGetWeektimingReply(const std::string& reply);
+
+    // ---- Reply readers; each ends by answering the delegate. A fetch's reply that arrives
+    // through the asynchronous client is read on the global queue instead (a long list takes
+    // a while), and only the newest reply read answers.
     void parseGetWeektimingResult(const std::string& reply);
     void parseSetWeektimingResult(const std::string& reply);
     void parseChangeWeektimingStatusResult(const std::string& reply);
@@ -75,8 +87,12 @@ public:
 private:
     void send(const char* command, const std::string& body);
     void answerFailure(const std::string& command);
+    void answerGet(const GetAnswer& answer);
+    void readGetReplyOffMainThread(std::string reply);
     void answerFailureLater(const std::string& command);
 
     mutable std::mutex m_mutex;
     std::weak_ptr<WeektimingManagerDelegate> m_delegate;
+    // Main thread only: stamps the fetch replies handed to the global queue.
+    std::uint64_t m_getReplies = 0;
 };

@@ -33,6 +33,8 @@
 #include <QVariantAnimation>
 #include <QTextEdit>
 
+#include <algorithm>
+
 using namespace feedbacktest;
 
 namespace {
@@ -168,8 +170,11 @@ TEST_F(ChatViewsTest, TheTimestampPolicyDecidesLabelsDatesAndPicturesButNotHeigh
         chat->rows.push_back({QString("row %1").arg(i), i % 2, two});
     chat->policy = PQMessagesViewController::EvenRows;
     show();
-    const auto rows = cells();
-    ASSERT_EQ(rows.size(), 5u);
+    // The tall rows do not all fit on the screen: each row's cell is asked for by its row.
+    std::vector<PQBubbleMessageCell*> rows;
+    for (int i = 0; i < 5; ++i)
+        rows.push_back(qobject_cast<PQBubbleMessageCell*>(chat->tableView()->cellForRowAtIndexPath(IndexPath{0, i})));
+    ASSERT_EQ(std::count(rows.begin(), rows.end(), nullptr), 0);
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         const bool stamped = i % 2 == 0;

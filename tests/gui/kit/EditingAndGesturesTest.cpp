@@ -134,6 +134,7 @@ public:
         if (!cell) {
             cell = new TableViewCell(TableViewCell::Style::Default, "Row");
             cell->installEventFilter(this);
+            ++made;
         }
         cell->textLabel()->setText(QString("Row %1").arg(indexPath.row));
         return cell;
@@ -145,6 +146,7 @@ public:
         return false;
     }
     int count = 4;
+    int made = 0;
     std::map<QObject*, int> hides;
 };
 
@@ -257,6 +259,77 @@ TEST_F(EditingAndGesturesTest, AReloadDuringATouchKeepsEveryCellAtItsRow)
     for (int r = 0; r < 4; ++r)
         EXPECT_EQ(table->cellForRowAtIndexPath({0, r}), before[r]) << r;
     EXPECT_EQ(rows.tapped, std::vector<int>{0});
+    delete table;
+}
+
+// A long list of reused rows that counts the heights it is asked for.
+class ManyRows : public ReusedRows, public TableViewDelegate {
+public:
+    ManyRows() { count = 10000; }
+    // Every third row is taller: the rows' places come from the heights alone.
+    double heightForRowAtIndexPath(TableView*, const IndexPath& indexPath) override
+    {
+        ++heightsAsked;
+        return indexPath.row % 3 == 0 ? 60 : 44;
+    }
+    void didSelectRowAtIndexPath(TableView*, const IndexPath& indexPath) override { selected.push_back(indexPath); }
+    int heightsAsked = 0;
+    std::vector<IndexPath> selected;
+};
+
+// The row under a point of the window as the user sees it: the label of the cell there.
+QString rowTextAt(const QPointF& point)
+{
+    for (QWidget* widget = UserInput::widgetAt(point); widget; widget = widget->parentWidget())
+        if (auto* cell = qobject_cast<TableViewCell*>(widget))
+            return cell->textLabel()->text();
+    return {};
+}
+
+TEST_F(EditingAndGesturesTest, ALongTableHoldsCellsOnlyForTheRowsOnScreenAndReusesThemAsItScrolls)
+{
+    ManyRows rows;
+    TableView* table = showLoadedTable(rows, &rows);
+    // 400 points show at most ten rows; a short margin around them may hold a few more.
+    constexpr std::size_t kMostCells = 20;
+    EXPECT_EQ(rows.heightsAsked, rows.count);
+    EXPECT_LE(std::size_t(rows.made), kMostCells);
+    EXPECT_LE(std::size_t(table->findChildren<TableViewCell*>().size()), kMostCells);
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 9999}).y(), 3333 * 60 + 6666 * 44);
+    EXPECT_EQ(rowTextAt(UserInput::pointIn(table, {100, 70})), "Row 1");
+
+    // Scrolling far down and back: the cells that left are the ones that come into sight.
+    const QPointF low = UserInput::pointIn(table, {160, 380});
+    const QPointF high = UserInput::pointIn(table, {160, 40});
+    for (int drag = 0; drag < 30; ++drag)
+        UserInput::drag(low, high);
+    EXPECT_GT(table->contentOffset().y(), 9000);
+    EXPECT_LE(std::size_t(rows.made), kMostCells);
+    EXPECT_LE(std::size_t(table->findChildren<TableViewCell*>().size()), kMostCells);
+    EXPECT_LE(table->visibleCells().size(), kMostCells);
+    // Every cell held stands at its row and shows that row.
+    for (TableViewCell* cell : table->visibleCells()) {
+        const auto row = table->indexPathForCell(cell);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(cell->frame(), table->rectForRowAtIndexPath(*row));
+        EXPECT_EQ(cell->textLabel()->text(), QString("Row %1").arg(row->row));
+        EXPECT_EQ(table->cellForRowAtIndexPath(*row), cell);
+    }
+    // What the user sees under a finger is the row a tap there selects.
+    const QPointF middle = UserInput::pointIn(table, {100, 200});
+    const auto under = table->indexPathForRowAtPoint(QPointF(100, 200) + table->contentOffset());
+    ASSERT_TRUE(under);
+    EXPECT_EQ(rowTextAt(middle), QString("Row %1").arg(under->row));
+    UserInput::tap(middle);
+    ASSERT_EQ(rows.selected.size(), 1u);
+    EXPECT_EQ(rows.selected[0], *under);
+    EXPECT_TRUE(table->cellForRowAtIndexPath(*under)->isSelected());
+
+    // The selected row scrolls away and back: its cell, whichever it is, shows it selected.
+    UserInput::drag(low, high);
+    UserInput::drag(high, low);
+    EXPECT_TRUE(table->cellForRowAtIndexPath(*under)->isSelected());
+    EXPECT_LE(std::size_t(rows.made), kMostCells);
     delete table;
 }
 

@@ -178,6 +178,41 @@ TEST_F(ViewsTest, TableLaysOutSectionsAndSelectsByTap)
     delete table;
 }
 
+// An alpha fades the view and what lies in it as they paint; a view holding a text entry,
+// which paints itself, fades as a whole instead.
+TEST_F(ViewsTest, AlphaFadesTheViewAndItsSubviewsAsTheyPaint)
+{
+    auto* backdrop = new View(QRectF(0, 0, 200, 100));
+    backdrop->setBackgroundColor(Qt::white);
+    auto* veil = new View(QRectF(0, 0, 200, 100), backdrop);
+    veil->setBackgroundColor(Qt::black);
+    auto* inner = new View(QRectF(100, 0, 100, 100), veil);
+    inner->setBackgroundColor(Qt::red);
+    Window::mainWindow()->addSubview(backdrop);
+    const auto pixel = [&](int x) { return backdrop->grab().toImage().pixelColor(x, 50); };
+    EXPECT_EQ(pixel(50), QColor(Qt::black));
+    veil->setAlpha(0.5);
+    EXPECT_EQ(veil->graphicsEffect(), nullptr);
+    EXPECT_DOUBLE_EQ(View::inheritedAlpha(inner), 0.5);
+    EXPECT_NEAR(pixel(50).red(), 128, 2);    // black over white, half seen
+    // Each layer fades as it paints: the red, half seen, over the half-seen black over white.
+    EXPECT_NEAR(pixel(150).red(), 191, 2);
+    EXPECT_NEAR(pixel(150).green(), 64, 2);
+    veil->setAlpha(0);
+    EXPECT_EQ(pixel(50), QColor(Qt::white));
+    EXPECT_EQ(pixel(150), QColor(Qt::white));
+    veil->setAlpha(1);
+    EXPECT_EQ(pixel(150), QColor(Qt::red));
+
+    auto* form = new View(QRectF(0, 0, 200, 40), backdrop);
+    new TextField(QRectF(0, 0, 200, 40), form);
+    form->setAlpha(0.5);
+    EXPECT_NE(form->graphicsEffect(), nullptr);
+    form->setAlpha(1);
+    EXPECT_EQ(form->graphicsEffect(), nullptr);
+    delete backdrop;
+}
+
 TEST_F(ViewsTest, TimersFireUntilInvalidated)
 {
     // A slower timer beside the one under test: once it has fired a few times, the faster
