@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 #include "AppParts.h"
 #include "shell/AppLoginRoadHandOver.h"
+#include "shell/DesktopDeviceInfoProvider.h"
 #include "shell/FirstFrameSignal.h"
 
 #include "kit/Fonts.h"
@@ -12,6 +13,7 @@
 #include "util/GlobalQueue.h"
 #include "util/Log.h"
 #include "util/MainQueue.h"
+#include "util/Util.h"
 
 #include <QApplication>
 
@@ -24,6 +26,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("norvo-air");
     QApplication::setQuitOnLastWindowClosed(true);
     Fonts::install();
+    // The joined Wi-Fi network's name from NetworkManager where it runs.
+    Util::setDeviceInfoProvider(std::make_shared<DesktopDeviceInfoProvider>());
     int result = 0;
     {
         // Business code reaches the main thread through the Qt event loop.
