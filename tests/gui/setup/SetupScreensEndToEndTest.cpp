@@ -259,13 +259,8 @@ TEST_F(SetupScreensTest, ThePasswordScreenHasATitleAndItsNextButtonKeepsItsRound
     startModule();
     findWifiViewController* list = openNetworkList();
     ASSERT_TRUE(list);
-    ASSERT_TRUE(waitFor([&] { return list->tableView()->numberOfRowsInSection(0) > 0; }, kWaitMs));
-    ASSERT_TRUE(waitFor([&] { return !list->searchingAlert() || !list->searchingAlert()->visible(); }, kWaitMs));
-    TableViewCell* first = list->tableView()->cellForRowAtIndexPath({0, 0});
-    ASSERT_TRUE(first && UserInput::waitUntilReachable(first));
-    UserInput::tap(first);
-    ASSERT_TRUE(waitFor([&] { return top<WiFiPassViewController>() != nullptr; }, kWaitMs));
-    WiFiPassViewController* screen = top<WiFiPassViewController>();
+    WiFiPassViewController* screen = openPasswordScreen(list);
+    ASSERT_TRUE(screen);
     settle();
     saveScreenshot(app->window(), "provisioning_password");
     auto* title = qobject_cast<Label*>(screen->navigationItem()->titleView());
