@@ -7,6 +7,10 @@
 #include <QPdfSelection>
 #include <QPdfView>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -20,6 +24,9 @@ public:
         setFrameShape(QFrame::NoFrame);
         setPageMode(QPdfView::PageMode::MultiPage);
         setZoomMode(QPdfView::ZoomMode::FitToWidth);
+        // As on the phone: no scroll bars, a finger or the wheel scrolls.
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setDocument(m_document);
         connect(m_document, &QPdfDocument::statusChanged, this, [this] { statusChanged(); });
     }
@@ -46,15 +53,73 @@ public:
     void close()
     {
         m_loaded = nullptr;
+        m_textSpan = QRectF();
         m_document->close();
         m_bytes->close();
     }
 
     QString pageText(int page) { return page >= 0 && page < m_document->pageCount() ? m_document->getAllText(page).text() : QString(); }
 
+    // Fitting the width means the written width: the pages' blank margins take no room of
+    // the narrow screen, so that the text is as large as the screen allows.
+    void setFitsWidth(bool fit)
+    {
+        m_fitsWidth = fit;
+        applyZoom();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPdfView::resizeEvent(event);
+        // Only a new width asks for a new zoom (a zoom never changes the width: no scroll bars).
+        if (viewport()->width() != m_zoomedForWidth)
+            applyZoom();
+    }
+
 private:
+    // The pages looked at for the written width: enough for a help document, bounded for any.
+    static constexpr int kPagesMeasured = 8;
+    // Room kept beside the text, in the document's points.
+    static constexpr double kTextPadding = 8;
+
+    void measureText()
+    {
+        m_textSpan = QRectF();
+        m_pageWidth = 0;
+        const int pages = std::min(m_document->pageCount(), kPagesMeasured);
+        for (int page = 0; page < pages; ++page) {
+            m_pageWidth = std::max(m_pageWidth, double(m_document->pagePointSize(page).width()));
+            const QRectF text = m_document->getAllText(page).boundingRectangle();
+            if (!text.isEmpty())
+                m_textSpan = m_textSpan.isNull() ? text : m_textSpan.united(text);
+        }
+    }
+
+    void applyZoom()
+    {
+        m_zoomedForWidth = viewport()->width();
+        const double available = viewport()->width() - documentMargins().left() - documentMargins().right();
+        const double resolution = logicalDpiX() / 72.0;
+        const double left = std::max(0.0, m_textSpan.left() - kTextPadding);
+        const double right = std::min(m_pageWidth, m_textSpan.right() + kTextPadding);
+        if (!m_fitsWidth || m_textSpan.isEmpty() || available <= 0 || resolution <= 0 || right <= left) {
+            setZoomMode(m_fitsWidth ? QPdfView::ZoomMode::FitToWidth : QPdfView::ZoomMode::Custom);
+            return;
+        }
+        const double factor = available / ((right - left) * resolution);
+        setZoomMode(QPdfView::ZoomMode::Custom);
+        setZoomFactor(factor);
+        // The page's left margin scrolls out of sight; what is written starts at the left.
+        horizontalScrollBar()->setValue(int(left * resolution * factor));
+    }
+
     void statusChanged()
     {
+        if (m_document->status() == QPdfDocument::Status::Ready && m_textSpan.isNull()) {
+            measureText();
+            applyZoom();
+        }
         if (!m_loaded)
             return;
         const QPdfDocument::Status status = m_document->status();
@@ -68,6 +133,10 @@ private:
     QPdfDocument* m_document;
     QBuffer* m_bytes;
     PdfPane::Loaded m_loaded;
+    bool m_fitsWidth = true;
+    QRectF m_textSpan;
+    double m_pageWidth = 0;
+    int m_zoomedForWidth = -1;
 };
 
 DocumentPane* pane(QWidget* widget)
@@ -105,7 +174,7 @@ __attribute__((visibility("default"))) QString norvo_air_pdf_page_text(QWidget* 
 __attribute__((visibility("default"))) void norvo_air_pdf_fit_to_width(QWidget* widget, bool fit)
 {
     if (DocumentPane* document = pane(widget))
-        document->setZoomMode(fit ? QPdfView::ZoomMode::FitToWidth : QPdfView::ZoomMode::Custom);
+        document->setFitsWidth(fit);
 }
 
 }  // extern "C"
