@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libxml2-dev libcurl4-openssl-dev libssl-dev libflac-dev
   libglib2.0-dev libsecret-1-dev gnome-keyring dbus dbus-bin dbus-daemon
   nlohmann-json3-dev libpugixml-dev libfontconfig-dev
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev libqt6svg6 qt6-pdf-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev libqt6svg6 qt6-pdf-dev qt6-translations-l10n
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-noto-cjk
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   iproute2 util-linux procps

@@ -32,6 +32,9 @@ running a0b1c2d3e401 C1
 task T1 00000002 START 07:00 Y 1,2,3,4,5 a0b1c2d3e401,a0b1c2d3e402 20e001:30e002,20e004:30e0W6,20e007:30e0M2,20e002:5052,END
 task T2 00000002 STOP 23:30 N - a0b1c2d3e402 20e001:30e001,END
 task T3 00000033 START 09:00 Y 6,7 a0b1c2d3e400 221001:221001,END
+# Messages waiting on the service: the message centre fetches them once after the login.
+message 2026-12-01 09:30:00 Welcome,Your home and its three units are ready. Open a message to read it whole.
+message 2026-12-02 18:05:00 Filter reminder,The living room unit has run 500 hours since its filter was last cleaned. A clean filter saves energy.
 energy a0b1c2d3e401 366
 energy a0b1c2d3e402 366
 energy a0b1c2d3e400 366

@@ -4,6 +4,7 @@
 #include "CloudStandin.h"
 #include "SessionUser.h"
 
+#include <ctime>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -64,11 +65,15 @@ struct SuggestionOperations::State {
         return std::string(kPictureAddressPrefix) + name;
     }
 
-    std::string stampLocked() const
+    // When the message came in, by the local clock, with the fraction the service writes.
+    static std::string stampLocked()
     {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
         char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "2026-03-05 09:%02d:%02d.5", (nextSuggestion / 60) % 60, nextSuggestion % 60);
-        return stamp;
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+        return std::string(stamp) + ".5";
     }
 
     StandinReply send(const RecordedRequest& request)

@@ -43,6 +43,7 @@ void usage()
 //   unit MAC CATALOGUE TYPEID GROUPID GROUPNAME NAME...   (one per bound unit, names may hold blanks)
 //   energy MAC DAYS   (hourly use and indoor readings of the unit for DAYS days up to now)
 //   appupdate VERSION URL COMMENT...   (the version the update check offers; none by default)
+//   message DATE TIME TITLE,TEXT...   (a message waiting for every account, handed out once)
 // "#" starts a comment line.
 struct Seed {
     struct Unit {
@@ -55,6 +56,7 @@ struct Seed {
     cloudstandin::SleepTimerSeed curvesAndTimers;
     std::vector<std::pair<std::string, int>> energy;  // MAC, days
     std::optional<cloudstandin::AppUpdateOperation::Version> appUpdate;
+    std::vector<cloudstandin::DeviceOperations::Message> messages;
 };
 
 bool readSeed(const std::string& path, Seed& seed)
@@ -88,6 +90,14 @@ bool readSeed(const std::string& path, Seed& seed)
             if (!(words >> mac >> days) || days <= 0)
                 return false;
             seed.energy.emplace_back(mac, days);
+        } else if (kind == "message") {
+            std::string date, time, content;
+            if (!(words >> date >> time))
+                return false;
+            std::getline(words >> std::ws, content);
+            if (content.empty())
+                return false;
+            seed.messages.push_back({content, date + " " + time});
         } else if (kind == "appupdate") {
             cloudstandin::AppUpdateOperation::Version version;
             if (!(words >> version.appversion >> version.apppath))
@@ -212,6 +222,9 @@ int main(int argc, char** argv)
             bound.name = unit.name;
             devices.addUnit(name, bound);
         }
+    for (const auto& [name, password] : seed->accounts)
+        for (const auto& message : seed->messages)
+            devices.addMessage(name, message);
     // Every seeded unit has a community temperature to show.
     cloudstandin::AroundTempOperation aroundTemps(standin, accounts);
     for (const auto& unit : seed->units)

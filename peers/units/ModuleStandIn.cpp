@@ -51,6 +51,10 @@ ModuleStandIn::~ModuleStandIn()
 
 bool ModuleStandIn::start()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = false;
+    }
     m_listenFd = standin::bindSocket(SOCK_STREAM, m_config.address, m_config.port);
     if (m_listenFd < 0)
         return false;
@@ -60,6 +64,11 @@ bool ModuleStandIn::start()
 
 void ModuleStandIn::stop()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_changed.notify_all();
+    }
     if (m_thread.joinable()) {
         m_thread.request_stop();
         m_thread.join();
@@ -124,7 +133,9 @@ void ModuleStandIn::serve(int fd)
                 continue;  // the phone asks twice; one answer serves both
             answeredInfo = true;
             {
-                std::lock_guard lock(m_mutex);
+                // A held answer waits until the test lets it go (or the stand-in stops).
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return !m_holdInfoAnswers || m_stopping; });
                 ++m_infoExchanges;
             }
             const std::vector<uint8_t> answer = infoReply(reply);
@@ -204,6 +215,13 @@ std::vector<uint8_t> ModuleStandIn::infoReply(InfoReply reply) const
         out.insert(out.end(), entry.begin(), entry.end());
     }
     return out;
+}
+
+void ModuleStandIn::holdInfoAnswers(bool hold)
+{
+    std::lock_guard lock(m_mutex);
+    m_holdInfoAnswers = hold;
+    m_changed.notify_all();
 }
 
 void ModuleStandIn::setInfoReply(InfoReply reply)

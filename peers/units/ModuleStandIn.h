@@ -56,6 +56,8 @@ public:
     void stop();
 
     void setInfoReply(InfoReply reply);
+    // While held, information requests are counted but answered only once released.
+    void holdInfoAnswers(bool hold);
     void setConfigResult(uint32_t result);
     void setCloseBeforeConfigResult(bool close);
     // The networks of the next answers; names are raw bytes (any, also not UTF-8).
@@ -94,6 +96,8 @@ private:
     bool m_closeBeforeResult = false;
     bool m_withoutMac = false;
     bool m_accessPointMode = true;
+    bool m_holdInfoAnswers = false;
+    bool m_stopping = false;
     int m_refuseConfigurations = 0;
     int m_infoRequests = 0;
     int m_infoExchanges = 0;

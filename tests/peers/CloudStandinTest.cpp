@@ -310,7 +310,7 @@ TEST(CloudStandinExecutable, PrintsPortServesAndStopsOnSignal)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(CloudStandinExecutable, ASeedGivesTheAccountCurvesARunningCurveAndTimersOfBothKinds)
+TEST(CloudStandinExecutable, ASeedGivesTheAccountCurvesARunningCurveTimersOfBothKindsAndAMessage)
 {
     const std::string seedFile = ::testing::TempDir() + "/standin-seed.txt";
     {
@@ -322,7 +322,8 @@ TEST(CloudStandinExecutable, ASeedGivesTheAccountCurvesARunningCurveAndTimersOfB
                    "curve own C1 6,7 23:00,24,23:30,24 My night\n"
                    "running a0b1c2d3e401 C1\n"
                    "task T1 00000002 START 07:00 Y 1,2 a0b1c2d3e401 20e001:30e002,END\n"
-                   "task T2 00000033 STOP 09:00 N - a0b1c2d3e400 221001:221001,END\n",
+                   "task T2 00000033 STOP 09:00 N - a0b1c2d3e400 221001:221001,END\n"
+                   "message 2026-12-01 09:30:00 Welcome,Your home is ready.\n",
                    seed);
         std::fclose(seed);
     }
@@ -363,6 +364,15 @@ TEST(CloudStandinExecutable, ASeedGivesTheAccountCurvesARunningCurveAndTimersOfB
     EXPECT_STREQ(tasks[1].node().child_value("type"), "00000033");
     EXPECT_STREQ(tasks[1].node().child_value("status"), "STOP");
     EXPECT_FALSE(tasks[1].node().child("period"));  // "-": the task has no days
+
+    // The seeded message waits for the account and is handed out once.
+    const std::string ask = "<message_not_receiven_info><session>" + session + "</session></message_not_receiven_info>";
+    const std::string messages = post(standin.port(), "message_receive/message_not_receive", ask);
+    EXPECT_EQ(replyText(messages, "//message_not_receiven_result/message_number"), "1");
+    EXPECT_EQ(replyText(messages, "//message_not_receiven_result/messagelist/msg/messagcontent"), "Welcome,Your home is ready.");
+    EXPECT_EQ(replyText(messages, "//message_not_receiven_result/messagelist/msg/messagtime"), "2026-12-01 09:30:00");
+    const std::string again = post(standin.port(), "message_receive/message_not_receive", ask);
+    EXPECT_EQ(replyText(again, "//message_not_receiven_result/message_number"), "0");
     std::remove(seedFile.c_str());
 }
 

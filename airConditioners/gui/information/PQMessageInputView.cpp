@@ -5,6 +5,7 @@
 #include "PQMessagesView.h"
 #include "shell/PictureLoader.h"
 
+#include "shell/QtTranslations.h"
 #include "kit/ActionSheet.h"
 #include "kit/Button.h"
 #include "kit/ImagePickerController.h"
@@ -103,6 +104,8 @@ void PQMessageInputView::actionSheetClickedButtonAtIndex(int index)
 
 void PQMessageInputView::loadImagePick(bool camera)
 {
+    // The file dialog is Qt's: its texts follow the interface language, not the machine's.
+    QtTranslations::followInterfaceLanguage();
     auto* picker = new ImagePickerController(camera ? ImagePickerController::SourceType::Camera
                                                     : ImagePickerController::SourceType::PhotoLibrary,
                                              this);

@@ -21,8 +21,11 @@
 #include "util/NotificationCenter.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 
 namespace {
@@ -30,6 +33,16 @@ namespace {
 constexpr const char* kCellIdentifier = "Cell";
 constexpr const char* kRowViewPrefix = "row";
 const QColor kTimeColor(80, 207, 239);
+// A row's texts: from the unread mark to a little short of the arrow (at x 280).
+constexpr double kTextLeft = 28;
+constexpr double kTextRight = 274;
+constexpr double kTimeTop = 5;
+constexpr double kTimeHeight = 20;
+constexpr double kTitleGap = 6;
+constexpr int kBodyLines = 2;
+constexpr double kEmptyMargin = 20;
+constexpr double kEmptyTop = 140;
+constexpr double kEmptyHeight = 50;
 
 // Set at the first appearance of any message centre in this run of the app, never cleared
 // (not by a logout either): the service hands out each waiting message once.
@@ -50,6 +63,30 @@ Label* rowLabel(View* content, const QRectF& frame, const char* name, double poi
     label->setShadowOffset(QPointF(0, 1));
     label->setBackgroundColor(Qt::transparent);
     return label;
+}
+
+// The text broken into at most `lines` lines of the width at word ends, the last one ending in
+// an ellipsis when more would follow.
+QString linesOf(const QString& text, const QFont& font, double width, int lines)
+{
+    const QString flat = QString(text).replace('\n', ' ').simplified();
+    QTextLayout layout(flat, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList shown;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (int(shown.size()) == lines - 1) {
+            const QString rest = flat.mid(line.textStart());
+            shown.push_back(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        shown.push_back(flat.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return shown.join('\n');
 }
 
 // One of the views a row's cell was made with.
@@ -99,6 +136,16 @@ void informationViewController::viewDidLoad()
     m_table->setRowHeight(kRowHeight);
     m_table->setDataSource(this);
     m_table->setDelegate(this);
+    // Said in place of an empty list.
+    m_emptyLabel = new Label(QRectF(kEmptyMargin, kEmptyTop, root->width() - 2 * kEmptyMargin, kEmptyHeight), root);
+    m_emptyLabel->setObjectName("emptyLabel");
+    m_emptyLabel->setFont(Fonts::systemFont(17));
+    m_emptyLabel->setTextColor(AccountUi::grey(180));
+    m_emptyLabel->setTextAlignment(Qt::AlignHCenter);
+    m_emptyLabel->setNumberOfLines(2);
+    m_emptyLabel->setText(text("noMessages"));
+    m_emptyLabel->setUserInteractionEnabled(false);
+    m_emptyLabel->setHidden(true);
     layoutTable();
     // The view changes height when the navigation bar comes or goes: the table follows it.
     root->installEventFilter(this);
@@ -204,6 +251,15 @@ void informationViewController::UpdateData()
     m_helpArr = HelpMsg::getAllHelpMsgs().value_or(std::vector<HelpMsg>{});
     if (m_table)
         m_table->reloadData();
+    updateEmptyState();
+}
+
+void informationViewController::updateEmptyState()
+{
+    if (!m_emptyLabel)
+        return;
+    m_emptyLabel->setHidden(!m_alertArr.empty() || !m_helpArr.empty());
+    m_emptyLabel->raise();
 }
 
 void informationViewController::onCancelClicked()
@@ -268,9 +324,21 @@ TableViewCell* informationViewController::cellForRowAtIndexPath(TableView* table
     }
 
     View* content = cell->contentView();
-    rowView<Label>(content, "Title")->setText(title);
-    rowView<Label>(content, "Text")->setText(body);
-    rowView<Label>(content, "Time")->setText(time);
+    // The date ends clear of the arrow; the title takes the room left of it. What does not fit
+    // ends in an ellipsis at a word or a letter, never cut mid-line; the whole text stays the
+    // label's tool tip.
+    Label* timeLabel = rowView<Label>(content, "Time");
+    const double timeWidth = std::ceil(QFontMetricsF(timeLabel->font()).horizontalAdvance(time)) + 2;
+    timeLabel->setFrame(QRectF(kTextRight - timeWidth, kTimeTop, timeWidth, kTimeHeight));
+    timeLabel->setText(time);
+    Label* titleLabel = rowView<Label>(content, "Title");
+    const double titleWidth = std::max(0.0, kTextRight - timeWidth - kTitleGap - kTextLeft);
+    titleLabel->setFrame(QRectF(kTextLeft, kTimeTop, titleWidth, kTimeHeight));
+    titleLabel->setText(QFontMetricsF(titleLabel->font()).elidedText(title, Qt::ElideRight, titleWidth));
+    titleLabel->setToolTip(title);
+    Label* bodyLabel = rowView<Label>(content, "Text");
+    bodyLabel->setText(linesOf(body, bodyLabel->font(), bodyLabel->width(), kBodyLines));
+    bodyLabel->setToolTip(body);
     rowView<ImageView>(content, "UnreadMark")->setHidden(read);
     return cell;
 }
@@ -286,11 +354,11 @@ TableViewCell* informationViewController::makeCell()
     arrow->setObjectName(QString(kRowViewPrefix) + "Arrow");
     arrow->setFrame(QRectF(280, 14.5, 12, 21));
 
-    rowLabel(content, QRectF(28, 5, 100, 20), "Title", 15.8, AccountUi::grey(210));
-    Label* bodyLabel = rowLabel(content, QRectF(28, 25, 254, 53), "Text", 15, AccountUi::grey(150));
-    bodyLabel->setNumberOfLines(2);
+    rowLabel(content, QRectF(kTextLeft, kTimeTop, 100, kTimeHeight), "Title", 15.8, AccountUi::grey(210));
+    Label* bodyLabel = rowLabel(content, QRectF(kTextLeft, 25, kTextRight - kTextLeft, 53), "Text", 15, AccountUi::grey(150));
+    bodyLabel->setNumberOfLines(kBodyLines);
     bodyLabel->setShadowOffset(QPointF(0, -1));
-    Label* timeLabel = rowLabel(content, QRectF(90, 5, 195, 20), "Time", 11, kTimeColor);
+    Label* timeLabel = rowLabel(content, QRectF(90, kTimeTop, 195, kTimeHeight), "Time", 11, kTimeColor);
     timeLabel->setTextAlignment(Qt::AlignRight);
 
     auto* unread = new ImageView(Image::named("unread.png"), content);
@@ -324,6 +392,7 @@ void informationViewController::commitEditingStyle(TableView* tableView, TableVi
     m_helpArr[index].delMsg();
     m_helpArr.erase(m_helpArr.begin() + long(index));
     tableView->reloadData();
+    updateEmptyState();
 }
 
 void informationViewController::didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)

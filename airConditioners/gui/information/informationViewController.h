@@ -13,6 +13,7 @@
 #include <vector>
 
 class Button;
+class Label;
 class WaitOverlay;
 
 // The message centre: the fault alarms of the user's units, then the account's information
@@ -45,6 +46,8 @@ public:
 
     // Reads both lists from the local store, hides the wait overlay and reloads the table.
     void UpdateData();
+    // The word for an empty list shows exactly while there is no alarm and no message.
+    void updateEmptyState();
     // The fetch worker's body: asks the service for waiting messages, then posts kGetPushMsg
     // with the screen that started it as object. It touches no screen: that may be gone.
     static void getPushMsgFromServer(const void* startedBy);
@@ -60,6 +63,7 @@ public:
     const std::vector<AlarmTbl>& alertArr() const { return m_alertArr; }
     const std::vector<HelpMsg>& helpArr() const { return m_helpArr; }
     TableView* MSGTableView() const { return m_table; }
+    Label* emptyLabel() const { return m_emptyLabel; }
     Button* editButton() const;
 
     // The fetch runs once per run of the app; tests start each case from a fresh run.
@@ -93,6 +97,7 @@ private:
 
     QPointer<WaitOverlay> m_overlay;
     TableView* m_table = nullptr;
+    Label* m_emptyLabel = nullptr;
     QPointer<Button> m_editButton;
     std::vector<AlarmTbl> m_alertArr;
     std::vector<HelpMsg> m_helpArr;

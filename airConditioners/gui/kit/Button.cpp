@@ -11,8 +11,9 @@
 namespace {
 constexpr double kBarButtonHeight = 30;
 constexpr double kBarButtonMinimumTitleWidth = 40;
-constexpr double kBackButtonExtraWidth = 13;
-constexpr double kRectButtonExtraWidth = 6;
+// Room beside the title, so that it stays clear of the picture's rounded ends and arrow.
+constexpr double kBackButtonExtraWidth = 20;
+constexpr double kRectButtonExtraWidth = 14;
 
 double titleWidth(const QString& title, double fontSize)
 {
@@ -132,7 +133,7 @@ void Button::setTitleEdgeInsets(const QMarginsF& insets)
 Button* Button::createButtonOfBackType(const QString& title, double fontSize)
 {
     return makeBarButton(title, fontSize,
-                         {"Btn_Back_BG.png", 30, 11, kBackButtonExtraWidth, Qt::black, Qt::white, {0, 1}, {10, 0, 3, 0}});
+                         {"Btn_Back_BG.png", 30, 11, kBackButtonExtraWidth, Qt::black, Qt::white, {0, 1}, {12, 0, 4, 0}});
 }
 
 Button* Button::createButtonOfRectType(const QString& title, double fontSize)

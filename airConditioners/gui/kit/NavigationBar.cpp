@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -115,15 +116,16 @@ void NavigationBar::layoutSubviews()
         centred.moveCenter(bounds.center());
         // A label shows its text: that is what must keep clear of the items, not its frame.
         auto* label = qobject_cast<Label*>(titleView);
+        if (label)
+            restoreOwnFont(label);
         const double contentWidth =
             label ? std::min(label->sizeThatFits({}).width(), centred.width()) : centred.width();
         bool moved = false;
         QRectF f = titleFrame(centred, contentWidth, left, right, &moved);
-        if (moved && label) {
-            // The label takes the whole room and its text shrinks to fit there.
-            label->setAdjustsFontSizeToFitWidth(true);
-            label->setMinimumFontSize(kTitleMinimumFontSize);
-        } else if (moved) {
+        if (label) {
+            fitTitleLabel(label, moved ? f.width() : centred.width());
+        }
+        if (moved && !label) {
             // Any other view keeps its width as far as the room allows, centred in it.
             const double width = std::min(centred.width(), f.width());
             f = QRectF(f.center().x() - width / 2, centred.y(), width, centred.height());
@@ -132,11 +134,51 @@ void NavigationBar::layoutSubviews()
         m_titleLabel->setText({});
     } else {
         const QString title = m_item ? m_item->title() : QString();
+        restoreOwnFont(m_titleLabel);
         m_titleLabel->setText(title);
         const QRectF centred(bounds.width() / 2 - kTitleWidth / 2, 0, kTitleWidth, bounds.height());
         const double textWidth = std::min(QFontMetricsF(m_titleLabel->font()).horizontalAdvance(title), kTitleWidth);
-        m_titleLabel->setFrame(titleFrame(centred, textWidth, left, right, nullptr));
+        const QRectF f = titleFrame(centred, textWidth, left, right, nullptr);
+        m_titleLabel->setFrame(f);
+        fitTitleLabel(m_titleLabel, f.width());
     }
+}
+
+namespace {
+// The font the screen gave its title, kept over every layout.
+constexpr const char* kOwnFont = "navigationTitleFont";
+}  // namespace
+
+void NavigationBar::restoreOwnFont(Label* label)
+{
+    if (!label->property(kOwnFont).isValid())
+        label->setProperty(kOwnFont, QVariant::fromValue(label->font()));
+    label->setFont(label->property(kOwnFont).value<QFont>());
+    label->setNumberOfLines(1);
+}
+
+void NavigationBar::fitTitleLabel(Label* label, double roomWidth)
+{
+    restoreOwnFont(label);
+    const QFont own = label->font();
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumFontSize(kTitleMinimumFontSize);
+    const QFont fitted = label->fittedFont(roomWidth);
+    const double fittedSize = fitted.pixelSize() > 0 ? fitted.pixelSize() : fitted.pointSizeF();
+    if (fittedSize >= kReadableTitleSize || !label->text().contains(' '))
+        return;
+    QFont twoLines = own;
+    twoLines.setPixelSize(int(kTwoLineTitleSize));
+    const QFontMetricsF metrics(twoLines);
+    const QRectF needed = metrics.boundingRect(QRectF(0, 0, roomWidth, 1000), Qt::TextWordWrap, label->text());
+    double longestWord = 0;
+    for (const QString& word : label->text().split(' ', Qt::SkipEmptyParts))
+        longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
+    if (needed.height() > 2 * metrics.lineSpacing() + 1 || longestWord > roomWidth)
+        return;  // two lines would not hold it either: the shrunk line stays
+    label->setFont(twoLines);
+    label->setAdjustsFontSizeToFitWidth(false);
+    label->setNumberOfLines(2);
 }
 
 QRectF NavigationBar::titleFrame(const QRectF& centred, double contentWidth, double itemsLeftEnd,

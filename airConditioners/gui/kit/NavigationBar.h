@@ -18,9 +18,12 @@ public:
     static constexpr double kSideMargin = 16;
     // A plain title is centred in this width, and kept this far from the side items.
     static constexpr double kTitleWidth = 200;
-    static constexpr double kTitleGap = 4;
+    static constexpr double kTitleGap = 6;
     // A title moved between the side items shrinks to fit there, down to this font size.
     static constexpr double kTitleMinimumFontSize = 12;
+    // Below this size a title of several words takes two lines of this size instead.
+    static constexpr double kReadableTitleSize = 16;
+    static constexpr double kTwoLineTitleSize = 15;
 
     explicit NavigationBar(QWidget* parent = nullptr);
     ~NavigationBar() override;
@@ -37,6 +40,13 @@ public:
 
 protected:
     void drawRect(QPainter& painter, const QRectF& rect) override;
+
+private:
+    // A title label in the room it has: one line at its own font, shrunk a little, or two
+    // lines of a readable size when shrinking would make it tiny.
+    static void fitTitleLabel(Label* label, double roomWidth);
+    // Back to the font and the single line the screen gave the label.
+    static void restoreOwnFont(Label* label);
 
 private:
     void takeViews();

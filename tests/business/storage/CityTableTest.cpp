@@ -84,6 +84,13 @@ TEST_F(CityTableTest, TitlesFollowTheInterfaceLanguage)
         {"fr", "20203", "Bretagne"},
         {"ru", "2080101", "Москва"},
         {"en", "2080101", "Moscow"},
+        // Countries outside their own subtree in the interface language, not in English.
+        {"fr", "101", "Chine"},
+        {"fr", "208", "Russie"},
+        {"ru", "202", "Франция"},
+        {"ru", "101", "Китай"},
+        {"es", "204", "Italia"},
+        {"it", "206", "Spagna"},
         {"en", "no-such-node", ""},
     };
     for (const auto& c : cases) {

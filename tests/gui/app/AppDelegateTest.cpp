@@ -2,6 +2,7 @@
 
 #include "shell/NetworkWatch.h"
 #include "shell/XUIAlertView.h"
+#include "util/LocalizedStrings.h"
 #include "shell/fristUseViewController.h"
 #include "shell/mainMenuViewController.h"
 
@@ -246,7 +247,9 @@ TEST_F(AppTest, FailurePayloadShowsTitleFollowedByMessageAndHidesTheOverlay)
     QTRY_VERIFY(app->isHiddenIndicator(navigationView));
 }
 
-TEST_F(AppTest, PasswordRefusalIsShownFromTheTitleEntry)
+// A refused login is no network failure: the refusal's own title, the title entry's value alone
+// as the message.
+TEST_F(AppTest, PasswordRefusalIsShownUnderItsOwnTitleWithTheTitleEntrysValue)
 {
     launch();
     app->showMainMenu(false);
@@ -254,5 +257,6 @@ TEST_F(AppTest, PasswordRefusalIsShownFromTheTitleEntry)
     NotificationCenter::defaultCenter().post(
         "netWorkError", nullptr, {{"ErrorType", std::string("PASSWORD_ERROR")}, {"Refused", std::string("Check it")}});
     QTRY_VERIFY(onlyAlert() != nullptr);
-    EXPECT_EQ(onlyAlert()->message(), "RefusedCheck it");
+    EXPECT_EQ(onlyAlert()->title(), QString::fromStdString(LocalizedStrings::text("loginRefusedTitle")));
+    EXPECT_EQ(onlyAlert()->message(), "Check it");
 }

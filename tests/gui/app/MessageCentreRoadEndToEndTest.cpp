@@ -3,6 +3,8 @@
 // messages waiting on the cloud stand-in, fetched once per run.
 #include "HomeRoadFixture.h"
 
+#include "DrawnScreen.h"
+
 #include "PublicPages.h"
 #include "ReplyGate.h"
 
@@ -115,6 +117,9 @@ protected:
     {
         TableViewCell* shown = cell(centre, row);
         auto* found = shown ? shown->findChild<Label*>(QString("row") + label) : nullptr;
+        // A text shortened to fit keeps its whole self as the label's tool tip.
+        if (found && !found->toolTip().isEmpty())
+            return found->toolTip();
         return found ? found->text() : QString("<no label>");
     }
     static bool unreadMarked(informationViewController* centre, int row)
@@ -306,6 +311,68 @@ TEST_F(MessageCentreRoadTest, MessagesDeleteInEditModeAndOnTheirPageAfterAConfir
     EXPECT_EQ(storedMessages(), 1);
     EXPECT_EQ(rowText(centre, 2, "Text"), "New filters  are in the shop");
     EXPECT_EQ(requestsTo(kMessagePath).size(), 1u);
+}
+
+TEST_F(MessageCentreRoadTest, AnEmptyCentreSaysSoAndLongRowsEndInAnEllipsisClearOfTheDateAndTheArrow)
+{
+    mainMenuViewController* menu = logIn("en");
+    ASSERT_TRUE(menu);
+    // Nothing in the store, nothing waiting on the service: the centre says so.
+    tapWhenReachable(menu->tabButtons()[2]);
+    informationViewController* centre = centreOnTop();
+    ASSERT_TRUE(centre);
+    ASSERT_TRUE(waitFor([&] { return !overlayShown() && !requestsTo(kMessagePath).empty(); }, kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return centre->emptyLabel() && centre->emptyLabel()->isVisible(); }, kWaitMs));
+    EXPECT_EQ(rows(centre), 0);
+    EXPECT_EQ(centre->emptyLabel()->text(), text("noMessages"));
+    EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(centre->emptyLabel())), 30);
+    saveScreenshot(app->window(), "message_centre_empty");
+    EXPECT_TRUE(textFits(app->window()));
+
+    // A message with a long title and a long text: the row shows the start of each, ending in
+    // an ellipsis, the title clear of the date and the date clear of the arrow.
+    const std::string title = "Service visit for the living room unit next week";
+    const std::string body = "Our technician will clean the filters, check the refrigerant and measure the air flow "
+                             "of every unit in your home; please keep the rooms free for about an hour.";
+    ASSERT_TRUE(HelpMsgTble::addAlarmInfo(title + "," + body, "2026-12-03 09:15:00", kAccount));
+    centre->UpdateData();
+    ASSERT_TRUE(waitFor([&] { return rows(centre) == 1 && centre->emptyLabel()->isHidden(); }, kWaitMs));
+    settle();
+    TableViewCell* row = cell(centre, 0);
+    ASSERT_TRUE(row);
+    auto* titleLabel = row->findChild<Label*>("rowTitle");
+    auto* bodyLabel = row->findChild<Label*>("rowText");
+    auto* timeLabel = row->findChild<Label*>("rowTime");
+    auto* arrow = row->findChild<ImageView*>("rowArrow");
+    ASSERT_TRUE(titleLabel && bodyLabel && timeLabel && arrow);
+    EXPECT_TRUE(titleLabel->text().endsWith(QString::fromUtf8("…")));
+    EXPECT_TRUE(QString::fromStdString(title).startsWith(titleLabel->text().chopped(1)));
+    EXPECT_TRUE(bodyLabel->text().endsWith(QString::fromUtf8("…")));
+    EXPECT_LE(bodyLabel->text().count('\n'), 1);
+    EXPECT_EQ(timeLabel->text(), "2026-12-03 09:15:00");
+    const QRectF titleArea = UserInput::frameInWindow(titleLabel);
+    const QRectF timeArea = UserInput::frameInWindow(timeLabel);
+    const QRectF arrowArea = UserInput::frameInWindow(arrow);
+    const double timeTextLeft = timeArea.right() - QFontMetricsF(timeLabel->font()).horizontalAdvance(timeLabel->text());
+    EXPECT_LE(titleArea.left() + QFontMetricsF(titleLabel->font()).horizontalAdvance(titleLabel->text()), timeTextLeft);
+    EXPECT_LE(timeArea.right(), arrowArea.left() - 4);
+    EXPECT_LE(UserInput::frameInWindow(bodyLabel).right(), arrowArea.left());
+    // The date's ink stops short of the arrow's.
+    const QRect dateInk = DrawnScreen::inkBounds(QRectF(timeArea.left(), timeArea.top(), arrowArea.left() - timeArea.left(),
+                                                        timeArea.height()), 40);
+    EXPECT_LT(dateInk.right(), arrowArea.left() - 2);
+    saveScreenshot(app->window(), "message_centre_long_row");
+    EXPECT_TRUE(textFitsInAllLanguages(
+        [&]() -> QWidget* {
+            navigation()->pushViewController(app->menuScreens().information(), false);
+            settle();
+            return app->window();
+        },
+        [&] {
+            navigation()->popViewController(false);
+            settle();
+        },
+        "message_centre_long_row"));
 }
 
 TEST_F(MessageCentreRoadTest, TheCentreAndItsPagesFitTheirTextsInAllSixLanguages)

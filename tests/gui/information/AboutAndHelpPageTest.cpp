@@ -353,6 +353,27 @@ TEST_F(AboutAndHelpPageTest, AboutShowsThePageOfTheInterfaceLanguageWithoutTheDo
     }
 }
 
+// The help document opens fitted to its written width: its text runs from near the left edge
+// of the screen to near the right one, the page's blank margins out of sight.
+TEST_F(AboutAndHelpPageTest, TheHelpDocumentOpensWithItsTextAsWideAsTheScreen)
+{
+    documents.setNewest("enus", {"1", standin.baseAddress() + kHelpEn});
+    ASSERT_NO_FATAL_FAILURE(logInToMenu());
+    ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
+    ASSERT_NO_FATAL_FAILURE(waitForPage());
+    ASSERT_EQ(page()->webView()->content(), WebView::Content::Pdf);
+    const QRectF area = UserInput::frameInWindow(page()->webView());
+    QRect text;
+    // The pages are drawn in the background: wait until the text is drawn across the screen.
+    const bool wide = waitFor([&] {
+        text = DrawnScreen::inkBounds(area, 80);
+        return !text.isEmpty() && text.width() >= 0.85 * area.width() && text.left() <= area.left() + 0.08 * area.width();
+    });
+    saveScreenshot(app->window(), "help_page_fit_width");
+    EXPECT_TRUE(wide) << "text from " << text.left() << " to " << text.right() << " of " << area.left() << " to " << area.right();
+    goBack();
+}
+
 TEST_F(AboutAndHelpPageTest, TheLoginScreensHelpButtonOpensTheHelpDocument)
 {
     documents.setNewest("enus", {"1", standin.baseAddress() + kHelpEn});

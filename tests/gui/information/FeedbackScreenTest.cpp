@@ -41,6 +41,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -321,6 +323,42 @@ TEST_F(FeedbackScreenTest, SendingTextWithTwoPickedPicturesPostsThemInOrderAndRe
     EXPECT_EQ(bar()->frame().bottom(), screen()->view()->height());
     EXPECT_EQ(screen()->messages().size(), 1u);  // the conversation fetched again shows the message
     saveScreenshot(window(), "feedback_after_send");
+}
+
+// The picture dialog reads in the interface's language (Chinese here), not in Qt's English; a
+// message sent today comes back from the service dated today.
+TEST_F(FeedbackScreenTest, ThePictureDialogSpeaksTheInterfacesLanguageAndASentMessageIsDatedToday)
+{
+    logInToMenu();
+    ASSERT_TRUE(openFeedback());
+    tap(bar()->pictureButton());
+    ASSERT_EQ(ActionSheet::visibleSheets().size(), 1);
+    tap(ActionSheet::visibleSheets().front()->buttonAtIndex(1));
+    ASSERT_TRUE(waitFor([] { return ImagePickerController::current() && ImagePickerController::current()->fileDialog(); }));
+    QFileDialog* dialog = ImagePickerController::current()->fileDialog();
+    ASSERT_TRUE(waitFor([&] { return dialog->isVisible(); }));
+    QStringList buttons;
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->isVisible())
+            buttons << button->text();
+    EXPECT_TRUE(buttons.contains(QString::fromUtf8("取消"))) << buttons.join('|').toStdString();
+    EXPECT_FALSE(buttons.contains("Cancel")) << buttons.join('|').toStdString();
+    auto* lookIn = dialog->findChild<QLabel*>("lookInLabel");
+    ASSERT_TRUE(lookIn);
+    EXPECT_NE(lookIn->text(), "Look in:");
+    saveScreenshot(dialog, "feedback_picture_dialog_zh");
+    QMetaObject::invokeMethod(dialog, "reject");
+    ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+
+    typeMessage("The fan is loud");
+    tap(bar()->sendButton());
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(FeedbackManager::kSendPath).empty(); }));
+    ASSERT_TRUE(waitFor([&] { return screen()->messages().size() == 1 && !overlayShown(); }));
+    settle();
+    const std::vector<PQBubbleMessageCell*> rows = cells();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0]->bubbleView()->dateText().startsWith(QDate::currentDate().toString("yyyy/MM/dd")))
+        << rows[0]->bubbleView()->dateText().toStdString();
 }
 
 TEST_F(FeedbackScreenTest, WhileAMessageIsSentTheInputTakesNoTypingThatItsEndWouldWipe)

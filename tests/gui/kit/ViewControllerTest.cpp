@@ -13,6 +13,7 @@
 #include "kit/View.h"
 #include "kit/Window.h"
 
+#include <QFontMetricsF>
 #include <QPointer>
 #include <QTest>
 
@@ -111,7 +112,10 @@ TEST_F(ViewControllerTest, BarShowsTitleViewAndItemsOfTheTopScreen)
     root->navigationItem()->setTitleView(title);
     EXPECT_EQ(right->parentWidget(), navigation->navigationBar());
     EXPECT_EQ(right->frame().right(), Screen::width() - 6);  // the -10 space leaves it 6 points in
-    EXPECT_EQ(title->frame(), QRectF(60, 0, 200, 44));
+    // Centred as far as the right item allows, kept the title gap away from it.
+    EXPECT_LE(title->frame().right(), right->frame().left() - NavigationBar::kTitleGap);
+    EXPECT_EQ(title->frame().height(), 44);
+    EXPECT_GE(title->frame().width(), 180);
     saveScreenshot(Window::mainWindow(), "kit_navigation_bar");
     Window::mainWindow()->setRootViewController(nullptr);
     delete navigation;
@@ -191,6 +195,66 @@ TEST_F(ViewControllerTest, TitleLabelViewMovesBetweenTheItemsAndShrinksThere)
         for (const auto& problem : TextFitCheck::problems(bar))
             faults.push_back(problem.describe());
         EXPECT_TRUE(faults.empty()) << faults.front().toStdString();
+        Window::mainWindow()->setRootViewController(nullptr);
+        delete navigation;
+    }
+}
+
+// French and Russian bars: the side buttons hold their titles with room to spare, a long title
+// keeps clear of them, and one too long for a line takes two readable lines rather than tiny type.
+TEST_F(ViewControllerTest, LongTitlesAndButtonTitlesStayReadableAndApart)
+{
+    struct Case {
+        const char* back;
+        const char* title;
+        const char* right;
+        bool twoLines;
+    };
+    const Case cases[] = {
+        {"Retour", "Courbe de sommeil", "Modifier", false},
+        {"Назад", "Магазин кривых", "", false},
+        {"Назад", "Управление устройствами", "Добавить", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto* root = new Screen1("r");
+        auto* navigation = new NavigationController(root);
+        Window::mainWindow()->setRootViewController(navigation);
+        auto* shown = new Screen1("s");
+        auto* back = Button::createButtonOfBackType(QString::fromUtf8(c.back), 13);
+        shown->navigationItem()->setLeftBarButtonItems({BarButtonItem::fixedSpace(-10), BarButtonItem::withCustomView(back)});
+        Button* right = nullptr;
+        if (*c.right) {
+            right = Button::createButtonOfRectType(QString::fromUtf8(c.right), 13);
+            shown->navigationItem()->setRightBarButtonItems({BarButtonItem::fixedSpace(-10), BarButtonItem::withCustomView(right)});
+        }
+        auto* title = new Label(QRectF(0, 0, 200, 44));
+        title->setFont(Fonts::boldSystemFont(20));
+        title->setTextAlignment(Qt::AlignHCenter);
+        title->setText(QString::fromUtf8(c.title));
+        shown->navigationItem()->setTitleView(title);
+        navigation->pushViewController(shown, false);
+        NavigationBar* bar = navigation->navigationBar();
+        saveScreenshot(bar, QString("kit_bar_%1").arg(QString::fromUtf8(c.right).isEmpty() ? "shop" : QString::fromUtf8(c.right)));
+        // Each button's title stands inside its picture with room on both sides.
+        for (Button* button : {back, right}) {
+            if (!button)
+                continue;
+            const double text = QFontMetricsF(Fonts::systemFont(13)).horizontalAdvance(button->currentTitle());
+            EXPECT_LE(text + 12, button->frame().width()) << button->currentTitle().toStdString();
+        }
+        // The title keeps the gap from both sides and the window's edges.
+        const QRectF frame = title->frame();
+        EXPECT_GE(frame.left(), View::frameOf(back).right() + NavigationBar::kTitleGap - 0.5);
+        EXPECT_LE(frame.right(), (right ? View::frameOf(right).left() : bar->width() - NavigationBar::kSideMargin));
+        const QFont drawn = title->fittedFont(frame.width());
+        EXPECT_GE(drawn.pixelSize(), NavigationBar::kTwoLineTitleSize);
+        if (c.twoLines)
+            EXPECT_EQ(title->numberOfLines(), 2);
+        std::vector<QString> faults;
+        for (const auto& problem : TextFitCheck::problems(bar))
+            faults.push_back(problem.describe());
+        EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front().toStdString());
         Window::mainWindow()->setRootViewController(nullptr);
         delete navigation;
     }

@@ -105,15 +105,17 @@ TEST_F(ViewsTest, NavigationButtonsTakeTheirWidthFromTheTitle)
     std::unique_ptr<Button> back(Button::createButtonOfBackType("B", 12));
     std::unique_ptr<Button> rect(Button::createButtonOfRectType("B", 12));
     std::unique_ptr<Button> red(Button::createButtonOfRedRectType("", 12));
-    EXPECT_EQ(back->frame(), QRectF(0, 0, 53, 30));
-    EXPECT_EQ(rect->frame(), QRectF(0, 0, 46, 30));
-    EXPECT_EQ(red->frame().width(), 46);
-    EXPECT_EQ(back->titleEdgeInsets(), QMarginsF(10, 0, 3, 0));
+    // The title's width (at least 40) and room beside it clear of the picture's ends.
+    EXPECT_EQ(back->frame(), QRectF(0, 0, 60, 30));
+    EXPECT_EQ(rect->frame(), QRectF(0, 0, 54, 30));
+    EXPECT_EQ(red->frame().width(), 54);
+    EXPECT_EQ(back->titleEdgeInsets(), QMarginsF(12, 0, 4, 0));
+    EXPECT_EQ(rect->titleEdgeInsets(), QMarginsF(2, 0, 2, 0));
     EXPECT_EQ(rect->backgroundImageForState(Control::Normal).leftCapWidth(), 11);
     EXPECT_EQ(back->backgroundImageForState(Control::Normal).leftCapWidth(), 30);
     EXPECT_EQ(red->titleColorForState(Control::Normal), QColor(Qt::white));
     rect->adjustWidthOfRectBtn(12, "A much longer title");
-    EXPECT_GT(rect->frame().width(), 46);
+    EXPECT_GT(rect->frame().width(), 54);
     EXPECT_EQ(rect->currentTitle(), "B");
 }
 

@@ -127,13 +127,70 @@ TEST_F(SetupModelTest, ASecondQueryWhileOneRunsIsRefusedAtOnceAndACancelledQuery
     ASSERT_TRUE(TestEnvironment::mainQueue().pumpUntil([&] { return outcomes.names().size() == 2; }, kWait));
     EXPECT_EQ(outcomes.names().back(), ADHocCtrler::kGetAPSOK);
 
+    // The module holds its answer until the query was cancelled: the answer then comes, and
+    // the query takes nothing of it and says nothing.
+    const int before = module->infoRequests();
+    const int exchangesBefore = module->infoExchanges();
+    module->holdInfoAnswers(true);
     ADHocCtrler cancelled;
     QueryOutcomes quiet(cancelled);
     cancelled.getAPInfo();
+    ASSERT_TRUE(module->waitForInfoRequests(before + 1, kWait));
+    EXPECT_EQ(cancelled.task(), ADHocCtrler::kRunning);
     NotificationCenter::defaultCenter().post(ADHocCtrler::kCancelOperate);
+    EXPECT_EQ(cancelled.task(), ADHocCtrler::kCancelled);
+    module->holdInfoAnswers(false);
     ASSERT_TRUE(TestEnvironment::mainQueue().pumpUntil([&] { return cancelled.task() == ADHocCtrler::kIdle; }, kWait));
-    ASSERT_TRUE(module->waitForInfoRequests(3, kWait));
-    EXPECT_TRUE(quiet.names().empty() || quiet.names() == std::vector<std::string>{ADHocCtrler::kGetAPSOK});
+    EXPECT_GT(module->infoExchanges(), exchangesBefore);  // the answer did come
+    EXPECT_TRUE(quiet.names().empty());
+}
+
+// What the module receives of the account's relay server and of the city at the limits: a port
+// below 1024 and a host over 64 characters (or "(null)") are not copied, so the exchange sends
+// its defaults (the cloud host, port 56801); a city of "(null)" is recorded as none.
+TEST_F(SetupModelTest, TheRelayAndTheCityAtTheirLimits)
+{
+    startModule();
+    struct Case {
+        std::string host;
+        int port;
+        std::string hostSent;
+        uint32_t portSent;
+    };
+    const std::string longest(64, 'h');
+    const Case cases[] = {
+        {"127.0.0.9", 1023, "127.0.0.9", 0},
+        {"127.0.0.9", 1024, "127.0.0.9", 1024},
+        {longest, 56990, longest, 56990},
+        {std::string(65, 'h'), 56990, "", 56990},
+        {"(null)", 56990, "", 56990},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host.substr(0, 12) + ":" + std::to_string(c.port));
+        cloud.accounts.setRelayServer(c.host, c.port);
+        const auto pump = [](const std::function<bool()>& done) { return TestEnvironment::mainQueue().pumpUntil(done, kWait); };
+        ASSERT_EQ(CloudLoginFixture::logIn(setuptest::kAccount, setuptest::kPassword, pump), 1);
+        DeviceTable::deleteUnbindDevice(setuptest::kAccount);
+        auto controller = queried();
+        controller->setNickName("Hall");
+        controller->setCityid("(null)");
+        const _conf_info_ conf = homeNetwork("HomeNet", "pass1234");
+        const int configsBefore = module->configMessages();
+        ASSERT_EQ(controller->configAircon(&conf), ADHocCtrler::ConfigResult::Accepted);
+        ASSERT_TRUE(module->waitForConfigMessages(configsBefore + 1, kWait));
+        const auto body = module->lastConfigBody();
+        ASSERT_EQ(body.size(), 652u);
+        // Not copied, the field is left empty in the record and the exchange sends its defaults.
+        EXPECT_EQ(textAt(body, 516, 64), c.hostSent.empty() ? Settings::shared().cloudHost() : c.hostSent);
+        EXPECT_EQ(be32At(body, 580), c.portSent == 0 ? uint32_t(Settings::shared().relayDefaultPort()) : c.portSent);
+        const auto unbound = DeviceTable::getUnbindDevice();
+        ASSERT_TRUE(unbound && unbound->size() == 1u);
+        EXPECT_EQ(unbound->front().cityid(), "");
+        // The module took the configuration and became a unit: the next case needs a module again.
+        module->stop();
+        module.reset();
+        startModule();
+    }
 }
 
 TEST_F(SetupModelTest, TypeIdsFollowTheKindAndTheUnitTheUserAdds)

@@ -24,18 +24,6 @@ class NoUnitRoadTest : public ProvisioningRoadTest {
 protected:
     std::vector<BoundUnit> home() const override { return {}; }
 
-    // The alert on show whose tag is given (a tip of the no-unit page).
-    AlertView* shownAlertTagged(int tag)
-    {
-        AlertView* found = nullptr;
-        waitFor([&] {
-            for (AlertView* alert : AlertView::visibleAlerts())
-                if (alert->tag() == tag)
-                    found = alert;
-            return found != nullptr;
-        }, kWaitMs);
-        return found;
-    }
     static bool onUnitPage(attemperationMainViewController* control)
     {
         return control->currentViewType() == attemperationMainViewController::kPoweredOnView
@@ -82,10 +70,10 @@ TEST_F(NoUnitRoadTest, TheNoUnitPageLeadsToTheNetworkListAndTheNewUnitIsOnTheCon
     ASSERT_TRUE(waitFor([&] { return control->noGroupPage() && control->noGroupPage()->view()->isVisible(); }, kWaitMs));
 
     // The two tips of adding an air conditioner, each answered with its Next button.
-    AlertView* first = shownAlertTagged(noGroupViewController::kAirConditionerStep1Tag);
+    AlertView* first = visibleAlertWithTag(noGroupViewController::kAirConditionerStep1Tag);
     ASSERT_TRUE(first);
     press(first, 1);
-    AlertView* last = shownAlertTagged(noGroupViewController::kLastStepTag);
+    AlertView* last = visibleAlertWithTag(noGroupViewController::kLastStepTag);
     ASSERT_TRUE(last);
     press(last, 1);
     ASSERT_TRUE(waitFor([&] { return top<findWifiViewController>() != nullptr; }, kWaitMs));
@@ -118,6 +106,17 @@ TEST_F(NoUnitRoadTest, TheNoUnitPageLeadsToTheNetworkListAndTheNewUnitIsOnTheCon
     UnitStandIn* newUnit = module->configuredUnit();
     ASSERT_TRUE(newUnit);
     EXPECT_GE(newUnit->connectionCount(), 1);
+
+    // The word that the unit was added stands over the tab until the user closes it.
+    AlertView* added = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (AlertView* shown : AlertView::visibleAlerts())
+            if (shown->objectName() == "unitAddedAlert")
+                added = shown;
+        return added != nullptr;
+    }, kWaitMs));
+    press(added, 0);
+    ASSERT_TRUE(waitFor([&] { return AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
 
     // Its power button works from the bar as for any unit.
     const size_t received = newUnit->receivedMessages().size();

@@ -145,8 +145,8 @@ protected:
             }
         return rows;
     }
-    // From the list through the password screen to the form, the first network chosen.
-    AtempBindViewController* openForm(findWifiViewController* list, const QString& password = provisioning::kPassword)
+    // From the list to the password screen, the first network chosen.
+    WiFiPassViewController* openPasswordScreen(findWifiViewController* list)
     {
         if (!waitFor([&] { return list->tableView()->numberOfRowsInSection(0) > 0; }, kWaitMs))
             return nullptr;
@@ -161,7 +161,14 @@ protected:
         UserInput::tap(first);
         if (!waitFor([&] { return top<WiFiPassViewController>() != nullptr; }, kWaitMs))
             return nullptr;
-        WiFiPassViewController* passwordScreen = top<WiFiPassViewController>();
+        return top<WiFiPassViewController>();
+    }
+    // From the list through the password screen to the form, the first network chosen.
+    AtempBindViewController* openForm(findWifiViewController* list, const QString& password = provisioning::kPassword)
+    {
+        WiFiPassViewController* passwordScreen = openPasswordScreen(list);
+        if (!passwordScreen)
+            return nullptr;
         type(passwordScreen->textField(), password);
         tap(passwordScreen->nextButton());
         waitFor([&] { return top<AtempBindViewController>() != nullptr; }, kWaitMs);

@@ -259,13 +259,8 @@ TEST_F(SetupScreensTest, ThePasswordScreenHasATitleAndItsNextButtonKeepsItsRound
     startModule();
     findWifiViewController* list = openNetworkList();
     ASSERT_TRUE(list);
-    ASSERT_TRUE(waitFor([&] { return list->tableView()->numberOfRowsInSection(0) > 0; }, kWaitMs));
-    ASSERT_TRUE(waitFor([&] { return !list->searchingAlert() || !list->searchingAlert()->visible(); }, kWaitMs));
-    TableViewCell* first = list->tableView()->cellForRowAtIndexPath({0, 0});
-    ASSERT_TRUE(first && UserInput::waitUntilReachable(first));
-    UserInput::tap(first);
-    ASSERT_TRUE(waitFor([&] { return top<WiFiPassViewController>() != nullptr; }, kWaitMs));
-    WiFiPassViewController* screen = top<WiFiPassViewController>();
+    WiFiPassViewController* screen = openPasswordScreen(list);
+    ASSERT_TRUE(screen);
     settle();
     saveScreenshot(app->window(), "provisioning_password");
     auto* title = qobject_cast<Label*>(screen->navigationItem()->titleView());
@@ -321,6 +316,38 @@ TEST_F(SetupScreensTest, EachUnitKindHasOneNameAndItsOwnPictureOnTheFormAndTheSe
         }
         setLanguage("en");
     }
+}
+
+// The country picker lists the countries in the interface language, not in English.
+TEST_F(SetupScreensTest, TheCountryPickerSpeaksFrenchAndRussian)
+{
+    launchApp(true);
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    struct Case {
+        const char* language;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"fr", {"Chine", "France", "Russie"}},
+        {"ru", {QString::fromUtf8("Китай"), QString::fromUtf8("Франция"), QString::fromUtf8("Испания")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        setLanguage(c.language);
+        auto* picker = new provinceViewController(app->waitOverlay());
+        showOverMenu(picker);
+        QStringList rows;
+        for (int row = 0; row < picker->tableView()->numberOfRowsInSection(0); ++row)
+            if (TableViewCell* cell = picker->tableView()->cellForRowAtIndexPath({0, row}))
+                rows << cell->textLabel()->text().trimmed();
+        for (const QString& name : c.shown)
+            EXPECT_TRUE(rows.contains(name)) << name.toStdString() << " in " << rows.join('|').toStdString();
+        for (const char* english : {"China", "china", "Russia", "russia"})
+            EXPECT_FALSE(rows.contains(english)) << english;
+        saveScreenshot(app->window(), QString("setup_country_picker_%1").arg(c.language));
+        backToMenu();
+    }
+    setLanguage("en");
 }
 
 TEST_F(SetupScreensTest, TheCloudModePickerChangesTheFocusedUnitsCityAndReturnsToTheMenu)
