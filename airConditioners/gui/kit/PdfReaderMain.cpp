@@ -10,12 +10,15 @@
 #include <QImage>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QRectF>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -76,6 +79,48 @@ QByteArray readInput()
 
 }  // namespace
 
+namespace {
+
+// The pages looked at for the written width: enough for a help document, bounded for any.
+constexpr int kPagesMeasured = 8;
+// Room kept beside the text, and the most a page is drawn larger, in points and times.
+constexpr double kTextPadding = 8;
+constexpr double kMostMagnification = 2.0;
+
+// Where the first pages' text lies, in points from the page's top left; empty without text.
+QRectF writtenSpan(QPdfDocument& document)
+{
+    QRectF span;
+    const int pages = std::min(document.pageCount(), kPagesMeasured);
+    for (int page = 0; page < pages; ++page) {
+        const QRectF text = document.getAllText(page).boundingRectangle();
+        if (!text.isEmpty())
+            span = span.isNull() ? text : span.united(text);
+    }
+    return span;
+}
+
+// The columns of a page `pageWidth` points wide that are shown: the written width with some
+// room, never magnified more than kMostMagnification; the whole page where nothing is written.
+std::pair<double, double> columnsShown(const QRectF& written, double pageWidth)
+{
+    if (written.isEmpty())
+        return {0.0, pageWidth};
+    double left = std::max(0.0, written.left() - kTextPadding);
+    double right = std::min(pageWidth, written.right() + kTextPadding);
+    if (right <= left)
+        return {0.0, pageWidth};
+    const double narrowest = pageWidth / kMostMagnification;
+    if (right - left < narrowest) {
+        const double centre = (left + right) / 2;
+        left = std::clamp(centre - narrowest / 2, 0.0, pageWidth - narrowest);
+        right = left + narrowest;
+    }
+    return {left, right};
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     limitResources();
@@ -102,13 +147,21 @@ int main(int argc, char** argv)
 
     writeAll(PdfReaderProtocol::kGreeting);
     const int shown = std::min(pageCount, PdfReaderProtocol::kMaxPages);
+    const QRectF written = writtenSpan(document);
     for (int page = 0; page < shown; ++page) {
         const QSizeF points = document.pagePointSize(page);
         if (!(points.width() > 0) || !(points.height() > 0))
             return refuse("bad page size");
         const double aspect = std::min(points.height() / points.width(), PdfReaderProtocol::kMaxPageAspect);
-        const QSize pixels(width, std::max(1, int(width * aspect)));
-        const QImage picture = document.render(page, pixels);
+        // The page is drawn larger by as much as its blank margins take, then cut to the
+        // written width: on a narrow screen the text is as large as the width allows.
+        const auto [left, right] = columnsShown(written, points.width());
+        const double magnification = points.width() / (right - left);
+        const int drawnWidth = std::max(width, int(width * magnification));
+        const QSize pixels(drawnWidth, std::max(1, int(drawnWidth * aspect)));
+        QImage picture = document.render(page, pixels);
+        if (drawnWidth > width && !picture.isNull())
+            picture = picture.copy(int(drawnWidth * left / points.width()), 0, width, picture.height());
         QByteArray png;
         QBuffer pngBuffer(&png);
         pngBuffer.open(QIODevice::WriteOnly);
