@@ -1,11 +1,13 @@
 // Reply bodies of the cloud service through the parsers of the features that sit on Qt: the
-// electricity use (by period and by week) and what the energy charts make of its items, the
-// air report and its chart slots and scale, the feedback conversation with its dates and
+// electricity use (by period and by week) and what the energy charts and the detail pages'
+// lists, statistics and curves make of its items, the air report searched for a day, week or
+// month with its score, chart slots and scale, the feedback conversation with its dates and
 // picture addresses, a feedback picture through the picture loader, and the newest help
 // document. The input is the reply's text as the web client hands it over.
 #include "FuzzSupport.h"
 
 #include "AirReportList.h"
+#include "EnergyDetailReply.h"
 #include "FeedbackManager.h"
 #include "NewestDoc.h"
 #include "PictureName.h"
@@ -14,6 +16,7 @@
 #include "energyData.h"
 #include "shell/PictureLoader.h"
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -39,6 +42,26 @@ void chartEnergy(const std::optional<SavedEnergy>& energy)
     }
 }
 
+// What the detail pages make of a reply: each list of each grouping, with the range page's
+// statistics and curve.
+void detailPages(const std::optional<std::string>& reply)
+{
+    for (int rows = EnergyDetailReply::MonthRows; rows <= EnergyDetailReply::RangeRows; ++rows)
+        for (int groupBy = SavedEnergy::ByHour; groupBy <= SavedEnergy::ByMonth; ++groupBy) {
+            EnergyDetailReply::Request request;
+            request.rows = EnergyDetailReply::Rows(rows);
+            request.groupBy = groupBy;
+            request.start = "2015-06-01";
+            request.end = "2015-06-30";
+            request.macs = kMacs;
+            request.curveHeight = 152;
+            request.curveWidth = 281;
+            const EnergyDetailReply read = EnergyDetailReply::read(reply, request);
+            if (read.rows.size() != (read.energy ? read.energy->Saved.size() : 0))
+                std::abort();
+        }
+}
+
 template <typename Point, typename Time, typename Value>
 std::vector<ReportChartData::Reading> readingsOf(const std::vector<Point>& points, Time time, Value value)
 {
@@ -53,6 +76,9 @@ void chartReport(const std::optional<AirReportList>& report)
 {
     if (!report)
         return;
+    const int score = report->score();
+    if (score < 0 || score > AirReportList::kBestScore)
+        std::abort();
     for (const AirconReport& unit : report->airconInfoList) {
         const std::vector<ReportChartData::Reading> series[] = {
             readingsOf(unit.avgtempList, &Avgtemp::avgtempTime, &Avgtemp::avgtempValue),
@@ -82,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int groupBy = SavedEnergy::ByHour; groupBy <= SavedEnergy::ByMonth; ++groupBy)
         chartEnergy(SavedEnergy::parseSavedEnergyOfDev(reply, kMacs, "2015-06-01", "2015-06-30", groupBy));
     chartEnergy(SavedEnergy::parseWeekSavedEnergy(reply, kMacs, "2015-06-03"));
+    detailPages(reply);
     chartReport(AirReportList::getAirReportListParserXML(body));
 
     const FeedbackManager::Conversation conversation = FeedbackManager::parseFeedbackList(body);

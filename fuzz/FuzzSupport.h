@@ -2,6 +2,7 @@
 
 #include "util/Log.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,7 +50,11 @@ inline int setUp(Files files)
 // A connected stream whose far end has written data and closed, so every read ends.
 class FedStream {
 public:
-    FedStream(const uint8_t* data, size_t size)
+    // How the data is written: all of it as ordinary bytes, or as chunks, each a flag byte
+    // (bit 0: sent urgent, the last byte then out-of-band), a length byte and that many bytes.
+    enum class Form { Plain, UrgentChunks };
+
+    FedStream(const uint8_t* data, size_t size, Form form = Form::Plain)
     {
         int fds[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
@@ -57,13 +62,10 @@ public:
         const int buffer = 1 << 20;
         ::setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
         ::setsockopt(fds[0], SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t put = ::write(fds[1], data + done, size - done);
-            if (put <= 0)
-                break;
-            done += size_t(put);
-        }
+        if (form == Form::Plain)
+            writePlain(fds[1], data, size);
+        else
+            writeChunks(fds[1], data, size);
         ::close(fds[1]);
         m_fd = fds[0];
     }
@@ -77,6 +79,29 @@ public:
     int fd() const { return m_fd; }
 
 private:
+    static void writePlain(int fd, const uint8_t* data, size_t size)
+    {
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t put = ::write(fd, data + done, size - done);
+            if (put <= 0)
+                break;
+            done += size_t(put);
+        }
+    }
+    static void writeChunks(int fd, const uint8_t* data, size_t size)
+    {
+        size_t at = 0;
+        while (at + 2 <= size) {
+            const bool urgent = (data[at] & 1) != 0;
+            const size_t length = std::min<size_t>(data[at + 1], size - at - 2);
+            at += 2;
+            if (length > 0 && ::send(fd, data + at, length, (urgent ? MSG_OOB : 0) | MSG_DONTWAIT) < 0)
+                break;
+            at += length;
+        }
+    }
+
     int m_fd = -1;
 };
 

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang, ASan and UBSan in build-fuzz and runs each one for a
-# bounded time (seconds, first argument, default 20). Fails when a target finds a crash.
+# bounded time (seconds, first argument, default 20). Further arguments name the targets to run
+# (all when none). Fails when a target finds a crash.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-20}
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
-TARGETS=(fuzz_report_parser fuzz_link_reader fuzz_discovery_answer fuzz_module_info fuzz_command_text
+TARGETS=(fuzz_report_parser fuzz_link_reader fuzz_relay_reader fuzz_discovery_answer fuzz_module_info fuzz_command_text
   fuzz_web_reply fuzz_push_text fuzz_local_files fuzz_feature_reply fuzz_cloud_replies fuzz_outside_pages
   fuzz_pictures fuzz_speech_replies)
+if [ $# -gt 1 ]; then
+  TARGETS=("${@:2}")
+fi
 SANITIZE="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -28,7 +32,7 @@ for target in "${TARGETS[@]}"; do
   # Link messages and module replies carry bodies of up to 10 KiB and 36 KiB.
   max_len=4096
   case "$target" in
-    fuzz_link_reader) max_len=12000 ;;
+    fuzz_link_reader | fuzz_relay_reader) max_len=12000 ;;
     fuzz_module_info) max_len=40000 ;;
     fuzz_web_reply | fuzz_feature_reply | fuzz_cloud_replies | fuzz_outside_pages) max_len=16384 ;;
     fuzz_pictures) max_len=65536 ;;

@@ -175,6 +175,11 @@ bool RelayStandIn::sendRaw(const std::vector<uint8_t>& bytes)
     return writeToClients(bytes);
 }
 
+bool RelayStandIn::sendUrgent(uint8_t byte)
+{
+    return writeToClients([byte](int fd) { return ::send(fd, &byte, 1, MSG_OOB | MSG_NOSIGNAL) == 1; });
+}
+
 void RelayStandIn::dropConnections()
 {
     std::lock_guard lock(m_mutex);
@@ -186,7 +191,12 @@ void RelayStandIn::dropConnections()
 
 bool RelayStandIn::writeToClients(const std::vector<uint8_t>& bytes)
 {
-    std::lock_guard write(m_writeMutex);
+    return writeToClients([&bytes](int fd) { return standin::writeFull(fd, bytes.data(), bytes.size()); });
+}
+
+bool RelayStandIn::writeToClients(const std::function<bool(int fd)>& write)
+{
+    std::lock_guard writing(m_writeMutex);
     std::vector<int> fds;
     {
         std::lock_guard lock(m_mutex);
@@ -195,7 +205,7 @@ bool RelayStandIn::writeToClients(const std::vector<uint8_t>& bytes)
     }
     bool all = !fds.empty();
     for (int fd : fds)
-        all = standin::writeFull(fd, bytes.data(), bytes.size()) && all;
+        all = write(fd) && all;
     return all;
 }
 

@@ -70,6 +70,8 @@ public:
     bool pushBody(const std::vector<uint8_t>& body);
     bool sendReport(const std::string& mac, uint32_t sn, const std::vector<uint8_t>& frame);
     bool sendRaw(const std::vector<uint8_t>& bytes);
+    // One urgent (out-of-band) byte to every connected client.
+    bool sendUrgent(uint8_t byte);
     // Ends every client link at once (the clients read the end of the stream).
     void dropConnections();
 
@@ -112,6 +114,8 @@ private:
     void answerLogin(int clientFd, uint32_t sn);
     void closeClient(int fd);
     bool writeToClients(const std::vector<uint8_t>& bytes);
+    // Each connected client's socket through write; true when every write succeeded.
+    bool writeToClients(const std::function<bool(int fd)>& write);
     void wake();
 
     Config m_config;

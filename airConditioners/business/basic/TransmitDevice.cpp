@@ -5,6 +5,7 @@
 #include "network/PushText.h"
 #include "network/User.h"
 #include "protocol/ProtocolTypes.h"
+#include "protocol/RelayWake.h"
 #include "protocol/SocketOps.h"
 #include "protocol/UnitLink.h"
 #include "protocol/WireBytes.h"
@@ -31,7 +32,6 @@ namespace {
 
 // Bytes before the text of a pushed message.
 constexpr size_t kPushTextOffset = 8;
-constexpr size_t kMaxUrgentBytes = 99;
 // "online" needs one character more than its own six, as "offline" has seven.
 const size_t kOnlineStateLength = std::strlen(PushText::kOfflinePrefix);
 
@@ -504,7 +504,7 @@ bool TransmitDevice::readerPass(const std::stop_token& stop, bool& urgentRead)
         return pause(stop, LinkTimings::relayReaderBadSocketPause());
     }
     // Sleeps on the socket; a stop writes the wake descriptor, a closer shuts the socket down.
-    pollfd waits[2] = {{fd, static_cast<short>(POLLIN | (urgentRead ? 0 : POLLPRI)), 0}, {m_wakeFd, POLLIN, 0}};
+    pollfd waits[2] = {{fd, RelayWake::eventsFor(urgentRead), 0}, {m_wakeFd, POLLIN, 0}};
     const int rc = ::poll(waits, m_wakeFd >= 0 ? 2 : 1, static_cast<int>(LinkTimings::relayReaderIdleWait().count()));
     if (m_wakeFd >= 0 && (waits[1].revents & POLLIN)) {
         uint64_t value = 0;
@@ -515,16 +515,14 @@ bool TransmitDevice::readerPass(const std::stop_token& stop, bool& urgentRead)
         return false;
     if (rc <= 0)
         return true;
-    const pollfd& watch = waits[0];
     if (m_fd.load() != fd)
         return true;  // closed by another path while waiting
-    if (watch.revents & POLLPRI) {
-        char discard[kMaxUrgentBytes];
-        const ssize_t got = ::recv(fd, discard, sizeof discard, MSG_OOB | MSG_DONTWAIT);
-        Log::info("read %d oob data", static_cast<int>(got));
+    const RelayWake::Steps steps = RelayWake::stepsFor(waits[0].revents);
+    if (steps.dropUrgent) {
+        Log::info("read %ld oob data", RelayWake::dropUrgentBytes(fd));
         urgentRead = true;
     }
-    if (watch.revents & (POLLIN | POLLHUP | POLLERR)) {
+    if (steps.readMessage) {
         if (stayDisconnected().load()) {
             {
                 std::lock_guard fdLock(m_fdMutex);
@@ -535,7 +533,7 @@ bool TransmitDevice::readerPass(const std::stop_token& stop, bool& urgentRead)
             getReport();
             urgentRead = false;
         }
-    } else if (watch.revents & POLLNVAL) {
+    } else if (steps.staleNumber) {
         // The number is stale; the next pass reconnects.
         std::lock_guard fdLock(m_fdMutex);
         if (m_fd.load() == fd)

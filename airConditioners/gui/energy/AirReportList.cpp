@@ -114,3 +114,11 @@ std::optional<AirReportList> AirReportList::getAirReportListParserXML(const std:
     }
     return report;
 }
+
+int AirReportList::score() const
+{
+    if (!airPmMark)
+        return 0;
+    const long long mark = leadingInteger(*airPmMark);
+    return mark >= 0 && mark <= kBestScore ? int(mark) : 0;
+}

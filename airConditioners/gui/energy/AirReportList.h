@@ -23,6 +23,11 @@ public:
     std::optional<std::string> timeType;
     std::vector<AirconReport> airconInfoList;
 
+    // The air score from 0 to 100 the report shows; 0 when the reply gave none, or one outside
+    // that range (no score at all, as no air could earn it).
+    int score() const;
+    static constexpr long long kBestScore = 100;
+
     // Sends the request for the report of the day "yyyy-MM-dd" ("1" day, "2" week, "3" month)
     // for all the user's air conditioners and reads the reply. Blocking: worker threads only.
     // Nothing without a session, an air conditioner or a reply, or when the service refused.

@@ -235,7 +235,7 @@ void AirReportViewController::requestReport()
 
 void AirReportViewController::updateViewForReport(const std::optional<AirReportList>& report)
 {
-    const int score = report && report->airPmMark ? int(leadingInteger(*report->airPmMark)) : 0;
+    const int score = report ? report->score() : 0;
     m_circularProgress->setProgress(float(double(score) / 100), true);
     m_airScore->setText(QString::number(score));
     std::vector<AirReportUsageView::Usage> usages;

@@ -22,7 +22,9 @@
 #include "kit/NavigationItem.h"
 
 #include "network/RequestData.h"
+#include "util/GlobalQueue.h"
 #include "util/Log.h"
+#include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
 
 namespace {
@@ -285,60 +287,99 @@ void energyDetail::startRangeRequest()
 void energyDetail::startRequest(State state, const QString& start, const QString& end, int groupBy, bool today)
 {
     m_statusMachine = state;
-    m_currentGroupType = groupBy;
-    m_currentSearchStart = start;
-    m_currentSearchEnd = end;
     m_bRequestDataDetails = today;
+    // A reply of an older request of the list still being read is no longer shown.
+    m_pendingRead.erase(today);
     if (today)
         m_dateArray.clear();
     else
         showIndicator();
-    if (!SavedEnergy::getSavedEnergyOfDev(m_energyMacArry, start.toStdString(), end.toStdString(), groupBy,
-                                          m_requestDelegate))
+    EnergyDetailReply::Request request;
+    request.rows = state == RangeState           ? EnergyDetailReply::RangeRows
+                   : state == HistoryYearState   ? EnergyDetailReply::HistoryRows
+                   : state == TodayState         ? EnergyDetailReply::DayRows
+                                                 : EnergyDetailReply::MonthRows;
+    request.groupBy = groupBy;
+    request.start = start.toStdString();
+    request.end = end.toStdString();
+    request.macs = m_energyMacArry;
+    request.curveHeight = kCurveHeight;
+    request.curveWidth = kCurveWidth;
+    m_startingLoad = Load{state, today, std::move(request)};
+    const bool sent = SavedEnergy::getSavedEnergyOfDev(m_energyMacArry, start.toStdString(), end.toStdString(), groupBy,
+                                                       m_requestDelegate);
+    m_startingLoad.reset();
+    if (!sent)
         errorForGetData();
 }
 
 void energyDetail::setRequestDataHandle(const std::shared_ptr<RequestData>& request, int)
 {
-    (m_bRequestDataDetails ? m_requestDataDetails : m_requestData) = request;
+    // The handle belongs to the request being started: it becomes the latest of its list.
+    if (!request || !m_startingLoad)
+        return;
+    m_loads[request.get()] = *m_startingLoad;
+    (m_startingLoad->today ? m_requestDataDetails : m_requestData) = request;
 }
 
-std::optional<SavedEnergy> energyDetail::parsed(const std::optional<std::string>& reply) const
+bool energyDetail::isReading() const
 {
-    return SavedEnergy::parseSavedEnergyOfDev(reply, m_energyMacArry, m_currentSearchStart.toStdString(),
-                                              m_currentSearchEnd.toStdString(), m_currentGroupType);
+    return m_pendingRead.count(false) > 0 || m_pendingRead.count(true) > 0;
 }
 
 void energyDetail::httpRequestDidFinish(RequestData& request, const std::map<std::string, std::string>& data)
 {
+    const auto found = m_loads.find(&request);
+    if (found == m_loads.end())
+        return;
+    const Load load = std::move(found->second);
+    m_loads.erase(found);
     // Only the request this page waits for now counts.
-    const auto& current = m_bRequestDataDetails ? m_requestDataDetails : m_requestData;
+    const auto& current = load.today ? m_requestDataDetails : m_requestData;
     if (current.get() != &request)
         return;
     const auto entry = data.find("0");
-    const int state = m_statusMachine.load();
-    if (entry != data.end()) {
-        const std::optional<std::string> reply = entry->second;
-        switch (state) {
-        case RangeState:
-            parseRange(reply);
+    const bool answered = entry != data.end();
+    std::optional<std::string> reply = answered ? std::optional<std::string>(entry->second) : std::nullopt;
+    // A reply of tens of thousands of items takes long to read: the worker reads it and makes
+    // the rows, and only the latest read of the list is shown, unless a newer request started
+    // or the wait was cancelled meanwhile.
+    const std::uint64_t stamp = ++m_readStamp;
+    m_pendingRead[load.today] = stamp;
+    QPointer<energyDetail> self(this);
+    GlobalQueue::async([self, stamp, load, answered, reply = std::move(reply)] {
+        auto read = std::make_shared<EnergyDetailReply>(EnergyDetailReply::read(reply, load.request));
+        MainQueue::async([self, stamp, load, answered, read] {
+            if (self)
+                self->replyRead(stamp, load, answered, *read);
+        });
+    });
+}
+
+void energyDetail::replyRead(std::uint64_t stamp, const Load& load, bool answered, EnergyDetailReply& read)
+{
+    const auto pending = m_pendingRead.find(load.today);
+    if (pending == m_pendingRead.end() || pending->second != stamp)
+        return;
+    m_pendingRead.erase(pending);
+    if (answered) {
+        switch (load.request.rows) {
+        case EnergyDetailReply::RangeRows:
+            showRange(read, load.request.groupBy);
             break;
-        case HistoryMonthState:
-        case ThisMonthState:
-            parseMonth(reply);
+        case EnergyDetailReply::MonthRows:
+            m_monthArray = std::move(read.rows);
             break;
-        case HistoryYearState:
-            parseHistory(reply);
+        case EnergyDetailReply::HistoryRows:
+            m_historyArray = std::move(read.rows);
             break;
-        case TodayState:
-            parseDay(reply);
-            break;
-        default:
+        case EnergyDetailReply::DayRows:
+            m_dateArray = std::move(read.rows);
             break;
         }
     }
     m_tableViewRowClickedSign = false;
-    if (entry != data.end() && state == ThisMonthState) {
+    if (answered && load.state == ThisMonthState) {
         m_table->reloadData();
         NotificationCenter::defaultCenter().post(kShowDetails2, this);
         return;
@@ -347,8 +388,9 @@ void energyDetail::httpRequestDidFinish(RequestData& request, const std::map<std
     m_table->reloadData();
 }
 
-void energyDetail::httpRequestError(RequestData&, int code, const std::string& description)
+void energyDetail::httpRequestError(RequestData& request, int code, const std::string& description)
 {
+    m_loads.erase(&request);
     Log::info("%s %d %s", __func__, code, description.c_str());
     hideWaitIndicator();
     if (code == RequestData::kConnectionFailure)
@@ -368,9 +410,12 @@ void energyDetail::cancel()
 {
     auto& request = m_bRequestDataDetails ? m_requestDataDetails : m_requestData;
     if (request) {
+        m_loads.erase(request.get());
         request->setDelegate({});
         request->cancel();
     }
+    // Nor is a reply still being read shown.
+    m_pendingRead.erase(m_bRequestDataDetails);
     hideWaitIndicator();
 }
 
@@ -403,124 +448,35 @@ void energyDetail::hideWaitIndicator()
 
 // ---- Replies
 
-void energyDetail::parseMonth(const std::optional<std::string>& reply)
-{
-    m_monthArray.clear();
-    if (const auto energy = parsed(reply))
-        for (const Energy& item : energy->Saved) {
-            const QString date = QString::fromStdString(item.DateTime);
-            m_monthArray.push_back({QString("%1-%2").arg(date.mid(5, 2), date.mid(8, 2)),
-                                    energyText("formatStr66").arg(QString::fromStdString(item.SavedVal)),
-                                    energyText("formatStr7").arg(QString::fromStdString(item.usedTime))});
-        }
-}
-
-void energyDetail::parseDay(const std::optional<std::string>& reply)
-{
-    m_dateArray.clear();
-    if (const auto energy = parsed(reply))
-        for (const Energy& item : energy->Saved) {
-            const QString date = QString::fromStdString(item.DateTime);
-            m_dateArray.push_back({QString("%1:00").arg(date.right(2)),
-                                   energyText("formatStr66").arg(QString::fromStdString(item.SavedVal))});
-        }
-}
-
-void energyDetail::parseHistory(const std::optional<std::string>& reply)
-{
-    m_historyArray.clear();
-    if (const auto energy = parsed(reply))
-        for (const Energy& item : energy->Saved) {
-            const QString date = QString::fromStdString(item.DateTime);
-            m_historyArray.push_back({QString("%1-%2").arg(date.mid(0, 4), date.mid(5, 2)),
-                                      energyText("formatStr66").arg(QString::fromStdString(item.SavedVal))});
-        }
-}
-
 energyData::Series energyDetail::getEneryCureData(const SavedEnergy& energy, int, double height, double width,
                                                   const QString&, const QString&)
 {
-    m_searchEnergyPoint = energyData::getEnergyMost(energy.Saved);
-    const double top = m_searchEnergyPoint;
-    const int count = int(energy.Saved.size());
-    energyData::Series points;
-    for (int i = 0; i < count; ++i) {
-        const Energy& item = energy.Saved[std::size_t(i)];
-        energyData point;
-        point.energyTime = QString::fromStdString(item.DateTime);
-        point.energyValue = QString::fromStdString(item.SavedVal);
-        point.energyWide = count > 1 ? i * width / (count - 1) : 0;
-        point.energyHeight = top < 1 ? height : height * (top - leadingNumber(item.SavedVal)) / top;
-        points.push_back(point);
-    }
-    return points;
+    return EnergyDetailReply::curveOf(energy, height, width, &m_searchEnergyPoint);
 }
 
-void energyDetail::parseRange(const std::optional<std::string>& reply)
+void energyDetail::showRange(EnergyDetailReply& read, int groupBy)
 {
-    m_monthArray.clear();
-    m_nowEnergyData = parsed(reply);
-    const std::vector<Energy> items = m_nowEnergyData ? m_nowEnergyData->Saved : std::vector<Energy>{};
-    double sum = 0;
-    double maximum = 0;
-    double minimum = 0;
-    QString maximumTime;
-    QString minimumTime;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const QString date = QString::fromStdString(items[i].DateTime);
-        QString row;
-        QString longLabel;
-        switch (m_currentGroupType) {
-        case SavedEnergy::ByHour:
-            row = QString("%1:00").arg(date.right(2));
-            longLabel = energyText("formatStr7").arg(date.right(2));
-            break;
-        case SavedEnergy::ByDay:
-            row = QString("%1-%2").arg(date.mid(5, 2), date.mid(8, 2));
-            longLabel = energyText("formatStr6").arg(date.mid(5, 2), date.mid(8, 2));
-            break;
-        default:
-            row = QString("%1-%2").arg(date.mid(0, 4), date.mid(5, 2));
-            longLabel = energyText("formatStr2").arg(date.mid(0, 4), date.mid(5, 2));
-            break;
-        }
-        m_monthArray.push_back({row, energyText("formatStr66").arg(QString::fromStdString(items[i].SavedVal)),
-                                energyText("formatStr7").arg(QString::fromStdString(items[i].usedTime))});
-        const double value = leadingNumber(items[i].SavedVal);
-        sum += value;
-        if (value > maximum) {
-            maximum = value;
-            maximumTime = longLabel;
-        }
-        if (i == 0 || value < minimum) {
-            minimum = value;
-            minimumTime = longLabel;
-        }
-    }
-    const double average = items.empty() ? 0 : sum / double(items.size());
-    m_searchEnergySum = energyText("formatStr8").arg(amount(sum));
+    const std::size_t count = read.rows.size();
+    m_monthArray = std::move(read.rows);
+    m_searchEnergyPoint = read.energy ? read.most : 0;
+    m_searchEnergySum = energyText("formatStr8").arg(amount(read.sum));
     const QString range = energyText("formatStr9").arg(m_currentSearchStartShow, m_currentSearchEndShow);
     m_rangeLabel->setText(range);
     m_listTitle->setText(range);
     m_totalLabel->setText(m_searchEnergySum);
-    m_averageLabel->setText(energyText("formatStr8").arg(amount(average)));
-    m_countLabel->setText(QString("%1%2").arg(items.size()).arg(m_currentDateTimeUnit));
-    m_maximumLabel->setText(energyText("formatStr8").arg(amount(maximum)));
-    m_minimumLabel->setText(energyText("formatStr8").arg(amount(minimum)));
-    m_maximumTimeLabel->setText(maximumTime);
-    m_minimumTimeLabel->setText(minimumTime);
+    m_averageLabel->setText(energyText("formatStr8").arg(amount(read.average)));
+    m_countLabel->setText(QString("%1%2").arg(count).arg(m_currentDateTimeUnit));
+    m_maximumLabel->setText(energyText("formatStr8").arg(amount(read.maximum)));
+    m_minimumLabel->setText(energyText("formatStr8").arg(amount(read.minimum)));
+    m_maximumTimeLabel->setText(read.maximumTime);
+    m_minimumTimeLabel->setText(read.minimumTime);
 
     // The curve over its time axis.
     for (QWidget* old : m_curveHolder->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (old != m_upperAxisLabel && old != m_middleAxisLabel && old != m_unitLabel)
             delete old;
-    const energyData::Series points =
-        m_nowEnergyData ? getEneryCureData(*m_nowEnergyData, m_currentGroupType, kCurveHeight, kCurveWidth,
-                                           m_currentSearchStart, m_currentSearchEnd)
-                        : energyData::Series{};
-    if (!m_nowEnergyData)
-        m_searchEnergyPoint = 0;
-    auto* background = new energyCurveBGView(QRectF(0, 0, 320, 242), m_currentGroupType, points, kCurveHeight,
+    const energyData::Series& points = read.curve;
+    auto* background = new energyCurveBGView(QRectF(0, 0, 320, 242), groupBy, points, kCurveHeight,
                                              kCurveWidth, m_curveHolder);
     background->lower();
     QStringList xs;

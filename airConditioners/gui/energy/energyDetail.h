@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EnergyDetailReply.h"
 #include "SavedEnergy.h"
 #include "energyData.h"
 
@@ -14,6 +15,8 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -90,6 +93,8 @@ public:
     // The rows the list shows now.
     const std::vector<QStringList>& shownRows() const;
     int statusMachine() const { return m_statusMachine.load(); }
+    // A reply is being read on a worker.
+    bool isReading() const;
     bool tableViewRowClickedSign() const { return m_tableViewRowClickedSign.load(); }
     int searchEnergyPoint() const { return m_searchEnergyPoint; }
     QString searchEnergySum() const { return m_searchEnergySum; }
@@ -108,11 +113,14 @@ private:
     void startRequest(State state, const QString& start, const QString& end, int groupBy, bool today);
     void startMonthRequest(State state);
     void startRangeRequest();
-    void parseMonth(const std::optional<std::string>& reply);
-    void parseDay(const std::optional<std::string>& reply);
-    void parseHistory(const std::optional<std::string>& reply);
-    void parseRange(const std::optional<std::string>& reply);
-    std::optional<SavedEnergy> parsed(const std::optional<std::string>& reply) const;
+    // A request's own parameters, kept with its handle until its answer.
+    struct Load {
+        State state = RangeState;
+        bool today = false;  // the today list's request, beside this month's
+        EnergyDetailReply::Request request;
+    };
+    void replyRead(std::uint64_t stamp, const Load& load, bool answered, EnergyDetailReply& read);
+    void showRange(EnergyDetailReply& read, int groupBy);
     void showIndicator();
     void hideWaitIndicator();
     QWidget* overlayHost();
@@ -129,19 +137,20 @@ private:
     std::vector<QStringList> m_dateArray;
     std::vector<QStringList> m_historyArray;
     std::atomic<int> m_statusMachine{RangeState};
-    int m_currentGroupType = 0;
-    QString m_currentSearchStart;
-    QString m_currentSearchEnd;
     QString m_currentSearchStartShow;
     QString m_currentSearchEndShow;
     QString m_currentDateTimeUnit;
     bool m_bRequestDataDetails = false;
+    std::map<const RequestData*, Load> m_loads;
+    std::optional<Load> m_startingLoad;
+    // Replies being read on a worker: the stamp of the latest read per list (today's or not).
+    std::map<bool, std::uint64_t> m_pendingRead;
+    std::uint64_t m_readStamp = 0;
     std::shared_ptr<RequestData> m_requestData;
     std::shared_ptr<RequestData> m_requestDataDetails;
     std::atomic<bool> m_tableViewRowClickedSign{false};
     int m_searchEnergyPoint = 0;
     QString m_searchEnergySum;
-    std::optional<SavedEnergy> m_nowEnergyData;
     QPointer<energyDetail> m_enabledClickedDelegate;
 
     TableView* m_table = nullptr;

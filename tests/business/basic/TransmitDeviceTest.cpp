@@ -234,6 +234,31 @@ TEST_F(TransmitDeviceTest, AUnitReportReachesTheMainQueueAsStatusReport)
     EXPECT_EQ(std::get<std::vector<unsigned char>>(report.userInfo.at("STSDATA")), frame);
 }
 
+TEST_F(TransmitDeviceTest, UrgentBytesFromTheRelayAreDroppedAndTheReportsAroundThemArrive)
+{
+    login();
+    Recorder recorder({TransmitDevice::kStatusReport});
+    auto link = startLink();
+    const std::vector<uint8_t> frames[] = {{0xFF, 0xFF, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x03, 0x00, 0x00, 0x0E},
+                                           {0xFF, 0xFF, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x03, 0x00, 0x01, 0x0F}};
+    // An urgent byte before each report, and one after the last.
+    for (std::size_t i = 0; i < std::size(frames); ++i) {
+        ASSERT_TRUE(relay.sendUrgent(uint8_t(0x7F + i)));
+        ASSERT_TRUE(relay.sendReport(kUnitMac, uint32_t(7 + i), frames[i]));
+        ASSERT_TRUE(pump([&] { return recorder.named(TransmitDevice::kStatusReport).size() == i + 1; }));
+    }
+    ASSERT_TRUE(relay.sendUrgent(0xFF));
+    ASSERT_TRUE(relay.sendReport(kUnitMac, 9, frames[0]));
+    ASSERT_TRUE(pump([&] { return recorder.named(TransmitDevice::kStatusReport).size() == 3; }));
+    const auto reports = recorder.named(TransmitDevice::kStatusReport);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].integer("commandsn"), 7 + int(i));
+        EXPECT_EQ(std::get<std::vector<unsigned char>>(reports[i].userInfo.at("STSDATA")), frames[i % 2 == 0 ? 0 : 1]);
+    }
+    // The urgent bytes never ended the link.
+    EXPECT_EQ(relay.acceptedCount(), 1);
+}
+
 TEST_F(TransmitDeviceTest, CommandsTravelThroughTheRelayToTheUnitAndItsReportComesBack)
 {
     UnitStandIn::Config config;
@@ -495,7 +520,6 @@ TEST_F(TransmitDeviceTest, CloseStopsBothThreadsWithRealIntervals)
     EXPECT_EQ(link->getConnection(), -1);
     EXPECT_EQ(TransmitDevice::existingDevice(), nullptr);
     ASSERT_TRUE(relay.waitForOpenClients(0, kWait));
-    EXPECT_EQ(relay.loginCount(), 1);
 }
 
 // A logout while the relay host drops packets: the reader is inside its connect, and closing

@@ -201,6 +201,17 @@ TEST(AirReportReader, FieldsSeriesAndMarkers)
     EXPECT_TRUE(report->airconInfoList.empty());
     EXPECT_EQ(report->airPmMark, "70");
 
+    // The score shown: a whole number from 0 to 100, anything else none at all.
+    const std::pair<const char*, int> scores[] = {{"<pmMark>70</pmMark>", 70},     {"<pmMark>100</pmMark>", 100},
+                                                  {"<pmMark>0</pmMark>", 0},       {"<pmMark>101</pmMark>", 0},
+                                                  {"<pmMark>-5</pmMark>", 0},      {"<pmMark>abc</pmMark>", 0},
+                                                  {"<pmMark>99999999999999999999999</pmMark>", 0}, {"", 0}};
+    for (const auto& [mark, shown] : scores) {
+        report = AirReportList::getAirReportListParserXML(reply(std::string("<error>ERROR_OK</error>") + mark));
+        ASSERT_TRUE(report) << mark;
+        EXPECT_EQ(report->score(), shown) << mark;
+    }
+
     const std::string failed = LocalizedStrings::text("getInfoFailed");
     const std::pair<std::string, std::map<std::string, std::string>> failures[] = {
         {reply("<error>ERROR_SESSION_VOID</error>"), {{"ErrorType", "ERROR_SESSION_VOID"}}},

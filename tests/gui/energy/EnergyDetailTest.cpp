@@ -1,6 +1,7 @@
 // The detail, history and search pages of the energy tab, end to end: the requests they send
 // in order, and the rows, statistics, curve and axis they show from the stand-in's figures.
 #include "EnergyAppTest.h"
+#include "MainThreadStallProbe.h"
 
 #include "energy/energyCurveBGView.h"
 #include "energy/energyCurveView.h"
@@ -12,9 +13,25 @@
 #include "kit/ImageView.h"
 #include "kit/TableView.h"
 
+#include "network/NetworkConstants.h"
+#include "util/NotificationCenter.h"
+
 namespace {
 
 using Rows = std::vector<QStringList>;
+using Electric = cloudstandin::EnergyOperations;
+
+// A successful electricity reply holding these items.
+std::string electricReply(const std::string& items)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><get_zaircon_cloud_electric_result><error>ERROR_OK</error>"
+           "<group>" + items + "</group></get_zaircon_cloud_electric_result>";
+}
+
+std::string item(const char* date, const char* value)
+{
+    return std::string("<item><date>") + date + "</date><value>" + value + "</value><time>1</time></item>";
+}
 
 QStringList row(std::initializer_list<const char*> texts)
 {
@@ -249,6 +266,76 @@ TEST_F(EnergyDetailTest, AnEndBeforeTheStartOrInAnotherYearIsRefused)
     settle();
     EXPECT_EQ(top<energySearchView>(), search);
     EXPECT_EQ(standin.requestCount(), before);
+}
+
+TEST_F(EnergyDetailTest, AHistoryReplyOfTensOfThousandsOfItemsIsReadWithoutStallingTheScreen)
+{
+    launchAndLogIn();
+    openEnergyTab();
+    // Under the client's 4 MiB cap: 50,000 items whose values no unit could give (negative),
+    // one that is no number, and two possible ones, which alone become rows.
+    std::string items;
+    for (int i = 0; i < 50000; ++i)
+        items += item("2015-05", "-15116868.12");
+    items += item("2015-03", "2.00") + item("2015-04", "many") + item("2015-06", "7.00");
+    const std::string reply = electricReply(items);
+    ASSERT_GT(reply.size(), 3u * 1024 * 1024);
+    ASSERT_LT(reply.size(), NetworkConstants::kMaxReplyBytes);
+    auto scripted = cloudstandin::StandinReply::raw(reply);
+    standin.scriptOnce(Electric::kElectricPath, scripted.after(std::chrono::milliseconds(500)));
+    ASSERT_TRUE(waitFor([] { return !overlayShown(); }));
+    const std::size_t before = standin.requestCount();
+    tap(energyTab()->view()->findChild<QWidget*>("energyRow2"));
+    // From the page's opening on: the reply's arrival and its reading.
+    MainThreadStallProbe probe;
+    ASSERT_TRUE(waitFor([&] { return top<energyDetail>() && standin.requestCount() > before; }));
+    energyDetail* history = top<energyDetail>();
+    ASSERT_TRUE(waitFor([&] { return !overlayShown() && !history->isReading(); }, 60000));
+    settle();
+    EXPECT_LT(probe.longestBusyMs(), 100);
+    EXPECT_LT(probe.longestGapMs(), 2000);
+    EXPECT_EQ(history->shownRows(), (Rows{row({"2015-03", "2.00度"}), row({"2015-06", "7.00度"})}));
+    EXPECT_EQ(history->table()->numberOfRowsInSection(0), 2);
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+}
+
+TEST_F(EnergyDetailTest, TheReplyOfAnOlderRequestOfTheListDrawsNothing)
+{
+    launchAndLogIn();
+    openEnergyTab();
+    energyDetail* page = openRow(1);
+    ASSERT_TRUE(page);
+    tap(visible<Button>("switchRightButton"));
+    const Rows today{row({"08:00", "1.50度"}), row({"09:00", "0.50度"})};
+    ASSERT_EQ(page->shownRows(), today);
+
+    // Today's hours asked again twice, as the month's answer asks for them: the first answer
+    // comes back while the second request is still on its way, and must not show.
+    auto older = cloudstandin::StandinReply::raw(electricReply(item("2015-06-04 07", "9.75")));
+    standin.scriptOnce(Electric::kElectricPath, older.after(std::chrono::milliseconds(1500)));
+    const auto served = standin.operation(Electric::kElectricPath);
+    standin.addOperation(Electric::kElectricPath, [served](const cloudstandin::RecordedRequest& request) {
+        cloudstandin::StandinReply reply = served(request);
+        reply.after(std::chrono::milliseconds(4000));
+        return reply;
+    });
+    const std::size_t before = standin.requestCount();
+    NotificationCenter::defaultCenter().post(energyDetail::kShowDetails2);
+    ASSERT_TRUE(standin.waitForRequests(before + 1, std::chrono::seconds(30)));
+    NotificationCenter::defaultCenter().post(energyDetail::kShowDetails2);
+    ASSERT_TRUE(standin.waitForRequests(before + 2, std::chrono::seconds(30)));
+    bool olderShown = false;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            olderShown = olderShown || (!page->shownRows().empty() && page->shownRows().front().value(0) == "07:00");
+            return page->shownRows() == today && !page->isReading();
+        },
+        60000));
+    settle();
+    EXPECT_FALSE(olderShown);
+    EXPECT_EQ(page->shownRows(), today);
+    EXPECT_EQ(page->table()->numberOfRowsInSection(0), 2);
+    standin.addOperation(Electric::kElectricPath, served);
 }
 
 }  // namespace
