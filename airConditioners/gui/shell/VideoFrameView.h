@@ -4,26 +4,21 @@
 #include <QVideoFrame>
 #include <QWidget>
 
-// Shows video frames in a plain widget: each new frame becomes a picture that is painted
-// filling the widget (cut at the sides rather than framed by bars). It makes no native window
-// surface, so it stacks with the screen's other widgets like any of them and lets every touch
-// through to what lies beneath. A frame covers the whole widget, so the page under it is not
-// painted again for each frame.
+class QVideoSink;
+
+// Shows the frames of a video sink in a plain widget: each new frame becomes a picture that is
+// painted filling the widget (cut at the sides rather than framed by bars). It makes no native
+// window surface, so it stacks with the screen's other widgets like any of them and lets every
+// touch through to what lies beneath.
 class VideoFrameView : public QWidget {
     Q_OBJECT
 public:
     // The widget's property that counts the frames shown.
     static constexpr const char* kFramesShownProperty = "framesShown";
-    // Set by the player that feeds it: the media players it has made and those it holds now,
-    // and whether its clip runs.
-    static constexpr const char* kPlayersMadeProperty = "clipPlayersMade";
-    static constexpr const char* kPlayersHeldProperty = "clipPlayersHeld";
-    static constexpr const char* kRunningProperty = "clipRunning";
 
     explicit VideoFrameView(QWidget* parent = nullptr);
 
-    // Keeps the frame to paint next; a hidden view keeps none.
-    void showFrame(const QVideoFrame& frame);
+    QVideoSink* videoSink() const { return m_sink; }
     const QImage& currentImage() const { return m_image; }
     // Frames painted so far.
     long long frameCount() const { return m_frames; }
@@ -32,6 +27,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QVideoSink* m_sink;
     QVideoFrame m_frame;
     bool m_frameConverted = true;
     QImage m_image;

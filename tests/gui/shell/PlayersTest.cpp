@@ -5,7 +5,6 @@
 #include "shell/XAVPlayerController.h"
 
 #include "kit/ImageLoader.h"
-#include "kit/View.h"
 #include "kit/Window.h"
 
 #include "TestEnvironment.h"
@@ -14,10 +13,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QTest>
-
-#include <functional>
-#include <utility>
-#include <vector>
 
 namespace {
 class PlayersTest : public GuiTest {};
@@ -123,67 +118,6 @@ TEST_F(PlayersTest, ShippedClipsExistForEveryMode)
         EXPECT_TRUE(queued[2].endsWith(QString(mode) + "_2.mp4"));
         EXPECT_NE(controller->layer(), nullptr);
     }
-}
-
-// The real player on the shipped clips: the loop comes round on the players it made for its
-// clips, and the clip stands still while its window is hidden or minimised or its view hidden.
-TEST_F(PlayersTest, ClipsLoopOnTheirOwnPlayersAndStopWhileNobodySeesThem)
-{
-    auto controller = std::make_unique<XAVPlayerController>(QRectF(0, 0, 320, 568));
-    QWidget* layer = controller->layer();
-    ASSERT_TRUE(layer);
-    auto* page = new View(QRectF(0, 0, 320, 568));
-    page->addSubview(layer);
-    Window::mainWindow()->addSubview(page);
-    Window::mainWindow()->show();
-    controller->setResourcePrefix("airMode_Cold");
-    controller->player()->play();
-
-    // The opening clip, then 1, 2, 1, 2, 1: six clips on three players.
-    int turns = 0;
-    QString front = controller->player()->queuedPaths().front();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QString now = controller->player()->queuedPaths().front();
-            turns += now != front;
-            front = now;
-            return turns >= 5;
-        },
-        60000));
-    EXPECT_EQ(layer->property("clipPlayersMade").toInt(), 3);
-    EXPECT_GT(layer->property("framesShown").toLongLong(), 0);
-    EXPECT_TRUE(layer->property("clipRunning").toBool());
-
-    const auto runsWhen = [&](bool running) {
-        return QTest::qWaitFor([&] { return layer->property("clipRunning").toBool() == running; }, 10000);
-    };
-    const auto held = [&] { return layer->property("clipPlayersHeld").toInt(); };
-    // Unseen, the clip stops and its players go; seen again, the front clip plays on a player
-    // of its own.
-    const std::vector<std::pair<std::function<void()>, std::function<void()>>> unseenAndBack = {
-        {[] { Window::mainWindow()->hide(); }, [] { Window::mainWindow()->show(); }},
-        {[] { Window::mainWindow()->showMinimized(); }, [] { Window::mainWindow()->showNormal(); }},
-        {[&] { page->hide(); }, [&] { page->show(); }},  // another tab shown
-    };
-    for (const auto& [away, back] : unseenAndBack) {
-        away();
-        EXPECT_TRUE(runsWhen(false));
-        EXPECT_EQ(held(), 0);
-        back();
-        EXPECT_TRUE(runsWhen(true));
-        EXPECT_EQ(held(), 1);
-    }
-    // Paused by its owner, it stays paused when seen again, and makes no player for that.
-    controller->player()->pause();
-    EXPECT_TRUE(runsWhen(false));
-    const int made = layer->property("clipPlayersMade").toInt();
-    Window::mainWindow()->hide();
-    Window::mainWindow()->show();
-    EXPECT_FALSE(layer->property("clipRunning").toBool());
-    EXPECT_EQ(held(), 0);
-    EXPECT_EQ(layer->property("clipPlayersMade").toInt(), made);
-    controller.reset();
-    delete page;
 }
 
 QString gifPath(int digit)

@@ -137,6 +137,21 @@ TEST_F(ExtraFunctionsCurvesTest, ATapStartsAnIdleCurveOnTheGroupAndStopsARunning
     saveScreenshot(app->window(), "extra_functions_curves");
 }
 
+// A finger sliding the curves' switch off, as a user does, stops the running curves.
+TEST_F(ExtraFunctionsCurvesTest, SlidingTheSwitchOffStopsTheRunningCurves)
+{
+    logIn();
+    airFuctionAdjustViewController* screen = openFunctions();
+    VXSwitch* slide = screen->cellSleepSwitch();
+    ASSERT_TRUE(slide && slide->isOn());
+    ASSERT_TRUE(UserInput::waitUntilReachable(slide));
+    standin.clearRequests();
+    const QRectF frame = UserInput::frameInWindow(slide);
+    UserInput::drag(QPointF(frame.right() - 10, frame.center().y()), QPointF(frame.left() + 4, frame.center().y()));
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(SleepLineOperations::kUnexecPath).empty(); }, kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return !screen->cellSleepSwitch()->isOn() && overlayGone(); }, kWaitMs));
+}
+
 TEST_F(ExtraFunctionsCurvesTest, SwitchingOffStopsEveryRunningCurveInOneBatchAndKeepsTheOnesNotStopped)
 {
     // A different curve on each unit: each runs on some of the group.
