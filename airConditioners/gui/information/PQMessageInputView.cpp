@@ -12,7 +12,9 @@
 #include "kit/TapGestureRecognizer.h"
 #include "kit/ViewController.h"
 #include "kit/Window.h"
+#include "util/GlobalQueue.h"
 #include "util/Log.h"
+#include "util/MainQueue.h"
 
 #include <algorithm>
 
@@ -113,21 +115,34 @@ void PQMessageInputView::loadImagePick(bool camera)
     picker->present(this, [bar = QPointer(this)](ImagePickerController*, const QString& path) {
         if (!bar || path.isEmpty())
             return;
-        PictureLoader::loadFile(path, [bar](const PictureLoader::Result& result) {
-            if (!bar)
-                return;
-            if (!result.ok()) {
-                Log::warn("PQMessageInputView: the picked file is no picture the app can show");
-                return;
-            }
-            bar->imagePickerDidFinishPicking(result.image);
+        // Read and shrunk for its thumbnail on a worker: a picture of many pixels would hold
+        // the screen for as long as that takes.
+        GlobalQueue::async([bar, path] {
+            PictureLoader::Result result = PictureLoader::decodeFile(path);
+            const QImage thumbnail = result.ok() ? thumbnailOf(result.image) : QImage();
+            MainQueue::async([bar, result = std::move(result), thumbnail] {
+                if (!bar)
+                    return;
+                if (!result.ok()) {
+                    Log::warn("PQMessageInputView: the picked file is no picture the app can show");
+                    return;
+                }
+                bar->imagePickerDidFinishPicking(result.image, thumbnail);
+            });
         });
     });
 }
 
-void PQMessageInputView::imagePickerDidFinishPicking(const QImage& image)
+QImage PQMessageInputView::thumbnailOf(const QImage& picture)
+{
+    return picture.scaled(int(kThumbnailSide) * 2, int(kThumbnailSide) * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+void PQMessageInputView::imagePickerDidFinishPicking(const QImage& image, const QImage& thumbnail)
 {
     m_picArray.push_back(image);
+    if (!thumbnail.isNull())
+        m_thumbnails[image.cacheKey()] = thumbnail;
     setupImageViews();
     if (m_picArray.size() >= std::size_t(kMaxPictures))
         m_pictureButton->setEnabled(false);
@@ -140,10 +155,12 @@ void PQMessageInputView::setupImageViews()
         thumbnail->deleteLater();
     }
     m_imageViewArray.clear();
+    std::map<qint64, QImage> thumbnails;
     for (std::size_t i = 0; i < m_picArray.size(); ++i) {
         const QImage& picture = m_picArray[i];
-        const QImage small = picture.scaled(int(kThumbnailSide) * 2, int(kThumbnailSide) * 2, Qt::KeepAspectRatio,
-                                            Qt::SmoothTransformation);
+        const auto made = m_thumbnails.find(picture.cacheKey());
+        const QImage small = made != m_thumbnails.end() ? made->second : thumbnailOf(picture);
+        thumbnails[picture.cacheKey()] = small;
         auto* thumbnail = new ImageView(Image(QPixmap::fromImage(small)));
         thumbnail->setObjectName(QString("inputThumbnail%1").arg(i));
         thumbnail->setTag(int(i));
@@ -155,6 +172,7 @@ void PQMessageInputView::setupImageViews()
         m_textView->addHostedView(thumbnail);
         m_imageViewArray.append(thumbnail);
     }
+    m_thumbnails = std::move(thumbnails);  // those of pictures let go leave with them
     m_textView->updateImageViews(m_imageViewArray);
     dyanmicHeightsOfViews();
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 
+#include <map>
 #include <vector>
 
 #include "kit/Button.h"
@@ -49,7 +50,10 @@ public:
     void actionSheetClickedButtonAtIndex(int index);
     // Picture files go through the app's safe picture loader; what is no picture adds nothing.
     void loadImagePick(bool camera);
-    void imagePickerDidFinishPicking(const QImage& image);
+    // A picked picture, with its thumbnail when one was made off the main thread already.
+    void imagePickerDidFinishPicking(const QImage& image, const QImage& thumbnail = QImage());
+    // The picture as its thumbnail shows it: small enough to draw at once.
+    static QImage thumbnailOf(const QImage& picture);
     void setupImageViews();
     void dyanmicHeightsOfViews();
     void handleSingleFingerEvent(int index);
@@ -66,6 +70,8 @@ private:
     ImageView* m_fieldFrame = nullptr;
     QPointer<Button> m_sendButton;
     std::vector<QImage> m_picArray;
+    // The thumbnails made so far, by their picture's cache key.
+    std::map<qint64, QImage> m_thumbnails;
     QList<ImageView*> m_imageViewArray;
     QPointer<ViewController> m_viewController;
 };

@@ -3,6 +3,8 @@
 #include "CameraWindow.h"
 #include "MediaLibrary.h"
 
+#include "util/LocalizedStrings.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
@@ -37,7 +39,8 @@ bool ImagePickerController::isSourceTypeAvailable(SourceType source)
 
 QString ImagePickerController::nameFilter()
 {
-    return tr("Pictures (*.jpg *.jpeg *.png *.gif *.bmp)");
+    // The kind's name in the interface's language; the patterns are the same in every one.
+    return QString::fromStdString(LocalizedStrings::text("picturesFilter")) + " (*.jpg *.jpeg *.png *.gif *.bmp)";
 }
 
 ImagePickerController* ImagePickerController::current()

@@ -346,6 +346,9 @@ TEST_F(FeedbackScreenTest, ThePictureDialogSpeaksTheInterfacesLanguageAndASentMe
     auto* lookIn = dialog->findChild<QLabel*>("lookInLabel");
     ASSERT_TRUE(lookIn);
     EXPECT_NE(lookIn->text(), "Look in:");
+    // The kind of file it lists is named in the interface's language too.
+    ASSERT_EQ(dialog->nameFilters().size(), 1);
+    EXPECT_TRUE(dialog->nameFilters().front().startsWith(QString::fromUtf8("图片 ("))) << dialog->nameFilters().front().toStdString();
     saveScreenshot(dialog, "feedback_picture_dialog_zh");
     QMetaObject::invokeMethod(dialog, "reject");
     ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }));
@@ -593,6 +596,26 @@ TEST_F(FeedbackScreenTest, TheScreensTextsFitInAllSixLanguages)
         settle();
     };
     EXPECT_TRUE(textFitsInAllLanguages(show, takeDown, "feedback_screen"));
+}
+
+// A picked picture of many pixels is read and shrunk for its thumbnail off the main thread.
+TEST_F(FeedbackScreenTest, APickedPictureOfManyPixelsNeverStallsTheScreen)
+{
+    QImage large(8192, 2900, QImage::Format_RGB32);
+    large.fill(Qt::darkCyan);
+    logInToMenu();
+    ASSERT_TRUE(openFeedback());
+    const QString path = fixture("large.png", large);
+    MainThreadStallProbe probe;
+    pickFile(path);
+    ASSERT_TRUE(waitFor([&] {
+        auto* thumbnail = bar()->findChild<ImageView*>("inputThumbnail0");
+        return bar()->picArray().size() == 1 && thumbnail && thumbnail->isVisible();
+    }));
+    settle();
+    EXPECT_LT(probe.longestBusyMs(), 100);
+    EXPECT_LT(probe.longestGapMs(), 2000);
+    EXPECT_EQ(bar()->picArray().front().size(), QSize(8192, 2900));
 }
 
 TEST_F(FeedbackScreenTest, APictureOfManyPixelsInFewBytesNeverStallsTheScreenAndIsKeptAtTheSizeItShows)
