@@ -55,6 +55,20 @@ protected:
         EXPECT_TRUE(screen && waitFor([&] { return onUnitPage(screen) && screen->isIndicatorHidden(); }));
         return screen;
     }
+    // Ready, under single control, with the focused unit's page of that view type up (the
+    // power button turns the unit to it).
+    attemperationMainViewController* readyOn(int viewType)
+    {
+        attemperationMainViewController* screen = ready();
+        if (!screen)
+            return nullptr;
+        User::getLoginUser()->setControlSingel(true);
+        if (screen->currentViewType() != viewType) {
+            tapPower(screen);
+            EXPECT_TRUE(waitFor([&] { return screen->currentViewType() == viewType && screen->isIndicatorHidden(); }, kWaitMs));
+        }
+        return screen->currentViewType() == viewType ? screen : nullptr;
+    }
     static bool onUnitPage(attemperationMainViewController* screen)
     {
         return screen->currentViewType() == attemperationMainViewController::kPoweredOnView
@@ -197,15 +211,8 @@ TEST_F(ControlCommandTest, CloudAdaptiveEndsWithTheServicesAnswerAndItsWeather)
 // unit's new state, not at the time-out, whichever of the two messages comes first.
 TEST_F(ControlCommandTest, ACurveLeftRunningAfterTheUnitsAnswerEndsTheWaitWithTheRefresh)
 {
-    attemperationMainViewController* screen = ready();
+    attemperationMainViewController* screen = readyOn(attemperationMainViewController::kPoweredOnView);
     ASSERT_TRUE(screen);
-    User::getLoginUser()->setControlSingel(true);
-    if (screen->currentViewType() != attemperationMainViewController::kPoweredOnView) {
-        tapPower(screen);
-        ASSERT_TRUE(waitFor([&] {
-            return screen->currentViewType() == attemperationMainViewController::kPoweredOnView && screen->isIndicatorHidden();
-        }, kWaitMs));
-    }
     const auto focused = manager()->getSelectedDevice();
     focused->setBExecCurve(true);
     powerONViewController* page = screen->powerOnPage();
@@ -255,15 +262,8 @@ TEST_F(ControlCommandTest, ACurveLeftRunningAfterTheUnitsAnswerEndsTheWaitWithTh
 // answered; once it comes the wait ends with the refresh, before the time-out.
 TEST_F(ControlCommandTest, CloudAdaptiveWaitsForTheUnitAndTheServiceBothBeforeTheWaitEnds)
 {
-    attemperationMainViewController* screen = ready();
+    attemperationMainViewController* screen = readyOn(attemperationMainViewController::kPoweredOnView);
     ASSERT_TRUE(screen);
-    User::getLoginUser()->setControlSingel(true);
-    if (screen->currentViewType() != attemperationMainViewController::kPoweredOnView) {
-        tapPower(screen);
-        ASSERT_TRUE(waitFor([&] {
-            return screen->currentViewType() == attemperationMainViewController::kPoweredOnView && screen->isIndicatorHidden();
-        }, kWaitMs));
-    }
     const auto focused = manager()->getSelectedDevice();
     // Reached on the LAN only: the app itself switches it, the service answers the weather.
     focused->setIsOnlineOnServer(false);
@@ -433,16 +433,9 @@ protected:
 TEST_P(CleanAirTest, TheButtonSendsOneCommandThatSwitchesTheUnitOnInAirModeWithHealth)
 {
     setLanguage("zh-Hans");  // the button is there in the Chinese interface only
-    attemperationMainViewController* screen = ready();
+    attemperationMainViewController* screen = readyOn(attemperationMainViewController::kPoweredOffView);
     ASSERT_TRUE(screen);
-    User::getLoginUser()->setControlSingel(true);
     ASSERT_EQ(manager()->getSelectedDevice()->isLocalMachine(), !GetParam());
-    if (screen->currentViewType() != attemperationMainViewController::kPoweredOffView) {
-        tapPower(screen);
-        ASSERT_TRUE(waitFor([&] {
-            return screen->currentViewType() == attemperationMainViewController::kPoweredOffView && screen->isIndicatorHidden();
-        }, kWaitMs));
-    }
     UnitStandIn& unit = unitAt(manager()->getSelectedDevice()->WiFiMac().c_str());
     auto expected = unit.statusData();
     expected[17] = uint8_t(expected[17] | 0x01 | 0x08);  // on, health on

@@ -41,18 +41,25 @@ TEST_F(ProvisioningRoadTest, ANewUnitIsConfiguredBoundAndFoundOnTheHomeNetwork)
     EXPECT_TRUE(logHas("set pause monitor [1]"));
     // Strongest first, each with its signal as bars and the arrow to go on; no raw levels.
     EXPECT_EQ(shownNetworks(list), (std::vector<std::pair<QString, int>>{{"HomeNet", 4}, {"Cafe", 3}, {"Neighbour", 2}}));
-    std::vector<int> ink;
+    std::vector<SignalBars*> bars;
     for (int row = 0; row < 3; ++row) {
         TableViewCell* cell = list->tableView()->cellForRowAtIndexPath({0, row});
         ASSERT_TRUE(cell);
         EXPECT_TRUE(cell->detailTextLabel()->text().isEmpty());
         EXPECT_TRUE(cell->findChild<ImageView*>("arrow") && cell->findChild<ImageView*>("arrow")->isVisible());
-        auto* bars = cell->findChild<SignalBars*>("signalBars");
-        ASSERT_TRUE(bars && bars->isVisible());
-        ink.push_back(DrawnScreen::inkPixels(UserInput::frameInWindow(bars), 40));
+        bars.push_back(cell->findChild<SignalBars*>("signalBars"));
+        ASSERT_TRUE(bars.back() && bars.back()->isVisible());
     }
-    EXPECT_GT(ink[0], ink[1]);
-    EXPECT_GT(ink[1], ink[2]);
+    // Stronger signals draw more ink, once the list is in sight (the search's wait may still
+    // be fading over it).
+    std::vector<int> ink;
+    const bool stronger = waitFor([&] {
+        ink.clear();
+        for (SignalBars* bar : bars)
+            ink.push_back(DrawnScreen::inkPixels(UserInput::frameInWindow(bar), 40));
+        return ink[0] > ink[1] && ink[1] > ink[2];
+    }, kWaitMs);
+    EXPECT_TRUE(stronger) << ink[0] << " " << ink[1] << " " << ink[2];
     saveScreenshot(app->window(), "provisioning_network_list");
 
     AtempBindViewController* form = openForm(list);
