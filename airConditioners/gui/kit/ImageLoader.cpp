@@ -5,11 +5,15 @@
 #include "util/AppPaths.h"
 #include "util/Log.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
+#include <QTimer>
+
+#include <iterator>
 
 namespace {
 constexpr const char* kImagesFolder = "images";
@@ -78,4 +82,29 @@ Image ImageLoader::imageNamed(const QString& name)
 void ImageLoader::clearCache()
 {
     cache().clear();
+}
+
+void ImageLoader::forgetUnused()
+{
+    auto& pixmaps = cache();
+    for (auto it = pixmaps.begin(); it != pixmaps.end();)
+        it = it->isDetached() ? pixmaps.erase(it) : std::next(it);
+}
+
+void ImageLoader::forgetUnusedSoon()
+{
+    static bool asked = false;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (asked || !app)
+        return;
+    asked = true;
+    QTimer::singleShot(0, app, [] {
+        asked = false;
+        forgetUnused();
+    });
+}
+
+bool ImageLoader::isCached(const QString& name)
+{
+    return cache().contains(name);
 }

@@ -1,5 +1,7 @@
 #include "ViewController.h"
 
+#include "ImageLoader.h"
+
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "Screen.h"
@@ -16,6 +18,8 @@ ViewController::~ViewController()
     if (m_parent)
         std::erase(m_parent->m_children, this);
     delete m_view.data();
+    // The closed screen's pictures stay cached only while another screen shows them.
+    ImageLoader::forgetUnusedSoon();
 }
 
 View* ViewController::view()

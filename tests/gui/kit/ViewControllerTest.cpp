@@ -3,6 +3,9 @@
 
 #include "kit/Button.h"
 #include "kit/Fonts.h"
+#include "kit/Image.h"
+#include "kit/ImageLoader.h"
+#include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/NavigationBar.h"
 #include "kit/NavigationController.h"
@@ -79,6 +82,32 @@ TEST_F(ViewControllerTest, PushAndPopCallAppearanceInPlatformOrder)
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
     settle();
     EXPECT_TRUE(popped.isNull());  // freed after the pop
+    Window::mainWindow()->setRootViewController(nullptr);
+    delete navigation;
+}
+
+// A picture stays cached while a screen shows it; once the last screen showing it has been
+// popped and freed, the cache lets it go too.
+TEST_F(ViewControllerTest, APoppedScreensPicturesLeaveTheCacheWhileShownOnesStay)
+{
+    ImageLoader::clearCache();
+    auto* root = new Screen1("root");
+    auto* navigation = new NavigationController(root);
+    Window::mainWindow()->setRootViewController(navigation);
+    new ImageView(Image::named("Btn_Back_BG.png"), root->view());
+
+    QPointer<Screen1> second(new Screen1("second"));
+    navigation->pushViewController(second, false);
+    new ImageView(Image::named("Btn_Back_BG.png"), second->view());
+    new ImageView(Image::named("login_logo"), second->view());
+    ASSERT_TRUE(ImageLoader::isCached("login_logo"));
+    ASSERT_TRUE(ImageLoader::isCached("Btn_Back_BG.png"));
+
+    UserInput::tap(navigation->navigationBar()->findChild<Button*>("backButton"));
+    QTRY_VERIFY(second.isNull() && !ImageLoader::isCached("login_logo"));
+    EXPECT_TRUE(ImageLoader::isCached("Btn_Back_BG.png"));  // the root screen still shows it
+    EXPECT_FALSE(Image::named("login_logo").isNull());  // and a closed screen's picture loads again
+
     Window::mainWindow()->setRootViewController(nullptr);
     delete navigation;
 }
