@@ -396,11 +396,13 @@ TEST_F(MessageCentreRoadTest, ALongListScrolledFarDownShowsItsOwnRowsAndKeepsThe
     TableView* table = centre->MSGTableView();
 
     // The entry each row shows, counted from the first of the long list, and those read.
-    int deletedEntry = -1;
+    std::set<int> deletedEntries;
     std::set<int> readEntries = {152};
     auto entryOfRow = [&](int row) {
-        const int entry = row - kFirstEntryRow;
-        return deletedEntry >= 0 && entry >= deletedEntry ? entry + 1 : entry;
+        int entry = row - kFirstEntryRow;
+        for (const int deleted : deletedEntries)  // in ascending order
+            entry += deleted <= entry ? 1 : 0;
+        return entry;
     };
     // Every row on screen shows its own entry, with its own unread mark.
     auto rowsOnScreenAreRight = [&]() -> ::testing::AssertionResult {
@@ -410,7 +412,10 @@ TEST_F(MessageCentreRoadTest, ALongListScrolledFarDownShowsItsOwnRowsAndKeepsThe
             const QRectF frame = table->rectForRowAtIndexPath({0, row});
             if (frame.bottom() <= top || frame.top() >= top + table->height())
                 continue;
-            const QString expected = QString("Entry %1").arg(entryOfRow(row));
+            // After the long list, the two messages the fetch brought.
+            const int entry = entryOfRow(row);
+            const QString expected = entry < kEntries ? QString("Entry %1").arg(entry)
+                                                      : entry == kEntries ? QString("Your unit was serviced") : QString(kMarkup);
             if (rowText(centre, row, "Text") != expected)
                 return ::testing::AssertionFailure() << "row " << row << " shows " << rowText(centre, row, "Text").toStdString()
                                                      << ", not " << expected.toStdString();
@@ -448,7 +453,7 @@ TEST_F(MessageCentreRoadTest, ALongListScrolledFarDownShowsItsOwnRowsAndKeepsThe
     ASSERT_TRUE(waitFor([&] { return cell(centre, deletedRow)->isShowingDeleteConfirmation(); }, kWaitMs));
     tapWhenReachable(cell(centre, deletedRow)->deleteConfirmationButton());
     ASSERT_TRUE(waitFor([&] { return rows(centre) == kEntries + 4; }, kWaitMs));
-    deletedEntry = entryOfRow(deletedRow);
+    deletedEntries.insert(entryOfRow(deletedRow));
     EXPECT_DOUBLE_EQ(table->contentOffset().y(), offset);
     EXPECT_TRUE(rowsOnScreenAreRight());
     EXPECT_EQ(storedMessages(), kEntries + 2);
@@ -462,6 +467,18 @@ TEST_F(MessageCentreRoadTest, ALongListScrolledFarDownShowsItsOwnRowsAndKeepsThe
     readEntries.insert(entryOfRow(opened));
     EXPECT_DOUBLE_EQ(table->contentOffset().y(), offset);
     EXPECT_FALSE(unreadMarked(centre, opened));
+    EXPECT_TRUE(rowsOnScreenAreRight());
+
+    // A message far below deleted elsewhere while the list holds its place: scrolled to, the list
+    // is read again and shows the rows the store holds.
+    ASSERT_TRUE(HelpMsgTble::delAlarmInfo(entryId(195), kAccount));
+    const double end = table->contentSize().height() - table->height();
+    for (int drags = 0; table->contentOffset().y() < end - 1 && drags < 100; ++drags) {
+        UserInput::drag(UserInput::pointIn(table, {160, table->height() - 40.0}), UserInput::pointIn(table, {160, 60}));
+        settle();
+    }
+    deletedEntries.insert(195);
+    EXPECT_TRUE(waitFor([&] { return rows(centre) == kEntries + 3 && rowsOnScreenAreRight(); }, kWaitMs));
     EXPECT_TRUE(rowsOnScreenAreRight());
 }
 
