@@ -8,13 +8,16 @@
 //    built, the table reloaded and drawn), median and p99, beside the floor of the same run: the
 //    same two requests made blocking and their replies read, with no screen; each load after
 //    an idle gap;
-//  - the threads and the resident memory before and after 200 open/close cycles of each screen.
+//  - the threads and the resident memory before and after 200 open/close cycles of each screen;
+//    the app's own threads apart from the cloud stand-in's, which serve the connections the
+//    app's web client keeps open for reuse (at most kIdleConnectionsKept idle ones).
 // Run inside a network namespace (unshare -rn, loopback up); BENCH_TRACE=1 prints each step.
 #include "BenchSockets.h"
 #include "BenchStats.h"
 #include "GroupCommandRig.h"
 #include "ScreenBenchApp.h"
 #include "SleepLineOperations.h"
+#include "StandinHttpServer.h"
 
 #include "attemperation/functions/RunSleepCurveViewController.h"
 #include "attemperation/functions/airFuctionAdjustViewController.h"
@@ -24,6 +27,7 @@
 #include "kit/QtMainQueue.h"
 #include "kit/TableView.h"
 #include "kit/Window.h"
+#include "network/NetworkConstants.h"
 #include "shell/VxSwitchOnOff.h"
 #include "sleep/SleepCurve.h"
 #include "sleep/SleepCurveManagerLink.h"
@@ -310,6 +314,7 @@ int main(int argc, char** argv)
         const int threadsBefore = threadCount();
         const auto namesBefore = threadNames();
         const long rssBefore = residentKiB();
+        const std::size_t keptBefore = rig.cloud().connectionsOpen();
         for (int i = 0; i < kCycles; ++i) {
             ViewController* opened = make();
             navigation.pushViewController(opened, false);
@@ -329,10 +334,21 @@ int main(int argc, char** argv)
         settling.start();
         while (threadCount() > threadsBefore && settling.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // The stand-in runs in this process: its connection threads are not the app's.
+        const auto appThreads = [](int all, const std::map<std::string, int>& names) {
+            const auto serving = names.find(cloudstandin::StandinHttpServer::kConnectionThreadName);
+            return all - (serving == names.end() ? 0 : serving->second);
+        };
+        const int settled = threadCount();
         std::printf("%s: 200 open/close cycles: threads %d -> %d (%d after %lld ms), resident memory %ld KiB -> %ld KiB "
                     "(ratio %.2f)\n",
-                    name, threadsBefore, threadsAfter, threadCount(), static_cast<long long>(settling.elapsed()), rssBefore,
+                    name, threadsBefore, threadsAfter, settled, static_cast<long long>(settling.elapsed()), rssBefore,
                     residentKiB(), rssBefore > 0 ? double(residentKiB()) / double(rssBefore) : 0);
+        std::printf("  the app's own threads %d -> %d (ratio %.2f); the cloud connections its web client keeps open "
+                    "for reuse %zu -> %zu (at most %ld idle)\n",
+                    appThreads(threadsBefore, namesBefore), appThreads(settled, threadNames()),
+                    double(appThreads(settled, threadNames())) / double(appThreads(threadsBefore, namesBefore)), keptBefore,
+                    rig.cloud().connectionsOpen(), NetworkConstants::kIdleConnectionsKept);
         std::printf("  threads added right after the cycles: %s\n", added.c_str());
     };
     cycle("extra-functions screen", [] { return new airFuctionAdjustViewController(nullptr, FunctionScreenMakers{}); });

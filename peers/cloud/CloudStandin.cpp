@@ -71,6 +71,7 @@ void CloudStandin::stop() { m_server->stop(); }
 std::uint16_t CloudStandin::port() const { return m_server->port(); }
 
 std::uint64_t CloudStandin::connectionsOpened() const { return m_server->connectionsOpened(); }
+std::size_t CloudStandin::connectionsOpen() const { return m_server->connectionsOpen(); }
 
 std::string CloudStandin::baseAddress() const { return "http://" + m_host + ":" + std::to_string(port()); }
 

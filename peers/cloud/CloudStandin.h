@@ -60,6 +60,8 @@ public:
 
     // TCP connections the clients opened to the stand-in since it started.
     std::uint64_t connectionsOpened() const;
+    // Connections open now: a client's idle kept-alive ones among them.
+    std::size_t connectionsOpen() const;
 
     std::vector<RecordedRequest> requests() const;
     std::size_t requestCount() const;

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -210,9 +211,18 @@ void StandinHttpServer::acceptLoop(std::stop_token stop)
         connection.fd = fd;
         connection.serial = m_nextConnection++;
         connection.thread = std::jthread([this, &connection](std::stop_token connectionStop) {
+            // Named, so that a process's thread list tells them from its own.
+            ::pthread_setname_np(::pthread_self(), kConnectionThreadName);
             serve(connectionStop, connection);
         });
     }
+}
+
+std::size_t StandinHttpServer::connectionsOpen() const
+{
+    std::lock_guard lock(m_mutex);
+    return std::size_t(std::count_if(m_connections.begin(), m_connections.end(),
+                                     [](const Connection& connection) { return !connection.finished; }));
 }
 
 void StandinHttpServer::reapFinished()

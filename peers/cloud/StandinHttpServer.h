@@ -59,6 +59,10 @@ public:
     std::uint16_t port() const { return m_port; }
     // TCP connections accepted since start.
     std::uint64_t connectionsOpened() const { return m_nextConnection.load() - 1; }
+    // Connections open now (a client's idle kept-alive ones among them), each served by a thread
+    // of its own named kConnectionThreadName.
+    std::size_t connectionsOpen() const;
+    static constexpr const char* kConnectionThreadName = "standin-conn";
     // Closes the listening socket and every connection, and joins all threads.
     void stop();
 
@@ -74,7 +78,7 @@ private:
     int m_listenFd = -1;
     std::uint16_t m_port = 0;
     std::atomic<std::uint64_t> m_nextConnection{1};
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::list<Connection> m_connections;
     std::jthread m_acceptThread;
 };

@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,6 +39,14 @@ int listenOnLoopback(std::uint16_t& port)
     return fd;
 }
 
+// Each TLS record and each relayed piece leaves at once, as a web server's keep-alive
+// connections do: otherwise a handshake's last small record waits for the peer's delayed ACK.
+void sendWithoutDelay(int fd)
+{
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
 int connectToLoopback(std::uint16_t port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -45,8 +54,10 @@ int connectToLoopback(std::uint16_t port)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        sendWithoutDelay(fd);
         return fd;
+    }
     if (fd >= 0)
         ::close(fd);
     return -1;
@@ -170,6 +181,7 @@ void TlsFront::acceptLoop(std::stop_token stop)
         if (fd < 0)
             continue;
         ++m_accepted;
+        sendWithoutDelay(fd);
         std::lock_guard lock(m_mutex);
         m_connections.emplace_back([this, fd](std::stop_token connectionStop) { serve(connectionStop, fd); });
     }

@@ -5,20 +5,17 @@
 
 #include "util/Log.h"
 
-namespace {
-
-}  // namespace
+std::vector<std::string> AlarmInfo::listedMacs()
+{
+    if (StorageContext::loginAccount())
+        return StorageContext::unitMacs();
+    Log::info("you did not login yet, use name of NorvoVirtual");
+    return {kDemoMac};
+}
 
 std::optional<std::vector<AlarmTbl>> AlarmInfo::getAllAlarmsInfo()
 {
-    std::vector<std::string> macs;
-    if (StorageContext::loginAccount()) {
-        macs = StorageContext::unitMacs();
-    } else {
-        Log::info("you did not login yet, use name of NorvoVirtual");
-        macs.emplace_back(kDemoMac);
-    }
-    return AlarmTbl::getAllAlarmInfos(macs);
+    return AlarmTbl::getAllAlarmInfos(listedMacs());
 }
 
 std::optional<std::map<std::string, std::string>> AlarmInfo::getAlarmSummary()

@@ -19,6 +19,8 @@ public:
     // Unresolved alarms of every unit of the unit manager (of the demo units when nobody
     // is logged in).
     static std::optional<std::vector<AlarmTbl>> getAllAlarmsInfo();
+    // The MACs whose alarms those are.
+    static std::vector<std::string> listedMacs();
     // Per-unit counts of unresolved alarms; nullopt when nobody is logged in.
     static std::optional<std::map<std::string, std::string>> getAlarmSummary();
     static bool setRead(const std::string& code, const std::string& mac);

@@ -34,6 +34,22 @@ bool execute(const std::string& statement, const TableOperation::Params& params)
     return operation && operation->dealData(statement, params);
 }
 
+// The alarm of a stored row whose columns start at `first`.
+AlarmTbl alarmOfRow(const TableOperation::Row& row, size_t first)
+{
+    AlarmTbl alarm;
+    alarm.setErrCode(row[first + kCode]);
+    alarm.setErrMsg(row[first + kMessage]);
+    alarm.setDevMac(row[first + kMac]);
+    alarm.setDevName(row[first + kName]);
+    alarm.setReporttime(row[first + kTime]);
+    alarm.setReadSts(row[first + kRead] == "1");
+    alarm.setReso(row[first + kReso] == "1");
+    return alarm;
+}
+
+const std::string kUnresolvedOfMacs = "reso = '0' and devmac in (";
+
 std::optional<TableOperation::Rows> query(const std::string& statement, const TableOperation::Params& params)
 {
     auto operation = TableOperation::open();
@@ -66,24 +82,46 @@ std::optional<std::vector<AlarmTbl>> AlarmTbl::getAllAlarmInfos(const std::vecto
         Log::warn("you should specify devices to get alarm infos");
         return std::nullopt;
     }
-    const auto rows = query("select * from Alarm where reso = '0' and devmac in (" + placeholders(params.size())
+    const auto rows = query("select * from Alarm where " + kUnresolvedOfMacs + placeholders(params.size())
                                 + ") order by rowid",
                             params);
     if (!rows || rows->empty())
         return std::nullopt;
     std::vector<AlarmTbl> alarms;
     for (const auto& row : *rows) {
-        if (row.size() <= kReso)
-            continue;
-        AlarmTbl alarm;
-        alarm.m_errCode = row[kCode];
-        alarm.m_errMsg = row[kMessage];
-        alarm.m_devMac = row[kMac];
-        alarm.m_devName = row[kName];
-        alarm.m_reporttime = row[kTime];
-        alarm.m_readSts = row[kRead] == "1";
-        alarm.m_reso = row[kReso] == "1";
-        alarms.push_back(std::move(alarm));
+        if (row.size() > kReso)
+            alarms.push_back(alarmOfRow(row, 0));
+    }
+    return alarms;
+}
+
+std::vector<long long> AlarmTbl::unresolvedAlarmKeys(const std::vector<std::string>& macs)
+{
+    const auto params = presentMacs(macs);
+    auto operation = params.empty() ? nullptr : TableOperation::open();
+    if (!operation)
+        return {};
+    return operation
+        ->selectKeys("select rowid from Alarm where " + kUnresolvedOfMacs + placeholders(params.size()) + ") order by rowid",
+                     params)
+        .value_or(std::vector<long long>{});
+}
+
+std::map<long long, AlarmTbl> AlarmTbl::unresolvedAlarmsByKey(const std::vector<std::string>& macs,
+                                                              const std::vector<long long>& keys)
+{
+    auto params = presentMacs(macs);
+    const size_t macCount = params.size();
+    if (macCount == 0 || keys.empty())
+        return {};
+    params.insert(params.end(), keys.begin(), keys.end());
+    const auto rows = query("select rowid, * from Alarm where " + kUnresolvedOfMacs + placeholders(macCount)
+                                + ") and rowid in (" + placeholders(keys.size()) + ")",
+                            params);
+    std::map<long long, AlarmTbl> alarms;
+    for (const auto& row : rows.value_or(TableOperation::Rows{})) {
+        if (row.size() > kReso + 1)
+            alarms.emplace(std::stoll(row[0]), alarmOfRow(row, 1));
     }
     return alarms;
 }

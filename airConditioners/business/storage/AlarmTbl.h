@@ -12,6 +12,12 @@ public:
     static bool addAlarmInfo(const std::string& code, const std::string& mac, const std::string& devName);
     // Unresolved alarms of the MACs (compared exactly); nullopt when there is none.
     static std::optional<std::vector<AlarmTbl>> getAllAlarmInfos(const std::vector<std::string>& macs);
+    // The row keys of those alarms, in the same order: a long list read without its texts.
+    static std::vector<long long> unresolvedAlarmKeys(const std::vector<std::string>& macs);
+    // The alarms of the keys that are still unresolved alarms of the MACs, by key; a key whose
+    // row has gone (cleared, or replaced by a newer report of the code) is missing.
+    static std::map<long long, AlarmTbl> unresolvedAlarmsByKey(const std::vector<std::string>& macs,
+                                                               const std::vector<long long>& keys);
     static bool setRead(const std::string& code, const std::string& mac);
     static bool delAlarmInfo(const std::string& code, const std::string& mac);
     // MAC (as stored) to the decimal count of its unresolved alarms; nullopt when none.

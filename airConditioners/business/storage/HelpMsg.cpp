@@ -53,15 +53,25 @@ HelpMsg::HelpMsg(const HelpMsgTble& row)
 {
 }
 
-std::optional<std::vector<HelpMsg>> HelpMsg::getAllHelpMsgs()
+std::optional<std::string> HelpMsg::listedAccount()
 {
     const auto name = loginName();
     if (!name) {
         Log::warn("you did not login yet, can't get msg");
         return std::nullopt;
     }
+    if (*name == Settings::shared().demoAccountName())
+        return std::nullopt;
+    return name;
+}
+
+std::optional<std::vector<HelpMsg>> HelpMsg::getAllHelpMsgs()
+{
+    const auto name = listedAccount();
+    if (!name)
+        return std::nullopt;
     const auto rows = HelpMsgTble::getAllMsgInfos(*name);
-    if (!rows || *name == Settings::shared().demoAccountName())
+    if (!rows)
         return std::nullopt;
     return std::vector<HelpMsg>(rows->begin(), rows->end());
 }

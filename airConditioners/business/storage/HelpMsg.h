@@ -18,6 +18,8 @@ public:
     // The logged-in account's messages; nullopt without a login, for the demo account
     // or when there is none.
     static std::optional<std::vector<HelpMsg>> getAllHelpMsgs();
+    // The account whose messages those are: nullopt without a login and for the demo account.
+    static std::optional<std::string> listedAccount();
     // Stores a raw text for the logged-in account.
     static bool SavePushMsg(const std::string& text);
 

@@ -21,6 +21,25 @@ bool execute(const std::string& statement, const TableOperation::Params& params)
     return operation && operation->dealData(statement, params);
 }
 
+// The message of a stored row whose columns start at `first`.
+HelpMsgTble messageOfRow(const TableOperation::Row& row, size_t first)
+{
+    HelpMsgTble message;
+    message.setMsgCode(row[first + kId]);
+    const auto& content = row[first + kContent];
+    if (const auto comma = content.find(','); comma != std::string::npos) {
+        message.setMsgTitle(content.substr(0, comma));
+        message.setMsgContent(content.substr(comma + 1));
+    } else {
+        message.setMsgContent(content);
+    }
+    message.setUserid(row[first + kUser]);
+    message.setReporttime(row[first + kTime]);
+    message.setReadSts(row[first + kRead] == "1");
+    message.setIcon(row[first + kIcon]);
+    return message;
+}
+
 // The id one millisecond after the given one, by calendar arithmetic on its own fields,
 // so that it stays a valid date-time text of the same form.
 std::string idAfter(const std::string& id)
@@ -75,22 +94,38 @@ std::optional<std::vector<HelpMsgTble>> HelpMsgTble::getAllMsgInfos(const std::s
         return std::nullopt;
     std::vector<HelpMsgTble> messages;
     for (const auto& row : *rows) {
-        if (row.size() <= kIcon)
-            continue;
-        HelpMsgTble message;
-        message.m_msgCode = row[kId];
-        const auto& content = row[kContent];
-        if (const auto comma = content.find(','); comma != std::string::npos) {
-            message.m_msgTitle = content.substr(0, comma);
-            message.m_msgContent = content.substr(comma + 1);
-        } else {
-            message.m_msgContent = content;
-        }
-        message.m_userid = row[kUser];
-        message.m_reporttime = row[kTime];
-        message.m_readSts = row[kRead] == "1";
-        message.m_icon = row[kIcon];
-        messages.push_back(std::move(message));
+        if (row.size() > kIcon)
+            messages.push_back(messageOfRow(row, 0));
+    }
+    return messages;
+}
+
+std::vector<long long> HelpMsgTble::messageKeys(const std::string& user)
+{
+    auto operation = user.empty() ? nullptr : TableOperation::open();
+    if (!operation)
+        return {};
+    return operation->selectKeys("select rowid from HelpMsgTbl where user = ? order by rowid", {user})
+        .value_or(std::vector<long long>{});
+}
+
+std::map<long long, HelpMsgTble> HelpMsgTble::messagesByKey(const std::string& user, const std::vector<long long>& keys)
+{
+    auto operation = user.empty() || keys.empty() ? nullptr : TableOperation::open();
+    if (!operation)
+        return {};
+    TableOperation::Params params{user};
+    std::string list;
+    for (const long long key : keys) {
+        list += params.size() > 1 ? ", ?" : "?";
+        params.emplace_back(key);
+    }
+    const auto rows = operation->selectData("select rowid, * from HelpMsgTbl where user = ? and rowid in (" + list + ")",
+                                            params);
+    std::map<long long, HelpMsgTble> messages;
+    for (const auto& row : rows.value_or(TableOperation::Rows{})) {
+        if (row.size() > kIcon + 1)
+            messages.emplace(std::stoll(row[0]), messageOfRow(row, 1));
     }
     return messages;
 }

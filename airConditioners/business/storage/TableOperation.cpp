@@ -129,7 +129,7 @@ bool bindParams(sqlite3_stmt* statement, const TableOperation::Params& params)
         else if (const auto* number = std::get_if<int>(&value))
             rc = sqlite3_bind_int(statement, index, *number);
         else if (const auto* wide = std::get_if<long long>(&value))
-            rc = sqlite3_bind_int(statement, index, static_cast<int>(*wide));
+            rc = sqlite3_bind_int64(statement, index, *wide);
         else if (const auto* flag = std::get_if<bool>(&value))
             rc = sqlite3_bind_int(statement, index, *flag ? 1 : 0);
         else if (const auto* fraction = std::get_if<double>(&value))
@@ -242,6 +242,27 @@ std::optional<TableOperation::Rows> TableOperation::selectData(const std::string
         Log::error("query ended early: %s", sqlite3_errmsg(m_database));
     sqlite3_finalize(prepared);
     return rows;
+}
+
+std::optional<std::vector<long long>> TableOperation::selectKeys(const std::string& statement,
+                                                                const Params& params)
+{
+    Log::debug("%s\n\n SQL:%s", m_path.c_str(), statement.c_str());
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(m_database, statement.c_str(), -1, &prepared, nullptr) != SQLITE_OK
+        || !bindParams(prepared, params)) {
+        Log::error("Error: failed to prepare");
+        sqlite3_finalize(prepared);
+        return std::nullopt;
+    }
+    std::vector<long long> keys;
+    int rc;
+    while ((rc = sqlite3_step(prepared)) == SQLITE_ROW)
+        keys.push_back(sqlite3_column_int64(prepared, 0));
+    if (rc != SQLITE_DONE)
+        Log::error("query ended early: %s", sqlite3_errmsg(m_database));
+    sqlite3_finalize(prepared);
+    return keys;
 }
 
 bool TableOperation::dealData(const std::string& statement, const Params& params)

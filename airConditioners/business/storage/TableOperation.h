@@ -16,9 +16,9 @@ class TableOperation {
 public:
     using Row = std::vector<std::string>;
     using Rows = std::vector<Row>;
-    // A bound value. Numbers bind as 32-bit integers (fractions truncated toward zero),
-    // texts as UTF-8, std::monostate as NULL; bytes are not supported and fail the
-    // statement.
+    // A bound value. Numbers bind as 32-bit integers (fractions truncated toward zero)
+    // except long long, which binds whole (row keys); texts as UTF-8, std::monostate as
+    // NULL; bytes are not supported and fail the statement.
     using Bytes = std::vector<unsigned char>;
     using Value = std::variant<std::string, int, long long, bool, double, std::monostate, Bytes>;
     using Params = std::vector<Value>;
@@ -43,6 +43,9 @@ public:
     std::optional<Rows> selectData(const std::string& statement);
     std::optional<Rows> selectData(const std::string& statement, int resultColumns);
     std::optional<Rows> selectData(const std::string& statement, const Params& params);
+    // The first column of a query's rows as 64-bit integers (row keys); nullopt as for
+    // selectData. Reads no texts, so a long list costs little.
+    std::optional<std::vector<long long>> selectKeys(const std::string& statement, const Params& params);
     // Runs a statement that returns no rows; true when it completed.
     bool dealData(const std::string& statement, const Params& params = {});
     // Runs a fixed statement text that carries no values; the outcome goes to the log.

@@ -14,7 +14,6 @@
 #include "kit/TableViewCell.h"
 
 #include "basic/AirconMng.h"
-#include "storage/AlarmInfo.h"
 #include "util/AppState.h"
 #include "util/GlobalQueue.h"
 #include "util/MainQueue.h"
@@ -247,8 +246,9 @@ void informationViewController::UpdateData()
 {
     if (m_overlay)
         m_overlay->hideIndicator(overlayView());
-    m_alertArr = AlarmInfo::getAllAlarmsInfo().value_or(std::vector<AlarmTbl>{});
-    m_helpArr = HelpMsg::getAllHelpMsgs().value_or(std::vector<HelpMsg>{});
+    m_list.refresh();
+    ++m_refreshes;
+    m_refreshAsked = false;
     if (m_table)
         m_table->reloadData();
     updateEmptyState();
@@ -258,7 +258,7 @@ void informationViewController::updateEmptyState()
 {
     if (!m_emptyLabel)
         return;
-    m_emptyLabel->setHidden(!m_alertArr.empty() || !m_helpArr.empty());
+    m_emptyLabel->setHidden(m_list.count() > 0);
     m_emptyLabel->raise();
 }
 
@@ -291,7 +291,19 @@ void informationViewController::backview()
 
 int informationViewController::numberOfRowsInSection(TableView*, int)
 {
-    return int(m_alertArr.size() + m_helpArr.size());
+    return m_list.count();
+}
+
+void informationViewController::refreshForRowsGone()
+{
+    if (m_refreshAsked || !m_list.foundRowsGone())
+        return;
+    m_refreshAsked = true;
+    QPointer<informationViewController> self(this);
+    MainQueue::async([self, refresh = m_refreshes] {
+        if (self && self->m_refreshes == refresh)
+            self->UpdateData();
+    });
 }
 
 TableViewCell* informationViewController::cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
@@ -307,21 +319,25 @@ TableViewCell* informationViewController::cellForRowAtIndexPath(TableView* table
     QString body;
     QString time;
     bool read = false;
-    if (isAlarmRow(row)) {
-        const AlarmTbl& alarm = m_alertArr[std::size_t(row)];
-        title = text("ACAlarm");
-        body = text("ariconBadTelPhone").arg(QString::fromStdString(alarm.DevName()), QString::fromStdString(alarm.errMsg()));
-        time = QString::fromStdString(alarm.reporttime());
-        read = alarm.readSts();
+    if (m_list.isAlarmRow(row)) {
+        if (const std::optional<AlarmTbl> alarm = m_list.alarmAt(row)) {
+            title = text("ACAlarm");
+            body = text("ariconBadTelPhone").arg(QString::fromStdString(alarm->DevName()), QString::fromStdString(alarm->errMsg()));
+            time = QString::fromStdString(alarm->reporttime());
+            read = alarm->readSts();
+        }
         cell->setObjectName(QString("alarmRow%1").arg(row));
     } else {
-        const HelpMsg& message = m_helpArr[std::size_t(row) - m_alertArr.size()];
-        title = QString::fromStdString(message.msgTitle());
-        body = QString::fromStdString(message.messageContentDescription());
-        time = QString::fromStdString(message.reporttime());
-        read = message.readSts();
-        cell->setObjectName(QString("messageRow%1").arg(row - int(m_alertArr.size())));
+        if (const std::optional<HelpMsg> message = m_list.messageAt(row)) {
+            title = QString::fromStdString(message->msgTitle());
+            body = QString::fromStdString(message->messageContentDescription());
+            time = QString::fromStdString(message->reporttime());
+            read = message->readSts();
+        }
+        cell->setObjectName(QString("messageRow%1").arg(row - m_list.alarmCount()));
     }
+    // A row gone from the store since the refresh shows empty until the list is read again.
+    refreshForRowsGone();
 
     View* content = cell->contentView();
     // The date ends clear of the arrow; the title takes the room left of it. What does not fit
@@ -378,19 +394,14 @@ TableViewCell* informationViewController::makeCell()
 bool informationViewController::canEditRowAtIndexPath(TableView*, const IndexPath& indexPath)
 {
     // Alarms stay until their unit clears them.
-    return !isAlarmRow(indexPath.row);
+    return m_list.isMessageRow(indexPath.row);
 }
 
 void informationViewController::commitEditingStyle(TableView* tableView, TableViewCellEditingStyle style,
                                                    const IndexPath& indexPath)
 {
-    if (style != TableViewCellEditingStyle::Delete || isAlarmRow(indexPath.row))
+    if (style != TableViewCellEditingStyle::Delete || !m_list.deleteMessage(indexPath.row))
         return;
-    const std::size_t index = std::size_t(indexPath.row) - m_alertArr.size();
-    if (index >= m_helpArr.size())
-        return;
-    m_helpArr[index].delMsg();
-    m_helpArr.erase(m_helpArr.begin() + long(index));
     tableView->reloadData();
     updateEmptyState();
 }
@@ -401,10 +412,14 @@ void informationViewController::didSelectRowAtIndexPath(TableView* tableView, co
     const int row = indexPath.row;
     if (row < 0 || row >= numberOfRowsInSection(tableView, 0))
         return;
+    const std::optional<AlarmTbl> alarm = m_list.alarmAt(row);
+    const std::optional<HelpMsg> message = m_list.messageAt(row);
+    if (!alarm && !message)
+        return;  // gone from the store; the refresh is on its way
     auto* details = new InformationDetailsViewController(m_overlay);
-    if (isAlarmRow(row))
-        details->setAlarm(m_alertArr[std::size_t(row)]);
+    if (alarm)
+        details->setAlarm(*alarm);
     else
-        details->setHelp(m_helpArr[std::size_t(row) - m_alertArr.size()]);
+        details->setHelp(*message);
     AccountUi::push(this, details);
 }

@@ -5,8 +5,7 @@
 #include "kit/TableView.h"
 #include "kit/ViewController.h"
 
-#include "storage/AlarmTbl.h"
-#include "storage/HelpMsg.h"
+#include "MessageCentreList.h"
 
 #include <QPointer>
 
@@ -44,7 +43,8 @@ public:
     Q_INVOKABLE void setIsEnglishtVersion(bool english) { m_isEnglishtVersion = english; }
     bool isEnglishtVersion() const { return m_isEnglishtVersion; }
 
-    // Reads both lists from the local store, hides the wait overlay and reloads the table.
+    // Reads both lists from the local store (their keys; the rows on screen as they show),
+    // hides the wait overlay and reloads the table.
     void UpdateData();
     // The word for an empty list shows exactly while there is no alarm and no message.
     void updateEmptyState();
@@ -60,8 +60,7 @@ public:
     void onCancelClicked() override;
     unsigned answeredOperations() const override { return OnCancelClicked; }
 
-    const std::vector<AlarmTbl>& alertArr() const { return m_alertArr; }
-    const std::vector<HelpMsg>& helpArr() const { return m_helpArr; }
+    MessageCentreList& messageList() { return m_list; }
     TableView* MSGTableView() const { return m_table; }
     Label* emptyLabel() const { return m_emptyLabel; }
     Button* editButton() const;
@@ -86,7 +85,9 @@ protected:
 
 private:
     void layoutTable();
-    bool isAlarmRow(int row) const { return row < int(m_alertArr.size()); }
+    // A row read since the refresh had gone from the store: one refresh on a later turn of the
+    // event loop, skipped when another refresh came first.
+    void refreshForRowsGone();
     // A row's cell with its title, text, time, unread mark, arrow and bottom line.
     TableViewCell* makeCell();
     // The controller whose navigation item shows the bar: the menu for the tab, else the screen.
@@ -99,7 +100,9 @@ private:
     TableView* m_table = nullptr;
     Label* m_emptyLabel = nullptr;
     QPointer<Button> m_editButton;
-    std::vector<AlarmTbl> m_alertArr;
-    std::vector<HelpMsg> m_helpArr;
+    MessageCentreList m_list;
+    // Counts the refreshes: a refresh asked for an older list is not made.
+    unsigned m_refreshes = 0;
+    bool m_refreshAsked = false;
     bool m_isEnglishtVersion = false;
 };

@@ -233,3 +233,31 @@ TEST_F(AlarmTblTest, AlarmInfoWorksOnTheUnitManagersUnits)
     setUnitMacs({});
     EXPECT_FALSE(AlarmInfo::getAllAlarmsInfo());
 }
+
+TEST_F(AlarmTblTest, KeysListTheAlarmsInOrderAndReadBackOnlyThoseStillUnresolved)
+{
+    ASSERT_TRUE(AlarmTbl::addAlarmInfo("50e001", kMac, "Hall"));
+    ASSERT_TRUE(AlarmTbl::addAlarmInfo("50e002", "112233445566", "Office"));
+    ASSERT_TRUE(AlarmTbl::addAlarmInfo("50e003", kMac, "Hall"));
+    ASSERT_TRUE(AlarmTbl::addAlarmInfo("50e004", "665544332211", "Attic"));  // a unit not listed
+    const std::vector<std::string> macs = {kMac, "", "112233445566"};
+    const std::vector<long long> keys = AlarmTbl::unresolvedAlarmKeys(macs);
+    ASSERT_EQ(keys.size(), 3u);
+    auto byKey = AlarmTbl::unresolvedAlarmsByKey(macs, keys);
+    std::optional<std::vector<AlarmTbl>> inKeyOrder(std::vector<AlarmTbl>{});
+    for (const long long key : keys)
+        inKeyOrder->push_back(byKey.at(key));
+    EXPECT_EQ(codesOf(inKeyOrder), codesOf(AlarmTbl::getAllAlarmInfos(macs)));
+    EXPECT_EQ(byKey.at(keys[1]).DevName(), "Office");
+
+    // Resolved, cleared, or reported again (a new row at the end): no longer under its key.
+    run("update Alarm set reso = '1' where errcode = '50e001'");
+    ASSERT_TRUE(AlarmTbl::addAlarmInfo("50e003", kMac, "Hall"));
+    byKey = AlarmTbl::unresolvedAlarmsByKey(macs, keys);
+    ASSERT_EQ(byKey.size(), 1u);
+    EXPECT_EQ(byKey.at(keys[1]).errCode(), "50e002");
+    // A unit's alarms are read only for the units asked for.
+    EXPECT_TRUE(AlarmTbl::unresolvedAlarmsByKey({kMac}, {keys[1]}).empty());
+    EXPECT_TRUE(AlarmTbl::unresolvedAlarmKeys({"", ""}).empty());
+    EXPECT_TRUE(AlarmTbl::unresolvedAlarmsByKey({}, keys).empty());
+}

@@ -220,3 +220,29 @@ TEST_F(HelpMsgTest, ContentAsAPage)
     for (const auto& c : cases)
         EXPECT_EQ(messageWith(c.content, c.icon).htmlString(), page(c.body)) << c.content;
 }
+
+TEST_F(HelpMsgTest, KeysListAUsersMessagesInOrderAndReadBackOnlyThoseStillThere)
+{
+    for (const char* id : {"M0001", "M0002", "M0003"})
+        ASSERT_TRUE(HelpMsgTble::addContent(std::string("Tip,text of ") + id, "", "alice", id));
+    ASSERT_TRUE(HelpMsgTble::addContent("Other,bob's", "", "bob", "M0004"));
+    const std::vector<long long> keys = HelpMsgTble::messageKeys("alice");
+    ASSERT_EQ(keys.size(), 3u);
+    const auto all = HelpMsgTble::getAllMsgInfos("alice");
+    ASSERT_TRUE(all);
+    auto byKey = HelpMsgTble::messagesByKey("alice", keys);
+    ASSERT_EQ(byKey.size(), 3u);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(byKey.at(keys[i]).msgCode(), (*all)[i].msgCode());
+        EXPECT_EQ(byKey.at(keys[i]).msgContent(), (*all)[i].msgContent());
+        EXPECT_EQ(byKey.at(keys[i]).msgTitle(), "Tip");
+    }
+
+    ASSERT_TRUE(HelpMsgTble::delAlarmInfo("M0002", "alice"));
+    byKey = HelpMsgTble::messagesByKey("alice", keys);
+    EXPECT_EQ(byKey.size(), 2u);
+    EXPECT_FALSE(byKey.count(keys[1]));
+    // Another user's keys read nothing.
+    EXPECT_TRUE(HelpMsgTble::messagesByKey("alice", HelpMsgTble::messageKeys("bob")).empty());
+    EXPECT_TRUE(HelpMsgTble::messageKeys("").empty());
+}

@@ -131,6 +131,7 @@ TEST_F(StorageTest, ValuesBindByKind)
         {std::string("中文"), "中文", "text"},
         {42, "42", "integer"},
         {7LL, "7", "integer"},
+        {5000000000LL, "5000000000", "integer"},  // row keys bind whole
         {true, "1", "integer"},
         {false, "0", "integer"},
         {2.9, "2", "integer"},

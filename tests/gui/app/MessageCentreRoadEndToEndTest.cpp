@@ -27,6 +27,8 @@
 
 #include <QTextBrowser>
 
+#include <set>
+
 namespace {
 
 using cloudstandin::DeviceOperations;
@@ -135,7 +137,7 @@ protected:
     // The row of the message with the text, -1 when the centre lists none.
     static int messageRow(informationViewController* centre, const QString& shown)
     {
-        for (int row = int(centre->alertArr().size()); row < rows(centre); ++row)
+        for (int row = centre->messageList().alarmCount(); row < rows(centre); ++row)
             if (rowText(centre, row, "Text") == shown)
                 return row;
         return -1;
@@ -185,7 +187,7 @@ TEST_F(MessageCentreRoadTest, TheTabFetchesOnceShowsTheStoreOnCancelAndRefreshes
     EXPECT_EQ(rowText(centre, 0, "Title"), text("ACAlarm"));
     EXPECT_EQ(rowText(centre, 0, "Text"), text("ariconBadTelPhone").arg("Living room", QString::fromStdString(*FaultCodeTable::text("50e00a"))));
     EXPECT_EQ(rowText(centre, 1, "Text"), text("ariconBadTelPhone").arg("Kitchen", QString::fromStdString(*FaultCodeTable::text("50e000"))));
-    EXPECT_EQ(rowText(centre, 2, "Title"), QString::fromStdString(centre->helpArr()[0].msgTitle()));
+    EXPECT_EQ(rowText(centre, 2, "Title"), QString::fromStdString(centre->messageList().messageAt(2).value_or(HelpMsg{}).msgTitle()));
     EXPECT_EQ(rowText(centre, 2, "Text"), "New filters  are in the shop");
     for (int row = 0; row < 3; ++row)
         EXPECT_TRUE(unreadMarked(centre, row)) << row;
@@ -193,7 +195,7 @@ TEST_F(MessageCentreRoadTest, TheTabFetchesOnceShowsTheStoreOnCancelAndRefreshes
     // The fetch ends: every centre reads the store again, the fetched messages after the rest.
     gate->release();
     ASSERT_TRUE(waitFor([&] { return rows(centre) == 5; }, kWaitMs));
-    EXPECT_EQ(centre->alertArr().size(), 2u);
+    EXPECT_EQ(centre->messageList().alarmCount(), 2);
     EXPECT_EQ(rowText(centre, 3, "Text"), "Your unit was serviced");
     EXPECT_EQ(rowText(centre, 4, "Text"), kMarkup);  // markup shows as its text
     EXPECT_EQ(rowText(centre, 4, "Time"), "2026-12-02 11:30:00");
@@ -257,7 +259,7 @@ TEST_F(MessageCentreRoadTest, MessagesDeleteInEditModeAndOnTheirPageAfterAConfir
     ASSERT_TRUE(waitFor([&] { return rows(centre) == 4; }, kWaitMs));
     EXPECT_EQ(storedMessages(), 2);
     EXPECT_EQ(messageRow(centre, serviced), -1);
-    EXPECT_EQ(centre->alertArr().size(), 2u);
+    EXPECT_EQ(centre->messageList().alarmCount(), 2);
     tapWhenReachable(barButton(true));
     EXPECT_FALSE(centre->MSGTableView()->isEditing());
     EXPECT_EQ(barButton(true)->objectName(), "editButton");
@@ -373,6 +375,111 @@ TEST_F(MessageCentreRoadTest, AnEmptyCentreSaysSoAndLongRowsEndInAnEllipsisClear
             settle();
         },
         "message_centre_long_row"));
+}
+
+TEST_F(MessageCentreRoadTest, ALongListScrolledFarDownShowsItsOwnRowsAndKeepsThemThroughADeletionAndARefresh)
+{
+    ASSERT_TRUE(logIn("en"));
+    ASSERT_NO_FATAL_FAILURE(fillStoreAndService());
+    // Rows 0 and 1 the alarms, 2 the kept message, then the long list, then the fetched two.
+    constexpr int kEntries = 200;
+    constexpr int kFirstEntryRow = 3;
+    auto entryId = [](int entry) { return "L" + std::to_string(1000 + entry); };
+    for (int entry = 0; entry < kEntries; ++entry)
+        ASSERT_TRUE(HelpMsgTble::addContent("Notice,Entry " + std::to_string(entry), "", kAccount, entryId(entry)));
+    ASSERT_TRUE(HelpMsgTble::setRead(entryId(152), kAccount));
+    gate->release();
+    navigation()->pushViewController(app->menuScreens().information(), true);
+    ASSERT_TRUE(waitFor([&] { return centreOnTop() && rows(centreOnTop()) == kEntries + 5 && !overlayShown(); }, kWaitMs));
+    settle();
+    informationViewController* centre = centreOnTop();
+    TableView* table = centre->MSGTableView();
+
+    // The entry each row shows, counted from the first of the long list, and those read.
+    std::set<int> deletedEntries;
+    std::set<int> readEntries = {152};
+    auto entryOfRow = [&](int row) {
+        int entry = row - kFirstEntryRow;
+        for (const int deleted : deletedEntries)  // in ascending order
+            entry += deleted <= entry ? 1 : 0;
+        return entry;
+    };
+    // Every row on screen shows its own entry, with its own unread mark.
+    auto rowsOnScreenAreRight = [&]() -> ::testing::AssertionResult {
+        const double top = table->contentOffset().y();
+        int checked = 0;
+        for (int row = 0; row < rows(centre); ++row) {
+            const QRectF frame = table->rectForRowAtIndexPath({0, row});
+            if (frame.bottom() <= top || frame.top() >= top + table->height())
+                continue;
+            // After the long list, the two messages the fetch brought.
+            const int entry = entryOfRow(row);
+            const QString expected = entry < kEntries ? QString("Entry %1").arg(entry)
+                                                      : entry == kEntries ? QString("Your unit was serviced") : QString(kMarkup);
+            if (rowText(centre, row, "Text") != expected)
+                return ::testing::AssertionFailure() << "row " << row << " shows " << rowText(centre, row, "Text").toStdString()
+                                                     << ", not " << expected.toStdString();
+            if (unreadMarked(centre, row) == (readEntries.count(entryOfRow(row)) > 0))
+                return ::testing::AssertionFailure() << "row " << row << " has the wrong unread mark";
+            ++checked;
+        }
+        if (checked < 5)
+            return ::testing::AssertionFailure() << "only " << checked << " rows on screen";
+        return ::testing::AssertionSuccess();
+    };
+
+    // Dragged up, a screen at a time, until row 150 is at the top.
+    ASSERT_TRUE(UserInput::waitUntilReachable(cell(centre, 0)));
+    const int target = kFirstEntryRow + 147;
+    for (int drags = 0; table->contentOffset().y() < table->rectForRowAtIndexPath({0, target}).top() && drags < 100; ++drags) {
+        UserInput::drag(UserInput::pointIn(table, {160, table->height() - 40.0}), UserInput::pointIn(table, {160, 60}));
+        settle();
+    }
+    ASSERT_GE(table->contentOffset().y(), table->rectForRowAtIndexPath({0, target}).top());
+    ASSERT_LT(table->contentOffset().y(), table->rectForRowAtIndexPath({0, kEntries}).top());
+    EXPECT_TRUE(rowsOnScreenAreRight());
+    // Cells only for the screen and a short margin; pages of rows only around them.
+    EXPECT_LE(int(table->visibleCells().size()), int(2 * table->height() / informationViewController::kRowHeight) + 2);
+    EXPECT_LE(centre->messageList().pagesHeld(), 2 * MessageCentreList::kPagesKept);
+    saveScreenshot(app->window(), "message_centre_far_down");
+
+    // A row on screen deleted in edit mode: the list stays where it was, the rows below move up one.
+    const double offset = table->contentOffset().y();
+    const int deletedRow = int(offset / informationViewController::kRowHeight) + 2;
+    ASSERT_EQ(rowText(centre, deletedRow, "Text"), QString("Entry %1").arg(entryOfRow(deletedRow)));
+    tapWhenReachable(barButton(true));
+    ASSERT_TRUE(table->isEditing());
+    tapWhenReachable(cell(centre, deletedRow)->editingControl());
+    ASSERT_TRUE(waitFor([&] { return cell(centre, deletedRow)->isShowingDeleteConfirmation(); }, kWaitMs));
+    tapWhenReachable(cell(centre, deletedRow)->deleteConfirmationButton());
+    ASSERT_TRUE(waitFor([&] { return rows(centre) == kEntries + 4; }, kWaitMs));
+    deletedEntries.insert(entryOfRow(deletedRow));
+    EXPECT_DOUBLE_EQ(table->contentOffset().y(), offset);
+    EXPECT_TRUE(rowsOnScreenAreRight());
+    EXPECT_EQ(storedMessages(), kEntries + 2);
+    tapWhenReachable(barButton(true));
+    settle();
+
+    // A row opened and left: the centre reads the store again in the same place, the row now read.
+    const int opened = deletedRow + 1;
+    openRow(centre, opened);
+    leaveDetails();
+    readEntries.insert(entryOfRow(opened));
+    EXPECT_DOUBLE_EQ(table->contentOffset().y(), offset);
+    EXPECT_FALSE(unreadMarked(centre, opened));
+    EXPECT_TRUE(rowsOnScreenAreRight());
+
+    // A message far below deleted elsewhere while the list holds its place: scrolled to, the list
+    // is read again and shows the rows the store holds.
+    ASSERT_TRUE(HelpMsgTble::delAlarmInfo(entryId(195), kAccount));
+    const double end = table->contentSize().height() - table->height();
+    for (int drags = 0; table->contentOffset().y() < end - 1 && drags < 100; ++drags) {
+        UserInput::drag(UserInput::pointIn(table, {160, table->height() - 40.0}), UserInput::pointIn(table, {160, 60}));
+        settle();
+    }
+    deletedEntries.insert(195);
+    EXPECT_TRUE(waitFor([&] { return rows(centre) == kEntries + 3 && rowsOnScreenAreRight(); }, kWaitMs));
+    EXPECT_TRUE(rowsOnScreenAreRight());
 }
 
 TEST_F(MessageCentreRoadTest, TheCentreAndItsPagesFitTheirTextsInAllSixLanguages)
