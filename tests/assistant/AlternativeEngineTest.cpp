@@ -15,6 +15,8 @@
 #include "kit/Window.h"
 #include "util/NotificationCenter.h"
 
+#include <QChildEvent>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,27 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Notes the text of every tip laid over the window as it comes: a tip goes by itself after a
+// short (test-scaled) time, which a busy machine can let pass before the test looks at it.
+class TipWatcher : public QObject {
+public:
+    TipWatcher() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TipWatcher() override { QCoreApplication::instance()->removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::ChildAdded)
+            return false;
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child->objectName() == QLatin1String("tipMessageBox"))
+            if (auto* label = child->findChild<Label*>(QStringLiteral("tipMessageLabel")))
+                texts << label->text();
+        return false;
+    }
+};
 
 class AlternativeEngineTest : public GuiTest, protected AssistantTestServices {
 protected:
@@ -54,6 +77,7 @@ protected:
     }
 
     RecognitionEvents events;
+    TipWatcher tips;
     View* area = nullptr;
     std::unique_ptr<QSRecognizerWeb> recognizer;
 };
@@ -118,9 +142,7 @@ TEST_F(AlternativeEngineTest, NothingRecognisedShowsTheTipThatGoesByItself)
     WAIT_UNTIL(input.fedAllPcm());
     UserInput::tap(panelControl("talmoRecordButton"));
     WAIT_UNTIL((events.events) == (QStringList{QStringLiteral("end")}));
-    auto* tip = View::subviewWithTag(Window::mainWindow(), UIUtil::kTipTag);
-    ASSERT_NE(tip, nullptr);
-    EXPECT_EQ(tip->findChild<Label*>(QStringLiteral("tipMessageLabel"))->text(), QStringLiteral("您没有说话哦"));
+    EXPECT_EQ(tips.texts, QStringList{QStringLiteral("您没有说话哦")});
     WAIT_UNTIL(View::subviewWithTag(Window::mainWindow(), UIUtil::kTipTag) == nullptr);
     EXPECT_EQ(speech.uploads().size(), 1u);
 }
@@ -133,9 +155,7 @@ TEST_F(AlternativeEngineTest, WithoutAMicrophoneTheRequestEndsAndOnePluggedInLat
     // Nothing can be recorded: the request ends as one in which nothing was said.
     WAIT_UNTIL((events.events) == (QStringList{QStringLiteral("end")}));
     EXPECT_EQ(area->frame(), QRectF());
-    auto* tip = View::subviewWithTag(Window::mainWindow(), UIUtil::kTipTag);
-    ASSERT_NE(tip, nullptr);
-    EXPECT_EQ(tip->findChild<Label*>(QStringLiteral("tipMessageLabel"))->text(), QStringLiteral("您没有说话哦"));
+    EXPECT_EQ(tips.texts, QStringList{QStringLiteral("您没有说话哦")});
     EXPECT_FALSE(recognizer->panel()->recordButton()->isEnabled());
     EXPECT_EQ(input.startCount(), 0);
 
