@@ -2,23 +2,27 @@
 
 #include <QPainter>
 #include <QVideoFrame>
-#include <QVideoSink>
 
-VideoFrameView::VideoFrameView(QWidget* parent) : QWidget(parent), m_sink(new QVideoSink(this))
+VideoFrameView::VideoFrameView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void VideoFrameView::showFrame(const QVideoFrame& frame)
+{
+    // Hidden (another page or tab is shown): nothing to paint, nothing to keep.
+    if (!frame.isValid() || !isVisible())
+        return;
     // Only the newest frame is kept; it becomes a picture when the widget is next painted. The
     // conversion is the costly part: done once per paint, it never falls behind the decoder,
     // so frames never pile up ahead of the user's input on the main thread.
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        // Hidden (another page or tab is shown): nothing to paint, nothing to keep.
-        if (!frame.isValid() || !isVisible())
-            return;
-        m_frame = frame;
-        m_frameConverted = false;
-        update();
-    });
+    m_frame = frame;
+    m_frameConverted = false;
+    // Until the first frame the page shows through; from then on each frame covers the widget.
+    if (!testAttribute(Qt::WA_OpaquePaintEvent))
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    update();
 }
 
 void VideoFrameView::paintEvent(QPaintEvent*)
