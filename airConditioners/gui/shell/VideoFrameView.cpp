@@ -28,7 +28,7 @@ void VideoFrameView::showFrame(const QVideoFrame& frame)
 void VideoFrameView::paintEvent(QPaintEvent*)
 {
     if (!m_frameConverted && m_frame.isValid()) {
-        m_image = m_frame.toImage();
+        m_image = m_frame.toImage().convertToFormat(QImage::Format_RGB32);
         m_frameConverted = true;
         ++m_frames;
         // Readable without this library's symbols (the app's tests ask it).
@@ -37,7 +37,6 @@ void VideoFrameView::paintEvent(QPaintEvent*)
     if (m_image.isNull())
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF area = size();
     const QSizeF drawn = QSizeF(m_image.size()).scaled(area, Qt::KeepAspectRatioByExpanding);
     const QRectF target((area.width() - drawn.width()) / 2, (area.height() - drawn.height()) / 2, drawn.width(),
