@@ -15,6 +15,11 @@
 #include "DeviceOperations.h"
 #include "RelayStandIn.h"
 #include "UnitStandIn.h"
+#include "AppUpdateOperation.h"
+#include "AroundTempOperation.h"
+#include "SleepLineOperations.h"
+#include "WeatherOperation.h"
+#include "WeekTimingOperations.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +48,7 @@ constexpr int kUnitPort = 56860;
 constexpr int kDiscoveryPort = 57090;
 constexpr const char* kAccount = "idleuser";
 constexpr const char* kPassword = "idle-bench-pass";
+constexpr const char* kCity = "101010100";  // the bound units' city
 constexpr const char* kPasswordForm = "aWRsZS1iZW5jaC1wYXNz";  // Base64 of the password, as stored and sent
 constexpr auto kLinkWait = 120s;
 // The start's own traffic (searches, first status queries) ends before the idle window opens.
@@ -62,14 +68,15 @@ struct Probe {
         std::ofstream out(requests);
         out << request;
     }
-    // CPU seconds and context switches of the whole process so far.
-    std::pair<double, long long> usage() const
+    // CPU seconds and context switches of the whole process so far, and the frames its mode
+    // clips on screen have shown.
+    std::tuple<double, long long, long long> usage() const
     {
         send('s');
         std::ifstream in(answers);
-        long long micros = 0, switches = 0;
-        in >> micros >> switches;
-        return {static_cast<double>(micros) / 1e6, switches};
+        long long micros = 0, switches = 0, frames = 0;
+        in >> micros >> switches >> frames;
+        return {static_cast<double>(micros) / 1e6, switches, frames};
     }
 };
 
@@ -77,6 +84,7 @@ struct Sample {
     double cpuSeconds = 0;
     double probeCpuSeconds = 0;
     long long switches = 0;
+    long long framesShown = 0;
     int threads = 0;
     double rssMiB = 0;
     std::map<std::string, long long> slices;     // by thread: times it was put on a processor
@@ -109,7 +117,7 @@ long long wakeupsBetween(const Sample& before, const Sample& after)
 Sample sample(pid_t pid, const Probe& probe)
 {
     Sample s;
-    std::tie(s.probeCpuSeconds, s.switches) = probe.usage();
+    std::tie(s.probeCpuSeconds, s.switches, s.framesShown) = probe.usage();
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     // Fields after the command name (which may hold blanks) start after the last ')'.
@@ -173,6 +181,14 @@ int main()
     cloudstandin::CloudStandin cloud;
     cloudstandin::AccountOperations accounts{cloud};
     cloudstandin::DeviceOperations devices{cloud, accounts};
+    // Everything the logged-in app asks at its start is answered, as a working service does:
+    // an unanswered request would leave an error alert over the control tab.
+    cloudstandin::WeatherOperation weather{cloud, accounts};
+    cloudstandin::SleepLineOperations sleepLines{cloud, accounts};
+    cloudstandin::WeekTimingOperations weekTimings{cloud, accounts};
+    cloudstandin::AroundTempOperation aroundTemperature{cloud, accounts};
+    cloudstandin::AppUpdateOperation appUpdate{cloud, accounts};
+    weather.setWeather(kCity, {"Beijing", kCity, "26", "3", "Sunny", "N", "40"});
     RelayStandIn relay;
     if (!cloud.start() || !relay.start()) {
         std::fprintf(stderr, "the stand-ins did not start\n");
@@ -198,6 +214,7 @@ int main()
         bound.groupId = i % 2 ? "G1" : "G2";
         bound.groupName = i % 2 ? "Living room" : "Bedroom";
         bound.name = "Unit " + std::to_string(i);
+        bound.city = kCity;
         devices.addUnit(kAccount, bound);
     }
 
@@ -253,6 +270,8 @@ int main()
             char note[96];
             std::snprintf(note, sizeof note, "   RSS ratio %.2f", appAfter.rssMiB / std::max(floorAfter.rssMiB, 0.001));
             print("app", appBefore, appAfter, seconds, note);
+            std::printf("  mode clip frames shown meanwhile: %.1f/s\n",
+                        static_cast<double>(appAfter.framesShown - appBefore.framesShown) / seconds);
         }
         std::printf("  goals for the app: shown under 2 %% of one core; minimised under 0.2 %% and under 20 wakeups/s\n");
     }
