@@ -19,6 +19,11 @@ void VideoFrameView::showFrame(const QVideoFrame& frame)
     // so frames never pile up ahead of the user's input on the main thread.
     m_frame = frame;
     m_frameConverted = false;
+    // A frame that follows the last one painted too closely waits for the next: the newest
+    // frame is kept, so the clip's last picture before a pause is still shown when painted.
+    if (m_sinceShown.isValid() && m_sinceShown.elapsed() < 1000 / kMaxFramesPerSecond)
+        return;
+    m_sinceShown.start();
     // Until the first frame the page shows through; from then on each frame covers the widget.
     if (!testAttribute(Qt::WA_OpaquePaintEvent))
         setAttribute(Qt::WA_OpaquePaintEvent);

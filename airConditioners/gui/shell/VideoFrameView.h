@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QVideoFrame>
 #include <QWidget>
@@ -20,6 +21,10 @@ public:
 
     explicit VideoFrameView(QWidget* parent = nullptr);
 
+    // The mode clips are slow colour drifts: at most this many of their frames a second are
+    // painted, which look the same as all of them and cost half.
+    static constexpr int kMaxFramesPerSecond = 15;
+
     // Keeps the frame to paint next; a hidden view keeps none.
     void showFrame(const QVideoFrame& frame);
     const QImage& currentImage() const { return m_image; }
@@ -34,4 +39,5 @@ private:
     bool m_frameConverted = true;
     QImage m_image;
     long long m_frames = 0;
+    QElapsedTimer m_sinceShown;  // since the last frame was taken for painting
 };
