@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "shell/AirconMngUnitAccess.h"
+#include "shell/MediaPlayerModule.h"
 #include "shell/MenuUnitAccess.h"
 #include "shell/NetworkWatch.h"
 #include "shell/QtReachabilitySource.h"
@@ -36,6 +37,7 @@
 #include "util/Util.h"
 
 #include <QEvent>
+#include <QTimer>
 #include <QWindowStateChangeEvent>
 
 #include <csignal>
@@ -179,6 +181,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
 
     welComeIsDone();
     m_window->makeKeyAndVisible();
+    // The control tab plays its mode clip as soon as a login brings the menu: the media
+    // backend is started meanwhile on a worker, once the first screen is on its way.
+    QTimer::singleShot(0, this, [] { MediaPlayerModule::warmUpInBackground(); });
     return true;
 }
 

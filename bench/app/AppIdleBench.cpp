@@ -1,7 +1,11 @@
-// The idle cost of the real app: the app process started as a user starts it (offscreen), logged
-// in automatically as a returning user whose 16 units answer on the LAN, with the relay link
-// up, then left alone for 60 s. Prints its CPU time (as a share of one core), threads and
-// resident memory beside those of the minimal Qt Widgets program idling over the same seconds.
+// The idle cost of the real app in the Chinese interface: the app process started as a user
+// starts it (offscreen), logged in automatically as a returning user whose 16 units answer on
+// the LAN, with the relay link up, then left alone for 60 s with the control tab showing its
+// clip, and 60 s more with its window minimised. Prints its CPU time (as a share of one core),
+// wake-ups, threads and resident memory beside those of the minimal Qt Widgets program idling
+// over the same seconds. CPU time and wake-ups count every thread of the process, those that
+// started or ended within the window included: a probe loaded into each process (IdleProbe)
+// reads them with getrusage, and the wake-ups are its context switches.
 // The cloud, the relay and the 16 units are stand-ins in this process, on loopback: run inside
 // a network namespace.
 #include "AppProcess.h"
@@ -11,7 +15,13 @@
 #include "DeviceOperations.h"
 #include "RelayStandIn.h"
 #include "UnitStandIn.h"
+#include "AppUpdateOperation.h"
+#include "AroundTempOperation.h"
+#include "SleepLineOperations.h"
+#include "WeatherOperation.h"
+#include "WeekTimingOperations.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +34,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,6 +48,7 @@ constexpr int kUnitPort = 56860;
 constexpr int kDiscoveryPort = 57090;
 constexpr const char* kAccount = "idleuser";
 constexpr const char* kPassword = "idle-bench-pass";
+constexpr const char* kCity = "101010100";  // the bound units' city
 constexpr const char* kPasswordForm = "aWRsZS1iZW5jaC1wYXNz";  // Base64 of the password, as stored and sent
 constexpr auto kLinkWait = 120s;
 // The start's own traffic (searches, first status queries) ends before the idle window opens.
@@ -45,8 +58,33 @@ constexpr auto kIdle = 60s;
 std::string unitAddress(int i) { return "127.0.2." + std::to_string(2 + i); }
 std::string unitMac(int i) { return std::string("b0c1d2e3f4") + (i < 10 ? "0" : "") + std::to_string(i); }
 
+// The probe's pipes in one process, and what it answers.
+struct Probe {
+    std::filesystem::path requests;
+    std::filesystem::path answers;
+
+    void send(char request) const
+    {
+        std::ofstream out(requests);
+        out << request;
+    }
+    // CPU seconds and context switches of the whole process so far, and the frames its mode
+    // clips on screen have shown.
+    std::tuple<double, long long, long long> usage() const
+    {
+        send('s');
+        std::ifstream in(answers);
+        long long micros = 0, switches = 0, frames = 0;
+        in >> micros >> switches >> frames;
+        return {static_cast<double>(micros) / 1e6, switches, frames};
+    }
+};
+
 struct Sample {
     double cpuSeconds = 0;
+    double probeCpuSeconds = 0;
+    long long switches = 0;
+    long long framesShown = 0;
     int threads = 0;
     double rssMiB = 0;
     std::map<std::string, long long> slices;     // by thread: times it was put on a processor
@@ -75,10 +113,11 @@ long long wakeupsBetween(const Sample& before, const Sample& after)
     return n;
 }
 
-// CPU time, thread count and resident memory of a process from /proc.
-Sample sample(pid_t pid)
+// CPU time, thread count and resident memory of a process from /proc, and the probe's counts.
+Sample sample(pid_t pid, const Probe& probe)
 {
     Sample s;
+    std::tie(s.probeCpuSeconds, s.switches, s.framesShown) = probe.usage();
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     // Fields after the command name (which may hold blanks) start after the last ')'.
@@ -115,12 +154,24 @@ bool allLinked(const std::vector<std::unique_ptr<UnitStandIn>>& units)
 
 void print(const char* name, const Sample& before, const Sample& after, double seconds, const char* note)
 {
-    const double cpu = after.cpuSeconds - before.cpuSeconds;
+    const double cpu = after.probeCpuSeconds - before.probeCpuSeconds;
     const double run = runSecondsBetween(before, after);
-    std::printf("  %-28s CPU %6.3f s = %6.3f %% of one core (threads' run time %.4f s = %.4f %%)  %6.1f wakeups/s  "
-                "%3d threads  RSS %6.1f MiB%s\n",
-                name, cpu, 100.0 * cpu / seconds, run, 100.0 * run / seconds,
-                static_cast<double>(wakeupsBetween(before, after)) / seconds, after.threads, after.rssMiB, note);
+    std::printf("  %-28s CPU %6.3f s = %6.3f %% of one core  %7.1f wakeups/s (all threads; %.1f/s on those alive "
+                "at both samples, run time %.4f s)  %3d threads  RSS %6.1f MiB%s\n",
+                name, cpu, 100.0 * cpu / seconds, static_cast<double>(after.switches - before.switches) / seconds,
+                static_cast<double>(wakeupsBetween(before, after)) / seconds, run, after.threads, after.rssMiB, note);
+}
+
+// Starts one of the two programs with the probe loaded.
+pid_t startProbed(const char* program, const std::filesystem::path& home, const Probe& probe,
+                  std::vector<std::pair<std::string, std::string>> environment)
+{
+    ::mkfifo(probe.requests.c_str(), 0600);
+    ::mkfifo(probe.answers.c_str(), 0600);
+    environment.push_back({"LD_PRELOAD", AIR_IDLE_PROBE});
+    environment.push_back({"AIR_IDLE_PROBE_REQUESTS", probe.requests.string()});
+    environment.push_back({"AIR_IDLE_PROBE_ANSWERS", probe.answers.string()});
+    return appprocess::start(program, {}, home, environment);
 }
 
 }  // namespace
@@ -130,6 +181,14 @@ int main()
     cloudstandin::CloudStandin cloud;
     cloudstandin::AccountOperations accounts{cloud};
     cloudstandin::DeviceOperations devices{cloud, accounts};
+    // Everything the logged-in app asks at its start is answered, as a working service does:
+    // an unanswered request would leave an error alert over the control tab.
+    cloudstandin::WeatherOperation weather{cloud, accounts};
+    cloudstandin::SleepLineOperations sleepLines{cloud, accounts};
+    cloudstandin::WeekTimingOperations weekTimings{cloud, accounts};
+    cloudstandin::AroundTempOperation aroundTemperature{cloud, accounts};
+    cloudstandin::AppUpdateOperation appUpdate{cloud, accounts};
+    weather.setWeather(kCity, {"Beijing", kCity, "26", "3", "Sunny", "N", "40"});
     RelayStandIn relay;
     if (!cloud.start() || !relay.start()) {
         std::fprintf(stderr, "the stand-ins did not start\n");
@@ -155,6 +214,7 @@ int main()
         bound.groupId = i % 2 ? "G1" : "G2";
         bound.groupName = i % 2 ? "Living room" : "Bedroom";
         bound.name = "Unit " + std::to_string(i);
+        bound.city = kCity;
         devices.addUnit(kAccount, bound);
     }
 
@@ -164,14 +224,17 @@ int main()
         "[discovery]\nport=" + std::to_string(kDiscoveryPort) + "\nbroadcast_address=127.255.255.255\n"
         "[network]\nprobe_host_1=127.0.0.1\nprobe_host_2=127.0.0.1\nprobe_port=" + std::to_string(cloud.port()) + "\n"
         "[device]\nwifi_interface=lo\n"
-        "[location]\nenabled=0\n";
+        "[location]\nenabled=0\n"
+        "[interface]\nlanguage=zh-Hans\n";
     const auto root = std::filesystem::temp_directory_path() / ("air-idle-" + std::to_string(::getpid()));
     const auto appHome = appprocess::makeHome(root, "app", settings, appprocess::returningUserSql(kAccount, kPasswordForm));
     const auto floorHome = appprocess::makeHome(root, "minimal", appprocess::loopbackSettings());
+    const Probe appProbe{root / "app-requests", root / "app-answers"};
+    const Probe floorProbe{root / "floor-requests", root / "floor-answers"};
 
     // No session bus: the credential store does not answer, and the password comes from the table.
-    const pid_t app = appprocess::start(AIR_APP_PROGRAM, {}, appHome, {{"DBUS_SESSION_BUS_ADDRESS", "disabled:"}});
-    const pid_t floor = appprocess::start(AIR_MINIMAL_PROGRAM, {}, floorHome);
+    const pid_t app = startProbed(AIR_APP_PROGRAM, appHome, appProbe, {{"DBUS_SESSION_BUS_ADDRESS", "disabled:"}});
+    const pid_t floor = startProbed(AIR_MINIMAL_PROGRAM, floorHome, floorProbe, {});
     const auto begun = Clock::now();
     while (!allLinked(units) && Clock::now() - begun < kLinkWait)
         std::this_thread::sleep_for(100ms);
@@ -186,20 +249,31 @@ int main()
         result = 1;
     } else {
         std::this_thread::sleep_for(kSettle);
-        const Sample appBefore = sample(app);
-        const Sample floorBefore = sample(floor);
-        const auto measured = Clock::now();
-        std::this_thread::sleep_for(kIdle);
-        const Sample appAfter = sample(app);
-        const Sample floorAfter = sample(floor);
-        const double seconds = std::chrono::duration<double>(Clock::now() - measured).count();
-        std::printf("idle %.0f s, the app logged in with %d units linked on the LAN (linked %.1f s after its start)\n",
-                    seconds, kUnits, linkSeconds);
-        print("minimal Qt Widgets program", floorBefore, floorAfter, seconds, "   (floor)");
-        char note[96];
-        std::snprintf(note, sizeof note, "   RSS ratio %.2f", appAfter.rssMiB / std::max(floorAfter.rssMiB, 0.001));
-        print("app", appBefore, appAfter, seconds, note);
-        std::printf("  goals for the app: under 0.2 %% of one core, under 80 MiB\n");
+        for (const bool minimised : {false, true}) {
+            if (minimised) {
+                appProbe.send('m');
+                floorProbe.send('m');
+                std::this_thread::sleep_for(kSettle);
+            }
+            const Sample appBefore = sample(app, appProbe);
+            const Sample floorBefore = sample(floor, floorProbe);
+            const auto measured = Clock::now();
+            std::this_thread::sleep_for(kIdle);
+            const Sample appAfter = sample(app, appProbe);
+            const Sample floorAfter = sample(floor, floorProbe);
+            const double seconds = std::chrono::duration<double>(Clock::now() - measured).count();
+            std::printf("idle %.0f s %s, the app in Chinese logged in with %d units linked on the LAN (linked %.1f s after "
+                        "its start)\n",
+                        seconds, minimised ? "with the windows minimised" : "with the control tab shown", kUnits,
+                        linkSeconds);
+            print("minimal Qt Widgets program", floorBefore, floorAfter, seconds, "   (floor)");
+            char note[96];
+            std::snprintf(note, sizeof note, "   RSS ratio %.2f", appAfter.rssMiB / std::max(floorAfter.rssMiB, 0.001));
+            print("app", appBefore, appAfter, seconds, note);
+            std::printf("  mode clip frames shown meanwhile: %.1f/s\n",
+                        static_cast<double>(appAfter.framesShown - appBefore.framesShown) / seconds);
+        }
+        std::printf("  goals for the app: shown under 2 %% of one core; minimised under 0.2 %% and under 20 wakeups/s\n");
     }
     appprocess::stop(app);
     appprocess::stop(floor);

@@ -34,6 +34,8 @@ namespace {
 // The page as its interface file lays it out for the short screen; the main control screen
 // makes it 88 points taller on the tall one.
 constexpr double kPageHeight = 367;
+// The clip's view starts this far above the page (its top lies under the navigation bar).
+constexpr double kClipAbovePage = 82;
 const QRectF kModeButtonFrame(16, 22, 60, 52);
 const QRectF kWindButtonFrame(244, 22, 60, 52);
 constexpr double kListRowStep = 58;
@@ -130,12 +132,14 @@ void powerONViewController::loadView()
     page->setClipsToBounds(true);
     setView(page);
 
-    m_backgroundImageView = new ImageView(Image::named("add_bgN"), page);
-    m_backgroundImageView->setObjectName("backgroundImageView");
-    m_backgroundImageView->setFrame(QRectF(0, 0, 320, kPageHeight));
-    m_mediaPlayerView = new View(QRectF(0, -82, 320, 568), page);
+    m_mediaPlayerView = new View(QRectF(0, -kClipAbovePage, 320, 568), page);
     m_mediaPlayerView->setObjectName("mediaPlayerView");
     m_mediaPlayerView->setUserInteractionEnabled(false);
+    // The picture shown until the clip's first frame lies in the clip's own view, under the
+    // clip: a frame then covers it, and the picture is not painted again for each frame.
+    m_backgroundImageView = new ImageView(Image::named("add_bgN"), m_mediaPlayerView);
+    m_backgroundImageView->setObjectName("backgroundImageView");
+    m_backgroundImageView->setFrame(QRectF(0, kClipAbovePage, 320, kPageHeight));
     m_swipeGestureView = new View(QRectF(0, 0, 320, kPageHeight), page);
     m_swipeGestureView->setObjectName("swipeGestureView");
     m_swipeGestureView->setAutoresizingMask(View::FlexibleHeight);
@@ -192,11 +196,10 @@ void powerONViewController::viewDidLoad()
     if (QWidget* layer = m_bgMovieCtrl->layer())
         View::addSubview(m_mediaPlayerView, layer);
     if (!Screen::isTall()) {
-        m_mediaPlayerView->setFrame(QRectF(0, -82, 320, 568));
+        m_mediaPlayerView->setFrame(QRectF(0, -kClipAbovePage, 320, 568));
     } else {
-        m_mediaPlayerView->setFrame(QRectF(0, -82, 320, 668));
-        const double top = m_backgroundImageView->frame().y();
-        m_backgroundImageView->setFrame(QRectF(m_backgroundImageView->frame().x(), top, 320, 568 - top));
+        m_mediaPlayerView->setFrame(QRectF(0, -kClipAbovePage, 320, 668));
+        m_backgroundImageView->setFrame(QRectF(m_backgroundImageView->frame().x(), kClipAbovePage, 320, 568));
         m_backgroundImageView->setImage(Image::named("add_bgN"));
     }
 

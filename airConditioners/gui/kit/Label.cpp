@@ -106,11 +106,15 @@ QFont Label::fittedFont(double width) const
     QFont font = m_font;
     if (!m_adjustsFontSize || m_numberOfLines != 1)
         return font;
+    FittedFont& last = m_lastFitted;
+    if (last.width == width && last.minimum == m_minimumFontSize && last.text == m_text && last.font == m_font)
+        return last.fitted;
     double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
     while (size > m_minimumFontSize && QFontMetricsF(font).horizontalAdvance(m_text) > width) {
         size -= 1;
         font.setPixelSize(int(size));
     }
+    last = {m_text, m_font, width, m_minimumFontSize, font};
     return font;
 }
 

@@ -57,4 +57,14 @@ private:
     QPointF m_shadowOffset{0, -1};
     bool m_adjustsFontSize = false;
     double m_minimumFontSize = kDefaultMinimumFontSize;
+    // The last font fitted and what it was fitted for: a label over a playing clip is drawn
+    // again for every frame, and measuring its text each time would cost more than drawing it.
+    struct FittedFont {
+        QString text;
+        QFont font;
+        double width = -1;
+        double minimum = 0;
+        QFont fitted;
+    };
+    mutable FittedFont m_lastFitted;
 };

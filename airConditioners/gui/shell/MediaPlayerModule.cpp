@@ -4,11 +4,15 @@
 
 #include "kit/MediaLibrary.h"
 
+#include "util/GlobalQueue.h"
+
+#include <atomic>
 #include <deque>
 
 namespace {
 
 using Factory = QueuePlayer* (*)();
+using WarmUp = void (*)();
 
 // Keeps the queue and plays nothing.
 class SilentQueuePlayer : public QueuePlayer {
@@ -45,4 +49,15 @@ std::unique_ptr<QueuePlayer> MediaPlayerModule::makePlayer()
     if (const auto factory = reinterpret_cast<Factory>(MediaLibrary::resolve(kFactorySymbol)))
         return std::unique_ptr<QueuePlayer>(factory());
     return std::make_unique<SilentQueuePlayer>();
+}
+
+void MediaPlayerModule::warmUpInBackground()
+{
+    static std::atomic_bool started = false;
+    if (started.exchange(true))
+        return;
+    GlobalQueue::async([] {
+        if (const auto warmUp = reinterpret_cast<WarmUp>(MediaLibrary::resolve(kWarmUpSymbol)))
+            warmUp();
+    });
 }

@@ -2,20 +2,19 @@
 
 #include "VideoFrameView.h"
 
+#include <QEvent>
 #include <QMediaPlayer>
 #include <QUrl>
+#include <QVideoSink>
 
-MediaQueuePlayer::MediaQueuePlayer(QObject* parent) : QObject(parent), m_player(new QMediaPlayer(this))
-{
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia && m_loaded != 0)
-            itemDidPlayToEnd(m_loaded);
-    });
-}
+#include <algorithm>
+
+MediaQueuePlayer::MediaQueuePlayer(QObject* parent) : QObject(parent) {}
 
 MediaQueuePlayer::~MediaQueuePlayer()
 {
-    m_player->stop();
+    for (const Clip& clip : m_clips)
+        clip.player->stop();
     delete m_video;
 }
 
@@ -23,25 +22,33 @@ QWidget* MediaQueuePlayer::videoView()
 {
     if (!m_video) {
         m_video = new VideoFrameView();
-        m_player->setVideoSink(m_video->videoSink());
-        // Its frames stop when the view goes before the player.
-        connect(m_video, &QObject::destroyed, m_player, [player = m_player] { player->setVideoSink(nullptr); });
+        m_video->installEventFilter(this);
+        watchWindow();
     }
     return m_video;
+}
+
+QMediaPlayer* MediaQueuePlayer::mediaPlayer() const
+{
+    return m_current;
+}
+
+bool MediaQueuePlayer::isRunning() const
+{
+    return m_current && m_current->playbackState() == QMediaPlayer::PlayingState;
 }
 
 void MediaQueuePlayer::play()
 {
     m_playing = true;
     loadFront();
-    if (m_loaded != 0)
-        m_player->play();
+    applyRunning();
 }
 
 void MediaQueuePlayer::pause()
 {
     m_playing = false;
-    m_player->pause();
+    applyRunning();
 }
 
 QueuePlayer::ItemId MediaQueuePlayer::addItem(const QString& path)
@@ -63,8 +70,18 @@ void MediaQueuePlayer::removeAllItems()
 {
     m_queue.clear();
     m_loaded = 0;
-    m_player->stop();
-    m_player->setSource(QUrl());
+    if (m_current)
+        m_current->pause();
+    m_current = nullptr;
+    // A new queue usually follows at once, often of the same clips: their players are kept
+    // until then, and those of clips no longer queued go afterwards.
+    if (!m_pruneQueued) {
+        m_pruneQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_pruneQueued = false;
+            dropClipsNotQueued();
+        }, Qt::QueuedConnection);
+    }
 }
 
 std::vector<QString> MediaQueuePlayer::queuedPaths() const
@@ -75,16 +92,119 @@ std::vector<QString> MediaQueuePlayer::queuedPaths() const
     return paths;
 }
 
+MediaQueuePlayer::Clip& MediaQueuePlayer::clipFor(const QString& path)
+{
+    for (Clip& clip : m_clips)
+        if (clip.path == path)
+            return clip;
+    auto* player = new QMediaPlayer(this);
+    ++m_playersMade;
+    auto* sink = new QVideoSink(player);
+    player->setVideoSink(sink);
+    connect(sink, &QVideoSink::videoFrameChanged, this,
+            [this, player](const QVideoFrame& frame) { frameArrived(player, frame); });
+    connect(player, &QMediaPlayer::mediaStatusChanged, this, [this, player](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::EndOfMedia && player == m_current && m_loaded != 0)
+            itemDidPlayToEnd(m_loaded);
+    });
+    player->setSource(QUrl::fromLocalFile(path));
+    m_clips.push_back({path, player});
+    if (m_video)
+        m_video->setProperty(VideoFrameView::kPlayersMadeProperty, m_playersMade);
+    return m_clips.back();
+}
+
+void MediaQueuePlayer::dropClipsNotQueued()
+{
+    std::erase_if(m_clips, [this](const Clip& clip) {
+        const bool queued = std::any_of(m_queue.begin(), m_queue.end(), [&](const Item& item) { return item.path == clip.path; });
+        if (queued || clip.player == m_current)
+            return false;
+        clip.player->stop();
+        clip.player->deleteLater();
+        return true;
+    });
+}
+
+void MediaQueuePlayer::frameArrived(const QMediaPlayer* from, const QVideoFrame& frame)
+{
+    // A clip being rewound or left behind may still hand over a frame; only the front one shows.
+    if (from == m_current && m_video)
+        m_video->showFrame(frame);
+}
+
 void MediaQueuePlayer::loadFront()
 {
     if (m_queue.empty()) {
         m_loaded = 0;
         return;
     }
-    if (m_queue.front().id == m_loaded)
+    // A clip nobody plays yet gets no player: the media framework starts with the first play.
+    if (m_queue.front().id == m_loaded || !m_playing)
         return;
     m_loaded = m_queue.front().id;
-    m_player->setSource(QUrl::fromLocalFile(m_queue.front().path));
-    if (m_playing)
-        m_player->play();
+    QMediaPlayer* previous = m_current;
+    m_current = clipFor(m_queue.front().path).player;
+    if (previous && previous != m_current)
+        previous->pause();
+    // A clip that comes round again starts from its beginning on the pipeline it already has.
+    if (m_current->position() != 0)
+        m_current->setPosition(0);
+    dropClipsNotQueued();
+    applyRunning();
+}
+
+bool MediaQueuePlayer::isSeen() const
+{
+    // Without a view (a player nobody shows) there is nothing to judge by.
+    if (!m_video)
+        return true;
+    if (!m_video->isVisible())
+        return false;
+    // A minimised window's widgets still count as visible.
+    return !m_video->window()->isMinimized();
+}
+
+void MediaQueuePlayer::watchWindow()
+{
+    QWidget* window = m_video ? m_video->window() : nullptr;
+    if (window == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = window != m_video ? window : nullptr;
+    if (m_watchedWindow)
+        m_watchedWindow->installEventFilter(this);
+}
+
+bool MediaQueuePlayer::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        if (watched == m_video)
+            watchWindow();
+        applyRunning();
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+        applyRunning();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MediaQueuePlayer::applyRunning()
+{
+    if (!m_current)
+        return;
+    const bool run = m_playing && isSeen();
+    if (m_video)
+        m_video->setProperty(VideoFrameView::kRunningProperty, run);
+    if (run && m_current->playbackState() != QMediaPlayer::PlayingState)
+        m_current->play();
+    else if (!run && m_current->playbackState() == QMediaPlayer::PlayingState)
+        m_current->pause();
 }

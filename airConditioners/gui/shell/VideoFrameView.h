@@ -1,24 +1,32 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QVideoFrame>
 #include <QWidget>
 
-class QVideoSink;
-
-// Shows the frames of a video sink in a plain widget: each new frame becomes a picture that is
-// painted filling the widget (cut at the sides rather than framed by bars). It makes no native
-// window surface, so it stacks with the screen's other widgets like any of them and lets every
-// touch through to what lies beneath.
+// Shows video frames in a plain widget: each new frame becomes a picture that is painted
+// filling the widget (cut at the sides rather than framed by bars). It makes no native window
+// surface, so it stacks with the screen's other widgets like any of them and lets every touch
+// through to what lies beneath. A frame covers the whole widget, so the page under it is not
+// painted again for each frame.
 class VideoFrameView : public QWidget {
     Q_OBJECT
 public:
     // The widget's property that counts the frames shown.
     static constexpr const char* kFramesShownProperty = "framesShown";
+    // Set by the player that feeds it: the media players it has made, and whether its clip runs.
+    static constexpr const char* kPlayersMadeProperty = "clipPlayersMade";
+    static constexpr const char* kRunningProperty = "clipRunning";
 
     explicit VideoFrameView(QWidget* parent = nullptr);
 
-    QVideoSink* videoSink() const { return m_sink; }
+    // The mode clips are slow colour drifts: at most this many of their frames a second are
+    // painted, which look the same as all of them and cost half.
+    static constexpr int kMaxFramesPerSecond = 15;
+
+    // Keeps the frame to paint next; a hidden view keeps none.
+    void showFrame(const QVideoFrame& frame);
     const QImage& currentImage() const { return m_image; }
     // Frames painted so far.
     long long frameCount() const { return m_frames; }
@@ -27,9 +35,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QVideoSink* m_sink;
     QVideoFrame m_frame;
     bool m_frameConverted = true;
     QImage m_image;
     long long m_frames = 0;
+    QElapsedTimer m_sinceShown;  // since the last frame was taken for painting
 };

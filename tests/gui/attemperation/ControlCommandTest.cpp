@@ -15,6 +15,8 @@
 #include "ReplyGate.h"
 #include "SleepLineOperations.h"
 
+#include <QEvent>
+
 #include <thread>
 
 #include "kit/Button.h"
@@ -367,6 +369,50 @@ TEST_F(ControlCommandTest, ARefreshQueuedBeforeTheTapLeavesTheCommandsWaitToItsT
 // During a wait only the focused unit's report with the command's serial number answers it:
 // the same unit with another serial number, and another unit of the group with the right one,
 // leave the wait running.
+// Paint events a widget gets, counted as they come.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// The mode clip plays over the powered-on page: each frame covers the page's picture under it,
+// which is not painted again per frame; the clip stands still while another tab shows and goes
+// on when the control tab is back.
+TEST_F(ControlCommandTest, TheModeClipCoversThePageAndStandsStillWhileAnotherTabShows)
+{
+    attemperationMainViewController* screen = readyOn(attemperationMainViewController::kPoweredOnView);
+    ASSERT_TRUE(screen);
+    QWidget* page = screen->powerOnPage()->view();
+    auto* layer = page->findChild<QWidget*>("modeVideoLayer");
+    auto* picture = page->findChild<QWidget*>("backgroundImageView");
+    ASSERT_TRUE(layer && picture);
+    const auto frames = [&] { return layer->property("framesShown").toLongLong(); };
+    const auto running = [&] { return layer->property("clipRunning").toBool(); };
+    ASSERT_TRUE(waitFor([&] { return running() && frames() > 0; }, kWaitMs));
+
+    PaintCounter picturePaints(picture);
+    const long long first = frames();
+    ASSERT_TRUE(waitFor([&] { return frames() >= first + 10; }, kWaitMs));
+    EXPECT_EQ(picturePaints.paints, 0);
+
+    mainMenuViewController* menu = menuOnTop();
+    UserInput::tap(menu->tabButtons().back());
+    ASSERT_TRUE(waitFor([&] { return menu->selectedViewController() == menu->settingsScreen(); }, kWaitMs));
+    EXPECT_TRUE(waitFor([&] { return !running(); }, kWaitMs));
+    UserInput::tap(menu->tabButtons().front());
+    ASSERT_TRUE(waitFor([&] { return menu->selectedViewController() == screen; }, kWaitMs));
+    const long long back = frames();
+    EXPECT_TRUE(waitFor([&] { return running() && frames() > back; }, kWaitMs));
+}
+
 TEST_F(ControlCommandTest, OnlyTheFocusedUnitsReportWithTheCommandsSerialNumberEndsTheWait)
 {
     attemperationMainViewController* screen = ready();

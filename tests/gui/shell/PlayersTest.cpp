@@ -5,6 +5,7 @@
 #include "shell/XAVPlayerController.h"
 
 #include "kit/ImageLoader.h"
+#include "kit/View.h"
 #include "kit/Window.h"
 
 #include "TestEnvironment.h"
@@ -118,6 +119,61 @@ TEST_F(PlayersTest, ShippedClipsExistForEveryMode)
         EXPECT_TRUE(queued[2].endsWith(QString(mode) + "_2.mp4"));
         EXPECT_NE(controller->layer(), nullptr);
     }
+}
+
+// The real player on the shipped clips: the loop comes round on the players it made for its
+// clips, and the clip stands still while its window is hidden or minimised or its view hidden.
+TEST_F(PlayersTest, ClipsLoopOnTheirOwnPlayersAndStopWhileNobodySeesThem)
+{
+    auto controller = std::make_unique<XAVPlayerController>(QRectF(0, 0, 320, 568));
+    QWidget* layer = controller->layer();
+    ASSERT_TRUE(layer);
+    auto* page = new View(QRectF(0, 0, 320, 568));
+    page->addSubview(layer);
+    Window::mainWindow()->addSubview(page);
+    Window::mainWindow()->show();
+    controller->setResourcePrefix("airMode_Cold");
+    controller->player()->play();
+
+    // The opening clip, then 1, 2, 1, 2, 1: six clips on three players.
+    int turns = 0;
+    QString front = controller->player()->queuedPaths().front();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString now = controller->player()->queuedPaths().front();
+            turns += now != front;
+            front = now;
+            return turns >= 5;
+        },
+        60000));
+    EXPECT_EQ(layer->property("clipPlayersMade").toInt(), 3);
+    EXPECT_GT(layer->property("framesShown").toLongLong(), 0);
+    EXPECT_TRUE(layer->property("clipRunning").toBool());
+
+    const auto runsWhen = [&](bool running) {
+        return QTest::qWaitFor([&] { return layer->property("clipRunning").toBool() == running; }, 10000);
+    };
+    Window::mainWindow()->hide();
+    EXPECT_TRUE(runsWhen(false));
+    Window::mainWindow()->show();
+    EXPECT_TRUE(runsWhen(true));
+    Window::mainWindow()->showMinimized();
+    EXPECT_TRUE(runsWhen(false));
+    Window::mainWindow()->showNormal();
+    EXPECT_TRUE(runsWhen(true));
+    page->hide();  // another tab shown
+    EXPECT_TRUE(runsWhen(false));
+    page->show();
+    EXPECT_TRUE(runsWhen(true));
+    // Paused by its owner, it stays paused when seen again.
+    controller->player()->pause();
+    EXPECT_TRUE(runsWhen(false));
+    Window::mainWindow()->hide();
+    Window::mainWindow()->show();
+    EXPECT_FALSE(layer->property("clipRunning").toBool());
+    EXPECT_EQ(layer->property("clipPlayersMade").toInt(), 3);
+    controller.reset();
+    delete page;
 }
 
 QString gifPath(int digit)
