@@ -104,8 +104,6 @@ void threadBody(Kind kind, airconCtrlThreadInformation* info)
 {
     const char* name = bodyName(kind);
     const bool quiet = isPurifier(kind);
-    if (!quiet)
-        Log::info("%s start.", name);
     if (!info) {
         if (!quiet)
             Log::info("%s threadPara is nil.", name);
@@ -121,7 +119,11 @@ void threadBody(Kind kind, airconCtrlThreadInformation* info)
         info->running.store(false);
         return;
     }
+    // The command leaves before the thread's first log line: the line wakes the log's thread,
+    // which would otherwise take a processor from the sends.
     const bool done = callManager(kind, name, *info->airconCtrl, *info);
+    if (!quiet)
+        Log::info("%s start.", name);
     const auto screen = info->mainObject.lock();
     if (!done) {
         AirconCMDThreadFunction::setCMDResponseCancel();

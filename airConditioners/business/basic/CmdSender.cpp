@@ -179,6 +179,7 @@ void CmdSender::issueCommand(const Instructor& command)
     std::shared_ptr<GroupCommandIssueDelegate> delegate;
     std::optional<Instructor> atOnce;
     uint64_t taken = 0;
+    bool threadHasWork = true;
     {
         std::lock_guard lock(state->mutex);
         // Only the newest command counts, except that the unit's own queries, keep-alives and
@@ -219,8 +220,12 @@ void CmdSender::issueCommand(const Instructor& command)
             state->current->setCnt(sent == GroupCommandIssueDelegate::ImmediateSend::sent
                                        ? 0
                                        : static_cast<uint8_t>(state->current->cnt() + 1));
+        // A command sent whole here leaves the command thread nothing to do: it is not woken
+        // (a wake-up per unit of a group command only takes a processor from the sends).
+        threadHasWork = state->restPending || (state->current && state->current->cnt() >= 1) || !state->afterCurrent.empty();
     }
-    state->wake.notify_all();
+    if (threadHasWork)
+        state->wake.notify_all();
 }
 
 bool CmdSender::isWaitingFor(int32_t sn) const
