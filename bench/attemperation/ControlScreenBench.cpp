@@ -24,6 +24,8 @@
 #include "TestEnvironment.h"
 
 #include "basic/Aircon.h"
+#include "basic/AirconCMDDelegate.h"
+#include "basic/AirconCMDThreadFunction.h"
 #include "kit/QtMainQueue.h"
 #include "network/User.h"
 
@@ -239,7 +241,7 @@ TEST_F(ControlScreenBench, Run)
     // 1. Power taps until the last commanded unit's socket holds the command, then the answer
     //    ends the wait; each tap alternating with the raw write of the same frames.
     struct TapFigures {
-        std::vector<double> toSocket, raw, mainThread, paintAfter;
+        std::vector<double> toSocket, toFirstSocket, raw, mainThread, paintAfter;
     };
     size_t commandSize = 0;
     // One tap through the window; false when a step failed.
@@ -266,6 +268,7 @@ TEST_F(ControlScreenBench, Run)
         figures.mainThread.push_back(benchstats::micros((pressHandled - pressed) + (liftHandled - lifted)));
         // Then the main thread idles while the units get the command.
         Clock::time_point last{};
+        Clock::time_point first = Clock::time_point::max();
         for (size_t u = 0; u < targets.size(); ++u) {
             if (!step("power command on every unit's socket", targets[u]->waitForMessages(counts[u] + 1, kStepBound)))
                 return false;
@@ -274,8 +277,10 @@ TEST_F(ControlScreenBench, Run)
                                                                      && be32(targets[u]->receivedMessages().at(counts[u])) == kCommandMessage))
                 return false;
             last = std::max(last, *targets[u]->receivedAt(counts[u]));
+            first = std::min(first, *targets[u]->receivedAt(counts[u]));
         }
         figures.toSocket.push_back(benchstats::micros(last - lifted));
+        figures.toFirstSocket.push_back(benchstats::micros(first - lifted));
         commandSize = targets.front()->receivedMessages().at(counts.front()).size();
         return step("the answer refreshes the page and ends the wait",
                     pump([&] { return screen->currentViewType() != before && onUnitPage(screen) && screen->isIndicatorHidden(); }));
@@ -337,14 +342,54 @@ TEST_F(ControlScreenBench, Run)
         reportRaw.push_back(raw);
     }
 
+    // 2b. A setter on the LAN through the screens' path: the temperature handed to the command
+    //     runner on the main thread, as the temperature page hands it, until the focused unit's
+    //     socket holds it; alternating with the raw write of the same bytes.
+    User::getLoginUser()->setControlSingel(true);
+    const auto answers = std::make_shared<AirconCMDDelegate>();
+    std::vector<double> setterTimes, setterRaw;
+    size_t setterSize = 0;
+    std::unique_ptr<RawFanOut> setterFloor;
+    for (int i = -1; i < kSamples; ++i) {
+        idle();
+        const size_t count = focused.receivedMessages().size();
+        const auto start = Clock::now();
+        AirconCMDThreadFunction::setWaitMessageNum(1);
+        AirconCMDThreadFunction::sendAirConTempCMD(i % 2 == 0 ? 24 : 25, answers);
+        if (!step("temperature command on the unit's socket", focused.waitForMessages(count + 1, kStepBound)
+                                                                   && commandsIn(focused, count) >= 1))
+            return;
+        const double took = benchstats::micros(*focused.receivedAt(count) - start);
+        // The unit's answer ends the runner's wait before the next command.
+        if (!step("the runner's wait ends", pump([] { return !AirconCMDThreadFunction::isWaitCMDResponse(); })))
+            return;
+        AirconCMDThreadFunction::waitForCommandThreads();
+        if (i < 0) {
+            // The first command tells the size for the floor.
+            setterSize = focused.receivedMessages().at(count).size();
+            setterFloor = std::make_unique<RawFanOut>(1, setterSize);
+            continue;
+        }
+        setterTimes.push_back(took);
+        idle();
+        const double raw = setterFloor->writeOnEvery();
+        if (!step("raw write of the setter's bytes", raw >= 0))
+            return;
+        setterRaw.push_back(raw);
+    }
+    User::getLoginUser()->setControlSingel(false);
+
     std::printf("floors, alternating with the app sample by sample: raw writes of the same bytes on loopback links of our own\n");
     printPlain("raw write of 16 command frames (last read)", whole.raw);
     printPlain("raw write of 1 command frame", single.raw);
     printPlain("raw write of the report", reportRaw);
     std::printf("%zu-byte command frames, %zu-byte report; the tap is timed from the finger's lift\n", commandSize, reportSize);
     printRatio("power tap -> last of 16 unit sockets", whole.toSocket, whole.raw);
+    printPlain("power tap -> first of 16 unit sockets", whole.toFirstSocket);
     printRatio("power tap -> the unit's socket (single)", single.toSocket, single.raw);
     printRatio("unit report -> page shows the new state", reportTimes, reportRaw);
+    printPlain("raw write of the setter's bytes", setterRaw);
+    printRatio("LAN setter via the runner -> unit's socket", setterTimes, setterRaw);
     printPlain("tap's main-thread time, 16 units (goal < 1 ms)", whole.mainThread);
     printPlain("tap's main-thread time, 1 unit (goal < 1 ms)", single.mainThread);
     printPlain("the loop's turn after the lift (paint), 16", whole.paintAfter);
