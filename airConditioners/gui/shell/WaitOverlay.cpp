@@ -182,6 +182,31 @@ T* partOf(QWidget* dark, int tag)
 {
     return qobject_cast<T*>(View::viewWithTag(dark, tag));
 }
+
+// Where the parts of an overlay that centres its spinner lie (the plain and landscape forms).
+struct CentredLayout {
+    explicit CentredLayout(const QRectF& overlayBounds)
+        : bounds(overlayBounds),
+          spinnerOrigin((bounds.width() - kSpinnerSize) / 2, (bounds.height() - kSpinnerSize) / 2),
+          labelOrigin((bounds.width() - kLabelSize.width()) / 2, spinnerOrigin.y() + 24)
+    {
+    }
+    // Lays the dark view, its spinner and its label (when it has one, showing msg) out.
+    ActivityIndicatorView* apply(View* dark, const QString& msg) const
+    {
+        dark->setFrame(bounds);
+        auto* spinner = partOf<ActivityIndicatorView>(dark, WaitOverlay::kSpinnerTag);
+        spinner->setFrame(QRectF(spinnerOrigin, QSizeF(kSpinnerSize, kSpinnerSize)));
+        if (auto* label = partOf<Label>(dark, WaitOverlay::kLabelTag)) {
+            label->setFrame(QRectF(labelOrigin, kLabelSize));
+            label->setText(msg);
+        }
+        return spinner;
+    }
+    QRectF bounds;
+    QPointF spinnerOrigin;
+    QPointF labelOrigin;
+};
 }  // namespace
 
 void WaitOverlay::showIndicator(QWidget* view, const QString& msg, bool cancleBtn)
@@ -195,31 +220,22 @@ void WaitOverlay::showIndicator(QWidget* view, const QString& msg, bool cancleBt
         return;
     }
     const int variant = variantOf(kPlain, cancleBtn);
-    const QRectF bounds(QPointF(0, 0), View::frameOf(view).size());
-    const QPointF spinnerOrigin((bounds.width() - kSpinnerSize) / 2, (bounds.height() - kSpinnerSize) / 2);
-    const QPointF labelOrigin((bounds.width() - kLabelSize.width()) / 2, spinnerOrigin.y() + 24);
+    const CentredLayout layout(QRectF(QPointF(0, 0), View::frameOf(view).size()));
     auto* dark = qobject_cast<View*>(takeOverlay(view, variant));
     if (!dark) {
-        dark = makeDarkView(this, bounds);
+        dark = makeDarkView(this, layout.bounds);
         dark->setProperty(kVariantProperty, variant);
-        dark->addSubview(makeSpinner(spinnerOrigin));
+        dark->addSubview(makeSpinner(layout.spinnerOrigin));
         if (cancleBtn) {
             Button* button = makeCancelButton(kPlainButtonOrigin, kLiteralCancelTitle);
             QPointer<Button> pressed(button);
             button->addTarget(Control::TouchUpInside, [this, pressed](Control*) { cancel(pressed); });
             dark->addSubview(button);
         } else {
-            dark->addSubview(makeLabel(labelOrigin, msg));
+            dark->addSubview(makeLabel(layout.labelOrigin, msg));
         }
     }
-    dark->setFrame(bounds);
-    auto* spinner = partOf<ActivityIndicatorView>(dark, kSpinnerTag);
-    spinner->setFrame(QRectF(spinnerOrigin, QSizeF(kSpinnerSize, kSpinnerSize)));
-    if (auto* label = partOf<Label>(dark, kLabelTag)) {
-        label->setFrame(QRectF(labelOrigin, kLabelSize));
-        label->setText(msg);
-    }
-    present(view, dark, spinner);
+    present(view, dark, layout.apply(dark, msg));
 }
 
 void WaitOverlay::showIndicatorEx(QWidget* view, const QString& msg, bool cancleBtn, appShowIndicatorDelegate* delegate)
@@ -267,33 +283,24 @@ void WaitOverlay::showIndicatorForLandscape(QWidget* view, const QString& msg, b
     }
     const int variant = variantOf(kLandscape, cancleBtn);
     // The rotated screen: as wide as the screen is high.
-    const QRectF bounds(0, 0, Screen::height(), Screen::width());
-    const QPointF spinnerOrigin((bounds.width() - kSpinnerSize) / 2, (bounds.height() - kSpinnerSize) / 2);
-    const QPointF labelOrigin((bounds.width() - kLabelSize.width()) / 2, spinnerOrigin.y() + 24);
-    const QPointF buttonOrigin((bounds.width() - kButtonSize.width()) / 2, spinnerOrigin.y() + 20);
+    const CentredLayout layout(QRectF(0, 0, Screen::height(), Screen::width()));
+    const QPointF buttonOrigin((layout.bounds.width() - kButtonSize.width()) / 2, layout.spinnerOrigin.y() + 20);
     auto* dark = qobject_cast<View*>(takeOverlay(view, variant));
     if (!dark) {
-        dark = makeDarkView(this, bounds);
+        dark = makeDarkView(this, layout.bounds);
         dark->setProperty(kVariantProperty, variant);
-        dark->addSubview(makeSpinner(spinnerOrigin));
+        dark->addSubview(makeSpinner(layout.spinnerOrigin));
         if (cancleBtn)
             dark->addSubview(makeCancelButton(buttonOrigin, kLiteralCancelTitle));
         else
-            dark->addSubview(makeLabel(labelOrigin, msg));
+            dark->addSubview(makeLabel(layout.labelOrigin, msg));
     }
-    dark->setFrame(bounds);
-    auto* spinner = partOf<ActivityIndicatorView>(dark, kSpinnerTag);
-    spinner->setFrame(QRectF(spinnerOrigin, QSizeF(kSpinnerSize, kSpinnerSize)));
     if (auto* button = partOf<Button>(dark, kCancelButtonTag)) {
         button->setFrame(QRectF(buttonOrigin, kButtonSize));
         button->removeAllTargets();
         wireDelegateCancel(button, delegate, false);
     }
-    if (auto* label = partOf<Label>(dark, kLabelTag)) {
-        label->setFrame(QRectF(labelOrigin, kLabelSize));
-        label->setText(msg);
-    }
-    present(view, dark, spinner);
+    present(view, dark, layout.apply(dark, msg));
 }
 
 void WaitOverlay::setIndicatorText(QWidget* view, const QString& msg)
