@@ -280,9 +280,10 @@ GroupCommandIssueDelegate::ImmediateSend Aircon::sendAtOnce(const Instructor& co
     if (outcome == Outcome::handedOver)
         return outcome;
     m_bSkipHeatCheck.store(true);
-    Log::info("[%s] \nexec GroupOper attr:%s\nSN:%d", WiFiMac().c_str(), text.c_str(), sn);
-    if (outcome == Outcome::sent)
-        Log::info("exe_oper ok [%s] sn[%d]", text.c_str(), sn);
+    // One line for the send: each line costs its formatting on the sending thread, before the
+    // next unit of a group gets its command.
+    Log::info("[%s] \nexec GroupOper attr:%s\nSN:%d%s", WiFiMac().c_str(), text.c_str(), sn,
+              outcome == Outcome::sent ? " exe_oper ok" : " (in part)");
     return outcome;
 }
 
