@@ -6,7 +6,9 @@
 //      focused unit alone (single control); with the main thread's share of each tap: the
 //      press and the lift handled until each returns to the event loop, and the turn of the
 //      loop after the lift (the overlay's paint) apart;
-//   2. an unasked report on the focused unit's socket until the page shows the new state;
+//   2. an unasked report on the focused unit's socket until the page shows the new state; a
+//      temperature set through the command runner until the unit's socket holds it (and the
+//      same setter called directly, which tells what the runner's thread adds);
 // each one at a time with idle gaps, median and p99, alternating sample by sample with its
 // floor: the same bytes written raw on loopback links of our own, each read on a thread of its
 // own as a unit reads its link (the 16 command frames one after another until the last is
@@ -282,7 +284,7 @@ TEST_F(ControlScreenBench, Run)
     //     socket holds it; alternating with the raw write of the same bytes.
     User::getLoginUser()->setControlSingel(true);
     const auto answers = std::make_shared<AirconCMDDelegate>();
-    std::vector<double> setterTimes, setterRaw;
+    std::vector<double> setterTimes, setterRaw, setterDirect;
     size_t setterSize = 0;
     std::unique_ptr<RawFanOut> setterFloor;
     for (int i = -1; i < kSamples; ++i) {
@@ -311,6 +313,17 @@ TEST_F(ControlScreenBench, Run)
         if (!step("raw write of the setter's bytes", raw >= 0))
             return;
         setterRaw.push_back(raw);
+        // The same setter called directly on this thread: what the runner's thread adds.
+        idle();
+        const auto unit = manager()->getSelectedDevice();
+        const int temp = i % 2 == 0 ? 25 : 24;
+        const auto command = unit->produceCommand("20e002", std::to_string(temp).c_str(), 0);
+        const size_t before = focused.receivedMessages().size();
+        const auto direct = Clock::now();
+        unit->setTemp(temp, command);
+        if (!step("directly set temperature on the unit's socket", focused.waitForMessages(before + 1, kStepBound)))
+            return;
+        setterDirect.push_back(benchstats::micros(*focused.receivedAt(before) - direct));
     }
     User::getLoginUser()->setControlSingel(false);
 
@@ -325,6 +338,7 @@ TEST_F(ControlScreenBench, Run)
     printRatio("unit report -> page shows the new state", reportTimes, reportRaw);
     printPlain("raw write of the setter's bytes", setterRaw);
     printRatio("LAN setter via the runner -> unit's socket", setterTimes, setterRaw);
+    printRatio("LAN setter called directly -> unit's socket", setterDirect, setterRaw);
     printPlain("tap's main-thread time, 16 units (goal < 1 ms)", whole.mainThread);
     printPlain("tap's main-thread time, 1 unit (goal < 1 ms)", single.mainThread);
     printPlain("the loop's turn after the lift (paint), 16", whole.paintAfter);
