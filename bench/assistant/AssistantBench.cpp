@@ -46,6 +46,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -347,33 +348,46 @@ int main(int argc, char** argv)
     const std::string flac = std::string(folder) + "/five-seconds.flac";
     constexpr int kFrames = 5 * 16000;
     writeFiveSecondsOfSpeechLikeSound(wave, kFrames);
-    std::vector<double> encode;
+    // The HTTP floor of the lines below, measured alternately with each of their samples.
+    const QByteArray floorBody = SemanticKeywordRequest::body(requestParams(), VLKAdditions::getMacAddress(),
+                                                              QDateTime::currentDateTime(), QString::fromUtf8(kSpoken));
+    const auto httpFloorOnce = [&](std::vector<double>& floors) {
+        std::this_thread::sleep_for(kIdleGap);
+        const auto start = Clock::now();
+        if (rawRoundTrip(speech.semanticsPort(), floorBody))
+            floors.push_back(benchstats::microsSince(start));
+        std::this_thread::sleep_for(kIdleGap);
+    };
+    std::vector<double> encode, encodeFloors;
     for (int i = 0; i < kRounds; ++i) {
         const auto start = Clock::now();
         if (convert_wave_to_flac(wave, flac, kFrames * 4) != kFlacConverted)
             ++failures;
         encode.push_back(benchstats::microsSince(start));
+        httpFloorOnce(encodeFloors);
     }
     const double encodeUs = benchstats::median(encode);
-    std::printf("FLAC encoding of 5 s: median %.0f us, real-time factor %.4f, %.1f x the raw HTTP round trip\n",
-                encodeUs, encodeUs / 5e6, encodeUs / httpFloorUs);
+    std::printf("FLAC encoding of 5 s: median %.0f us, real-time factor %.4f, %.1f x the raw HTTP round trip "
+                "(alternating: median %.0f us)\n",
+                encodeUs, encodeUs / 5e6, encodeUs / benchstats::median(encodeFloors), benchstats::median(encodeFloors));
 
     // espeak-ng: synthesis time against the length of the speech made.
     const char* sentences[] = {"你好，欢迎使用诺沃泊屿语音系统！", "设置成功", "对不起，我没有听清楚，请重新说一遍。",
                                "开机,制冷模式,中风,26度"};
     const std::atomic<bool> never{false};
     for (const char* sentence : sentences) {
-        std::vector<double> times;
+        std::vector<double> times, floors;
         double seconds = 0;
         for (int i = 0; i < 5; ++i) {
             const auto start = Clock::now();
             const auto result = EspeakSynthesis::synthesize(sentence, "xiaoyu", 6, 100, never);
             times.push_back(benchstats::microsSince(start));
             seconds = double(result.samples.size()) / EspeakSynthesis::kSampleRate;
+            httpFloorOnce(floors);
         }
         const double us = benchstats::median(times);
         std::printf("espeak-ng \"%s\": %.0f us for %.2f s of speech (%.3f of its length), %.1f x the raw HTTP round trip\n",
-                    sentence, us, seconds, seconds > 0 ? us / (seconds * 1e6) : 0.0, us / httpFloorUs);
+                    sentence, us, seconds, seconds > 0 ? us / (seconds * 1e6) : 0.0, us / benchstats::median(floors));
     }
     speech.stop();
     std::error_code ignored;

@@ -2,16 +2,24 @@
 // app's logging level, logged in through the real login screen against the cloud, relay and
 // unit stand-ins on 127.0.5.N (run inside a network namespace):
 //   1. a tap on the title's power button, through the window, until every unit's socket holds
-//      the command (the time the last of the 16 got it);
-//   2. an unasked report on the focused unit's socket until the page shows the new state;
-// each one at a time with idle gaps, median and p99, beside a raw loopback TCP round trip of
-// the same bytes measured in this run; then
+//      the command (the time the last of the 16 read it), for the group of 16 and for the
+//      focused unit alone (single control); with the main thread's share of each tap: the
+//      press and the lift handled until each returns to the event loop, and the turn of the
+//      loop after the lift (the overlay's paint) apart;
+//   2. an unasked report on the focused unit's socket until the page shows the new state; a
+//      temperature set through the command runner until the unit's socket holds it (and the
+//      same setter called directly, which tells what the runner's thread adds);
+// each one at a time with idle gaps, median and p99, alternating sample by sample with its
+// floor: the same bytes written raw on loopback links of our own, each read on a thread of its
+// own as a unit reads its link (the 16 command frames one after another until the last is
+// read; the report once); then
 //   3. a page turn: the swipe until the turned page is drawn (to the add page, and back to the
 //      group with its status answer);
 //   4. the page rebuild's main-thread time alone.
 // Every wait is bounded; a missing answer names the step that failed.
 #include "BenchSockets.h"
 #include "BenchStats.h"
+#include "RawFanOut.h"
 #include "MainThreadHeartbeat.h"
 #include "ControlScreenFixture.h"
 #include "ScreenBenchApp.h"
@@ -19,6 +27,8 @@
 #include "TestEnvironment.h"
 
 #include "basic/Aircon.h"
+#include "basic/AirconCMDDelegate.h"
+#include "basic/AirconCMDThreadFunction.h"
 #include "kit/QtMainQueue.h"
 #include "network/User.h"
 
@@ -26,7 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +48,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using benchstats::microsSince;
+using benchsockets::RawFanOut;
 
 constexpr int kSamples = 30;
 constexpr int kUnits = 16;
@@ -49,37 +62,11 @@ uint32_t be32(const std::vector<uint8_t>& m)
     return m.size() < 4 ? 0 : uint32_t(m[0]) << 24 | uint32_t(m[1]) << 16 | uint32_t(m[2]) << 8 | m[3];
 }
 
-// Raw TCP round trips of one message of `size` bytes on loopback, one at a time with idle gaps.
-benchstats::Stats rawRoundTrip(size_t size, int samples)
+void printRatio(const char* what, const std::vector<double>& app, const std::vector<double>& raw)
 {
-    sockaddr_in address{};
-    const int listener = benchsockets::listenOnLoopback(address);
-    std::thread echo([listener, size] {
-        const int fd = ::accept(listener, nullptr, nullptr);
-        std::vector<uint8_t> buffer(size);
-        while (standin::readFull(fd, buffer.data(), size))
-            standin::writeFull(fd, buffer.data(), size);
-        ::close(fd);
-    });
-    const int client = benchsockets::connectWithoutDelay(address);
-    std::vector<uint8_t> message(size, 0x5a);
-    std::vector<double> times;
-    for (int i = 0; i < samples; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kIdleGapMs));
-        const auto start = Clock::now();
-        standin::writeFull(client, message.data(), size);
-        standin::readFull(client, message.data(), size);
-        times.push_back(microsSince(start));
-    }
-    ::close(client);
-    echo.join();
-    ::close(listener);
-    return benchstats::stats(times);
-}
-
-void printRatio(const char* what, const benchstats::Stats& s, const benchstats::Stats& base)
-{
-    std::printf("%-46s median %9.1f us (%7.2f x raw)   p99 %9.1f us (%7.2f x raw)\n", what, s.median, s.median / base.median,
+    const auto s = benchstats::stats(app);
+    const auto base = benchstats::stats(raw);
+    std::printf("%-46s median %9.1f us (%6.2f x raw)   p99 %9.1f us (%6.2f x raw)\n", what, s.median, s.median / base.median,
                 s.p99, s.p99 / base.p99);
 }
 
@@ -188,38 +175,91 @@ TEST_F(ControlScreenBench, Run)
     std::printf("control tab, %d units in one group, offscreen, the app's logging level; %d samples each, %d ms idle gaps\n",
                 kUnits, kSamples, kIdleGapMs);
 
-    // 1. Power tap until the last unit's socket holds the command, then the answer ends the wait.
-    std::vector<double> tapTimes;
+    // 1. Power taps until the last commanded unit's socket holds the command, then the answer
+    //    ends the wait; each tap alternating with the raw write of the same frames.
+    struct TapFigures {
+        std::vector<double> toSocket, toFirstSocket, raw, mainThread, paintAfter;
+    };
     size_t commandSize = 0;
-    for (int i = 0; i < kSamples; ++i) {
+    // One tap through the window; false when a step failed.
+    const auto tapOnce = [&](const std::vector<UnitStandIn*>& targets, TapFigures& figures) {
         if (!step("power button reachable", overlayGone() && UserInput::waitUntilReachable(screen->powerButton(), kStepBound)))
-            return;
+            return false;
         idle();
         const int before = screen->currentViewType();
         std::vector<size_t> counts;
-        for (const auto& unit : unitStandIns)
+        for (const UnitStandIn* unit : targets)
             counts.push_back(unit->receivedMessages().size());
-        const auto start = Clock::now();
-        UserInput::tap(screen->powerButton());
-        for (size_t u = 0; u < unitStandIns.size(); ++u)
-            if (!step("power command on every unit's socket", unitStandIns[u]->waitForMessages(counts[u] + 1, kStepBound)))
-                return;
-        tapTimes.push_back(microsSince(start));
-        // The first new message must be the command (no other traffic in the gap).
-        if (!step("power command on every unit's socket",
-                  pump([&] { return commandsIn(*unitStandIns.back(), counts.back()) >= 1; })))
-            return;
-        commandSize = unitStandIns.front()->receivedMessages().at(counts.front()).size();
-        if (!step("the answer refreshes the page and ends the wait",
-                  pump([&] { return screen->currentViewType() != before && onUnitPage(screen) && screen->isIndicatorHidden(); })))
-            return;
-    }
+        const QPointF at = UserInput::centerOf(screen->powerButton());
+        const auto pressed = Clock::now();
+        UserInput::pressWithoutTurn(at);
+        const auto pressHandled = Clock::now();
+        // While the finger is down the loop turns (the pressed state is drawn).
+        QCoreApplication::processEvents();
+        const auto lifted = Clock::now();
+        UserInput::releaseWithoutTurn(at);
+        const auto liftHandled = Clock::now();
+        // The turn after the lift, as in the app: the overlay is drawn meanwhile.
+        QCoreApplication::processEvents();
+        figures.paintAfter.push_back(microsSince(liftHandled));
+        figures.mainThread.push_back(benchstats::micros((pressHandled - pressed) + (liftHandled - lifted)));
+        // Then the main thread idles while the units get the command.
+        Clock::time_point last{};
+        Clock::time_point first = Clock::time_point::max();
+        for (size_t u = 0; u < targets.size(); ++u) {
+            if (!step("power command on every unit's socket", targets[u]->waitForMessages(counts[u] + 1, kStepBound)))
+                return false;
+            // The first new message must be the command (no other traffic in the gap).
+            if (!step("the first new message is the command", commandsIn(*targets[u], counts[u]) >= 1
+                                                                     && be32(targets[u]->receivedMessages().at(counts[u])) == kCommandMessage))
+                return false;
+            last = std::max(last, *targets[u]->receivedAt(counts[u]));
+            first = std::min(first, *targets[u]->receivedAt(counts[u]));
+        }
+        figures.toSocket.push_back(benchstats::micros(last - lifted));
+        figures.toFirstSocket.push_back(benchstats::micros(first - lifted));
+        commandSize = targets.front()->receivedMessages().at(counts.front()).size();
+        return step("the answer refreshes the page and ends the wait",
+                    pump([&] { return screen->currentViewType() != before && onUnitPage(screen) && screen->isIndicatorHidden(); }));
+    };
+    const auto tapRun = [&](const std::vector<UnitStandIn*>& targets, TapFigures& figures) {
+        // The first tap tells the command's size for the floor.
+        if (!tapOnce(targets, figures))
+            return false;
+        figures = {};
+        RawFanOut floor(targets.size(), commandSize);
+        for (int i = 0; i < kSamples; ++i) {
+            if (!tapOnce(targets, figures))
+                return false;
+            idle();
+            const double raw = floor.writeOnEvery();
+            if (!step("raw write of the frames", raw >= 0))
+                return false;
+            figures.raw.push_back(raw);
+        }
+        return true;
+    };
+    std::vector<UnitStandIn*> all;
+    for (auto& unit : unitStandIns)
+        all.push_back(unit.get());
+    TapFigures whole, single;
+    if (!tapRun(all, whole))
+        return;
+    User::getLoginUser()->setControlSingel(true);
+    UnitStandIn& focusedUnit = unitAt(manager()->getSelectedDevice()->WiFiMac().c_str());
+    if (!tapRun({&focusedUnit}, single))
+        return;
+    User::getLoginUser()->setControlSingel(false);
     if (!step("wait overlay gone", overlayGone()))
         return;
 
-    // 2. An unasked report of the focused unit with its power flipped until the page shows it.
+    // 2. An unasked report of the focused unit with its power flipped until the page shows it,
+    //    alternating with the raw write of the same bytes.
     UnitStandIn& focused = unitAt(manager()->getSelectedDevice()->WiFiMac().c_str());
-    std::vector<double> reportTimes;
+    // A report is an 80-byte header and the status frame, as the stand-in sends it.
+    const size_t reportSize = 80 + UnitStandIn::statusFrameOf(focused.statusData()).size();
+    RawFanOut reportFloor(1, reportSize);
+    std::vector<double> reportTimes, reportRaw;
     for (int i = 0; i < kSamples; ++i) {
         idle();
         const int before = screen->currentViewType();
@@ -232,19 +272,77 @@ TEST_F(ControlScreenBench, Run)
         if (!step("the report refreshes the page", pump([&] { return screen->currentViewType() != before && onUnitPage(screen); })))
             return;
         reportTimes.push_back(microsSince(start));
+        idle();
+        const double raw = reportFloor.writeOnEvery();
+        if (!step("raw write of the report", raw >= 0))
+            return;
+        reportRaw.push_back(raw);
     }
-    // A report is an 80-byte header and the status frame, as the stand-in sends it.
-    const size_t reportSize = 80 + UnitStandIn::statusFrameOf(focused.statusData()).size();
 
-    // The floors, in the same run.
-    const auto rawCommand = rawRoundTrip(commandSize, kSamples);
-    const auto rawReport = rawRoundTrip(reportSize, kSamples);
-    std::printf("raw loopback TCP round trip, %3zu bytes          median %9.1f us   p99 %9.1f us\n", commandSize, rawCommand.median,
-                rawCommand.p99);
-    std::printf("raw loopback TCP round trip, %3zu bytes          median %9.1f us   p99 %9.1f us\n", reportSize, rawReport.median,
-                rawReport.p99);
-    printRatio("power tap -> last of 16 unit sockets", benchstats::stats(tapTimes), rawCommand);
-    printRatio("unit report -> page shows the new state", benchstats::stats(reportTimes), rawReport);
+    // 2b. A setter on the LAN through the screens' path: the temperature handed to the command
+    //     runner on the main thread, as the temperature page hands it, until the focused unit's
+    //     socket holds it; alternating with the raw write of the same bytes.
+    User::getLoginUser()->setControlSingel(true);
+    const auto answers = std::make_shared<AirconCMDDelegate>();
+    std::vector<double> setterTimes, setterRaw, setterDirect;
+    size_t setterSize = 0;
+    std::unique_ptr<RawFanOut> setterFloor;
+    for (int i = -1; i < kSamples; ++i) {
+        idle();
+        const size_t count = focused.receivedMessages().size();
+        const auto start = Clock::now();
+        AirconCMDThreadFunction::setWaitMessageNum(1);
+        AirconCMDThreadFunction::sendAirConTempCMD(i % 2 == 0 ? 24 : 25, answers);
+        if (!step("temperature command on the unit's socket", focused.waitForMessages(count + 1, kStepBound)
+                                                                   && commandsIn(focused, count) >= 1))
+            return;
+        const double took = benchstats::micros(*focused.receivedAt(count) - start);
+        // The unit's answer ends the runner's wait before the next command.
+        if (!step("the runner's wait ends", pump([] { return !AirconCMDThreadFunction::isWaitCMDResponse(); })))
+            return;
+        AirconCMDThreadFunction::waitForCommandThreads();
+        if (i < 0) {
+            // The first command tells the size for the floor.
+            setterSize = focused.receivedMessages().at(count).size();
+            setterFloor = std::make_unique<RawFanOut>(1, setterSize);
+            continue;
+        }
+        setterTimes.push_back(took);
+        idle();
+        const double raw = setterFloor->writeOnEvery();
+        if (!step("raw write of the setter's bytes", raw >= 0))
+            return;
+        setterRaw.push_back(raw);
+        // The same setter called directly on this thread: what the runner's thread adds.
+        idle();
+        const auto unit = manager()->getSelectedDevice();
+        const int temp = i % 2 == 0 ? 25 : 24;
+        const auto command = unit->produceCommand("20e002", std::to_string(temp).c_str(), 0);
+        const size_t before = focused.receivedMessages().size();
+        const auto direct = Clock::now();
+        unit->setTemp(temp, command);
+        if (!step("directly set temperature on the unit's socket", focused.waitForMessages(before + 1, kStepBound)))
+            return;
+        setterDirect.push_back(benchstats::micros(*focused.receivedAt(before) - direct));
+    }
+    User::getLoginUser()->setControlSingel(false);
+
+    std::printf("floors, alternating with the app sample by sample: raw writes of the same bytes on loopback links of our own\n");
+    printPlain("raw write of 16 command frames (last read)", whole.raw);
+    printPlain("raw write of 1 command frame", single.raw);
+    printPlain("raw write of the report", reportRaw);
+    std::printf("%zu-byte command frames, %zu-byte report; the tap is timed from the finger's lift\n", commandSize, reportSize);
+    printRatio("power tap -> last of 16 unit sockets", whole.toSocket, whole.raw);
+    printPlain("power tap -> first of 16 unit sockets", whole.toFirstSocket);
+    printRatio("power tap -> the unit's socket (single)", single.toSocket, single.raw);
+    printRatio("unit report -> page shows the new state", reportTimes, reportRaw);
+    printPlain("raw write of the setter's bytes", setterRaw);
+    printRatio("LAN setter via the runner -> unit's socket", setterTimes, setterRaw);
+    printRatio("LAN setter called directly -> unit's socket", setterDirect, setterRaw);
+    printPlain("tap's main-thread time, 16 units (goal < 1 ms)", whole.mainThread);
+    printPlain("tap's main-thread time, 1 unit (goal < 1 ms)", single.mainThread);
+    printPlain("the loop's turn after the lift (paint), 16", whole.paintAfter);
+    printPlain("the loop's turn after the lift (paint), 1", single.paintAfter);
 
     // 3. Page turns: to the add page (no unit traffic) and back to the group (its status answer).
     FirstPaintAfter painted(screen->view());

@@ -1,8 +1,9 @@
 // The extra-functions screen and the running-curves list where the user waits or where they
 // could leak:
-//  - a function switch flipped → the first bytes of the command on the unit's socket (a unit
-//    stand-in on loopback), median and p99, beside a raw loopback TCP round trip of the same
-//    run; every flip waits, with a bound, for the unit's answer to end the screen's wait;
+//  - a function switch flipped → the command on the unit's socket (a unit stand-in on
+//    loopback), median and p99, alternating flip by flip, with idle gaps, with its floor: the
+//    same bytes written raw on a loopback link of our own and read on a thread of its own; every
+//    flip waits, with a bound, for the unit's answer to end the screen's wait;
 //  - 50 curves with their run state loaded → the table drawn: the screen's load (the batch of
 //    the curve list and the curves running on the group from the cloud stand-in, the lists
 //    built, the table reloaded and drawn), median and p99, beside the floor of the same run: the
@@ -14,6 +15,7 @@
 // Run inside a network namespace (unshare -rn, loopback up); BENCH_TRACE=1 prints each step.
 #include "BenchSockets.h"
 #include "BenchStats.h"
+#include "RawFanOut.h"
 #include "GroupCommandRig.h"
 #include "ScreenBenchApp.h"
 #include "SleepLineOperations.h"
@@ -44,6 +46,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -55,7 +59,6 @@ using benchstats::micros;
 using benchstats::stats;
 
 constexpr int kFlips = 200;
-constexpr int kRoundTrips = 200;
 constexpr int kCycles = 200;
 constexpr int kCurves = 50;
 constexpr int kSystemCurves = 10;
@@ -77,28 +80,6 @@ bool pumpUntil(const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
-}
-
-// Microseconds of one-byte TCP round trips on loopback.
-std::vector<double> loopbackRoundTrips()
-{
-    sockaddr_in address{};
-    const int listener = benchsockets::listenOnLoopback(address);
-    const int client = benchsockets::connectWithoutDelay(address);
-    const int server = ::accept(listener, nullptr, nullptr);
-    std::vector<double> times;
-    char byte = 'x';
-    for (int i = 0; i < kRoundTrips; ++i) {
-        const auto start = Clock::now();
-        if (::write(client, &byte, 1) != 1 || ::read(server, &byte, 1) != 1 || ::write(server, &byte, 1) != 1
-            || ::read(client, &byte, 1) != 1)
-            break;
-        times.push_back(micros(Clock::now() - start));
-    }
-    ::close(server);
-    ::close(client);
-    ::close(listener);
-    return times;
 }
 
 int threadCount()
@@ -235,9 +216,6 @@ int main(int argc, char** argv)
 
     if (getenv("BENCH_TRACE"))
         std::fprintf(stderr, "rig started\n");
-    const auto raw = stats(loopbackRoundTrips());
-    if (getenv("BENCH_TRACE"))
-        std::fprintf(stderr, "round trips done\n");
 
     auto* root = new ViewController;
     auto* navigationOwner = new NavigationController(root);
@@ -254,40 +232,52 @@ int main(int argc, char** argv)
     std::vector<double> flips;
     int unanswered = 0;
     UnitStandIn& unit = rig.standIn(0);
-    // The first command message (10004) the unit received from index `from` on.
-    const auto commandArrivedFrom = [&unit](std::size_t from) {
+    // The index of the first command message (10004) the unit received from index `from` on.
+    const auto commandArrivedFrom = [&unit](std::size_t from) -> std::optional<std::size_t> {
         const auto messages = unit.receivedMessages();
         for (std::size_t i = from; i < messages.size(); ++i)
             if (messages[i].size() > 80 && messages[i][0] == 0 && messages[i][1] == 0 && messages[i][2] == 0x27
                 && messages[i][3] == 0x14)
-                return true;
-        return false;
+                return i;
+        return std::nullopt;
     };
+    std::vector<double> raws;
+    std::unique_ptr<benchsockets::RawFanOut> floor;
     bool on = false;
     for (int i = 0; i < kFlips; ++i) {
+        idle(kIdleGap);
         on = !on;
         functionSwitch.defaultStatusWithOn(on);
         const std::size_t before = unit.receivedMessages().size();
         const auto start = Clock::now();
         screen->onFunctionSwitch(&functionSwitch);
-        // The first bytes on the unit's socket: the stand-in's own wait, bounded.
+        // The command on the unit's socket: the stand-in's own wait, bounded, and the time the
+        // stand-in read it.
         std::size_t seen = before;
-        bool arrived = false;
+        std::optional<std::size_t> arrived;
         while (!arrived && unit.waitForMessages(seen + 1, kBound)) {
             arrived = commandArrivedFrom(seen);
             seen = unit.receivedMessages().size();
         }
-        flips.push_back(micros(Clock::now() - start));
+        flips.push_back(arrived ? micros(*unit.receivedAt(*arrived) - start) : micros(Clock::now() - start));
+        if (arrived && !floor)
+            floor = std::make_unique<benchsockets::RawFanOut>(1, unit.receivedMessages().at(*arrived).size());
         if (getenv("BENCH_TRACE"))
             std::fprintf(stderr, "flip %d arrived %d after %.0f us\n", i, arrived, flips.back());
         // The unit's answer ends the screen's wait before the next flip.
         if (!arrived || !pumpUntil([&] { return !screen->isWaitingForFunction(); }))
             ++unanswered;
         dismissAlerts();
+        if (floor) {
+            idle(kIdleGap);
+            if (const double took = floor->writeOnEvery(); took >= 0)
+                raws.push_back(took);
+        }
     }
     const auto flip = stats(flips);
-    std::printf("function switch flip -> first bytes on the unit's socket: median %.0f us, p99 %.0f us "
-                "(raw loopback round trip median %.0f us, p99 %.0f us; ratio %.1f, %.1f); %d of %d flips unanswered\n",
+    const auto raw = stats(raws);
+    std::printf("function switch flip -> the command on the unit's socket: median %.0f us, p99 %.0f us "
+                "(raw write of the same bytes, alternating: median %.0f us, p99 %.0f us; ratio %.1f, %.1f); %d of %d flips unanswered\n",
                 flip.median, flip.p99, raw.median, raw.p99, raw.median > 0 ? flip.median / raw.median : 0,
                 raw.p99 > 0 ? flip.p99 / raw.p99 : 0, unanswered, kFlips);
     navigation.popViewController(false);

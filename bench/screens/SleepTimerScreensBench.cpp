@@ -271,7 +271,12 @@ int benchTimerFetch()
         std::fprintf(stderr, "the tab did not show the %d tasks\n", kTaskCounts[0]);
         return 1;
     }
-    ScreenBenchApp::pumpUntil([&] { return !navigation->view()->findChild<QWidget*>("waitOverlay", Qt::FindDirectChildrenOnly); });
+    ScreenBenchApp::pumpUntil([&] {
+        for (QWidget* dark : navigation->view()->findChildren<QWidget*>("waitOverlay", Qt::FindDirectChildrenOnly))
+            if (dark->isVisible())
+                return false;
+        return true;
+    });
 
     TableView* table = list->tableView();
     BareWindow bare(QRectF(table->mapTo(window, QPoint()), table->size()));

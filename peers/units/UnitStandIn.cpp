@@ -479,8 +479,10 @@ void UnitStandIn::closeClient(int fd)
 
 void UnitStandIn::record(std::vector<uint8_t> message)
 {
+    const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(m_mutex);
     m_received.push_back(std::move(message));
+    m_receivedAt.push_back(now);
     m_changed.notify_all();
 }
 
@@ -563,6 +565,14 @@ std::vector<std::vector<uint8_t>> UnitStandIn::receivedMessages() const
 {
     std::lock_guard lock(m_mutex);
     return m_received;
+}
+
+std::optional<std::chrono::steady_clock::time_point> UnitStandIn::receivedAt(size_t index) const
+{
+    std::lock_guard lock(m_mutex);
+    if (index >= m_receivedAt.size())
+        return std::nullopt;
+    return m_receivedAt[index];
 }
 
 int UnitStandIn::connectionCount() const

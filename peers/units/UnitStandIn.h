@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -76,6 +77,9 @@ public:
 
     // Observations.
     std::vector<std::vector<uint8_t>> receivedMessages() const;
+    // When the message at that index of receivedMessages() was read off its socket; nullopt
+    // while it has not arrived.
+    std::optional<std::chrono::steady_clock::time_point> receivedAt(size_t index) const;
     int connectionCount() const;
     int discoveryRequests() const;
     int frameErrors() const;
@@ -103,6 +107,7 @@ private:
     std::vector<uint8_t> m_alarmBits;
     std::vector<int> m_clients;
     std::vector<std::vector<uint8_t>> m_received;
+    std::vector<std::chrono::steady_clock::time_point> m_receivedAt;
     bool m_refuse = false;
     bool m_silent = false;
     bool m_reading = true;

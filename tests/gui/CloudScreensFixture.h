@@ -117,7 +117,13 @@ protected:
     // when it still takes the touches).
     bool overlayShown() const
     {
-        return navigation && navigation->view()->findChild<QWidget*>("waitOverlay", Qt::FindDirectChildrenOnly);
+        if (!navigation)
+            return false;
+        // A hidden overlay is kept out of sight for the next show.
+        for (QWidget* dark : navigation->view()->findChildren<QWidget*>("waitOverlay", Qt::FindDirectChildrenOnly))
+            if (dark->isVisible())
+                return true;
+        return false;
     }
 
     static QString text(const char* key) { return QString::fromStdString(LocalizedStrings::text(key)); }

@@ -48,7 +48,7 @@ void activate()
         QApplication::setActiveWindow(window);
 }
 
-void sendMouse(QEvent::Type type, const QPointF& point, Qt::MouseButton button)
+void deliverMouse(QEvent::Type type, const QPointF& point, Qt::MouseButton button)
 {
     QWindow* window = handle();
     // The shared test clock keeps QTest's own events and these in one order of time.
@@ -56,6 +56,11 @@ void sendMouse(QEvent::Type type, const QPointF& point, Qt::MouseButton button)
     const QPointF global = window->mapToGlobal(point);
     // The window system's own entry: delivered at once, with hit-testing, focus and grabs.
     qt_handleMouseEvent(window, point, global, g_buttons, button, type, Qt::NoModifier, QTest::lastMouseTimestamp);
+}
+
+void sendMouse(QEvent::Type type, const QPointF& point, Qt::MouseButton button)
+{
+    deliverMouse(type, point, button);
     QCoreApplication::processEvents();
 }
 }  // namespace
@@ -129,6 +134,20 @@ void release(const QPointF& point)
     g_buttons &= ~Qt::LeftButton;
     sendMouse(QEvent::MouseButtonRelease, point, Qt::LeftButton);
     // Two taps in a row are two taps, never a double click.
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+}
+
+void pressWithoutTurn(const QPointF& point)
+{
+    activate();
+    g_buttons |= Qt::LeftButton;
+    deliverMouse(QEvent::MouseButtonPress, point, Qt::LeftButton);
+}
+
+void releaseWithoutTurn(const QPointF& point)
+{
+    g_buttons &= ~Qt::LeftButton;
+    deliverMouse(QEvent::MouseButtonRelease, point, Qt::LeftButton);
     QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
 }
 

@@ -65,6 +65,11 @@ void press(const QPointF& point);
 void move(const QPointF& point);
 void release(const QPointF& point);
 void tap(const QPointF& point);
+// The press and the lift, each handled as the window system hands it over but without the
+// turn of the event loop that press() and release() give it afterwards (paints, posted work):
+// what handling them alone costs the main thread, for benchmarks.
+void pressWithoutTurn(const QPointF& point);
+void releaseWithoutTurn(const QPointF& point);
 // Taps the widget's centre. A widget that is not shown inside the window fails the test.
 void tap(const QWidget* widget);
 // Press at `from`, `steps` moves along the straight line, release at `to`.

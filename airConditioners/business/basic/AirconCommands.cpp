@@ -114,10 +114,10 @@ void Aircon::issueCommand(const std::optional<Instructor>& cmd)
         return;
     }
     // The command leaves first: the log line wakes the log's thread, which would otherwise
-    // take the processor before the send.
-    if (m_cmdSender)
-        m_cmdSender->issueCommand(*cmd);
-    Log::info("[%s] issue command:sn:%d cmd:%s ", mac.c_str(), cmd->cmdSN(), cmd->m_Cmd().c_str());
+    // take the processor before the send. A command sent at once has its line already.
+    const bool sentHere = m_cmdSender && m_cmdSender->issueCommand(*cmd);
+    if (!sentHere)
+        Log::info("[%s] issue command:sn:%d cmd:%s ", mac.c_str(), cmd->cmdSN(), cmd->m_Cmd().c_str());
     if (!isLocalMachine())
         std::this_thread::sleep_for(LinkTimings::unitRelayIssuePause());
 }
@@ -280,9 +280,10 @@ GroupCommandIssueDelegate::ImmediateSend Aircon::sendAtOnce(const Instructor& co
     if (outcome == Outcome::handedOver)
         return outcome;
     m_bSkipHeatCheck.store(true);
-    Log::info("[%s] \nexec GroupOper attr:%s\nSN:%d", WiFiMac().c_str(), text.c_str(), sn);
-    if (outcome == Outcome::sent)
-        Log::info("exe_oper ok [%s] sn[%d]", text.c_str(), sn);
+    // One line for the send: each line costs its formatting on the sending thread, before the
+    // next unit of a group gets its command.
+    Log::info("[%s] \nexec GroupOper attr:%s\nSN:%d%s", WiFiMac().c_str(), text.c_str(), sn,
+              outcome == Outcome::sent ? " exe_oper ok" : " (in part)");
     return outcome;
 }
 

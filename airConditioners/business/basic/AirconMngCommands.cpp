@@ -160,6 +160,8 @@ bool sendToGroup(const Target& target, Order order, bool onlineOnly, bool watchC
                  const airconCtrlThreadInformation* para, Send send)
 {
     const int type = target.focused->getDeviceType();
+    // Every unit's command leaves before the lines logged on the way are written.
+    const Log::HoldLines hold;
     const auto visit = [&](const std::shared_ptr<Aircon>& unit) {
         if (watchCancel && cancelled(para))
             return false;

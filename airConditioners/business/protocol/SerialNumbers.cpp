@@ -1,5 +1,6 @@
 #include "SerialNumbers.h"
 
+#include <mutex>
 #include <random>
 
 namespace unitproto::serial {
@@ -11,8 +12,12 @@ bool isReserved(int32_t sn)
 
 int32_t random()
 {
-    thread_local std::mt19937 engine{std::random_device{}()};
+    // One engine for the process, seeded once: commands are made on short-lived threads, and
+    // seeding an engine of their own would cost each of them a read of the system's entropy.
+    static std::mutex mutex;
+    static std::mt19937 engine{std::random_device{}()};
     std::uniform_int_distribution<int32_t> draw(1, kRandomMax);
+    std::lock_guard lock(mutex);
     for (;;) {
         const int32_t sn = draw(engine);
         if (!isReserved(sn))

@@ -38,6 +38,10 @@ struct LogState {
 // for itself.
 thread_local const Capture* insideCapture = nullptr;
 
+// The open holds of the calling thread and the lines they keep.
+thread_local int holdDepth = 0;
+thread_local std::vector<LogWriter::Line> heldLines;
+
 // Never destroyed: threads may log while the process exits.
 LogState& state()
 {
@@ -100,6 +104,10 @@ void emit(Log::Level level, const char* fmt, va_list args)
         std::lock_guard count(capture->mutex);
         if (--capture->calls == 0)
             capture->idle.notify_all();
+    }
+    if (holdDepth > 0) {
+        heldLines.push_back({time, levelNumber(level), threadId(), std::move(line)});
+        return;
     }
     LogWriter::shared().write({time, levelNumber(level), threadId(), std::move(line)});
 }
@@ -173,4 +181,19 @@ void Log::setCapture(std::function<void(Level, const std::string&)> capture)
         const int own = insideCapture == previous.get() ? 1 : 0;
         previous->idle.wait(count, [&] { return previous->calls <= own; });
     }
+}
+
+Log::HoldLines::HoldLines()
+{
+    ++holdDepth;
+}
+
+Log::HoldLines::~HoldLines()
+{
+    if (--holdDepth > 0)
+        return;
+    std::vector<LogWriter::Line> lines = std::move(heldLines);
+    heldLines.clear();
+    for (LogWriter::Line& line : lines)
+        LogWriter::shared().write(std::move(line));
 }

@@ -32,4 +32,16 @@ public:
     // the capture as well, on the logging thread; nullptr stops capturing. Returns once no
     // other thread is inside the previous capture any more.
     static void setCapture(std::function<void(Level, const std::string&)> capture);
+
+    // While one is open, the lines this thread logs are kept (formatted, with the time they
+    // were logged at, and captured at once) and handed to the writer when the outermost one
+    // closes: a burst of sends to many units does not wake the log's thread, which would take
+    // a processor from the sends, until the burst is over.
+    class HoldLines {
+    public:
+        HoldLines();
+        ~HoldLines();
+        HoldLines(const HoldLines&) = delete;
+        HoldLines& operator=(const HoldLines&) = delete;
+    };
 };

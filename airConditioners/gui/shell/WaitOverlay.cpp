@@ -120,6 +120,95 @@ void WaitOverlay::setRootNavigationController(NavigationController* navigationCo
     m_rootNavigationController = navigationController;
 }
 
+namespace {
+// Which of the overlay's forms a dark view is, kept on the view so that a later show of the
+// same form takes it again instead of building a new one.
+constexpr const char* kVariantProperty = "waitOverlayVariant";
+// Counts the shows of one dark view: a hide whose pause ends after the next show leaves it be.
+constexpr const char* kShowProperty = "waitOverlayShow";
+
+enum Variant { kPlain = 0, kExtended = 2, kLandscape = 4 };
+
+int variantOf(int form, bool cancleBtn)
+{
+    return form + (cancleBtn ? 1 : 0);
+}
+
+bool isVariant(const QWidget* dark, int variant)
+{
+    return dark->property(kVariantProperty).toInt() == variant;
+}
+
+// The overlays a covered view holds: the one showing, one in its pause before it leaves, and
+// the one kept hidden for the next show.
+QList<QWidget*> overlaysOn(QWidget* view)
+{
+    QList<QWidget*> found;
+    for (QWidget* child : View::subviewsOf(view))
+        if (child->objectName() == QLatin1String("waitOverlay"))
+            found.append(child);
+    return found;
+}
+
+// The overlay of that form on the view, to be shown again; overlays of other forms leave.
+QWidget* takeOverlay(QWidget* view, int variant)
+{
+    QWidget* kept = nullptr;
+    for (QWidget* dark : overlaysOn(view)) {
+        if (!kept && isVariant(dark, variant)) {
+            kept = dark;
+            continue;
+        }
+        View::setViewHidden(dark, true);
+        View::removeFromSuperview(dark);
+        dark->deleteLater();
+    }
+    return kept;
+}
+
+// Shows the dark view (new or kept) on top of the covered view, counting as the overlay.
+void present(QWidget* view, View* dark, ActivityIndicatorView* spinner)
+{
+    dark->setTag(WaitOverlay::kDarkViewTag);
+    dark->setProperty(kShowProperty, dark->property(kShowProperty).toULongLong() + 1);
+    View::addSubview(view, dark);
+    dark->setHidden(false);
+    dark->raise();
+    spinner->startAnimating();
+}
+
+template <class T>
+T* partOf(QWidget* dark, int tag)
+{
+    return qobject_cast<T*>(View::viewWithTag(dark, tag));
+}
+
+// Where the parts of an overlay that centres its spinner lie (the plain and landscape forms).
+struct CentredLayout {
+    explicit CentredLayout(const QRectF& overlayBounds)
+        : bounds(overlayBounds),
+          spinnerOrigin((bounds.width() - kSpinnerSize) / 2, (bounds.height() - kSpinnerSize) / 2),
+          labelOrigin((bounds.width() - kLabelSize.width()) / 2, spinnerOrigin.y() + 24)
+    {
+    }
+    // Lays the dark view, its spinner and its label (when it has one, showing msg) out.
+    ActivityIndicatorView* apply(View* dark, const QString& msg) const
+    {
+        dark->setFrame(bounds);
+        auto* spinner = partOf<ActivityIndicatorView>(dark, WaitOverlay::kSpinnerTag);
+        spinner->setFrame(QRectF(spinnerOrigin, QSizeF(kSpinnerSize, kSpinnerSize)));
+        if (auto* label = partOf<Label>(dark, WaitOverlay::kLabelTag)) {
+            label->setFrame(QRectF(labelOrigin, kLabelSize));
+            label->setText(msg);
+        }
+        return spinner;
+    }
+    QRectF bounds;
+    QPointF spinnerOrigin;
+    QPointF labelOrigin;
+};
+}  // namespace
+
 void WaitOverlay::showIndicator(QWidget* view, const QString& msg, bool cancleBtn)
 {
     if (!view) {
@@ -130,34 +219,23 @@ void WaitOverlay::showIndicator(QWidget* view, const QString& msg, bool cancleBt
         Log::info("%s darkView.", __func__);
         return;
     }
-    const QRectF bounds(QPointF(0, 0), View::frameOf(view).size());
-    View* dark = makeDarkView(this, bounds);
-    const QPointF spinnerOrigin((bounds.width() - kSpinnerSize) / 2, (bounds.height() - kSpinnerSize) / 2);
-    ActivityIndicatorView* spinner = makeSpinner(spinnerOrigin);
-    dark->addSubview(spinner);
-    if (cancleBtn) {
-        Button* button = makeCancelButton(kPlainButtonOrigin, kLiteralCancelTitle);
-        QPointer<Button> pressed(button);
-        button->addTarget(Control::TouchUpInside, [this, pressed](Control*) { cancel(pressed); });
-        dark->addSubview(button);
-    } else {
-        dark->addSubview(makeLabel({(bounds.width() - kLabelSize.width()) / 2, spinnerOrigin.y() + 24}, msg));
+    const int variant = variantOf(kPlain, cancleBtn);
+    const CentredLayout layout(QRectF(QPointF(0, 0), View::frameOf(view).size()));
+    auto* dark = qobject_cast<View*>(takeOverlay(view, variant));
+    if (!dark) {
+        dark = makeDarkView(this, layout.bounds);
+        dark->setProperty(kVariantProperty, variant);
+        dark->addSubview(makeSpinner(layout.spinnerOrigin));
+        if (cancleBtn) {
+            Button* button = makeCancelButton(kPlainButtonOrigin, kLiteralCancelTitle);
+            QPointer<Button> pressed(button);
+            button->addTarget(Control::TouchUpInside, [this, pressed](Control*) { cancel(pressed); });
+            dark->addSubview(button);
+        } else {
+            dark->addSubview(makeLabel(layout.labelOrigin, msg));
+        }
     }
-    View::addSubview(view, dark);
-    spinner->startAnimating();
-}
-
-QWidget* WaitOverlay::removeExisting(QWidget* view, const char* caller)
-{
-    QWidget* dark = View::subviewWithTag(view, kDarkViewTag);
-    if (dark) {
-        Log::info("%s find darkView.", caller);
-        View::setViewHidden(dark, true);
-        View::removeFromSuperview(dark);
-        dark->deleteLater();
-        Log::info("%s darkView removeFromSuperview.", caller);
-    }
-    return dark;
+    present(view, dark, layout.apply(dark, msg));
 }
 
 void WaitOverlay::showIndicatorEx(QWidget* view, const QString& msg, bool cancleBtn, appShowIndicatorDelegate* delegate)
@@ -166,22 +244,34 @@ void WaitOverlay::showIndicatorEx(QWidget* view, const QString& msg, bool cancle
         Log::info("%s baseView＝nil.", __func__);
         return;
     }
-    removeExisting(view, __func__);
+    const int variant = variantOf(kExtended, cancleBtn);
     const double height = Screen::isTall() ? kExtendedTallHeight : Screen::kShortHeight;
-    View* dark = makeDarkView(this, QRectF(0, 0, Screen::width(), height));
-    auto* inner = new View(QRectF(0, (View::frameOf(view).height() - kInnerHeight) / 2, Screen::width(), kInnerHeight));
-    inner->setObjectName("waitInnerView");
-    dark->addSubview(inner);
-    inner->addSubview(makeLabel(kInnerLabelOrigin, msg));
-    ActivityIndicatorView* spinner = makeSpinner(kInnerSpinnerOrigin);
-    inner->addSubview(spinner);
-    View::addSubview(view, dark);
-    if (cancleBtn) {
-        Button* button = makeCancelButton(kInnerButtonOrigin, QString::fromStdString(LocalizedStrings::text("cancel")));
-        wireDelegateCancel(button, delegate, true);
-        inner->addSubview(button);
+    const QRectF bounds(0, 0, Screen::width(), height);
+    const QRectF innerFrame(0, (View::frameOf(view).height() - kInnerHeight) / 2, Screen::width(), kInnerHeight);
+    auto* dark = qobject_cast<View*>(takeOverlay(view, variant));
+    View* inner = nullptr;
+    if (dark) {
+        inner = dark->findChild<View*>("waitInnerView");
+    } else {
+        dark = makeDarkView(this, bounds);
+        dark->setProperty(kVariantProperty, variant);
+        inner = new View(innerFrame);
+        inner->setObjectName("waitInnerView");
+        dark->addSubview(inner);
+        inner->addSubview(makeLabel(kInnerLabelOrigin, msg));
+        inner->addSubview(makeSpinner(kInnerSpinnerOrigin));
+        if (cancleBtn)
+            inner->addSubview(makeCancelButton(kInnerButtonOrigin, QString::fromStdString(LocalizedStrings::text("cancel"))));
     }
-    spinner->startAnimating();
+    dark->setFrame(bounds);
+    inner->setFrame(innerFrame);
+    partOf<Label>(dark, kLabelTag)->setText(msg);
+    if (auto* button = partOf<Button>(dark, kCancelButtonTag)) {
+        // The cancel goes to whoever asked for this show.
+        button->removeAllTargets();
+        wireDelegateCancel(button, delegate, true);
+    }
+    present(view, dark, partOf<ActivityIndicatorView>(dark, kSpinnerTag));
 }
 
 void WaitOverlay::showIndicatorForLandscape(QWidget* view, const QString& msg, bool cancleBtn,
@@ -191,23 +281,26 @@ void WaitOverlay::showIndicatorForLandscape(QWidget* view, const QString& msg, b
         Log::info("%s baseView＝nil.", __func__);
         return;
     }
-    removeExisting(view, __func__);
+    const int variant = variantOf(kLandscape, cancleBtn);
     // The rotated screen: as wide as the screen is high.
-    const QRectF bounds(0, 0, Screen::height(), Screen::width());
-    View* dark = makeDarkView(this, bounds);
-    const QPointF spinnerOrigin((bounds.width() - kSpinnerSize) / 2, (bounds.height() - kSpinnerSize) / 2);
-    ActivityIndicatorView* spinner = makeSpinner(spinnerOrigin);
-    dark->addSubview(spinner);
-    if (cancleBtn) {
-        Button* button = makeCancelButton({(bounds.width() - kButtonSize.width()) / 2, spinnerOrigin.y() + 20},
-                                          kLiteralCancelTitle);
-        wireDelegateCancel(button, delegate, false);
-        dark->addSubview(button);
-    } else {
-        dark->addSubview(makeLabel({(bounds.width() - kLabelSize.width()) / 2, spinnerOrigin.y() + 24}, msg));
+    const CentredLayout layout(QRectF(0, 0, Screen::height(), Screen::width()));
+    const QPointF buttonOrigin((layout.bounds.width() - kButtonSize.width()) / 2, layout.spinnerOrigin.y() + 20);
+    auto* dark = qobject_cast<View*>(takeOverlay(view, variant));
+    if (!dark) {
+        dark = makeDarkView(this, layout.bounds);
+        dark->setProperty(kVariantProperty, variant);
+        dark->addSubview(makeSpinner(layout.spinnerOrigin));
+        if (cancleBtn)
+            dark->addSubview(makeCancelButton(buttonOrigin, kLiteralCancelTitle));
+        else
+            dark->addSubview(makeLabel(layout.labelOrigin, msg));
     }
-    View::addSubview(view, dark);
-    spinner->startAnimating();
+    if (auto* button = partOf<Button>(dark, kCancelButtonTag)) {
+        button->setFrame(QRectF(buttonOrigin, kButtonSize));
+        button->removeAllTargets();
+        wireDelegateCancel(button, delegate, false);
+    }
+    present(view, dark, layout.apply(dark, msg));
 }
 
 void WaitOverlay::setIndicatorText(QWidget* view, const QString& msg)
@@ -242,16 +335,18 @@ void WaitOverlay::hideAfter(QWidget* view, int milliseconds, const char* caller)
     }
     Log::info("%s find darkView.", caller);
     // The overlay stays in sight for the pause, still swallowing touches, but from now on it
-    // no longer counts: a new show makes a new overlay and the screen reads as not waiting.
-    // The pause runs on the event loop instead of blocking the main thread.
+    // no longer counts: the screen reads as not waiting. The pause runs on the event loop
+    // instead of blocking the main thread. Then the overlay is only hidden, kept for the next
+    // show; a show during the pause takes it back and the end of the pause leaves it alone.
     View::setTagOf(dark, 0);
     QPointer<QWidget> leaving(dark);
-    QTimer::singleShot(milliseconds, dark, [leaving] {
-        if (!leaving)
+    const qulonglong show = dark->property(kShowProperty).toULongLong();
+    QTimer::singleShot(milliseconds, dark, [leaving, show] {
+        if (!leaving || leaving->property(kShowProperty).toULongLong() != show)
             return;
         View::setViewHidden(leaving, true);
-        View::removeFromSuperview(leaving);
-        leaving->deleteLater();
+        if (auto* spinner = qobject_cast<ActivityIndicatorView*>(View::viewWithTag(leaving, kSpinnerTag)))
+            spinner->stopAnimating();
     });
     Log::info("%s end.", caller);
 }

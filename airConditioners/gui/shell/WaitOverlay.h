@@ -11,6 +11,8 @@ class appShowIndicatorDelegate;
 // The app-wide wait overlay that the application delegate draws over any screen, and the
 // uniform navigation title. The overlay lives only in the view tree: it is the first direct
 // subview tagged 600 of the covered view, so showing and hiding need no stored reference.
+// A hidden overlay stays on the covered view, out of sight, and the next show of the same
+// form shows it again with the new message: a show builds no views after the first.
 // Main thread only; a hide asked for on another thread is handed to the main thread.
 class WaitOverlay : public QObject {
     Q_OBJECT
@@ -42,7 +44,6 @@ public:
 
 private:
     void hideAfter(QWidget* view, int milliseconds, const char* caller);
-    QWidget* removeExisting(QWidget* view, const char* caller);
 
     QPointer<NavigationController> m_rootNavigationController;
 };

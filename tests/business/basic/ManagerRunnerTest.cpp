@@ -10,6 +10,7 @@
 #include "util/MainQueue.h"
 
 #include <atomic>
+#include <unistd.h>
 
 using namespace unittest;
 
@@ -31,6 +32,7 @@ public:
         std::lock_guard lock(mutex);
         results.push_back(failed);
         onMain.push_back(MainQueue::isMainThread());
+        threads.push_back(::gettid());
         nullMessage = nullMessage && message == nullptr;
         cloudSeenFirst = cloudSeenFirst || cloudModePosted.load();
     }
@@ -48,6 +50,7 @@ public:
     std::mutex mutex;
     std::vector<int> results;
     std::vector<bool> onMain;
+    std::vector<pid_t> threads;  // the system ids, never reused this soon
     bool nullMessage = true;
     bool cloudSeenFirst = false;
     std::atomic<bool> cloudModePosted{false};
@@ -254,6 +257,28 @@ TEST_F(ManagerRunnerTest, ANewerCommandParksTheRunningOneAndBothFinishWithTheirO
     EXPECT_EQ(first->discarded.load(), 0);
     ASSERT_TRUE(laterQueryArrived(*placed[0].second, *placed[0].first, before + 1));
     EXPECT_EQ(placed[0].first->receivedMessages().size(), before + 2);
+}
+
+// Every command runs on a thread of its own, one after another, each reaching the unit.
+TEST_F(ManagerRunnerTest, EachCommandRunsOnAThreadOfItsOwn)
+{
+    auto placed = placeUnits(1);
+    auto screen = std::make_shared<Screen>();
+    constexpr int kCommands = 3;
+    for (int i = 0; i < kCommands; ++i) {
+        const size_t before = placed[0].first->receivedMessages().size();
+        AirconCMDThreadFunction::sendAirConTempCMD(20 + i, screen);
+        AirconCMDThreadFunction::waitForCommandThreads();
+        EXPECT_TRUE(placed[0].first->waitForMessages(before + 1, kWait));
+    }
+    std::lock_guard lock(screen->mutex);
+    ASSERT_EQ(screen->threads.size(), size_t(kCommands));
+    EXPECT_EQ(screen->results, std::vector<int>(kCommands, 0));
+    for (int i = 0; i < kCommands; ++i) {
+        EXPECT_NE(screen->threads[i], ::gettid());
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(screen->threads[i], screen->threads[j]);
+    }
 }
 
 TEST_F(ManagerRunnerTest, AGoneScreenGetsNoCallbackButTheCommandRuns)

@@ -168,6 +168,44 @@ TEST(Log, StderrLinesCarryTimeLevelAndTheLoggingThread)
     EXPECT_EQ(thread, static_cast<unsigned long>(::gettid()));
 }
 
+// Lines logged inside a hold are captured at once but written only when the outermost hold
+// closes, in their order, each with the time it was logged at.
+TEST(Log, HeldLinesAreWrittenWhenTheOutermostHoldClosesInTheirOrder)
+{
+    Capture capture;
+    testing::internal::CaptureStderr();
+    std::string writtenInside;
+    {
+        const Log::HoldLines outer;
+        Log::info("held one");
+        {
+            const Log::HoldLines inner;
+            Log::warn("held two");
+        }
+        EXPECT_EQ(capture.last(), "held two");
+        Log::flush();
+        writtenInside = testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+        Log::info("held three");
+    }
+    Log::flush();
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(writtenInside.find("held"), std::string::npos) << writtenInside;
+    const auto one = written.find("[info] [" + std::to_string(::gettid()) + "] held one");
+    const auto two = written.find("[warning] [" + std::to_string(::gettid()) + "] held two");
+    const auto three = written.find("held three");
+    ASSERT_NE(one, std::string::npos) << written;
+    ASSERT_NE(two, std::string::npos) << written;
+    ASSERT_NE(three, std::string::npos) << written;
+    EXPECT_LT(one, two);
+    EXPECT_LT(two, three);
+    // Without a hold a line goes to the writer at once again.
+    testing::internal::CaptureStderr();
+    Log::info("not held");
+    Log::flush();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("not held"), std::string::npos);
+}
+
 TEST(Log, ForkedChildWritesItsOwnLines)
 {
     testing::internal::CaptureStderr();

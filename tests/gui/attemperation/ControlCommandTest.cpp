@@ -148,6 +148,127 @@ TEST_F(ControlCommandTest, PowerSendsOneCommandToEveryUnitOfTheGroupAndTheAnswer
     }
 }
 
+// Watches the control tab's wait overlay as it happens: each time it is shown, and its first
+// paint after each show, with what the test wants to look at in those moments.
+class WaitOverlayWatch : public QObject {
+public:
+    WaitOverlayWatch(attemperationMainViewController* screen, std::function<void()> atShow, std::function<void()> atPaint)
+        : m_screen(screen), m_atShow(std::move(atShow)), m_atPaint(std::move(atPaint))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~WaitOverlayWatch() override { qApp->removeEventFilter(this); }
+    int shows() const { return int(m_shown.size()); }
+    int paints() const { return m_paints; }
+    // The overlay objects shown, one per show.
+    const std::vector<QPointer<QWidget>>& shown() const { return m_shown; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Paint)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->objectName() != QLatin1String("waitOverlay") || !m_screen || !m_screen->waitView()
+            || !m_screen->waitView()->isAncestorOf(widget))
+            return false;
+        if (event->type() == QEvent::Show) {
+            m_shown.emplace_back(widget);
+            m_paintedSinceShow = false;
+            if (m_atShow)
+                m_atShow();
+        } else if (!m_paintedSinceShow) {
+            m_paintedSinceShow = true;
+            ++m_paints;
+            if (m_atPaint)
+                m_atPaint();
+        }
+        return false;
+    }
+
+private:
+    QPointer<attemperationMainViewController> m_screen;
+    std::function<void()> m_atShow;
+    std::function<void()> m_atPaint;
+    std::vector<QPointer<QWidget>> m_shown;
+    bool m_paintedSinceShow = false;
+    int m_paints = 0;
+};
+
+// The power tap hands the group's command on before the wait overlay is shown, and the command
+// reaches every unit of the group while the main thread is busy drawing the overlay: the way
+// to the units needs nothing of the main thread after the tap.
+TEST_F(ControlCommandTest, ThePowerTapSendsBeforeTheWaitOverlayIsShownAndDrawn)
+{
+    attemperationMainViewController* screen = ready();
+    ASSERT_TRUE(screen);
+    User::getLoginUser()->setControlSingel(false);
+    std::vector<UnitStandIn*> group;
+    std::vector<size_t> counts;
+    for (const auto& unit : unitStandIns) {
+        if (manager()->getDevIndexInCurrentGroup(unit->config().mac) < 0)
+            continue;
+        // Silent units: the wait stays until the user cancels it, so the overlay surely paints.
+        unit->setSilent(true);
+        group.push_back(unit.get());
+        counts.push_back(unit->receivedMessages().size());
+    }
+    ASSERT_EQ(group.size(), 2u);
+    ASSERT_FALSE(AirconCMDThreadFunction::isWaitCMDResponse());
+
+    bool commandOutAtShow = false;
+    std::vector<bool> unitHoldsItAtPaint;
+    WaitOverlayWatch watch(
+        screen, [&] { commandOutAtShow = AirconCMDThreadFunction::isWaitCMDResponse(); },
+        [&] {
+            // The main thread stays in this paint while the units' sockets are looked at.
+            for (size_t i = 0; i < group.size(); ++i)
+                unitHoldsItAtPaint.push_back(
+                    waitUntil([&] { return !commandsSince(*group[i], counts[i]).empty(); }));
+        });
+    tapPower(screen);
+    ASSERT_TRUE(waitFor([&] { return watch.paints() >= 1; }, kWaitMs));
+    EXPECT_EQ(watch.shows(), 1);
+    EXPECT_TRUE(commandOutAtShow);
+    EXPECT_EQ(unitHoldsItAtPaint, std::vector<bool>(group.size(), true));
+
+    // The user gives up the wait; the page stays as it was.
+    QWidget* cancel = overlayCancelButton();
+    ASSERT_TRUE(cancel);
+    UserInput::tap(cancel);
+    ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden(); }, kWaitMs));
+    for (UnitStandIn* unit : group)
+        unit->setSilent(false);
+}
+
+// Successive taps show the same overlay again, with its message, instead of building one each.
+TEST_F(ControlCommandTest, OneWaitOverlayServesSuccessiveTaps)
+{
+    attemperationMainViewController* screen = ready();
+    ASSERT_TRUE(screen);
+    User::getLoginUser()->setControlSingel(false);
+    QStringList messages;
+    WaitOverlayWatch watch(screen, [&] {
+        auto* label = screen->waitView()->findChild<Label*>("waitLabel");
+        messages << (label && label->isVisibleTo(screen->waitView()) ? label->text() : QString());
+    }, {});
+    constexpr int kTaps = 3;
+    for (int i = 0; i < kTaps; ++i) {
+        SCOPED_TRACE(i);
+        const int before = screen->currentViewType();
+        tapPower(screen);
+        ASSERT_TRUE(waitFor([&] { return screen->currentViewType() != before && onUnitPage(screen) && screen->isIndicatorHidden(); },
+                            kWaitMs));
+        ASSERT_EQ(watch.shows(), i + 1);
+    }
+    for (const QPointer<QWidget>& shown : watch.shown()) {
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(shown.data(), watch.shown().front().data());
+    }
+    EXPECT_EQ(screen->waitView()->findChildren<QWidget*>("waitOverlay").size(), 1);
+    EXPECT_EQ(messages, QStringList(QVector<QString>(kTaps, QString::fromStdString(LocalizedStrings::text("waitAirconAnswer")))));
+}
+
 TEST_F(ControlCommandTest, UnderSingleControlOnlyTheFocusedUnitIsCommanded)
 {
     attemperationMainViewController* screen = ready();

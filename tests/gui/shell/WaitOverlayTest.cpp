@@ -18,6 +18,7 @@
 
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 class WaitOverlayTest : public GuiTest {
@@ -41,11 +42,20 @@ protected:
             count += View::tagOf(child) == WaitOverlay::kDarkViewTag;
         return count;
     }
-    // Waits until the hidden overlays have left the screen (they stay in sight for a pause).
+    // Waits until no overlay is in sight (a hidden one stays for a pause, then is kept out of
+    // sight for the next show).
     bool overlaysGone()
     {
-        return QTest::qWaitFor([this] { return screen->findChildren<QWidget*>("waitOverlay").isEmpty(); }, 5000);
+        return QTest::qWaitFor(
+            [this] {
+                for (QWidget* dark : screen->findChildren<QWidget*>("waitOverlay"))
+                    if (dark->isVisible())
+                        return false;
+                return true;
+            },
+            5000);
     }
+    int overlaysMade() { return static_cast<int>(screen->findChildren<QWidget*>("waitOverlay").size()); }
     // Labels anywhere on the screen, the overlay's included, that show the text.
     int labelsShowing(const QString& text)
     {
@@ -171,12 +181,67 @@ TEST_F(WaitOverlayTest, TwoExtendedShowsLeaveOneOverlayWithTheSecondMessage)
     ASSERT_TRUE(first);
     waitOverlay.showIndicatorEx(screen, "second", false, nullptr);
     EXPECT_EQ(overlayCount(), 1);
-    EXPECT_NE(overlay(), first.data());
+    EXPECT_EQ(overlaysMade(), 1);
+    EXPECT_EQ(overlay(), first.data());  // the overlay in sight takes the new message
+    EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(label()->text(), "second");
-    // The first overlay left the screen at once and then goes away for good.
-    EXPECT_TRUE(first.isNull() || (first->parentWidget() != screen && !first->isVisible()));
     EXPECT_EQ(labelsShowing("first"), 0);
-    QTRY_VERIFY(first.isNull());
+}
+
+// A hidden overlay is kept out of sight and the next show of its form shows it again, with
+// the new message and a turning spinner, in each form; a form that differs gets its own.
+TEST_F(WaitOverlayTest, AHiddenOverlayIsShownAgainInsteadOfBuiltAnew)
+{
+    Delegate delegate(appShowIndicatorDelegate::Cancel);
+    const auto show = [&](int kind, const QString& message) {
+        if (kind == 0)
+            waitOverlay.showIndicator(screen, message, false);
+        else if (kind == 1)
+            waitOverlay.showIndicatorEx(screen, message, true, &delegate);
+        else
+            waitOverlay.showIndicatorForLandscape(screen, message, false, &delegate);
+    };
+    for (int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        show(kind, "first");
+        QPointer<QWidget> first(overlay());
+        ASSERT_TRUE(first);
+        const QRectF frame = View::frameOf(first);
+        waitOverlay.hideIndicatorForLessTime(screen);
+        ASSERT_TRUE(overlaysGone());
+        ASSERT_TRUE(first);
+        // Out of sight, its spinner no longer turns (nothing wakes the app for it).
+        EXPECT_FALSE(qobject_cast<ActivityIndicatorView*>(View::viewWithTag(first, WaitOverlay::kSpinnerTag))->isAnimating());
+        show(kind, "second");
+        EXPECT_EQ(overlay(), first.data());
+        EXPECT_EQ(overlaysMade(), 1);
+        EXPECT_TRUE(first->isVisible());
+        EXPECT_EQ(View::frameOf(first), frame);
+        EXPECT_TRUE(qobject_cast<ActivityIndicatorView*>(View::viewWithTag(first, WaitOverlay::kSpinnerTag))->isAnimating());
+        EXPECT_EQ(labelsShowing("first"), 0);
+        EXPECT_EQ(labelsShowing("second"), 1);
+        waitOverlay.hideIndicatorForLessTime(screen);
+        ASSERT_TRUE(overlaysGone());
+    }
+}
+
+// A show during the hide's pause takes the leaving overlay back: the end of the pause leaves
+// it in sight.
+TEST_F(WaitOverlayTest, AShowDuringTheHidesPauseKeepsTheOverlayInSight)
+{
+    waitOverlay.showIndicatorEx(screen, "first", false, nullptr);
+    QPointer<QWidget> dark(overlay());
+    waitOverlay.hideIndicator(screen);
+    EXPECT_TRUE(waitOverlay.isHiddenIndicator(screen));
+    // A probe due well after the hide's pause (half a second) ends.
+    bool pauseOver = false;
+    QTimer::singleShot(800, Qt::PreciseTimer, screen, [&pauseOver] { pauseOver = true; });
+    waitOverlay.showIndicatorEx(screen, "again", false, nullptr);
+    EXPECT_EQ(overlay(), dark.data());
+    QTRY_VERIFY_WITH_TIMEOUT(pauseOver, 5000);
+    EXPECT_FALSE(waitOverlay.isHiddenIndicator(screen));
+    EXPECT_TRUE(dark && dark->isVisible());
+    EXPECT_EQ(label()->text(), "again");
 }
 
 TEST_F(WaitOverlayTest, PlainShowKeepsTheOverlayAlreadyThere)
@@ -231,7 +296,9 @@ TEST_F(WaitOverlayTest, HidingLetsTheOverlayGoAfterThePause)
     waitOverlay.hideIndicator(screen);
     EXPECT_TRUE(waitOverlay.isHiddenIndicator(screen));
     EXPECT_TRUE(dark && dark->isVisible());  // still in sight during the pause
-    QTRY_VERIFY(dark.isNull());
+    QTRY_VERIFY(dark && !dark->isVisible());
+    // Out of sight it takes no touch: the screen under it gets them again.
+    EXPECT_NE(UserInput::widgetAt(UserInput::pointIn(screen, {160, 300})), dark.data());
 }
 
 TEST_F(WaitOverlayTest, CancelButtonsCallWhatTheDelegateAnswers)

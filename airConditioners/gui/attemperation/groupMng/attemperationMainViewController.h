@@ -227,6 +227,10 @@ private:
     void OnMainThreadAirConditionForCloudMode();
     void OnMainThreadAirConditionForCancelSleepCurve(bool unexecuted);
     void endWaitWithRefresh();
+    // A wait is two steps, so that a command leaves between them: the state that its answer
+    // is matched against, then the overlay.
+    bool beginWait();
+    void showWaitOverlay();
     void startTimerForOperationTimeout();
     void stopTimerForOperationTimeout();
     void OnTimerOperationTimeout();

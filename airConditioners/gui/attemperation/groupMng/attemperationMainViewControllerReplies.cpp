@@ -42,10 +42,21 @@ void onMainThreadWaiting(const std::function<void()>& work)
 
 void attemperationMainViewController::showIndicator()
 {
+    if (beginWait())
+        showWaitOverlay();
+}
+
+bool attemperationMainViewController::beginWait()
+{
     if (m_isShowIndicator.exchange(true))
-        return;
+        return false;
     ++m_waitStamp;
     m_waitAirconResponse = true;
+    return true;
+}
+
+void attemperationMainViewController::showWaitOverlay()
+{
     onMainThreadWaiting([this] {
         startTimerForOperationTimeout();
         Window* window = Window::mainWindow();
@@ -79,10 +90,11 @@ void attemperationMainViewController::hideIndicator()
         m_isShowIndicator = false;
         return;
     }
+    // The wait view stays on the window, hidden, with its overlay: the next wait only shows
+    // them again.
     m_waitView->setHidden(true);
     if (m_appOverlay)
         m_appOverlay->hideIndicatorForLessTime(m_waitView);
-    m_waitView->removeFromSuperview();
     m_isShowIndicator = false;
 }
 
@@ -167,22 +179,28 @@ void attemperationMainViewController::OnPowerBtnClicked()
 
 void attemperationMainViewController::setPowerCMD(int viewType)
 {
-    showIndicator();
+    // The wait begins before the command leaves, so that its answer finds it; the overlay is
+    // shown once the command is in the runner's hands and is drawn while the units get it.
+    const bool began = beginWait();
     m_statusMachine = kGroupPower;
     AirconCMDThreadFunction::setWaitMessageNum(1);
     // The powered-on page is shown: the group goes off; on any other page it goes on.
     AirconCMDThreadFunction::sendAirConGroupPowerCMD(viewType == kPoweredOnView ? 1 : 0, m_commandAnswers);
+    if (began)
+        showWaitOverlay();
 }
 
 void attemperationMainViewController::powerOnAndHealth()
 {
-    showIndicator();
+    const bool began = beginWait();
     AirconCMDThreadFunction::setWaitMessageNum(1);
     // One command switches the unit on in air mode with low wind and health on: a second
     // command for health alone would take the first one's place in the unit's newest-only
     // slot, and the unit would never be switched on. The unit's answer reports health.
     AirconCMDThreadFunction::sendAirConMultiCMD(
         {{"20e001", "30e002"}, {"20e007", "30e0M4"}, {"20e004", "30e0W4"}, {"20e00c", "30e002"}}, m_commandAnswers);
+    if (began)
+        showWaitOverlay();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,91 @@
+#pragma once
+
+// The floor of the benchmarks whose app path ends on unit sockets: the same bytes written raw
+// on loopback links of our own, each read on a thread of its own as a unit stand-in reads its
+// link.
+#include "BenchSockets.h"
+#include "BenchStats.h"
+#include "StandInWire.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace benchsockets {
+
+// The floor: `links` loopback connections of our own, each read on a thread of its own as a
+// unit stand-in reads its link; one message written raw on every link, one link after another,
+// until the last reader holds its message.
+class RawFanOut {
+public:
+    static constexpr std::chrono::seconds kBound{10};
+
+    RawFanOut(size_t links, size_t messageSize) : m_message(messageSize, 0x5a)
+    {
+        for (size_t i = 0; i < links; ++i) {
+            sockaddr_in address{};
+            const int listener = benchsockets::listenOnLoopback(address);
+            const int client = benchsockets::connectWithoutDelay(address);
+            const int server = ::accept(listener, nullptr, nullptr);
+            ::close(listener);
+            m_clients.push_back(client);
+            m_readers.emplace_back([this, server] {
+                std::vector<uint8_t> buffer(m_message.size());
+                while (standin::readFull(server, buffer.data(), buffer.size())) {
+                    const auto now = std::chrono::steady_clock::now();
+                    std::lock_guard lock(m_mutex);
+                    ++m_arrived;
+                    m_last = std::max(m_last, now);
+                    m_changed.notify_all();
+                }
+                ::close(server);
+            });
+        }
+    }
+    ~RawFanOut()
+    {
+        for (int client : m_clients)
+            ::shutdown(client, SHUT_RDWR);
+        for (auto& reader : m_readers)
+            reader.join();
+        for (int client : m_clients)
+            ::close(client);
+    }
+    RawFanOut(const RawFanOut&) = delete;
+    RawFanOut& operator=(const RawFanOut&) = delete;
+
+    // Microseconds from the first write until the last reader held its message; negative when
+    // a message did not arrive within the bound.
+    double writeOnEvery()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_arrived = 0;
+            m_last = {};
+        }
+        const auto start = std::chrono::steady_clock::now();
+        for (int client : m_clients)
+            standin::writeFull(client, m_message.data(), m_message.size());
+        std::unique_lock lock(m_mutex);
+        if (!m_changed.wait_for(lock, kBound, [&] { return m_arrived >= m_clients.size(); }))
+            return -1;
+        return benchstats::micros(m_last - start);
+    }
+
+private:
+    std::vector<uint8_t> m_message;
+    std::vector<int> m_clients;
+    std::vector<std::thread> m_readers;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    size_t m_arrived = 0;
+    std::chrono::steady_clock::time_point m_last{};
+};
+
+}  // namespace benchsockets
