@@ -103,7 +103,7 @@ void TabBarController::rebuildBar()
     if (!m_tabBar)
         return;
     for (QWidget* child : m_tabBar->subviews())
-        child->deleteLater();
+        View::removeFromSuperview(child), child->deleteLater();
     const int count = int(m_tabs.size());
     if (count == 0)
         return;

@@ -103,7 +103,7 @@ TableViewCell* AirAddGroupViewController::cellForRowAtIndexPath(TableView* table
         cell = new TableViewCell(TableViewCell::Style::Subtitle, "Cell");
     for (QWidget* child : cell->contentView()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (child != cell->textLabel() && child != cell->imageView() && child != cell->detailTextLabel())
-            child->deleteLater();
+            View::removeFromSuperview(child), child->deleteLater();
     cell->setAccessoryView(nullptr);
     const int count = int(m_groupList.size()) + 1;
     const QString picture = m_groupList.isEmpty() ? QString("btn_lower") : SetupUi::positionPicture(indexPath.row, count);

@@ -145,10 +145,12 @@ TableViewCell* AirConditionerEditorViewController::cellForRowAtIndexPath(TableVi
     TableViewCell* cell = tableView->dequeueReusableCellWithIdentifier("Cell");
     if (!cell)
         cell = new TableViewCell(TableViewCell::Style::Subtitle, "Cell");
+    // A reused cell's own labels come off at once: one waiting for deletion is neither drawn nor
+    // found with the row's new ones.
     for (QWidget* child : cell->contentView()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (child != cell->textLabel() && child != cell->imageView() && child != cell->detailTextLabel() &&
             child != m_acEditorBtn)
-            child->deleteLater();
+            View::removeFromSuperview(child), child->deleteLater();
     if (m_acEditorBtn->parentWidget() == cell->contentView() && indexPath.section != deleteSection())
         m_acEditorBtn->setParent(nullptr);
     cell->imageView()->setImage(Image());

@@ -87,7 +87,7 @@ TableViewCell* AirConditionerManageViewController::cellForRowAtIndexPath(TableVi
         cell = new TableViewCell(TableViewCell::Style::Subtitle, "Cell");
     for (QWidget* child : cell->contentView()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (child != cell->textLabel() && child != cell->imageView() && child != cell->detailTextLabel())
-            child->deleteLater();
+            View::removeFromSuperview(child), child->deleteLater();
     const Aircon& unit = *m_listOfAirConditionerManage[indexPath.section];
     const std::string nickname = unit.nickname();
     Label* caption = cell->textLabel();

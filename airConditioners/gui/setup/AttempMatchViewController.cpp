@@ -171,7 +171,7 @@ TableViewCell* AttempMatchViewController::cellForRowAtIndexPath(TableView* table
         cell = new TableViewCell(TableViewCell::Style::Value1, "Cell");
     for (QWidget* child : cell->contentView()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (child != cell->textLabel() && child != cell->imageView() && child != cell->detailTextLabel())
-            child->deleteLater();
+            View::removeFromSuperview(child), child->deleteLater();
     const int count = int(m_rowTexts.size());
     const QString picture = count == 1 ? QString("btn_lower") : SetupUi::positionPicture(indexPath.row, count);
     SetupUi::setRowBackground(cell, picture + "_nor.png", picture + "_sel.png");

@@ -693,6 +693,9 @@ TEST_F(ChineseUnitManagementTest, PurifierAndDesktopUnitPagesShowTheirRowsAndRen
         EXPECT_EQ(sent.back().field("mac"), unit.mac);
         EXPECT_EQ(sent.back().field("upname"), unit.newName);
         EXPECT_EQ(valueOf(page->tableView(), 0, "nameValue")->text(), QString::fromUtf8(unit.newName));
+        // Reloaded again, the row's reused cell holds its new name label only, at once.
+        page->tableView()->reloadData();
+        EXPECT_EQ(page->tableView()->cellForRowAtIndexPath({0, 0})->contentView()->findChildren<Label*>("nameValue").size(), 1);
         EXPECT_EQ(managerUnit(unit.mac)->nickname(), unit.newName);
         ASSERT_TRUE(tableRow(unit.mac));
         EXPECT_EQ(tableRow(unit.mac)->name(), unit.newName);
