@@ -487,6 +487,43 @@ TEST_F(ControlCommandTest, ARefreshQueuedBeforeTheTapLeavesTheCommandsWaitToItsT
     EXPECT_EQ(screen->currentViewType(), before);
 }
 
+// Back on the control tab, the units' cloud and curve state is fetched behind a wait. When the
+// user cancels that wait and taps a command before the fetch answers, the late answer leaves
+// the command's wait alone: with the unit silent, it ends at its time-out, with its alert.
+TEST_F(ControlCommandTest, ALateAnswerOfTheReturnsFetchLeavesANewerCommandsWaitToItsTimeOut)
+{
+    attemperationMainViewController* screen = ready();
+    ASSERT_TRUE(screen);
+    User::getLoginUser()->setControlSingel(true);
+    const std::string mac = manager()->getSelectedDevice()->WiFiMac();
+    const auto gate = ReplyGate::holdAnswersTo(standin, cloudstandin::DeviceOperations::kExtraPath);
+    ASSERT_TRUE(gate);
+    const size_t fetches = requestsTo(cloudstandin::DeviceOperations::kExtraPath).size();
+
+    mainMenuViewController* menu = menuOnTop();
+    UserInput::tap(menu->tabButtons().back());
+    ASSERT_TRUE(waitFor([&] { return menu->selectedViewController() == menu->settingsScreen(); }, kWaitMs));
+    UserInput::tap(menu->tabButtons().front());
+    ASSERT_TRUE(waitFor([&] { return requestsTo(cloudstandin::DeviceOperations::kExtraPath).size() > fetches; }, kWaitMs));
+    if (waitShown(screen)) {
+        QWidget* cancel = overlayCancelButton();
+        ASSERT_TRUE(cancel);
+        UserInput::tap(cancel);
+        ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden(); }, kWaitMs));
+    }
+
+    unitAt(mac.c_str()).setSilent(true);
+    ControlTimings::setScaleForTests(0.25);
+    tapPower(screen);
+    const std::uint64_t stamp = screen->waitStamp();
+    ASSERT_TRUE(waitShown(screen));
+    gate->release();
+    ASSERT_TRUE(waitFor([&] { return alertTagged(attemperationMainViewController::kTimeOutAlertTag) != nullptr; }, kWaitMs));
+    EXPECT_EQ(screen->waitStamp(), stamp);
+    EXPECT_TRUE(screen->isIndicatorHidden());
+    press(alertTagged(attemperationMainViewController::kTimeOutAlertTag), 0);
+}
+
 // During a wait only the focused unit's report with the command's serial number answers it:
 // the same unit with another serial number, and another unit of the group with the right one,
 // leave the wait running.

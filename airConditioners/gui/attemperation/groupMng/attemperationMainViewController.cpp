@@ -367,10 +367,15 @@ void attemperationMainViewController::refreshAfterAppearance(bool fetchExtraInfo
         return;
     }
     // The units' cloud and sleep-curve state is a web call: it runs on a worker behind the wait
-    // overlay, and the page is refreshed on the main thread after it.
+    // overlay, and the page is refreshed on the main thread after it. A wait begun since (the
+    // user cancelled this one and gave a command) is the command's: its answer ends it.
     WorkerHandOff::run(
         this, [units] { units->getExtraInfoOfDevices(2); },
-        [this] {
+        [this, stamp = m_waitStamp.load()] {
+            if (m_waitAirconResponse && m_waitStamp.load() != stamp) {
+                Log::info("the state fetched on appearing comes after a newer wait began; the wait goes on.");
+                return;
+            }
             reloadInfo();
             setPageCtrlStatus();
             hideIndicator();
