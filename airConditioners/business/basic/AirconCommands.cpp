@@ -114,10 +114,10 @@ void Aircon::issueCommand(const std::optional<Instructor>& cmd)
         return;
     }
     // The command leaves first: the log line wakes the log's thread, which would otherwise
-    // take the processor before the send. A command sent at once has its line already.
-    const bool sentHere = m_cmdSender && m_cmdSender->issueCommand(*cmd);
-    if (!sentHere)
-        Log::info("[%s] issue command:sn:%d cmd:%s ", mac.c_str(), cmd->cmdSN(), cmd->m_Cmd().c_str());
+    // take the processor before the send.
+    if (m_cmdSender)
+        m_cmdSender->issueCommand(*cmd);
+    Log::info("[%s] issue command:sn:%d cmd:%s ", mac.c_str(), cmd->cmdSN(), cmd->m_Cmd().c_str());
     if (!isLocalMachine())
         std::this_thread::sleep_for(LinkTimings::unitRelayIssuePause());
 }
