@@ -14,4 +14,7 @@ public:
     std::atomic<bool> waitCMDResponse{false};
     std::atomic<int> waitMessageNum{1};
     std::atomic<int> wait2MessageNum{1};
+    // The second message is the service's cloud-mode answer, not news of a cancelled curve
+    // (switching to cloud mode cancels a running curve on its way).
+    std::atomic<bool> awaitsCloudMode{false};
 };

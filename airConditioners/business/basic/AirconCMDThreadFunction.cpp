@@ -231,6 +231,7 @@ void start(Kind kind, int value, const AttributeValues* commands, const std::sha
         if (const auto state = status()) {
             state->waitMessageNum.store(1);
             state->wait2MessageNum.store(1);
+            state->awaitsCloudMode.store(true);
         }
     }
     std::lock_guard lock(g_recordsMutex);
@@ -331,6 +332,7 @@ void AirconCMDThreadFunction::setWaitMessageNum(int n)
     if (const auto state = status()) {
         state->waitMessageNum.store(1);
         state->wait2MessageNum.store(n == 2 ? 1 : 0);
+        state->awaitsCloudMode.store(false);
     }
 }
 
@@ -359,6 +361,12 @@ void AirconCMDThreadFunction::twoMessageReceived()
         state->wait2MessageNum.store(0);
 }
 
+bool AirconCMDThreadFunction::isWaitingForCloudMode()
+{
+    const auto state = status();
+    return state && state->waitCMDResponse.load() && state->awaitsCloudMode.load() && state->wait2MessageNum.load() > 0;
+}
+
 bool AirconCMDThreadFunction::isAllMessageReceived()
 {
     const auto state = status();
@@ -371,6 +379,7 @@ void AirconCMDThreadFunction::setCMDResponseDone()
         state->waitCMDResponse.store(false);
         state->waitMessageNum.store(0);
         state->wait2MessageNum.store(0);
+        state->awaitsCloudMode.store(false);
     }
 }
 

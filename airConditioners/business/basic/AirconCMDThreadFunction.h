@@ -35,6 +35,7 @@ public:
     static void oneMessageReceived();
     static void twoMessageReceived();
     static bool isAllMessageReceived();
+    static bool isWaitingForCloudMode();
     static void setCMDResponseDone();
     static void setCMDResponseCancel();
     static void cancelCurrentCMDThread();

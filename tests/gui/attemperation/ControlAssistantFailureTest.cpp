@@ -87,8 +87,10 @@ TEST_P(ControlAssistantFailureTest, APressEndsWithTheNothingHeardAnswerAndTheTab
     // The assistant no longer covers the tab: a tap on the power button is the tab's again.
     ASSERT_TRUE(UserInput::waitUntilReachable(screen->powerButton(), kBackInReach));
     saveScreenshot(Window::mainWindow(), "assistant_failure_back_on_the_tab");
+    const std::uint64_t waitsBefore = screen->waitStamp();
     UserInput::tap(screen->powerButton());
-    EXPECT_TRUE(waitFor([&] { return !screen->isIndicatorHidden(); }));
+    // The tap began a wait for the units' answer (a quick answer may have ended it already).
+    EXPECT_TRUE(waitFor([&] { return screen->waitStamp() > waitsBefore; }));
     EXPECT_FALSE(spirit->isAudioDialogOpen());
 }
 

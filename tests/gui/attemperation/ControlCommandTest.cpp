@@ -17,6 +17,7 @@
 
 #include <QEvent>
 
+#include <atomic>
 #include <thread>
 
 #include "kit/Button.h"
@@ -383,13 +384,23 @@ TEST_F(ControlCommandTest, ACurveLeftRunningAfterTheUnitsAnswerEndsTheWaitWithTh
 // Cloud adaptive waits for two messages: the unit's answer and the service's cloud-mode
 // answer ("AirconCloudMode"). Held at the service, the second keeps the wait after the unit has
 // answered; once it comes the wait ends with the refresh, before the time-out.
-TEST_F(ControlCommandTest, CloudAdaptiveWaitsForTheUnitAndTheServiceBothBeforeTheWaitEnds)
+// Cloud adaptive waits for the unit's answer and the service's "AirconCloudMode" both. With a
+// curve running on the unit, the switch cancels it on its way; the news of that cancel is not
+// the service's answer and leaves the wait running.
+class CloudAdaptiveWaitTest : public ControlCommandTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CloudAdaptiveWaitTest, TheUnitAndTheServiceBothAnswerBeforeTheWaitEnds)
 {
+    const bool curveRunning = GetParam();
     attemperationMainViewController* screen = readyOn(attemperationMainViewController::kPoweredOnView);
     ASSERT_TRUE(screen);
     const auto focused = manager()->getSelectedDevice();
     // Reached on the LAN only: the app itself switches it, the service answers the weather.
     focused->setIsOnlineOnServer(false);
+    focused->setBExecCurve(curveRunning);
+    std::atomic<bool> curveNews{false};
+    const auto newsToken = NotificationCenter::defaultCenter().addObserver(
+        "CancelCurve", nullptr, [&curveNews](const Notification&) { curveNews = true; });
     UnitStandIn& unit = unitAt(focused->WiFiMac().c_str());
     const size_t from = unit.receivedMessages().size();
     const auto gate = ReplyGate::holdAnswersTo(standin, cloudstandin::DeviceOperations::kCloudModePath);
@@ -406,7 +417,11 @@ TEST_F(ControlCommandTest, CloudAdaptiveWaitsForTheUnitAndTheServiceBothBeforeTh
     // The unit answered (its new mode is in the manager) while the service holds its answer.
     ASSERT_TRUE(waitFor([&] { return !commandsSince(unit, from).empty() && manager()->getRunMode() == 0; }, kWaitMs));
     ASSERT_TRUE(waitFor([&] { return !requestsTo(cloudstandin::DeviceOperations::kCloudModePath).empty(); }, kWaitMs));
+    if (curveRunning)  // the cancel's news has come and been handed to the screen
+        ASSERT_TRUE(waitFor([&] { return curveNews.load(); }, kWaitMs));
     drainMainQueue();
+    NotificationCenter::defaultCenter().removeObserver(newsToken);
+    EXPECT_EQ(curveNews.load(), curveRunning);
     EXPECT_TRUE(screen->waitAirconResponse());
     EXPECT_TRUE(waitShown(screen));
 
@@ -418,6 +433,9 @@ TEST_F(ControlCommandTest, CloudAdaptiveWaitsForTheUnitAndTheServiceBothBeforeTh
     drainMainQueue();
     EXPECT_EQ(alertTagged(attemperationMainViewController::kTimeOutAlertTag), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Curves, CloudAdaptiveWaitTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "running" : "none"; });
 
 // In demo mode the demo units answer on the spot: the power button and the page follow them,
 // with nothing on any unit's socket.

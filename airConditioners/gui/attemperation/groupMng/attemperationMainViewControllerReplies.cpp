@@ -415,6 +415,13 @@ void attemperationMainViewController::OnMainThreadAirConditionForCloudMode()
 
 void attemperationMainViewController::OnMainThreadAirConditionForCancelSleepCurve(bool unexecuted)
 {
+    // Cloud mode cancels a running curve on its way: its wait is for the service's cloud-mode
+    // answer, which the curve's news does not stand in for.
+    if (AirconCMDThreadFunction::isWaitingForCloudMode()) {
+        if (AirconMng* units = manager(); units && !unexecuted)
+            units->setBHaveSelectedCurve(units->afterCancelSleepCount() > 0);
+        return;
+    }
     const bool wasWaiting = AirconCMDThreadFunction::isWaitCMDResponse();
     AirconCMDThreadFunction::twoMessageReceived();
     const bool allIn = AirconCMDThreadFunction::isAllMessageReceived();
