@@ -10,12 +10,7 @@
 #include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
 
-#include <condition_variable>
 #include <functional>
-#include <optional>
-#include <stop_token>
-#include <thread>
-#include <utility>
 #include <mutex>
 #include <vector>
 
@@ -36,17 +31,6 @@ std::vector<Record>* g_parked = nullptr;
 // Records of threads still running when the state was dropped; kept until they are joined.
 std::vector<Record> g_retired;
 std::atomic<std::shared_ptr<AirconCMDStatus>> g_status;
-
-// The thread of the next command, started ahead and parked until its command comes: a thread
-// that has just been made waits for a processor behind everything else on a busy machine,
-// while a parked one is woken at once. Each command still runs on a thread of its own.
-struct ParkedThread {
-    std::mutex mutex;
-    std::condition_variable_any wake;
-    std::optional<std::pair<Kind, airconCtrlThreadInformation*>> job;
-    std::jthread thread;
-};
-std::shared_ptr<ParkedThread> g_next;  // under g_recordsMutex
 
 std::shared_ptr<AirconCMDStatus> status() { return g_status.load(); }
 
@@ -114,8 +98,6 @@ bool callManager(Kind kind, const char* name, AirconMng& manager, airconCtrlThre
     return false;
 }
 
-void parkNextThread();
-
 // The record outlives the thread: it stays in the current slot, the parked list or the
 // retired list until the thread has been joined.
 void threadBody(Kind kind, airconCtrlThreadInformation* info)
@@ -142,9 +124,6 @@ void threadBody(Kind kind, airconCtrlThreadInformation* info)
     const bool done = callManager(kind, name, *info->airconCtrl, *info);
     if (!quiet)
         Log::info("%s start.", name);
-    // The next command's thread is started now that this command is out; while this record
-    // still reads as running, so that nobody joins this thread under the lock it takes.
-    parkNextThread();
     const auto screen = info->mainObject.lock();
     if (!done) {
         AirconCMDThreadFunction::setCMDResponseCancel();
@@ -161,46 +140,6 @@ void threadBody(Kind kind, airconCtrlThreadInformation* info)
             screen->AirconCMDDelegateMessage(failed, nullptr);
     }
     Log::info("%s end.", name);
-}
-
-// Waits for its command (or the stop) and runs it.
-void parkedBody(std::stop_token stop, const std::shared_ptr<ParkedThread>& parked)
-{
-    std::unique_lock lock(parked->mutex);
-    if (!parked->wake.wait(lock, stop, [&] { return parked->job.has_value(); }))
-        return;
-    const auto [kind, info] = *parked->job;
-    lock.unlock();
-    threadBody(kind, info);
-}
-
-// Starts the next command's thread unless one waits already; nothing once the runner is gone.
-void parkNextThreadLocked()
-{
-    if (g_next || !g_parked)
-        return;
-    auto parked = std::make_shared<ParkedThread>();
-    parked->thread = std::jthread(parkedBody, parked);
-    g_next = std::move(parked);
-}
-
-void parkNextThread()
-{
-    std::lock_guard lock(g_recordsMutex);
-    parkNextThreadLocked();
-}
-
-// Stops a parked thread that got no command; called without g_recordsMutex held.
-void dropParkedThread(const std::shared_ptr<ParkedThread>& parked)
-{
-    if (!parked)
-        return;
-    {
-        std::lock_guard lock(parked->mutex);
-        parked->thread.request_stop();
-    }
-    parked->wake.notify_all();
-    parked->thread.join();
 }
 
 // Prepares the current record: finished parked records leave, a running current record is
@@ -241,16 +180,7 @@ void start(Kind kind, int value, const AttributeValues* commands, const std::sha
         info->paraminfo = *commands;
     info->mainObject = delegate;
     info->running.store(true);
-    if (const std::shared_ptr<ParkedThread> parked = std::exchange(g_next, nullptr)) {
-        info->threadHandle = std::move(parked->thread);
-        {
-            std::lock_guard hand(parked->mutex);
-            parked->job.emplace(kind, info.get());
-        }
-        parked->wake.notify_one();
-    } else {
-        info->threadHandle = std::jthread(threadBody, kind, info.get());
-    }
+    info->threadHandle = std::jthread(threadBody, kind, info.get());
 }
 
 }  // namespace
@@ -262,33 +192,26 @@ void AirconCMDThreadFunction::initAirconCMDThreadFunction()
         g_parked = new std::vector<Record>();
     if (!g_status.load())
         g_status.store(std::make_shared<AirconCMDStatus>());
-    parkNextThreadLocked();
 }
 
 void AirconCMDThreadFunction::deallocAirconCMDThreadFunction()
 {
-    std::shared_ptr<ParkedThread> next;
-    {
-        std::lock_guard lock(g_recordsMutex);
-        // Taken with the lists' end, so that no command thread parks another after it.
-        next = std::exchange(g_next, nullptr);
-        std::vector<Record> all = g_parked ? *g_parked : std::vector<Record>();
-        if (g_current)
-            all.push_back(g_current);
-        for (const auto& info : all) {
-            if (info->running.load()) {
-                info->cancel.store(true);
-                g_retired.push_back(info);
-            } else {
-                airconCtrlThreadInformation::resetAirconThreadInfor(info);
-            }
+    std::lock_guard lock(g_recordsMutex);
+    std::vector<Record> all = g_parked ? *g_parked : std::vector<Record>();
+    if (g_current)
+        all.push_back(g_current);
+    for (const auto& info : all) {
+        if (info->running.load()) {
+            info->cancel.store(true);
+            g_retired.push_back(info);
+        } else {
+            airconCtrlThreadInformation::resetAirconThreadInfor(info);
         }
-        delete g_parked;
-        g_parked = nullptr;
-        g_current.reset();
-        g_status.store(nullptr);
     }
-    dropParkedThread(next);
+    delete g_parked;
+    g_parked = nullptr;
+    g_current.reset();
+    g_status.store(nullptr);
 }
 
 void AirconCMDThreadFunction::sendAirConGroupPowerCMD(int power, const std::shared_ptr<AirconCMDDelegate>& delegate)

@@ -7,9 +7,7 @@
 class AirconCMDDelegate;
 
 // The command runner of the control screens: each user command runs on a thread of its own
-// that calls the unit manager and reports to the screen. The thread is started one command
-// ahead and waits parked for its command, so that a command does not wait for a new thread
-// to be scheduled. It also keeps the one wait state
+// that calls the unit manager and reports to the screen. It also keeps the one wait state
 // with which the screens count the replies to the newest command. The send, counting and
 // cancel operations are called on the main thread; the counting ones also on the thread of a
 // unit notification.

@@ -172,7 +172,7 @@ void CmdSender::CommandProcess(std::stop_token stop, std::shared_ptr<State> stat
     state->running.store(false);
 }
 
-bool CmdSender::issueCommand(const Instructor& command)
+void CmdSender::issueCommand(const Instructor& command)
 {
     // The unit may end during its own send below: only the state is used after it.
     const std::shared_ptr<State> state = m_state;
@@ -180,7 +180,6 @@ bool CmdSender::issueCommand(const Instructor& command)
     std::optional<Instructor> atOnce;
     uint64_t taken = 0;
     bool threadHasWork = true;
-    bool sentHere = false;
     {
         std::lock_guard lock(state->mutex);
         // Only the newest command counts, except that the unit's own queries, keep-alives and
@@ -224,11 +223,9 @@ bool CmdSender::issueCommand(const Instructor& command)
         // A command sent whole here leaves the command thread nothing to do: it is not woken
         // (a wake-up per unit of a group command only takes a processor from the sends).
         threadHasWork = state->restPending || (state->current && state->current->cnt() >= 1) || !state->afterCurrent.empty();
-        sentHere = sent == GroupCommandIssueDelegate::ImmediateSend::sent;
     }
     if (threadHasWork)
         state->wake.notify_all();
-    return sentHere;
 }
 
 bool CmdSender::isWaitingFor(int32_t sn) const

@@ -30,8 +30,7 @@ public:
     // it at once through the delegate's sendAtOnce when nothing is pending or being sent, else
     // wakes the thread; the unit's own status queries, keep-alives and alarm stops wait behind
     // a command still to be sent instead. Any thread; never waits on the link.
-    // True when the command was sent whole here, on the calling thread.
-    bool issueCommand(const Instructor& command);
+    void issueCommand(const Instructor& command);
     bool isWaitingFor(int32_t sn) const;
     // Nothing is left to send: the current command has no sends left and none waits behind it.
     bool idle() const;
