@@ -3,6 +3,8 @@
 // unbinding, extra information, reply matching and the demo start.
 #include "UnitTestSupport.h"
 
+#include "ClaimedUdpPort.h"
+
 #include "DeviceOperations.h"
 
 #include "basic/AirPurifier.h"
@@ -53,7 +55,8 @@ protected:
     void SetUp() override
     {
         UnitFixture::SetUp();
-        discoveryPort = freePort();
+        discoveryPort = discoveryClaim.port();
+        ASSERT_GT(discoveryPort, 0);
         Settings::shared().set("discovery", "port", std::to_string(discoveryPort));
         Settings::shared().set("discovery", "broadcast_address", "127.255.255.255");
         AppState::shared().setWiFiConnected(true);
@@ -97,6 +100,7 @@ protected:
     }
 
     DeviceOperations devices{standin, accounts};
+    ClaimedUdpPort discoveryClaim;
     int discoveryPort = 0;
 };
 

@@ -1,3 +1,4 @@
+#include "ClaimedUdpPort.h"
 #include "Discovery.h"
 #include "ProtocolTestSupport.h"
 #include "ProtocolTypes.h"
@@ -145,7 +146,7 @@ protected:
     void SetUp() override
     {
         unitPort = protocoltest::freePort();
-        discoveryPort = protocoltest::freePort();
+        discoveryPort = discoveryClaim.port();
         ASSERT_GT(unitPort, 0);
         ASSERT_GT(discoveryPort, 0);
     }
@@ -172,6 +173,7 @@ protected:
     }
 
     int unitPort = 0;
+    ClaimedUdpPort discoveryClaim;
     int discoveryPort = 0;
     std::vector<std::unique_ptr<UnitStandIn>> units;
 };

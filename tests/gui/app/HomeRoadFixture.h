@@ -5,6 +5,7 @@
 // 127.0.0.N (run inside a network namespace), and the app starts with the real login screen,
 // the app's hand-over, its own unit manager and the menu's screens the test hands in.
 #include "AppTestSupport.h"
+#include "ClaimedUdpPort.h"
 #include "UserInput.h"
 
 #include "AppUpdateOperation.h"
@@ -106,7 +107,7 @@ protected:
             cloudstandin::RelayServiceLink("127.0.0.1", port).startSmartMode(macs);
         });
         const int unitPort = homeroad::freeLoopbackPort();
-        discoveryPort = homeroad::freeLoopbackPort();
+        discoveryPort = discoveryClaim.port();
         ASSERT_GT(unitPort, 0);
         ASSERT_GT(discoveryPort, 0);
         Settings::shared().set("unit", "port", std::to_string(unitPort));
@@ -304,5 +305,6 @@ protected:
     cloudstandin::AppUpdateOperation appUpdate{standin, accounts};
     RelayStandIn relay;
     std::vector<std::unique_ptr<UnitStandIn>> unitStandIns;
+    ClaimedUdpPort discoveryClaim;
     int discoveryPort = 0;
 };

@@ -417,8 +417,9 @@ TEST_P(CloudAdaptiveWaitTest, TheUnitAndTheServiceBothAnswerBeforeTheWaitEnds)
     // The unit answered (its new mode is in the manager) while the service holds its answer.
     ASSERT_TRUE(waitFor([&] { return !commandsSince(unit, from).empty() && manager()->getRunMode() == 0; }, kWaitMs));
     ASSERT_TRUE(waitFor([&] { return !requestsTo(cloudstandin::DeviceOperations::kCloudModePath).empty(); }, kWaitMs));
-    if (curveRunning)  // the cancel's news has come and been handed to the screen
+    if (curveRunning) {  // the cancel's news has come and been handed to the screen
         ASSERT_TRUE(waitFor([&] { return curveNews.load(); }, kWaitMs));
+    }
     drainMainQueue();
     NotificationCenter::defaultCenter().removeObserver(newsToken);
     EXPECT_EQ(curveNews.load(), curveRunning);

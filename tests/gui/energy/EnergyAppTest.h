@@ -6,6 +6,7 @@
 // The home is one group holding two air conditioners and a purifier; the app's clock stands
 // at Thursday 4 June 2015, 10:00.
 #include "AppTestSupport.h"
+#include "ClaimedUdpPort.h"
 #include "EnergyTestClock.h"
 #include "NetworkTestSupport.h"
 #include "UserInput.h"
@@ -73,7 +74,8 @@ protected:
         ASSERT_TRUE(relay.start());
         accounts.setRelayServer("127.0.0.1", relay.port());
         const int unitPort = unusedLoopbackPort();
-        const int discoveryPort = unusedLoopbackPort();
+        const int discoveryPort = discoveryClaim.port();
+        ASSERT_GT(discoveryPort, 0);
         Settings::shared().set("unit", "port", std::to_string(unitPort));
         Settings::shared().set("discovery", "port", std::to_string(discoveryPort));
         Settings::shared().set("discovery", "broadcast_address", "127.255.255.255");
@@ -245,5 +247,6 @@ protected:
     cloudstandin::EnergyOperations energy{standin, accounts};
     cloudstandin::SleepLineOperations sleepLines{standin, accounts};
     RelayStandIn relay;
+    ClaimedUdpPort discoveryClaim;
     std::vector<std::unique_ptr<UnitStandIn>> unitStandIns;
 };

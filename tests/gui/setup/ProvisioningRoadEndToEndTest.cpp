@@ -160,8 +160,9 @@ TEST_F(ProvisioningRoadTest, AModuleThatDoesNotAnswerGivesTheNotFoundAlertWhichS
         ASSERT_TRUE(waitFor([&] { return !shown; }, kWaitMs));
         notFound = visibleAlertWithTag(findWifiViewController::kNotFoundAlertTag);
         ASSERT_TRUE(notFound);
-        if (c.listening)
+        if (c.listening) {
             EXPECT_GE(module->infoRequests(), 4);
+        }
         // The settings open, and the alert waits for the user's return; no new search.
         const int searches = c.listening ? module->infoRequests() : 0;
         shown = notFound;
@@ -170,8 +171,9 @@ TEST_F(ProvisioningRoadTest, AModuleThatDoesNotAnswerGivesTheNotFoundAlertWhichS
         notFound = visibleAlertWithTag(findWifiViewController::kNotFoundAlertTag);
         ASSERT_TRUE(notFound);
         EXPECT_TRUE(logHas("can not open"));
-        if (c.listening)
+        if (c.listening) {
             EXPECT_EQ(module->infoRequests(), searches);
+        }
         EXPECT_EQ(top<findWifiViewController>(), list);
         press(notFound, 1);  // leave
         ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }, kWaitMs));

@@ -369,8 +369,9 @@ TEST_F(SetupScreensTest, TheCloudModePickerChangesTheFocusedUnitsCityAndReturnsT
         ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }, kWaitMs));
         EXPECT_EQ(navigation()->viewControllers().size(), 2u);
         EXPECT_EQ(devices.unitsOf(kAccount).front().city, refused ? cityBefore : std::string("101010300"));
-        if (refused)
+        if (refused) {
             EXPECT_TRUE(alertWithTag(AppDelegate::kFailureAlertTag));
+        }
         closeApp();
     }
 }
