@@ -263,7 +263,7 @@ int main(int argc, char** argv)
         if (arrived && !floor)
             floor = std::make_unique<benchsockets::RawFanOut>(1, unit.receivedMessages().at(*arrived).size());
         if (getenv("BENCH_TRACE"))
-            std::fprintf(stderr, "flip %d arrived %d after %.0f us\n", i, arrived, flips.back());
+            std::fprintf(stderr, "flip %d arrived %d after %.0f us\n", i, arrived ? int(*arrived) : -1, flips.back());
         // The unit's answer ends the screen's wait before the next flip.
         if (!arrived || !pumpUntil([&] { return !screen->isWaitingForFunction(); }))
             ++unanswered;

@@ -236,7 +236,7 @@ int benchTimerFetch()
     const auto storeTasks = [&](int count) {
         for (int i = tasksStored; i < count; ++i) {
             const bool purifier = i % 2 == 1;
-            char time[6];
+            char time[8];
             std::snprintf(time, sizeof time, "%02d:%02d", (i / 60) % 24, i % 60);
             cloudstandin::WeekTimingOperations::Task task;
             task.taskid = "T" + std::to_string(i);

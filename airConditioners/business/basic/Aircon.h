@@ -285,7 +285,7 @@ private:
     void issueQuery(const char* code);
     // Report parsing.
     void parseAlarmReport(int alarmCount, const std::vector<std::string>& codes);
-    UserInfo parseStatusReport(int32_t sn, const std::vector<struct _attr_st>& attrs);
+    UserInfo parseStatusReport(int32_t sn, const std::vector<struct _attr_st>& attrs, bool firstSinceLink);
     bool belongsToCurrentGroup() const;
     bool isFocusedUnit() const;
 

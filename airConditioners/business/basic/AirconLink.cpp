@@ -700,7 +700,7 @@ void Aircon::parseReport(const Notification& notification)
         return;
     }
     Log::info("!!! [%s] received report status  !!!", mac.c_str());
-    UserInfo changes = parseStatusReport(sn, attrs);
+    UserInfo changes = parseStatusReport(sn, attrs, !isSynced());
     m_isSynced.store(true);
     m_isOnline.store(true);
     m_canBeConnect.store(true);
@@ -743,7 +743,7 @@ void Aircon::parseAlarmReport(int alarmCount, const std::vector<std::string>& co
     }
 }
 
-UserInfo Aircon::parseStatusReport(int32_t sn, const std::vector<_attr_st>& attrs)
+UserInfo Aircon::parseStatusReport(int32_t sn, const std::vector<_attr_st>& attrs, bool firstSinceLink)
 {
     const std::string mac = WiFiMac();
     const int count = static_cast<int>(attrs.size());
@@ -775,9 +775,13 @@ UserInfo Aircon::parseStatusReport(int32_t sn, const std::vector<_attr_st>& attr
         return changes;
 
     Log::info("changed status:%zu keys", changes.size());
-    if (sn == unitproto::serial::kKeepAlive)
-        m_bExecCurve.store(true);
-    else if (changes.count("runMode") || changes.count("windSpeed") || changes.count("stemp"))
+    // A curve's commands carry the keep-alive serial number, so a change reported under it is
+    // the curve's doing. The first report since the link answers the link's own status query
+    // and changes everything the unit had: whether a curve runs then is the service's to say.
+    if (sn == unitproto::serial::kKeepAlive) {
+        if (!firstSinceLink)
+            m_bExecCurve.store(true);
+    } else if (changes.count("runMode") || changes.count("windSpeed") || changes.count("stemp"))
         m_bExecCurve.store(false);
     if (!isDesktopAC()) {
         constexpr int kCloudMode = 254;

@@ -128,7 +128,9 @@ void findWifiViewController::stopObserving()
 
 void findWifiViewController::searchADWiFiInfoThread()
 {
-    if (!m_targetAlertView) {
+    // An alert still fading out from the last search goes with its progress view: a search
+    // begun meanwhile gets its own.
+    if (!m_targetAlertView || m_targetAlertView->isDismissing()) {
         m_targetAlertView = new BQAlertView(SetupUi::text("tishi"), SetupUi::text("searchForNetwork"), nullptr,
                                             SetupUi::text("cancel"));
         m_targetAlertView->setObjectName("searchingAlert");

@@ -68,7 +68,7 @@ private:
     std::vector<APInfo> m_apArray;
     std::shared_ptr<ADHocCtrler> m_ADH;
     QPointer<BQAlertView> m_targetAlertView;
-    BQProcessingView* m_processingView = nullptr;
+    QPointer<BQProcessingView> m_processingView;
     QSizeF m_headerSize;
     bool m_viewPoped = false;
     TableView* m_tableView = nullptr;

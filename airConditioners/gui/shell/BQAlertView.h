@@ -46,6 +46,8 @@ public:
     int numberOfButtons() const { return int(m_buttons.size()); }
     // The alert has a superview (it is on show).
     bool visible() const { return parentWidget() != nullptr; }
+    // True from the start of a dismissal: the alert fades out and goes, and is not shown again.
+    bool isDismissing() const { return m_dismissing; }
     QWidget* customSubview() const { return m_customSubview; }
     void setCustomSubview(QWidget* view);
     // The outer width; while shown at most the superview's width minus 20. Shadows the

@@ -112,6 +112,33 @@ TEST_F(UnitRuntimeTest, LanPowerOnPutsOneCommandOnTheUnitsSocketAndItsReportPost
     EXPECT_TRUE(unit->isWaitingFor(command->cmdSN()));
 }
 
+// A curve's commands carry the keep-alive serial number, so a keep-alive answer that changes
+// the unit's settings marks a running curve. The answer to the link's own status query changes
+// everything the unit had and marks none, whenever it comes: the service's list says that.
+TEST_F(UnitRuntimeTest, OnlyALaterKeepAliveAnswerThatChangesTheSettingsMarksARunningCurve)
+{
+    auto& sim = startUnit("127.0.0.2", kMacA);
+    Recorder recorder({Aircon::kStatusChanged, Aircon::kStatusNoChanged});
+    auto unit = lanUnit(sim);
+    ASSERT_TRUE(unit->Login());
+    ASSERT_TRUE(pump([&] { return unit->didSync(); }));
+    EXPECT_FALSE(unit->bExecCurve());
+
+    // The same settings again: no change, no curve.
+    const size_t unchanged = recorder.named(Aircon::kStatusNoChanged).size();
+    ASSERT_TRUE(sim.sendStatusReport(unitproto::serial::kKeepAlive));
+    ASSERT_TRUE(pump([&] { return recorder.named(Aircon::kStatusNoChanged).size() > unchanged; }));
+    EXPECT_FALSE(unit->bExecCurve());
+
+    // Switched off under the keep-alive serial number: the curve's doing.
+    auto off = sim.statusData();
+    off[17] = static_cast<uint8_t>(off[17] & ~1);
+    sim.setStatusData(off);
+    ASSERT_TRUE(sim.sendStatusReport(unitproto::serial::kKeepAlive));
+    ASSERT_TRUE(pump([&] { return unit->getPowerSts() == 2; }));
+    EXPECT_TRUE(unit->bExecCurve());
+}
+
 TEST_F(UnitRuntimeTest, ARefusedSettingIsAnsweredWith40017)
 {
     auto& sim = startUnit("127.0.0.2", kMacA);

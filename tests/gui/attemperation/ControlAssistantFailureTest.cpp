@@ -46,11 +46,11 @@ TEST_P(ControlAssistantFailureTest, APressEndsWithTheNothingHeardAnswerAndTheTab
     ASSERT_TRUE(waitFor([&] { return screen->spiritView() && screen->isIndicatorHidden(); }));
     NorvoSpirit* spirit = screen->spiritView();
     ASSERT_TRUE(UserInput::waitUntilReachable(spirit->speakBtn()));
-    // The first press switches the assistant on and it greets.
+    // The first press switches the assistant on and it greets. The bubble shows for its stay
+    // whether or not the voice has finished, so each is awaited on its own.
     UserInput::tap(spirit->speakBtn());
-    ASSERT_TRUE(waitFor([&] {
-        return spirit->lowerDialogView()->alpha() > 0.99 && !spirit->isSpeaking() && !output.sounds.empty();
-    }));
+    ASSERT_TRUE(waitFor([&] { return spirit->lowerDialogView()->alpha() > 0.99; }));
+    ASSERT_TRUE(waitFor([&] { return !spirit->isSpeaking() && !output.sounds.empty(); }));
     const QString greeting = spirit->lowerTextLabel()->text();
 
     switch (GetParam()) {

@@ -53,14 +53,16 @@ protected:
         EXPECT_TRUE(UserInput::waitUntilReachable(screen->spiritView()->speakBtn()));
         return screen;
     }
-    // The first press switches the assistant on; it greets.
+    // The first press switches the assistant on; it greets. The bubble shows for its stay
+    // whether or not the voice has finished, so each is awaited on its own.
     void switchOn(attemperationMainViewController* screen)
     {
         UserInput::tap(screen->spiritView()->speakBtn());
         ASSERT_TRUE(waitFor([&] {
             return screen->spiritView()->lowerTextLabel()->text() == QStringLiteral("你好，欢迎使用诺沃泊屿语音系统！")
-                   && screen->spiritView()->lowerDialogView()->alpha() > 0.99 && !screen->spiritView()->isSpeaking();
+                   && screen->spiritView()->lowerDialogView()->alpha() > 0.99;
         }));
+        ASSERT_TRUE(waitFor([&] { return !output.sounds.empty() && !screen->spiritView()->isSpeaking(); }));
     }
     // A spoken request heard as `text`, from the fixture utterance.
     void say(attemperationMainViewController* screen, const char* text)

@@ -126,6 +126,31 @@ TEST_F(ProvisioningRoadTest, ANewUnitIsConfiguredBoundAndFoundOnTheHomeNetwork)
     EXPECT_EQ(stages, (std::vector<std::string>{"stage 1", "stage 2", "stage 3"}));
 }
 
+// "Try again" pressed as soon as the not-found alert shows, while the first search's alert is
+// still fading out: the new search shows a searching alert of its own until its answer comes.
+TEST_F(ProvisioningRoadTest, TryingAgainAtOnceShowsTheNewSearchsOwnSearchingAlert)
+{
+    findWifiViewController* list = openNetworkList();  // no module listens
+    ASSERT_TRUE(list);
+    AlertView* notFound = visibleAlertWithTag(findWifiViewController::kNotFoundAlertTag);
+    ASSERT_TRUE(notFound);
+    const QPointer<BQAlertView> first = list->searchingAlert();  // fading out, or gone already
+    EXPECT_TRUE(!first || first->isDismissing());
+    QPointer<AlertView> shown = notFound;
+    press(notFound, 0);
+    ASSERT_TRUE(waitFor([&] {
+        const BQAlertView* searching = list->searchingAlert();
+        return searching && searching != first.data() && searching->visible();
+    }, kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return !shown; }, kWaitMs));
+    notFound = visibleAlertWithTag(findWifiViewController::kNotFoundAlertTag);
+    ASSERT_TRUE(notFound);
+    ASSERT_TRUE(waitFor([&] { return !list->searchingAlert() || !list->searchingAlert()->visible(); }, kWaitMs));
+    press(notFound, 1);  // leave
+    ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }, kWaitMs));
+    closeApp();
+}
+
 TEST_F(ProvisioningRoadTest, AModuleThatDoesNotAnswerGivesTheNotFoundAlertWhichSearchesAgainOrLeaves)
 {
     struct Case {

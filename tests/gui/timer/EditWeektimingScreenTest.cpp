@@ -254,8 +254,9 @@ TEST_F(EditWeektimingScreenTest, CaptionsStandClearOfTheirValuesAndPowerSaysOnAn
         }
         WeektimingSettingCell* power = rowOf(EditWeektimingViewController::PowerSetting);
         EXPECT_EQ(power->powerOnLabel()->text(), text("switchOnOff_on"));
-        if (language == "fr")
+        if (language == "fr") {
             EXPECT_EQ(power->powerOnLabel()->text() + "/" + power->powerOffLabel()->text(), "ON/OFF");
+        }
         for (int setting : {EditWeektimingViewController::TimeSetting, EditWeektimingViewController::RepeatSetting,
                             EditWeektimingViewController::UnitsSetting}) {
             WeektimingSettingCell* row = rowOf(setting);
