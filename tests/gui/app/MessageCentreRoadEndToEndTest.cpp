@@ -293,7 +293,8 @@ TEST_F(MessageCentreRoadTest, MessagesDeleteInEditModeAndOnTheirPageAfterAConfir
     const int marked = messageRow(centre, kMarkup);
     ASSERT_GE(marked, 2);
     openRow(centre, marked);
-    EXPECT_TRUE(detailsOnTop()->webView()->textBrowser()->toPlainText().contains(kMarkup));
+    // The page is read off the main thread; it shows when read.
+    EXPECT_TRUE(waitFor([&] { return detailsOnTop()->webView()->textBrowser()->toPlainText().contains(kMarkup); }, kWaitMs));
     tapWhenReachable(barButton(true));
     ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr; }, kWaitMs));
     tapWhenReachable(onlyAlert()->buttonAtIndex(0));  // cancel

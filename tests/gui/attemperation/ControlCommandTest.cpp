@@ -362,8 +362,10 @@ TEST_F(ControlCommandTest, ACurveLeftRunningAfterTheUnitsAnswerEndsTheWaitWithTh
     AlertView* confirmation = nullptr;
     ASSERT_TRUE(waitFor([&] { return (confirmation = alertTagged(powerONViewController::kModeConfirmationTag + wanted)) != nullptr; },
                         kWaitMs));
+    const std::uint64_t waitsBefore = screen->waitStamp();
     press(confirmation, 0);
-    ASSERT_TRUE(waitShown(screen));
+    // The confirmation began a wait (the quick answers may have ended it already).
+    ASSERT_TRUE(waitFor([&] { return screen->waitStamp() > waitsBefore; }, kWaitMs));
     // The wait says what it waits for, in the user's language.
     auto* waitText = screen->waitView()->findChild<Label*>("waitLabel");
     ASSERT_TRUE(waitText);
