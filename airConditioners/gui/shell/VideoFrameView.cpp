@@ -3,10 +3,13 @@
 #include <QPainter>
 #include <QVideoFrame>
 
+#include <algorithm>
+
 VideoFrameView::VideoFrameView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
+    m_clock.start();
 }
 
 void VideoFrameView::showFrame(const QVideoFrame& frame)
@@ -21,9 +24,12 @@ void VideoFrameView::showFrame(const QVideoFrame& frame)
     m_frameConverted = false;
     // A frame that follows the last one painted too closely waits for the next: the newest
     // frame is kept, so the clip's last picture before a pause is still shown when painted.
-    if (m_sinceShown.isValid() && m_sinceShown.elapsed() < 1000 / kMaxFramesPerSecond)
+    // Each frame taken moves the next one's time on by a period, so frames that come a little
+    // early are taken and the rate over time still keeps under the cap.
+    const double now = m_clock.nsecsElapsed() / 1e6;
+    if (now < m_nextFrameDueMs - kEarlyFrameMs)
         return;
-    m_sinceShown.start();
+    m_nextFrameDueMs = std::max(m_nextFrameDueMs, now - kEarlyFrameMs) + 1000.0 / kMaxFramesPerSecond;
     // Until the first frame the page shows through; from then on each frame covers the widget.
     if (!testAttribute(Qt::WA_OpaquePaintEvent))
         setAttribute(Qt::WA_OpaquePaintEvent);
