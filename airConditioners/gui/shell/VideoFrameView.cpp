@@ -3,8 +3,6 @@
 #include <QPainter>
 #include <QVideoFrame>
 
-#include <algorithm>
-
 VideoFrameView::VideoFrameView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -24,12 +22,8 @@ void VideoFrameView::showFrame(const QVideoFrame& frame)
     m_frameConverted = false;
     // A frame that follows the last one painted too closely waits for the next: the newest
     // frame is kept, so the clip's last picture before a pause is still shown when painted.
-    // Each frame taken moves the next one's time on by a period, so frames that come a little
-    // early are taken and the rate over time still keeps under the cap.
-    const double now = m_clock.nsecsElapsed() / 1e6;
-    if (now < m_nextFrameDueMs - kEarlyFrameMs)
+    if (!m_pacer.take(m_clock.nsecsElapsed() / 1e6))
         return;
-    m_nextFrameDueMs = std::max(m_nextFrameDueMs, now - kEarlyFrameMs) + 1000.0 / kMaxFramesPerSecond;
     // Until the first frame the page shows through; from then on each frame covers the widget.
     if (!testAttribute(Qt::WA_OpaquePaintEvent))
         setAttribute(Qt::WA_OpaquePaintEvent);

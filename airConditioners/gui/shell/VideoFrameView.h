@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FramePacer.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QVideoFrame>
@@ -44,5 +46,5 @@ private:
     QImage m_image;
     long long m_frames = 0;
     QElapsedTimer m_clock;
-    double m_nextFrameDueMs = 0;  // on m_clock: when the next frame may be taken for painting
+    FramePacer m_pacer{kMaxFramesPerSecond, kEarlyFrameMs};
 };
