@@ -13,11 +13,19 @@ IMAGES="$ROOT/airConditioners/resources/images"
 FONT="/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 SIZE="160x284"      # half the phone screen; the layer scales it up
 CLIP_SECONDS=2
+# The layer paints at most 15 frames a second: a clip made at that rate is decoded and handed
+# over only for frames that are shown. The drift speeds are per frame, set for 25 frames a
+# second and scaled to keep the same drift per second.
+RATE=15
 mkdir -p "$VIDEOS" "$IMAGES"
 
 encode() {  # encode <output> <lavfi graph>
   ffmpeg -hide_banner -loglevel error -y -f lavfi -i "$2" -t "$CLIP_SECONDS" -an \
     -c:v libvpx-vp9 -b:v 0 -crf 45 -deadline good -cpu-used 4 -pix_fmt yuv420p "$1"
+}
+
+speed() {  # speed <per frame at 25 frames a second>
+  awk -v s="$1" -v r="$RATE" 'BEGIN { printf "%.5f", s * 25 / r }'
 }
 
 # mode: two gradient colours and the drift speed of each clip
@@ -30,9 +38,9 @@ declare -A COLOURS=(
 )
 for mode in "${!COLOURS[@]}"; do
   read -r c0 c1 <<<"${COLOURS[$mode]}"
-  encode "$VIDEOS/airMode_${mode}.mp4" "gradients=s=$SIZE:c0=$c0:c1=$c1:nb_colors=2:speed=0.02:type=linear:seed=1"
-  encode "$VIDEOS/airMode_${mode}_1.mp4" "gradients=s=$SIZE:c0=$c1:c1=$c0:nb_colors=2:speed=0.015:type=radial:seed=2"
-  encode "$VIDEOS/airMode_${mode}_2.mp4" "gradients=s=$SIZE:c0=$c0:c1=$c1:nb_colors=2:speed=0.015:type=radial:seed=3"
+  encode "$VIDEOS/airMode_${mode}.mp4" "gradients=s=$SIZE:c0=$c0:c1=$c1:nb_colors=2:speed=$(speed 0.02):type=linear:seed=1:r=$RATE"
+  encode "$VIDEOS/airMode_${mode}_1.mp4" "gradients=s=$SIZE:c0=$c1:c1=$c0:nb_colors=2:speed=$(speed 0.015):type=radial:seed=2:r=$RATE"
+  encode "$VIDEOS/airMode_${mode}_2.mp4" "gradients=s=$SIZE:c0=$c0:c1=$c1:nb_colors=2:speed=$(speed 0.015):type=radial:seed=3:r=$RATE"
 done
 
 # Digits: 8 frames of the digit rising into place and brightening; the last frame stays.

@@ -87,8 +87,10 @@ struct Sample {
     long long framesShown = 0;
     int threads = 0;
     double rssMiB = 0;
+    double pssMiB = 0;  // resident memory with shared pages split among their sharers
     std::map<std::string, long long> slices;     // by thread: times it was put on a processor
     std::map<std::string, long long> runningNs;  // by thread: time on a processor
+    std::map<std::string, std::string> names;    // by thread: its name
 };
 
 // Run time between two samples of the threads alive at both, in seconds: finer than the
@@ -132,8 +134,11 @@ Sample sample(pid_t pid, const Probe& probe)
         std::ifstream schedstat(task.path() / "schedstat");
         long long running = 0, waiting = 0, slices = 0;
         if (schedstat >> running >> waiting >> slices) {
-            s.slices[task.path().filename().string()] = slices;
-            s.runningNs[task.path().filename().string()] = running;
+            const std::string id = task.path().filename().string();
+            s.slices[id] = slices;
+            s.runningNs[id] = running;
+            std::ifstream comm(task.path() / "comm");
+            std::getline(comm, s.names[id]);
         }
     }
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -144,6 +149,10 @@ Sample sample(pid_t pid, const Probe& probe)
         else if (line.rfind("VmRSS:", 0) == 0)
             s.rssMiB = std::stod(line.substr(6)) / 1024.0;
     }
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    while (std::getline(rollup, line))
+        if (line.rfind("Pss:", 0) == 0)
+            s.pssMiB = std::stod(line.substr(4)) / 1024.0;
     return s;
 }
 
@@ -152,14 +161,33 @@ bool allLinked(const std::vector<std::unique_ptr<UnitStandIn>>& units)
     return std::all_of(units.begin(), units.end(), [](const auto& unit) { return unit->connectionCount() > 0; });
 }
 
+// Run time between two samples by thread name (threads alive at both), the busiest first: where
+// the CPU time goes.
+void printBusiestThreads(const Sample& before, const Sample& after, double seconds)
+{
+    std::map<std::string, long long> byName;
+    for (const auto& [thread, running] : after.runningNs)
+        if (const auto it = before.runningNs.find(thread); it != before.runningNs.end())
+            byName[after.names.at(thread)] += running - it->second;
+    std::vector<std::pair<long long, std::string>> busiest;
+    for (const auto& [name, ns] : byName)
+        busiest.push_back({ns, name});
+    std::sort(busiest.rbegin(), busiest.rend());
+    busiest.resize(std::min<size_t>(busiest.size(), 6));
+    std::printf("  busiest threads of the app:");
+    for (const auto& [ns, name] : busiest)
+        std::printf("  %s %.3f %%", name.c_str(), 100.0 * static_cast<double>(ns) / 1e9 / seconds);
+    std::printf("\n");
+}
+
 void print(const char* name, const Sample& before, const Sample& after, double seconds, const char* note)
 {
     const double cpu = after.probeCpuSeconds - before.probeCpuSeconds;
     const double run = runSecondsBetween(before, after);
     std::printf("  %-28s CPU %6.3f s = %6.3f %% of one core  %7.1f wakeups/s (all threads; %.1f/s on those alive "
-                "at both samples, run time %.4f s)  %3d threads  RSS %6.1f MiB%s\n",
+                "at both samples, run time %.4f s)  %3d threads  RSS %6.1f MiB  PSS %6.1f MiB%s\n",
                 name, cpu, 100.0 * cpu / seconds, static_cast<double>(after.switches - before.switches) / seconds,
-                static_cast<double>(wakeupsBetween(before, after)) / seconds, run, after.threads, after.rssMiB, note);
+                static_cast<double>(wakeupsBetween(before, after)) / seconds, run, after.threads, after.rssMiB, after.pssMiB, note);
 }
 
 // Starts one of the two programs with the probe loaded.
@@ -270,6 +298,7 @@ int main()
             char note[96];
             std::snprintf(note, sizeof note, "   RSS ratio %.2f", appAfter.rssMiB / std::max(floorAfter.rssMiB, 0.001));
             print("app", appBefore, appAfter, seconds, note);
+            printBusiestThreads(appBefore, appAfter, seconds);
             std::printf("  mode clip frames shown meanwhile: %.1f/s\n",
                         static_cast<double>(appAfter.framesShown - appBefore.framesShown) / seconds);
         }

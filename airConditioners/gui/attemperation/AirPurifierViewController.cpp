@@ -100,6 +100,7 @@ void AirPurifierViewController::loadView()
     setView(page);
 
     m_qualityBackground = new ImageView(page);
+    m_qualityBackground->setHoldsImageOnlyWhileShown(true);
     m_qualityBackground->setObjectName("qualityBackground");
     m_qualityBackground->setFrame(QRectF(0, 0, 320, 568));
     auto* background = new Button(QRectF(0, 0, 320, 568), page);

@@ -33,6 +33,7 @@ void addGroupViewController::viewDidLoad()
     root->setFrame(QRectF(0, 0, ControlUi::kPageWidth, height));
     root->setBackgroundColor(Qt::transparent);
     m_addBgImageView = new ImageView(root);
+    m_addBgImageView->setHoldsImageOnlyWhileShown(true);
     m_addBgImageView->setObjectName("addBgImageView");
     m_addBgImageView->setFrame(QRectF(0, 0, ControlUi::kPageWidth, height));
     m_addGroupBtn = new Button(QRectF((ControlUi::kPageWidth - kButtonSize) / 2, (height - kButtonSize) / 2 - kCaptionHeight,

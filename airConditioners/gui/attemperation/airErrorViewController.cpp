@@ -18,6 +18,7 @@ void airErrorViewController::viewDidLoad()
     root->setBackgroundColor(Qt::transparent);
     auto* picture = new ImageView(Image::named("air_alarm_bg"), root);
     picture->setObjectName("airErrorPicture");
+    picture->setHoldsImageOnlyWhileShown(true);
     picture->setFrame(frame);
     picture->setContentMode(ImageView::ContentMode::Center);
 }

@@ -30,6 +30,7 @@ void noGroupViewController::viewDidLoad()
     root->setBackgroundColor(Qt::transparent);
     m_backgrouondView = new ImageView(Image::named("nogroup_bg"), root);
     m_backgrouondView->setObjectName("backgrouondView");
+    m_backgrouondView->setHoldsImageOnlyWhileShown(true);
     layoutBackground();
 }
 

@@ -18,6 +18,7 @@ void offlineViewController::viewDidLoad()
     root->setFrame(frame);
     m_remoteAirBg = new ImageView(Image::named("remoteAirBgN"), root);
     m_remoteAirBg->setObjectName("remoteAirBg");
+    m_remoteAirBg->setHoldsImageOnlyWhileShown(true);
     m_remoteAirBg->setFrame(frame);
     m_remoteAirBg->setClipsToBounds(true);
     m_remoteAirBg->setContentMode(ImageView::ContentMode::ScaleAspectFit);

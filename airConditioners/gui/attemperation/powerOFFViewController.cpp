@@ -83,6 +83,8 @@ void powerOFFViewController::loadView()
 
     m_powerOffViewImage = new ImageView(Image::named("power_off_bg"), page);
     m_powerOffViewImage->setObjectName("powerOffViewImage");
+    // The page of a unit switched off: its large picture is held only while the page shows.
+    m_powerOffViewImage->setHoldsImageOnlyWhileShown(true);
     m_powerOffViewImage->setFrame(QRectF(0, 0, 320, kPageHeight));
 
     m_airconView = new View(kAirconFrameWithBox, page);

@@ -1,5 +1,6 @@
 #include "ImageLoader.h"
 
+#include "FreedMemory.h"
 #include "Image.h"
 
 #include "util/AppPaths.h"
@@ -89,6 +90,8 @@ void ImageLoader::forgetUnused()
     auto& pixmaps = cache();
     for (auto it = pixmaps.begin(); it != pixmaps.end();)
         it = it->isDetached() ? pixmaps.erase(it) : std::next(it);
+    // A screen closed: what its views and their work freed goes back once the app is at rest.
+    FreedMemory::releaseWhenAtRest();
 }
 
 void ImageLoader::forgetUnusedSoon()

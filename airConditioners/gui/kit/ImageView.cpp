@@ -1,5 +1,7 @@
 #include "ImageView.h"
 
+#include "ImageLoader.h"
+
 #include <QPainter>
 
 ImageView::ImageView(QWidget* parent) : View(parent)
@@ -16,6 +18,55 @@ ImageView::ImageView(const Image& image, QWidget* parent) : ImageView(parent)
 void ImageView::setImage(const Image& image)
 {
     m_image = image;
+    m_letGo.reset();
+    if (m_onlyWhileShown && !isVisible())
+        letImageGo();
+    update();
+}
+
+void ImageView::setHoldsImageOnlyWhileShown(bool onlyWhileShown)
+{
+    m_onlyWhileShown = onlyWhileShown;
+    if (!onlyWhileShown)
+        takeImageBack();
+    else if (!isVisible())
+        letImageGo();
+}
+
+void ImageView::showEvent(QShowEvent* event)
+{
+    View::showEvent(event);
+    takeImageBack();
+}
+
+void ImageView::hideEvent(QHideEvent* event)
+{
+    View::hideEvent(event);
+    // A minimised window's views stay visible and keep their pictures.
+    if (m_onlyWhileShown && !isVisible())
+        letImageGo();
+}
+
+void ImageView::letImageGo()
+{
+    // Only a picture the loader can make again by its name is let go.
+    if (m_image.isNull() || m_image.name().isEmpty())
+        return;
+    m_letGo = LetGo{m_image.size(), m_image.leftCapWidth(), m_image.topCapHeight()};
+    m_image = Image(QPixmap(), m_image.name());
+    ImageLoader::forgetUnusedSoon();
+}
+
+void ImageView::takeImageBack()
+{
+    if (!m_letGo)
+        return;
+    const LetGo letGo = *m_letGo;
+    m_letGo.reset();
+    Image image = Image::named(m_image.name());
+    if (letGo.leftCap > 0 || letGo.topCap > 0)
+        image = image.stretchable(letGo.leftCap, letGo.topCap);
+    m_image = image;
     update();
 }
 
@@ -27,7 +78,7 @@ void ImageView::setContentMode(ContentMode mode)
 
 QSizeF ImageView::sizeThatFits(const QSizeF&) const
 {
-    return m_image.size();
+    return m_letGo ? m_letGo->size : m_image.size();
 }
 
 void ImageView::drawRect(QPainter& painter, const QRectF& rect)

@@ -2,9 +2,11 @@
 
 #include "QueuePlayer.h"
 
+#include "kit/FreedMemory.h"
 #include "kit/MediaLibrary.h"
 
 #include "util/GlobalQueue.h"
+#include "util/MainQueue.h"
 
 #include <atomic>
 #include <deque>
@@ -59,5 +61,7 @@ void MediaPlayerModule::warmUpInBackground()
     GlobalQueue::async([] {
         if (const auto warmUp = reinterpret_cast<WarmUp>(MediaLibrary::resolve(kWarmUpSymbol)))
             warmUp();
+        // Reading the media framework's plugin registry frees much of what it took.
+        MainQueue::async([] { FreedMemory::releaseWhenAtRest(); });
     });
 }

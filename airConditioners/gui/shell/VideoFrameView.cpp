@@ -7,6 +7,7 @@ VideoFrameView::VideoFrameView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
+    m_clock.start();
 }
 
 void VideoFrameView::showFrame(const QVideoFrame& frame)
@@ -21,9 +22,8 @@ void VideoFrameView::showFrame(const QVideoFrame& frame)
     m_frameConverted = false;
     // A frame that follows the last one painted too closely waits for the next: the newest
     // frame is kept, so the clip's last picture before a pause is still shown when painted.
-    if (m_sinceShown.isValid() && m_sinceShown.elapsed() < 1000 / kMaxFramesPerSecond)
+    if (!m_pacer.take(m_clock.nsecsElapsed() / 1e6))
         return;
-    m_sinceShown.start();
     // Until the first frame the page shows through; from then on each frame covers the widget.
     if (!testAttribute(Qt::WA_OpaquePaintEvent))
         setAttribute(Qt::WA_OpaquePaintEvent);

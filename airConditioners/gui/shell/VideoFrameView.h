@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FramePacer.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QVideoFrame>
@@ -22,8 +24,12 @@ public:
     explicit VideoFrameView(QWidget* parent = nullptr);
 
     // The mode clips are slow colour drifts: at most this many of their frames a second are
-    // painted, which look the same as all of them and cost half.
+    // painted, which look the same as all of them and cost half. The clips are made at this
+    // rate, so each of their frames is painted.
     static constexpr int kMaxFramesPerSecond = 15;
+    // How early a frame may come and still be painted: frames of a clip made at the cap's rate
+    // reach the view a little unevenly, and none of them is to be lost for coming early.
+    static constexpr double kEarlyFrameMs = 1000.0 / kMaxFramesPerSecond / 4;
 
     // Keeps the frame to paint next; a hidden view keeps none.
     void showFrame(const QVideoFrame& frame);
@@ -39,5 +45,6 @@ private:
     bool m_frameConverted = true;
     QImage m_image;
     long long m_frames = 0;
-    QElapsedTimer m_sinceShown;  // since the last frame was taken for painting
+    QElapsedTimer m_clock;
+    FramePacer m_pacer{kMaxFramesPerSecond, kEarlyFrameMs};
 };

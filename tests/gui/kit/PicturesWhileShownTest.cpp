@@ -1,0 +1,135 @@
+#include "GuiTestSupport.h"
+
+#include "kit/FreedMemory.h"
+#include "kit/Image.h"
+#include "kit/ImageLoader.h"
+#include "kit/ImageView.h"
+#include "kit/View.h"
+#include "kit/Window.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+class PicturesWhileShownTest : public GuiTest {};
+
+// A large picture no other view of these tests holds.
+constexpr const char* kPicture = "power_off_bg";
+
+// What the view shows now, as the user sees it.
+QImage shown(QWidget* view)
+{
+    return view->grab().toImage();
+}
+
+// The picture as a view that always holds it draws it in the same frame.
+QImage drawnByAPlainView(const Image& image, const ImageView* like)
+{
+    ImageView plain(image);
+    plain.setFrame(like->frame());
+    return shown(&plain);
+}
+
+TEST_F(PicturesWhileShownTest, APageThatIsNotShownHoldsNoPictureAndShowsItAgainWhenShown)
+{
+    auto* page = new View(QRectF(0, 0, 320, 568));
+    auto* picture = new ImageView(Image::named(kPicture), page);
+    picture->setObjectName("pagePicture");
+    const QSizeF size = picture->sizeThatFits({});
+    ASSERT_FALSE(size.isEmpty());
+    page->setHidden(true);
+    Window::mainWindow()->addSubview(page);
+    Window::mainWindow()->show();
+    picture->setHoldsImageOnlyWhileShown(true);
+
+    // Hidden: nothing held, by the view or the loader, yet the view keeps the picture's name and size.
+    EXPECT_FALSE(picture->holdsImage());
+    EXPECT_EQ(picture->image().name(), kPicture);
+    EXPECT_EQ(picture->sizeThatFits({}), size);
+    QTRY_VERIFY(!ImageLoader::isCached(kPicture));
+
+    page->setHidden(false);
+    EXPECT_TRUE(picture->holdsImage());
+    EXPECT_TRUE(ImageLoader::isCached(kPicture));
+    const QImage drawn = shown(picture);
+    EXPECT_EQ(drawn, drawnByAPlainView(Image::named(kPicture), picture));
+    EXPECT_NE(drawn.pixel(160, 284), 0u);
+
+    // Another page shown in its place (this one hidden) lets it go again.
+    page->setHidden(true);
+    EXPECT_FALSE(picture->holdsImage());
+    QTRY_VERIFY(!ImageLoader::isCached(kPicture));
+
+    // A picture set while the page is hidden is held only from the page's showing.
+    picture->setImage(Image::named("nogroup_bg"));
+    EXPECT_FALSE(picture->holdsImage());
+    EXPECT_EQ(picture->image().name(), "nogroup_bg");
+    page->setHidden(false);
+    EXPECT_TRUE(picture->holdsImage());
+    EXPECT_EQ(shown(picture), drawnByAPlainView(Image::named("nogroup_bg"), picture));
+
+    // A window minimised keeps its pictures: they are on screen again as soon as it is restored.
+    Window::mainWindow()->showMinimized();
+    EXPECT_TRUE(picture->holdsImage());
+    Window::mainWindow()->showNormal();
+    delete page;
+}
+
+TEST_F(PicturesWhileShownTest, StretchablePicturesKeepTheirCapsWhenTakenBack)
+{
+    auto* page = new View(QRectF(0, 0, 200, 60));
+    const Image stretched = Image::named("Btn_Back_BG.png").stretchable(30, 11);
+    ASSERT_FALSE(stretched.isNull());
+    auto* picture = new ImageView(stretched, page);
+    picture->setFrame(QRectF(0, 0, 200, 60));
+    Window::mainWindow()->addSubview(page);
+    Window::mainWindow()->show();
+    const QImage before = shown(picture);
+    picture->setHoldsImageOnlyWhileShown(true);
+    page->setHidden(true);
+    EXPECT_FALSE(picture->holdsImage());
+    page->setHidden(false);
+    EXPECT_EQ(picture->image().leftCapWidth(), 30);
+    EXPECT_EQ(picture->image().topCapHeight(), 11);
+    EXPECT_EQ(shown(picture), before);
+    delete page;
+}
+
+// Resident memory of this process, in bytes.
+long long residentBytes()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : -1;
+}
+
+TEST_F(PicturesWhileShownTest, MemoryFreedInTheMiddleOfTheHeapGoesBackOnceTheAppIsAtRest)
+{
+    // 48 MiB in blocks the allocator keeps in its heap, then one block after them that stays:
+    // the freed blocks lie below it, where the allocator does not give them back by itself.
+    constexpr size_t kBlock = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int i = 0; i < 768; ++i) {
+        blocks.emplace_back(new char[kBlock]);
+        std::fill_n(blocks.back().get(), kBlock, char(i));
+    }
+    const std::unique_ptr<char[]> pin = std::move(blocks.back());
+    blocks.pop_back();
+    const long long full = residentBytes();
+    blocks.clear();
+    ASSERT_GT(full, 0);
+    const int releases = FreedMemory::releasesDone();
+    // Requests close together make one release, once they stop.
+    for (int i = 0; i < 3; ++i)
+        FreedMemory::releaseWhenAtRest();
+    QTRY_VERIFY_WITH_TIMEOUT(FreedMemory::releasesDone() > releases, 30000);
+    EXPECT_EQ(FreedMemory::releasesDone(), releases + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(residentBytes() < full - 32LL * 1024 * 1024, 10000);
+    EXPECT_EQ(pin[kBlock - 1], char(767));
+}
+}  // namespace
