@@ -278,8 +278,9 @@ TEST_F(ViewControllerTest, LongTitlesAndButtonTitlesStayReadableAndApart)
         EXPECT_LE(frame.right(), (right ? View::frameOf(right).left() : bar->width() - NavigationBar::kSideMargin));
         const QFont drawn = title->fittedFont(frame.width());
         EXPECT_GE(drawn.pixelSize(), NavigationBar::kTwoLineTitleSize);
-        if (c.twoLines)
+        if (c.twoLines) {
             EXPECT_EQ(title->numberOfLines(), 2);
+        }
         std::vector<QString> faults;
         for (const auto& problem : TextFitCheck::problems(bar))
             faults.push_back(problem.describe());
