@@ -136,10 +136,12 @@ TEST_F(ManagerRunnerTest, AGroupPowerCommandReachesEveryUnitAndTheReplyIsCounted
     }
     // The screen's side: count the focused unit's reply to the command.
     std::atomic<bool> counted{false};
+    std::atomic<bool> waitingWhenAnswered{false};
     const auto count = [&](const Notification& n) {
         if (manager->isWaitingForResponseOf(n.text("devmac"), n.text("commandsn"))) {
             AirconCMDThreadFunction::oneMessageReceived();
             if (AirconCMDThreadFunction::isAllMessageReceived()) {
+                waitingWhenAnswered.store(AirconCMDThreadFunction::isWaitCMDResponse());
                 AirconCMDThreadFunction::setCMDResponseDone();
                 counted.store(true);
             }
@@ -150,7 +152,6 @@ TEST_F(ManagerRunnerTest, AGroupPowerCommandReachesEveryUnitAndTheReplyIsCounted
     auto screen = std::make_shared<Screen>();
     AirconCMDThreadFunction::setWaitMessageNum(1);
     AirconCMDThreadFunction::sendAirConGroupPowerCMD(0, screen);
-    EXPECT_TRUE(AirconCMDThreadFunction::isWaitCMDResponse());
 
     for (size_t i = 0; i < placed.size(); ++i)
         ASSERT_TRUE(placed[i].first->waitForMessages(before[i] + 1, kWait));
@@ -159,6 +160,8 @@ TEST_F(ManagerRunnerTest, AGroupPowerCommandReachesEveryUnitAndTheReplyIsCounted
     EXPECT_EQ(be32(a.data() + kSnOffset), be32(b.data() + kSnOffset));
     ASSERT_TRUE(pump([&] { return counted.load(); }));
     NotificationCenter::defaultCenter().removeObserversOf(&counted);
+    // The command's wait began with its send (the answer may come before this thread looks).
+    EXPECT_TRUE(waitingWhenAnswered.load());
     EXPECT_FALSE(AirconCMDThreadFunction::isWaitCMDResponse());
     AirconCMDThreadFunction::waitForCommandThreads();
     EXPECT_EQ(screen->resultList(), std::vector<int>{0});
