@@ -129,7 +129,10 @@ TEST_F(PicturesWhileShownTest, MemoryFreedInTheMiddleOfTheHeapGoesBackOnceTheApp
         FreedMemory::releaseWhenAtRest();
     QTRY_VERIFY_WITH_TIMEOUT(FreedMemory::releasesDone() > releases, 30000);
     EXPECT_EQ(FreedMemory::releasesDone(), releases + 1);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (AddressSanitizer's allocator holds freed blocks in its quarantine and ignores the trim.)
     QTRY_VERIFY_WITH_TIMEOUT(residentBytes() < full - 32LL * 1024 * 1024, 10000);
+#endif
     EXPECT_EQ(pin[kBlock - 1], char(767));
 }
 }  // namespace
