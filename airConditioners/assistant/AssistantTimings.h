@@ -10,7 +10,6 @@ public:
     AssistantTimings() = delete;
 
     // Recording: the longest request, and the quiet after speech that ends it.
-    static Duration recordingLimit() { return scaled(kRecordingLimitMs); }
     static constexpr int kRecordingLimitMs = 5'000;       // measured in recorded audio by the recogniser
     static constexpr int kSilenceAfterSpeechMs = 1'000;   // measured in recorded audio, not scaled
     // The recogniser's limit in real time, for a microphone that stops handing over sound: a

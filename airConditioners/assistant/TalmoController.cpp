@@ -69,6 +69,15 @@ TalmoController::TalmoController()
     m_inputObserver = m_input.observeAvailability([this](bool available) { inputAvailabilityChanged(available); });
     m_recorder->setBufferObserver([this](std::size_t) {
         m_lvlMeterIn->setFrame(QRectF(12, 50, (kPanelSize.width() - 24) * m_recorder->currentLevel(), 16));
+        // The request's length is counted in recorded sound, however fast the input hands it over.
+        const AudioStreamDescription format = m_recorder->DataFormat();
+        const double bytesPerSecond = format.sampleRate * format.bytesPerFrame;
+        if (bytesPerSecond > 0
+            && AQRecorder::recordedByteCount() >= bytesPerSecond * AssistantTimings::kRecordingLimitMs / 1000)
+            QTimer::singleShot(0, this, [this] {
+                if (m_recorder->IsRunning())
+                    stopRecord();
+            });
     });
     connect(m_timer, &QTimer::timeout, this, [this] {
         if (m_recorder->IsRunning())
@@ -114,7 +123,8 @@ void TalmoController::record()
         return;
     }
     setFileDescriptionForFormat();
-    m_timer->start(AssistantTimings::recordingLimit());
+    // Only ends an input that stops handing over sound; the length is counted as sound comes.
+    m_timer->start(AssistantTimings::recordingStallLimit());
 }
 
 void TalmoController::inputAvailabilityChanged(bool available)
