@@ -548,6 +548,11 @@ TEST_F(FeedbackScreenTest, BadPicturesAndBadRepliesNeverBreakTheConversation)
     logInToMenu();
     ASSERT_TRUE(openFeedback());
     ASSERT_TRUE(waitFor([&] { return FeedbackManager::shareManager()->picUrlArray().empty(); }));
+    // The good picture is stored on a worker before the bubble shows it.
+    ASSERT_TRUE(waitFor([&] {
+        return cells().size() == 1u && cells()[0]->bubbleView()->thumbnails().size() == 2
+               && cells()[0]->bubbleView()->thumbnails()[0]->image().name() != "defaultPic";
+    }));
     settle();
     ASSERT_EQ(cells().size(), 1u);
     const auto thumbnails = cells()[0]->bubbleView()->thumbnails();
