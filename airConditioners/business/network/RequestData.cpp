@@ -166,20 +166,23 @@ void RequestData::startRequests(NumType type, const std::vector<std::string>& ad
     for (std::size_t i = 0; i < count; ++i) {
         Log::info("asyncRequest %zu: %s", i, addresses[i].c_str());
         if (!CurlTransfer::isUsableAddress(addresses[i])) {
-            MainQueue::async([self, generation, i] { self->report(generation, i, CURLE_URL_MALFORMAT, {}, {}); });
+            MainQueue::async([self, generation, i] { self->report(generation, i, CURLE_URL_MALFORMAT, {}); });
             continue;
         }
         m_pending[i].transferId = HttpTransport::shared().start(
             addresses[i], bodies[i], headers, [self, generation, i](HttpTransport::Outcome outcome) {
-                MainQueue::async([self, generation, i, outcome = std::move(outcome)] {
-                    self->report(generation, i, outcome.curlCode, outcome.body, outcome.contentType);
+                // A reply of megabytes takes long to decode: that is done here, off the main thread.
+                std::optional<std::string> text;
+                if (outcome.curlCode == CURLE_OK)
+                    text = ReplyDecoder::decode(outcome.body, outcome.contentType);
+                MainQueue::async([self, generation, i, code = outcome.curlCode, text = std::move(text)]() mutable {
+                    self->report(generation, i, code, std::move(text));
                 });
             });
     }
 }
 
-void RequestData::report(std::uint64_t generation, std::size_t index, int curlCode, const std::string& body,
-                         const std::string& contentType)
+void RequestData::report(std::uint64_t generation, std::size_t index, int curlCode, std::optional<std::string> text)
 {
     if (generation != m_generation || index >= m_pending.size() || m_pending[index].reported)
         return;  // from a dropped group, or already reported as cancelled
@@ -190,10 +193,10 @@ void RequestData::report(std::uint64_t generation, std::size_t index, int curlCo
     }
     pending.reported = true;
     const std::string key = pending.key;  // the delegate may start again, which drops pending
-    auto text = ReplyDecoder::decode(body, contentType);
     if (!text)
         Log::warn("asyncRequest %zu: the reply is not readable text", index);
-    const std::map<std::string, std::string> data{{key, text.value_or(std::string())}};
+    std::map<std::string, std::string> data;
+    data.emplace(key, text ? std::move(*text) : std::string());
     if (auto target = delegate()) {
         try {
             target->httpRequestDidFinish(*this, data);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,7 @@ private:
     void startRequests(NumType type, const std::vector<std::string>& addresses,
                        const std::vector<std::string>& bodies);
     void dropPending();
-    void report(std::uint64_t generation, std::size_t index, int curlCode, const std::string& body,
-                const std::string& contentType);
+    void report(std::uint64_t generation, std::size_t index, int curlCode, std::optional<std::string> text);
     void reportFailure(Pending& pending, int code);
     void cancelNow();
 

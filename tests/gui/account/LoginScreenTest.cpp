@@ -345,8 +345,9 @@ TEST_F(LoginScreenTest, AWholePasswordShowsBesideItsCaptionInEveryLanguage)
         const QRectF cursor = field->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
         EXPECT_GE(cursor.center().x() - dots, 0.0);
         const QRectF clear = field->clearButtonFrame();
-        if (!clear.isEmpty())
+        if (!clear.isEmpty()) {
             EXPECT_LE(cursor.center().x(), clear.left());
+        }
         saveScreenshot(Window::mainWindow(), QString("login_password_%1").arg(QString::fromStdString(language)));
         tap(button("keyboardCancelButton"));
     }

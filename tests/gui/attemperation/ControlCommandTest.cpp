@@ -416,8 +416,14 @@ TEST_P(CloudAdaptiveWaitTest, TheUnitAndTheServiceBothAnswerBeforeTheWaitEnds)
     if (AlertView* confirmation = alertTagged(powerONViewController::kModeConfirmationTag + powerONViewController::CloudAdaptive))
         press(confirmation, 0);
 
-    // The unit answered (its new mode is in the manager) while the service holds its answer.
-    ASSERT_TRUE(waitFor([&] { return !commandsSince(unit, from).empty() && manager()->getRunMode() == 0; }, kWaitMs));
+    // The unit answered (its new mode is in the manager) while the service holds its answer. The
+    // mode is cloud adaptive (0), or the cloud's own (254) when the unit's report of the cloud's
+    // first command, which comes over the relay, was read before its LAN answer.
+    ASSERT_TRUE(waitFor([&] {
+        return !commandsSince(unit, from).empty()
+               && powerONViewController::modeIndexForRunMode(manager()->getRunMode())
+                      == powerONViewController::CloudAdaptive;
+    }, kWaitMs));
     ASSERT_TRUE(waitFor([&] { return !requestsTo(cloudstandin::DeviceOperations::kCloudModePath).empty(); }, kWaitMs));
     if (curveRunning) {  // the cancel's news has come and been handed to the screen
         ASSERT_TRUE(waitFor([&] { return curveNews.load(); }, kWaitMs));
