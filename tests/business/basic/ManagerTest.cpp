@@ -3,7 +3,7 @@
 // unbinding, extra information, reply matching and the demo start.
 #include "UnitTestSupport.h"
 
-#include "ClaimedUdpPort.h"
+#include "ClaimedPort.h"
 
 #include "DeviceOperations.h"
 
@@ -100,7 +100,7 @@ protected:
     }
 
     DeviceOperations devices{standin, accounts};
-    ClaimedUdpPort discoveryClaim;
+    ClaimedPort discoveryClaim;
     int discoveryPort = 0;
 };
 

@@ -3,6 +3,7 @@
 // Shared pieces of the unit-object tests: a thread-safe notification recorder, a logged-in
 // user against the cloud stand-in, a manager with one current group, and unit records as
 // the LAN search makes them.
+#include "ClaimedPort.h"
 #include "AccountOperations.h"
 #include "CloudLoginFixture.h"
 #include "CloudStandin.h"
@@ -45,21 +46,10 @@ namespace unittest {
 using namespace std::chrono_literals;
 constexpr auto kWait = std::chrono::seconds(15);
 
-// A port free on the wildcard address right now.
+// A port no other test process of the run draws (the processes share one namespace).
 inline int freePort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    socklen_t length = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-    ::close(fd);
-    return ntohs(a.sin_port);
+    return ClaimedPort::claimForProcess();
 }
 
 // Every notification of the given names, from whatever thread posted it.

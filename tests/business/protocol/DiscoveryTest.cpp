@@ -1,4 +1,4 @@
-#include "ClaimedUdpPort.h"
+#include "ClaimedPort.h"
 #include "Discovery.h"
 #include "ProtocolTestSupport.h"
 #include "ProtocolTypes.h"
@@ -173,7 +173,7 @@ protected:
     }
 
     int unitPort = 0;
-    ClaimedUdpPort discoveryClaim;
+    ClaimedPort discoveryClaim;
     int discoveryPort = 0;
     std::vector<std::unique_ptr<UnitStandIn>> units;
 };

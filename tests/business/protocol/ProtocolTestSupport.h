@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ClaimedPort.h"
+
 #include <arpa/inet.h>
 #include <cstdint>
 #include <cstdlib>
@@ -51,28 +53,10 @@ inline void put32(Bytes& out, size_t at, uint32_t v)
     out[at + 3] = uint8_t(v);
 }
 
-// A port that is free right now on the wildcard address for both TCP and UDP.
+// A port no other test process of the run draws (the processes share one namespace).
 inline int freePort()
 {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int tcp = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_ANY);
-        socklen_t length = sizeof a;
-        if (::bind(tcp, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            ::getsockname(tcp, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
-            ::close(tcp);
-            continue;
-        }
-        const int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
-        const bool udpFree = ::bind(udp, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ::close(udp);
-        ::close(tcp);
-        if (udpFree)
-            return ntohs(a.sin_port);
-    }
-    return 0;
+    return ClaimedPort::claimForProcess();
 }
 
 // Both ends of a connected local stream; closed on destruction.

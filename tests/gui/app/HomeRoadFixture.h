@@ -5,7 +5,7 @@
 // 127.0.0.N (run inside a network namespace), and the app starts with the real login screen,
 // the app's hand-over, its own unit manager and the menu's screens the test hands in.
 #include "AppTestSupport.h"
-#include "ClaimedUdpPort.h"
+#include "ClaimedPort.h"
 #include "UserInput.h"
 
 #include "AppUpdateOperation.h"
@@ -305,6 +305,6 @@ protected:
     cloudstandin::AppUpdateOperation appUpdate{standin, accounts};
     RelayStandIn relay;
     std::vector<std::unique_ptr<UnitStandIn>> unitStandIns;
-    ClaimedUdpPort discoveryClaim;
+    ClaimedPort discoveryClaim;
     int discoveryPort = 0;
 };

@@ -4,6 +4,7 @@
 // the main window, a recording wait-overlay delegate in the main screen's place, and the app's
 // unit manager logged in for real against the cloud stand-in, its units reached over their own
 // links to unit stand-ins on 127.0.0.N (run inside a network namespace).
+#include "ClaimedPort.h"
 #include "CloudLoginFixture.h"
 #include "GuiTestSupport.h"
 #include "UserInput.h"
@@ -67,20 +68,10 @@ inline uint32_t be32(const uint8_t* p)
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
+// A port no other test process of the run draws (the processes share one namespace).
 inline int freePort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    socklen_t length = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-    ::close(fd);
-    return ntohs(a.sin_port);
+    return ClaimedPort::claimForProcess();
 }
 
 // The main control screen's side of the wait overlay, recorded. hideIndicator may come from the
@@ -241,9 +232,11 @@ protected:
                 if (n.text("devmac") == mac)
                     seen.fetch_add(1);
             });
-        ASSERT_TRUE(placed.sim->sendStatusReport(0));
-        const bool taken = waitFor([&] { return seen.load() > 0; });
+        // The observers go before any check can leave: they hold this frame's counter.
+        const bool sent = placed.sim->sendStatusReport(0);
+        const bool taken = sent && waitFor([&] { return seen.load() > 0; });
         center.removeObserversOf(&seen);
+        ASSERT_TRUE(sent);
         ASSERT_TRUE(taken);
         settle(20);
     }

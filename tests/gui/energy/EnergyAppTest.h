@@ -6,7 +6,7 @@
 // The home is one group holding two air conditioners and a purifier; the app's clock stands
 // at Thursday 4 June 2015, 10:00.
 #include "AppTestSupport.h"
-#include "ClaimedUdpPort.h"
+#include "ClaimedPort.h"
 #include "EnergyTestClock.h"
 #include "NetworkTestSupport.h"
 #include "UserInput.h"
@@ -247,6 +247,6 @@ protected:
     cloudstandin::EnergyOperations energy{standin, accounts};
     cloudstandin::SleepLineOperations sleepLines{standin, accounts};
     RelayStandIn relay;
-    ClaimedUdpPort discoveryClaim;
+    ClaimedPort discoveryClaim;
     std::vector<std::unique_ptr<UnitStandIn>> unitStandIns;
 };

@@ -3,6 +3,7 @@
 // A logged-in account at the cloud stand-in (with a relay server recorded for it) and a
 // module stand-in in access-point mode on the configured module host, for the provisioning
 // model's tests.
+#include "ClaimedPort.h"
 #include "CloudLoginFixture.h"
 #include "ModuleStandIn.h"
 #include "TestEnvironment.h"
@@ -40,19 +41,10 @@ constexpr const char* kRelayHost = "127.0.0.9";
 constexpr int kRelayPort = 56990;
 constexpr std::chrono::milliseconds kWait{20000};
 
+// A port no other test process of the run draws (the processes share one namespace).
 inline int freePort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    socklen_t length = sizeof a;
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
+    return ClaimedPort::claimForProcess();
 }
 
 // The notifications one controller posted, in order.
