@@ -210,11 +210,12 @@ Aircon::SendResult Aircon::sendText(const std::string& text, int32_t sn, int* co
         command = unitproto::frameCommand(text.c_str(), unitproto::targetOf(target), sn, indexList().c_str());
     }
     int rc = result::failed;
-    if (lease.fd == relay) {
-        // Units on the relay share its socket. The relay may have closed it meanwhile, and
-        // its number may be another socket's by now.
+    if (!lease.direct || lease.fd == relay) {
+        // Units on the relay share its socket. The relay may have closed it meanwhile (it lets
+        // go of the number before it closes it), and the number may be another socket's by
+        // now: written only while it is still the relay's.
         std::lock_guard writer(TransmitDevice::relayWriteMutex());
-        if (relayDevice->getConnection() == lease.fd)
+        if (relayDevice && relayDevice->getConnection() == lease.fd)
             rc = unitproto::writeCommand(lease.fd, command);
     } else {
         // One message at a time on a socket; held for this one write (and the rest of one
