@@ -6,6 +6,7 @@
 #include "airconCtrlThreadInformation.h"
 #include "network/Weather.h"
 #include "util/AppState.h"
+#include "util/ElasticThreadPool.h"
 #include "util/Log.h"
 #include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
@@ -33,6 +34,16 @@ std::vector<Record> g_retired;
 std::atomic<std::shared_ptr<AirconCMDStatus>> g_status;
 
 std::shared_ptr<AirconCMDStatus> status() { return g_status.load(); }
+
+// A thread that has ended its command is handed the next one: a new thread would first wait
+// for a processor behind everything else on a busy machine. Threads idle this long end.
+constexpr std::chrono::seconds kIdleCommandThreadLifetime{20};
+
+ElasticThreadPool& commandThreads()
+{
+    static ElasticThreadPool pool(kIdleCommandThreadLifetime);
+    return pool;
+}
 
 const char* bodyName(Kind kind)
 {
@@ -98,8 +109,8 @@ bool callManager(Kind kind, const char* name, AirconMng& manager, airconCtrlThre
     return false;
 }
 
-// The record outlives the thread: it stays in the current slot, the parked list or the
-// retired list until the thread has been joined.
+// The record outlives the command: the command holds it, and it stays in the current slot,
+// the parked list or the retired list until the command has been joined.
 void threadBody(Kind kind, airconCtrlThreadInformation* info)
 {
     const char* name = bodyName(kind);
@@ -180,7 +191,7 @@ void start(Kind kind, int value, const AttributeValues* commands, const std::sha
         info->paraminfo = *commands;
     info->mainObject = delegate;
     info->running.store(true);
-    info->threadHandle = std::jthread(threadBody, kind, info.get());
+    info->threadHandle = commandThreads().run([kind, info] { threadBody(kind, info.get()); });
 }
 
 }  // namespace

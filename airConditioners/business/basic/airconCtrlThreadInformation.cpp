@@ -14,7 +14,7 @@ void airconCtrlThreadInformation::resetAirconThreadInfor(const std::shared_ptr<a
     info->mainObject.reset();
     if (info->threadHandle.joinable())
         info->threadHandle.join();
-    info->threadHandle = std::jthread();
+    info->threadHandle = TaskCompletion();
     info->airconCtrl = nullptr;
     info->cancel.store(false);
     info->index = 0;

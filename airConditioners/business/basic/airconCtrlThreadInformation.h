@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Instructor.h"
+#include "util/TaskCompletion.h"
 
 #include <atomic>
 #include <memory>
-#include <thread>
 #include <vector>
 
 class AirconCMDDelegate;
@@ -19,7 +19,7 @@ public:
     airconCtrlThreadInformation& operator=(const airconCtrlThreadInformation&) = delete;
 
     std::weak_ptr<AirconCMDDelegate> mainObject;  // the screen to call back
-    std::jthread threadHandle;
+    TaskCompletion threadHandle;  // the end of the command on its thread
     AirconMng* airconCtrl = nullptr;  // the manager lives for the whole process
     std::atomic<bool> cancel{false};
     std::atomic<bool> running{false};

@@ -1,4 +1,4 @@
-// The command runner: one thread per command calling the unit manager, the callback to the
+// The command runner: each command on a thread that runs no other command, calling the unit manager, the callback to the
 // screen, the shared reply count and cancellation; end to end against the unit and cloud
 // stand-ins on loopback (run inside a network namespace).
 #include "UnitTestSupport.h"
@@ -10,6 +10,7 @@
 #include "util/MainQueue.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <unistd.h>
 
 using namespace unittest;
@@ -24,17 +25,21 @@ uint32_t be32(const uint8_t* p)
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-// A control screen: records its callbacks and where they ran.
+// A control screen: records its callbacks and where they ran. With meetCount set, each
+// callback holds its command's thread until that many callbacks have come.
 class Screen : public AirconCMDDelegate {
 public:
     void AirconCMDDelegateMessage(int failed, const void* message) override
     {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         results.push_back(failed);
         onMain.push_back(MainQueue::isMainThread());
         threads.push_back(::gettid());
         nullMessage = nullMessage && message == nullptr;
         cloudSeenFirst = cloudSeenFirst || cloudModePosted.load();
+        arrived.notify_all();
+        if (meetCount > 0 && arrived.wait_for(lock, kWait, [&] { return results.size() >= meetCount; }))
+            met.fetch_add(1);
     }
     void discardAudioCommand() override { discarded.fetch_add(1); }
     void setCloudRunModeAlert(const std::optional<Weather>& weather) override
@@ -48,6 +53,9 @@ public:
     }
 
     std::mutex mutex;
+    std::condition_variable arrived;
+    size_t meetCount = 0;
+    std::atomic<int> met{0};
     std::vector<int> results;
     std::vector<bool> onMain;
     std::vector<pid_t> threads;  // the system ids, never reused this soon
@@ -262,8 +270,8 @@ TEST_F(ManagerRunnerTest, ANewerCommandParksTheRunningOneAndBothFinishWithTheirO
     EXPECT_EQ(placed[0].first->receivedMessages().size(), before + 2);
 }
 
-// Every command runs on a thread of its own, one after another, each reaching the unit.
-TEST_F(ManagerRunnerTest, EachCommandRunsOnAThreadOfItsOwn)
+// Commands one after another each reach the unit, never from the caller's thread.
+TEST_F(ManagerRunnerTest, EachCommandRunsOffTheCallersThread)
 {
     auto placed = placeUnits(1);
     auto screen = std::make_shared<Screen>();
@@ -277,11 +285,25 @@ TEST_F(ManagerRunnerTest, EachCommandRunsOnAThreadOfItsOwn)
     std::lock_guard lock(screen->mutex);
     ASSERT_EQ(screen->threads.size(), size_t(kCommands));
     EXPECT_EQ(screen->results, std::vector<int>(kCommands, 0));
-    for (int i = 0; i < kCommands; ++i) {
-        EXPECT_NE(screen->threads[i], ::gettid());
-        for (int j = 0; j < i; ++j)
-            EXPECT_NE(screen->threads[i], screen->threads[j]);
-    }
+    for (const pid_t thread : screen->threads)
+        EXPECT_NE(thread, ::gettid());
+}
+
+// Two commands run at the same time, each on a thread of its own: each one's callback waits
+// for the other's, which could not come were they queued on one thread.
+TEST_F(ManagerRunnerTest, TwoCommandsRunAtTheSameTimeOnThreadsOfTheirOwn)
+{
+    auto placed = placeUnits(1);
+    auto screen = std::make_shared<Screen>();
+    screen->meetCount = 2;
+    AirconCMDThreadFunction::sendAirConTempCMD(20, screen);
+    AirconCMDThreadFunction::sendAirConTempCMD(21, screen);
+    AirconCMDThreadFunction::waitForCommandThreads();
+    EXPECT_EQ(screen->met.load(), 2);
+    std::lock_guard lock(screen->mutex);
+    ASSERT_EQ(screen->threads.size(), size_t(2));
+    EXPECT_NE(screen->threads[0], screen->threads[1]);
+    EXPECT_EQ(screen->results, std::vector<int>(2, 0));
 }
 
 TEST_F(ManagerRunnerTest, AGoneScreenGetsNoCallbackButTheCommandRuns)
