@@ -24,9 +24,10 @@ public:
     explicit VideoFrameView(QWidget* parent = nullptr);
 
     // The mode clips are slow colour drifts: at most this many of their frames a second are
-    // painted, which look the same as all of them and cost half. The clips are made at this
-    // rate, so each of their frames is painted.
-    static constexpr int kMaxFramesPerSecond = 15;
+    // painted, which look the same as more of them at a fraction of the cost (each frame
+    // repaints what lies over the clip). The clips are made at this rate, so each of their
+    // frames is painted.
+    static constexpr int kMaxFramesPerSecond = 10;
     // How early a frame may come and still be painted: frames of a clip made at the cap's rate
     // reach the view a little unevenly, and none of them is to be lost for coming early.
     static constexpr double kEarlyFrameMs = 1000.0 / kMaxFramesPerSecond / 4;
