@@ -337,13 +337,27 @@ void NorvoSpirit::showPicture(const QString& kind)
     else if (kind == QLatin1String("close"))
         name += QStringLiteral("close_eye_");
     name += QString::number(spiritType()) + QStringLiteral(".png");
-    m_pictureName = name;
-    QImage image = SpiritArtwork::picture(name).pixmap().toImage();
     // At corners 1 and 2 the figure is turned about its vertical axis: a mirror image.
-    m_mirrored = m_currentSpiritPosition == 1 || m_currentSpiritPosition == 2;
-    if (m_mirrored)
-        image = image.mirrored(true, false);
-    m_spiritImageView->setImage(Image(QPixmap::fromImage(image), name));
+    const bool mirrored = m_currentSpiritPosition == 1 || m_currentSpiritPosition == 2;
+    if (name == m_pictureName && mirrored == m_mirrored && !m_spiritImageView->image().isNull())
+        return;
+    m_pictureName = name;
+    m_mirrored = mirrored;
+    const QString key = mirrored ? name + QStringLiteral("|mirrored") : name;
+    auto cached = m_pictures.constFind(key);
+    if (cached == m_pictures.constEnd()) {
+        QImage image = SpiritArtwork::picture(name).pixmap().toImage();
+        if (mirrored)
+            image = image.mirrored(true, false);
+        cached = m_pictures.insert(key, QPixmap::fromImage(image));
+    }
+    m_spiritImageView->setImage(Image(*cached, name));
+}
+
+bool NorvoSpirit::isFigureSeen() const
+{
+    // A minimised window's widgets still count as visible.
+    return m_isSpiritEnabled && m_spiritImageView->isVisible() && !m_spiritImageView->window()->isMinimized();
 }
 
 void NorvoSpirit::stopSpiritAnimation() { UIUtil::cancelAnimations(m_spiritImageView); }
@@ -352,8 +366,19 @@ void NorvoSpirit::startOpenEyeAnimation()
 {
     stopSpiritAnimation();
     showPicture(QStringLiteral("open"));
-    // One blink: eyes closed for the blink, then open again; the next blink 2 s later.
     QPointer<NorvoSpirit> self(this);
+    // A blink nobody sees is left out (no picture changes, nothing is painted); the figure is
+    // looked at again when the next one is due.
+    if (!isFigureSeen()) {
+        ++m_blinksLeftOut;
+        UIUtil::performAfterDelay(m_spiritImageView, AssistantTimings::blinkInterval(), [self] {
+            if (self)
+                self->startOpenEyeAnimation();
+        });
+        return;
+    }
+    // One blink: eyes closed for the blink, then open again; the next blink 2 s later.
+    ++m_blinksShown;
     UIUtil::performAfterDelay(m_spiritImageView, AssistantTimings::blink() / 2, [self] {
         if (self)
             self->showPicture(QStringLiteral("close"));

@@ -9,6 +9,8 @@
 
 #include "kit/View.h"
 
+#include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <QSizeF>
 #include <QStringList>
@@ -95,6 +97,9 @@ public:
     int currentSpiritPosition() const { return m_currentSpiritPosition; }
     bool isSpiritMirrored() const { return m_mirrored; }
     QString spiritPictureName() const { return m_pictureName; }
+    // Blinks shown, and blinks left out because nobody could see the figure, so far.
+    long long blinksShown() const { return m_blinksShown; }
+    long long blinksLeftOut() const { return m_blinksLeftOut; }
     QSRecognizer* recognizer() const { return m_recognizer.get(); }
     // A keyword request is on its way or its reply is being handled.
     bool isAdjustingKeywords() const { return !m_request.isNull(); }
@@ -111,6 +116,9 @@ private:
     void startOpenEyeAnimation();
     void stopSpiritAnimation();
     void showPicture(const QString& kind);
+    // Whether anyone can see the figure: switched on, on the page shown, in a window that is
+    // neither hidden nor minimised.
+    bool isFigureSeen() const;
     void playSound(const QString& name);
     void onSpiritSingleTapped();
     void onSpiritDoubleTapped();
@@ -146,6 +154,10 @@ private:
     int m_currentSpiritPosition = 0;
     bool m_mirrored = false;
     QString m_pictureName;
+    // The pictures shown so far, turned as shown (by name, then mirrored): a blink swaps two.
+    QHash<QString, QPixmap> m_pictures;
+    long long m_blinksShown = 0;
+    long long m_blinksLeftOut = 0;
     QPointer<WebSeviceRequst> m_request;
 
     View* m_backgroundView;

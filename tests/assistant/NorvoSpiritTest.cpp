@@ -158,6 +158,37 @@ TEST_F(NorvoSpiritTest, ABubbleAppearsAfterItsDelayStaysAndANewTextRestartsIt)
     WAIT_UNTIL(spirit->lowerDialogView()->alpha() < 0.01);
 }
 
+// The figure blinks while it can be seen; while the window is minimised or hidden, or the
+// figure is switched off, its blinks are left out (nothing changes, nothing is painted) and come
+// back with the window.
+TEST_F(NorvoSpiritTest, TheFigureBlinksOnlyWhileSomeoneCanSeeIt)
+{
+    const auto closedEyes = [&] { return spirit->spiritPictureName().contains(QStringLiteral("close_eye")); };
+    // Switched off, nobody sees it.
+    spirit->setSpiritType(0);
+    WAIT_UNTIL(spirit->blinksLeftOut() >= 2);
+    EXPECT_EQ(spirit->blinksShown(), 0);
+    switchOn();
+    WAIT_UNTIL(closedEyes());
+    for (const bool minimise : {true, false}) {
+        SCOPED_TRACE(minimise ? "minimised" : "hidden");
+        if (minimise)
+            Window::mainWindow()->showMinimized();
+        else
+            Window::mainWindow()->hide();
+        // The blink under way ends with open eyes; the next ones are left out.
+        WAIT_UNTIL(!closedEyes());
+        const long long shown = spirit->blinksShown();
+        const long long leftOut = spirit->blinksLeftOut();
+        WAIT_UNTIL(spirit->blinksLeftOut() >= leftOut + 2);
+        EXPECT_EQ(spirit->blinksShown(), shown);
+        EXPECT_FALSE(closedEyes());
+        Window::mainWindow()->showNormal();
+        WAIT_UNTIL(spirit->blinksShown() > shown);
+        WAIT_UNTIL(closedEyes());
+    }
+}
+
 TEST_F(NorvoSpiritTest, DoubleTapsCycleTheLookAndLookOneSpeaksWithTheFemaleVoice)
 {
     switchOn();
