@@ -298,6 +298,9 @@ TEST_F(ManagerCommandTest, RunModeSkipsOfflineUnitsAndSingleSpeedNeedsAPoweredUn
     ASSERT_TRUE(laterQueriesArrived(placed, before, {1}));
     EXPECT_EQ(placed[1].sim->receivedMessages().size(), before[1]);
     EXPECT_FALSE(manager->setRunMode(9, nullptr));
+    // The unit's answer leaves the stand-in after it has taken the command in. Until then the
+    // command (which also switches on) could still overwrite the status this test sets below.
+    ASSERT_TRUE(pump([&] { return placed[0].unit->getRunMode() == 2; }));
 
     setSingle(true);
     auto data = placed[0].sim->statusData();
