@@ -8,10 +8,9 @@ class AirconCMDDelegate;
 
 // The command runner of the control screens: each user command runs on a thread that runs no
 // other command (one that has ended its last command is reused), calls the unit manager and
-// reports to the screen. It also keeps the one wait state
-// with which the screens count the replies to the newest command. The send, counting and
-// cancel operations are called on the main thread; the counting ones also on the thread of a
-// unit notification.
+// reports to the screen. It also keeps the one wait state with which the screens count the
+// replies to the newest command. The send, counting and cancel operations are called on the
+// main thread; the counting ones also on the thread of a unit notification.
 class AirconCMDThreadFunction {
 public:
     AirconCMDThreadFunction() = delete;
