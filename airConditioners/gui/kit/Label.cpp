@@ -124,13 +124,14 @@ void Label::drawRect(QPainter& painter, const QRectF& rect)
         return;
     painter.setFont(fittedFont(rect.width()));
     const int flags = textFlags();
-    // drawText never reads markup: the text is shown exactly as given.
+    // Drawn as plain text, never read as markup: the text is shown exactly as given. The
+    // shadow's rectangle has the same size, so both draws share one layout.
     if (m_shadowColor.alpha() > 0) {
         painter.setPen(m_shadowColor);
-        painter.drawText(rect.translated(m_shadowOffset), flags, m_text);
+        m_laidOut.draw(painter, rect.translated(m_shadowOffset), flags, m_text);
     }
     painter.setPen(m_textColor);
-    painter.drawText(rect, flags, m_text);
+    m_laidOut.draw(painter, rect, flags, m_text);
 }
 
 void Label::changeLabelSystemGroupName()

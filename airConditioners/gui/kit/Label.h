@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LaidOutText.h"
 #include "View.h"
 
 #include <QFont>
@@ -67,4 +68,6 @@ private:
         QFont fitted;
     };
     mutable FittedFont m_lastFitted;
+    // The text's layout, kept while the label draws the same text at the same size.
+    LaidOutText m_laidOut;
 };
