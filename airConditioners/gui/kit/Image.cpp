@@ -12,6 +12,22 @@ Image Image::named(const QString& name)
     return ImageLoader::imageNamed(name);
 }
 
+bool Image::isOpaque() const
+{
+    if (m_pixmap.isNull())
+        return false;
+    if (!m_pixmap.hasAlphaChannel())
+        return true;
+    const QImage pixels = m_pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
 Image Image::stretchable(int leftCapWidth, int topCapHeight) const
 {
     Image copy = *this;

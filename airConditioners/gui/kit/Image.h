@@ -25,6 +25,9 @@ public:
     int leftCapWidth() const { return m_leftCap; }
     int topCapHeight() const { return m_topCap; }
 
+    // Whether every pixel of the picture is opaque (a null picture is not).
+    bool isOpaque() const;
+
     Image stretchable(int leftCapWidth, int topCapHeight) const;
     // Draws the picture into the rectangle, stretched by its caps (or scaled when it has none).
     void draw(QPainter& painter, const QRectF& rect) const;

@@ -400,6 +400,8 @@ void View::mousePressEvent(QMouseEvent* event)
 
 void View::paintEvent(QPaintEvent*)
 {
+    if (m_drawsNothing && m_backgroundColor.alpha() == 0)
+        return;
     const double alpha = inheritedAlpha(this);
     if (alpha <= 0)
         return;
@@ -423,4 +425,7 @@ void View::resizeEvent(QResizeEvent* event)
     layoutSubviews();
 }
 
-void View::drawRect(QPainter&, const QRectF&) {}
+void View::drawRect(QPainter&, const QRectF&)
+{
+    m_drawsNothing = true;
+}

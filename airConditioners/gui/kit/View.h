@@ -76,6 +76,10 @@ public:
     static double inheritedAlpha(const QWidget* view);
     QColor backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor& color);
+    // A view that paints every point of its frame opaquely (a picture without holes, say):
+    // nothing under it is drawn, and a clip playing under it does not draw it again.
+    bool isOpaque() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
+    void setOpaque(bool opaque) { setAttribute(Qt::WA_OpaquePaintEvent, opaque); }
     bool isUserInteractionEnabled() const;
     void setUserInteractionEnabled(bool enabled);
     bool clipsToBounds() const { return m_clipsToBounds; }
@@ -129,6 +133,9 @@ private:
     QColor m_backgroundColor = Qt::transparent;
     bool m_clipsToBounds = false;
     bool m_layoutPending = false;
+    // Set by the plain drawRect: a view that draws nothing of its own over a clear background
+    // needs no painter (a page over a playing clip is drawn again for every frame).
+    bool m_drawsNothing = false;
     QRectF m_overflow;
     double m_subviewScaleX = 1.0;
 };

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QRegion>
 #include <QVideoFrame>
 #include <QWidget>
 
@@ -27,7 +28,7 @@ public:
     // painted, which look the same as more of them at a fraction of the cost (each frame
     // repaints what lies over the clip). The clips are made at this rate, so each of their
     // frames is painted.
-    static constexpr int kMaxFramesPerSecond = 10;
+    static constexpr int kMaxFramesPerSecond = 6;
     // How early a frame may come and still be painted: frames of a clip made at the cap's rate
     // reach the view a little unevenly, and none of them is to be lost for coming early.
     static constexpr double kEarlyFrameMs = 1000.0 / kMaxFramesPerSecond / 4;
@@ -37,6 +38,11 @@ public:
     const QImage& currentImage() const { return m_image; }
     // Frames painted so far.
     long long frameCount() const { return m_frames; }
+
+    // The part of the widget that shows: its area less what opaque widgets stacked above it
+    // hide (those that paint every point of theirs, Qt::WA_OpaquePaintEvent), in its own
+    // coordinates.
+    QRegion shownRegion() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -252,6 +252,8 @@ void mainMenuViewController::setTabBar()
     background->setFrame(QRectF(0, y, kBarWidth, kBarHeight));
     if (background->image().isNull())
         background->setBackgroundColor(kBarFallbackColor);
+    // Nothing under the bar shows: the clip playing under it does not draw the bar again.
+    background->setOpaque(background->image().isNull() || background->image().isOpaque());
     menuView->addSubview(m_tabBarView);
 
     static const char* const kChineseTitles[] = {"tabarLabelControl", "tabarLabelTimer", "tabarLabelInfo",

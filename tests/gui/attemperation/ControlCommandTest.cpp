@@ -583,12 +583,28 @@ TEST_F(ControlCommandTest, TheModeClipCoversThePageAndStandsStillWhileAnotherTab
     const auto running = [&] { return layer->property("clipRunning").toBool(); };
     ASSERT_TRUE(waitFor([&] { return running() && frames() > 0; }, kWaitMs));
 
+    // What lies over the clip is drawn again with each frame, but not the tab bar: its opaque
+    // picture hides the clip's lower edge, which the frames leave alone.
+    mainMenuViewController* menu = menuOnTop();
+    auto* overClip = page->findChild<QWidget*>("temperatureLabel");
+    ASSERT_TRUE(overClip && overClip->isVisible());
+    const QRect clipArea(layer->mapTo(layer->window(), QPoint(0, 0)), layer->size());
+    QWidget* barButton = menu->tabButtons().front();
+    ASSERT_TRUE(clipArea.intersects(QRect(barButton->mapTo(barButton->window(), QPoint(0, 0)), barButton->size())));
     PaintCounter picturePaints(picture);
+    PaintCounter overClipPaints(overClip);
+    PaintCounter barPaints(barButton);
+    // Counted from a frame on, after what the page had still to draw.
+    const long long settled = frames();
+    ASSERT_TRUE(waitFor([&] { return frames() > settled; }, kWaitMs));
+    for (PaintCounter* counter : {&picturePaints, &overClipPaints, &barPaints})
+        counter->paints = 0;
     const long long first = frames();
     ASSERT_TRUE(waitFor([&] { return frames() >= first + 10; }, kWaitMs));
     EXPECT_EQ(picturePaints.paints, 0);
+    EXPECT_GE(overClipPaints.paints, 5);
+    EXPECT_EQ(barPaints.paints, 0);
 
-    mainMenuViewController* menu = menuOnTop();
     UserInput::tap(menu->tabButtons().back());
     ASSERT_TRUE(waitFor([&] { return menu->selectedViewController() == menu->settingsScreen(); }, kWaitMs));
     EXPECT_TRUE(waitFor([&] { return !running(); }, kWaitMs));
