@@ -13,10 +13,10 @@ IMAGES="$ROOT/airConditioners/resources/images"
 FONT="/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 SIZE="160x284"      # half the phone screen; the layer scales it up
 CLIP_SECONDS=2
-# The layer paints at most 10 frames a second: a clip made at that rate is decoded and handed
+# The layer paints at most 6 frames a second: a clip made at that rate is decoded and handed
 # over only for frames that are shown. The drift speeds are per frame, set for 25 frames a
 # second and scaled to keep the same drift per second.
-RATE=10
+RATE=6
 mkdir -p "$VIDEOS" "$IMAGES"
 
 encode() {  # encode <output> <lavfi graph>
