@@ -464,6 +464,10 @@ void Aircon::ActiveController(const Notification& notification)
         return;
     }
 
+    // In the background the links stay closed: a unit the monitor finds on the LAN meanwhile
+    // is linked when the app comes back, not linked to be dropped again at once.
+    if (bDisconnect())
+        return;
     std::optional<std::string> seenIp;
     for (const auto& [key, value] : notification.userInfo)
         if (commandtext::equalsIgnoringCase(key, mac))

@@ -387,7 +387,12 @@ TEST_F(UnitRuntimeTest, BackgroundClosesTheLanLinkAndTheMonitorReopensItAfterFor
     ASSERT_TRUE(pump([&] { return !unit->isLocalMachine() && !unit->reportThread(); }));
     EXPECT_FALSE(recorder.named(Aircon::kNoAirconOnLine).empty());
 
-    // While in the background the monitor's pass changes nothing... in the foreground it does.
+    // While in the background the monitor's pass finds the unit and changes nothing: no link
+    // is opened only to be dropped again. In the foreground it links the unit.
+    NotificationCenter::defaultCenter().post(Aircon::kMonitorDevice, nullptr, {{kMacA, std::string("127.0.0.2")}});
+    EXPECT_FALSE(unit->isLocalMachine());
+    EXPECT_FALSE(unit->WiFiIP().has_value());
+    EXPECT_LT(unit->linkFd(), 1);
     NotificationCenter::defaultCenter().post(Aircon::kEnterForeground);
     EXPECT_FALSE(unit->bDisconnect());
     EXPECT_FALSE(unit->isLocalMachine());
