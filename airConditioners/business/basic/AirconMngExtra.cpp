@@ -139,6 +139,9 @@ bool AirconMng::ParseCloudStatusRetXML(const std::optional<std::string>& reply)
 
 bool AirconMng::isExecSleepCurve() const
 {
+    // Asked before every command: the group is copied only when it is asked about.
+    const auto user = User::getLoginUser();
+    const bool single = user && user->controlSingel();
     std::vector<std::shared_ptr<Aircon>> group;
     {
         std::lock_guard lock(m_groupMutex);
@@ -146,11 +149,10 @@ bool AirconMng::isExecSleepCurve() const
             Log::info("maybe something wrong,no aircon");
             return false;
         }
-        if (m_currentGroupIndex >= 0 && m_currentGroupIndex < static_cast<int>(m_airconArr.size()))
+        if (!single && m_currentGroupIndex >= 0 && m_currentGroupIndex < static_cast<int>(m_airconArr.size()))
             group = m_airconArr[static_cast<size_t>(m_currentGroupIndex)];
     }
-    const auto user = User::getLoginUser();
-    if (user && user->controlSingel()) {
+    if (single) {
         const auto focused = getSelectedDevice();
         return focused && focused->bExecCurve();
     }

@@ -10,8 +10,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -280,11 +282,12 @@ bool CmdSender::thread() const
 
 bool CmdSender::canSet(const _attr_st& entry)
 {
-    const std::string code = unitproto::fieldText(entry.code);
+    const std::string_view code(entry.code, strnlen(entry.code, sizeof entry.code));
     bool settable = false;
     for (const char* c : kSettableCodes)
         settable = settable || code == c;
-    Log::debug("canSet %s? %s", code.c_str(), settable ? "YES" : "NO");
+    if (Log::isEnabled(Log::Level::Debug))
+        Log::debug("canSet %.*s? %s", static_cast<int>(code.size()), code.data(), settable ? "YES" : "NO");
     return settable;
 }
 
@@ -302,15 +305,17 @@ std::string CmdSender::getOrigAttrString(const _dev_st* dev)
     if (!dev)
         return text;
     const int count = dev->attr_num < 0 ? 0 : std::min<int>(dev->attr_num, unitproto::kRecordAttrCapacity);
+    // Built in place: the command's text is made on the way to every send.
+    text.reserve(commandtext::kMaxTextLength);
     for (int i = 0; i < count; ++i) {
         const _attr_st& entry = dev->attrs[i];
         if (!canSet(entry))
             continue;
-        const std::string item =
-            unitproto::fieldText(entry.code) + ":" + unitproto::fieldText(entry.value) + ",";
-        if (text.size() + item.size() > commandtext::kMaxTextLength)
+        const std::string_view code(entry.code, strnlen(entry.code, sizeof entry.code));
+        const std::string_view value(entry.value, strnlen(entry.value, sizeof entry.value));
+        if (text.size() + code.size() + value.size() + 2 > commandtext::kMaxTextLength)
             break;
-        text += item;
+        text.append(code).append(1, ':').append(value).append(1, ',');
     }
     return text;
 }
