@@ -15,6 +15,11 @@ struct HttpTransport::Transfer {
     Completion completion;
 };
 
+struct HttpTransport::Engine {
+    std::map<std::uint64_t, std::unique_ptr<Transfer>> active;
+    std::map<CURL*, std::uint64_t> byHandle;
+};
+
 namespace {
 
 struct TestAuthority {
@@ -47,17 +52,20 @@ HttpTransport& HttpTransport::shared()
     return transport;
 }
 
-HttpTransport::HttpTransport(Limits limits) : m_limits(limits)
+HttpTransport::HttpTransport(Limits limits) : m_limits(limits), m_engine(std::make_unique<Engine>())
 {
     CurlTransfer::globalInit();
     m_multi = curl_multi_init();
     curl_multi_setopt(static_cast<CURLM*>(m_multi), CURLMOPT_MAXCONNECTS, m_limits.idleConnections);
-    m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
+    m_thread = std::jthread([this] { run(); });
 }
 
 HttpTransport::~HttpTransport()
 {
-    m_thread.request_stop();
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
     wake();
     if (m_thread.joinable())
         m_thread.join();
@@ -66,6 +74,8 @@ HttpTransport::~HttpTransport()
 
 void HttpTransport::wake()
 {
+    // The I/O thread waits outside libcurl while it does not drive; the driver waits inside it.
+    m_ioWake.notify_all();
     if (m_multi)
         curl_multi_wakeup(static_cast<CURLM*>(m_multi));
 }
@@ -106,104 +116,184 @@ void HttpTransport::cancel(std::uint64_t id)
 HttpTransport::Outcome HttpTransport::perform(const std::string& address, std::string body,
                                              const std::vector<std::string>& headers)
 {
-    // Shared with the completion: a transfer dropped unrun (the transport ending) breaks the
-    // promise, which get() reports as an exception instead of waiting for ever.
     return perform(std::make_unique<CurlTransfer>(address, std::move(body), headers));
 }
 
 HttpTransport::Outcome HttpTransport::perform(std::unique_ptr<CurlTransfer> curl)
 {
+    // Shared with the completion: a transfer dropped unrun (the transport ending) breaks the
+    // promise, which get() reports as an exception instead of waiting for ever.
     auto promise = std::make_shared<std::promise<Outcome>>();
     std::future<Outcome> outcome = promise->get_future();
-    start(std::move(curl), [promise](Outcome done) { promise->set_value(std::move(done)); });
+    auto transfer = std::make_unique<Transfer>();
+    transfer->curl = std::move(curl);
+    transfer->completion = [promise](Outcome done) { promise->set_value(std::move(done)); };
+    if (!performHere(transfer))
+        start(std::move(transfer->curl), std::move(transfer->completion));
     return outcome.get();
 }
 
-void HttpTransport::run(std::stop_token stop)
+bool HttpTransport::performHere(std::unique_ptr<Transfer>& transfer)
 {
-    auto* multi = static_cast<CURLM*>(m_multi);
-    std::map<std::uint64_t, std::unique_ptr<Transfer>> active;
-    std::map<CURL*, std::uint64_t> byHandle;
-
-    auto finish = [&](std::uint64_t id, int code) {
-        auto found = active.find(id);
-        if (found == active.end())
-            return;
-        std::unique_ptr<Transfer> transfer = std::move(found->second);
-        active.erase(found);
-        byHandle.erase(transfer->curl->handle());
-        curl_multi_remove_handle(multi, transfer->curl->handle());
-        Outcome outcome;
-        outcome.curlCode = code;
-        outcome.body = transfer->curl->replyBody();
-        outcome.contentType = transfer->curl->replyContentType();
-        outcome.httpStatus = transfer->curl->responseCode();
-        outcome.truncated = transfer->curl->replyTruncated();
-        transfer->curl.reset();
-        transfer->completion(std::move(outcome));
-    };
-
-    while (!stop.stop_requested()) {
-        std::vector<std::unique_ptr<Transfer>> starting;
-        std::vector<std::uint64_t> cancelling;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_ended || m_stopping || m_ioDriving || m_callerDriving || m_running > 0 || hasQueuedWorkLocked())
+            return false;
+        m_callerDriving = true;
+        transfer->id = m_nextId++;
+    }
+    const std::uint64_t id = transfer->id;
+    add(std::move(transfer));
+    for (;;) {
+        work();
+        const bool mine = m_engine->active.count(id) != 0;
+        bool handBack = false;
+        bool ioHasWork = false;
         {
             std::lock_guard lock(m_mutex);
-            starting.swap(m_toStart);
-            cancelling.swap(m_toCancel);
+            // Done, or wanted by others: the I/O thread takes the engine (and this transfer,
+            // whose completion then ends the caller's wait from there).
+            handBack = !mine || hasQueuedWorkLocked() || m_stopping;
+            if (handBack) {
+                m_callerDriving = false;
+                ioHasWork = m_running > 0 || hasQueuedWorkLocked() || m_stopping;
+            }
         }
-        for (auto& transfer : starting) {
-            CURL* handle = transfer->curl->handle();
-            // Idle connections of the multi handle's cache stay usable this long.
-            if (handle) {
-                curl_easy_setopt(handle, CURLOPT_MAXAGE_CONN, static_cast<long>(m_limits.idleReuse.count()));
-                // Keeping no idle connection means closing each one after its transfer.
-                if (m_limits.idleConnections <= 0)
-                    curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
-                std::lock_guard lock(testAuthority().mutex);
-                if (!testAuthority().pem.empty()) {
-                    curl_blob authority{testAuthority().pem.data(), testAuthority().pem.size(), CURL_BLOB_COPY};
-                    curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &authority);
+        if (handBack) {
+            if (ioHasWork)
+                m_ioWake.notify_all();
+            return true;
+        }
+        // libcurl shortens the wait to its own next deadline; a start or cancel of another
+        // thread wakes it.
+        curl_multi_poll(static_cast<CURLM*>(m_multi), nullptr, 0,
+                        static_cast<int>(NetworkConstants::kTransportIdleWait.count()), nullptr);
+    }
+}
+
+void HttpTransport::add(std::unique_ptr<Transfer> transfer)
+{
+    CURL* handle = transfer->curl->handle();
+    if (handle) {
+        // Idle connections of the multi handle's cache stay usable this long.
+        curl_easy_setopt(handle, CURLOPT_MAXAGE_CONN, static_cast<long>(m_limits.idleReuse.count()));
+        // Keeping no idle connection means closing each one after its transfer.
+        if (m_limits.idleConnections <= 0)
+            curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
+        std::lock_guard lock(testAuthority().mutex);
+        if (!testAuthority().pem.empty()) {
+            curl_blob authority{testAuthority().pem.data(), testAuthority().pem.size(), CURL_BLOB_COPY};
+            curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &authority);
+        }
+    }
+    if (!handle || curl_multi_add_handle(static_cast<CURLM*>(m_multi), handle) != CURLM_OK) {
+        Outcome outcome;
+        outcome.curlCode = CURLE_FAILED_INIT;
+        transfer->completion(std::move(outcome));
+        return;
+    }
+    m_engine->byHandle[handle] = transfer->id;
+    m_engine->active[transfer->id] = std::move(transfer);
+    std::lock_guard lock(m_mutex);
+    ++m_running;
+}
+
+void HttpTransport::finish(std::uint64_t id, int code)
+{
+    auto found = m_engine->active.find(id);
+    if (found == m_engine->active.end())
+        return;
+    std::unique_ptr<Transfer> transfer = std::move(found->second);
+    m_engine->active.erase(found);
+    m_engine->byHandle.erase(transfer->curl->handle());
+    curl_multi_remove_handle(static_cast<CURLM*>(m_multi), transfer->curl->handle());
+    {
+        std::lock_guard lock(m_mutex);
+        --m_running;
+    }
+    Outcome outcome;
+    outcome.curlCode = code;
+    outcome.body = transfer->curl->replyBody();
+    outcome.contentType = transfer->curl->replyContentType();
+    outcome.httpStatus = transfer->curl->responseCode();
+    outcome.truncated = transfer->curl->replyTruncated();
+    transfer->curl.reset();
+    transfer->completion(std::move(outcome));
+}
+
+void HttpTransport::takeQueued()
+{
+    std::vector<std::unique_ptr<Transfer>> starting;
+    std::vector<std::uint64_t> cancelling;
+    {
+        std::lock_guard lock(m_mutex);
+        starting.swap(m_toStart);
+        cancelling.swap(m_toCancel);
+    }
+    for (auto& transfer : starting)
+        add(std::move(transfer));
+    for (const auto id : cancelling) {
+        auto found = m_engine->active.find(id);
+        if (found == m_engine->active.end())
+            continue;  // already finished: starts always reach this loop before their cancels
+        curl_multi_remove_handle(static_cast<CURLM*>(m_multi), found->second->curl->handle());
+        m_engine->byHandle.erase(found->second->curl->handle());
+        m_engine->active.erase(found);  // the completion is dropped unrun
+        std::lock_guard lock(m_mutex);
+        --m_running;
+    }
+}
+
+void HttpTransport::work()
+{
+    auto* multi = static_cast<CURLM*>(m_multi);
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        const auto found = m_engine->byHandle.find(message->easy_handle);
+        if (found != m_engine->byHandle.end())
+            finish(found->second, message->data.result);
+    }
+}
+
+void HttpTransport::run()
+{
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_ioWake.wait(lock, [&] { return !m_callerDriving && (m_stopping || m_running > 0 || hasQueuedWorkLocked()); });
+            if (m_stopping)
+                break;
+            m_ioDriving = true;
+        }
+        for (;;) {
+            takeQueued();
+            work();
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_stopping || (m_running == 0 && !hasQueuedWorkLocked())) {
+                    m_ioDriving = false;
+                    break;
                 }
             }
-            if (!handle || curl_multi_add_handle(multi, handle) != CURLM_OK) {
-                Outcome outcome;
-                outcome.curlCode = CURLE_FAILED_INIT;
-                transfer->completion(std::move(outcome));
-                continue;
-            }
-            byHandle[handle] = transfer->id;
-            active[transfer->id] = std::move(transfer);
+            // libcurl shortens the wait to its own next deadline while transfers run.
+            curl_multi_poll(static_cast<CURLM*>(m_multi), nullptr, 0,
+                            static_cast<int>(NetworkConstants::kTransportIdleWait.count()), nullptr);
         }
-        for (const auto id : cancelling) {
-            auto found = active.find(id);
-            if (found == active.end())
-                continue;  // already finished: starts always reach this loop before their cancels
-            curl_multi_remove_handle(multi, found->second->curl->handle());
-            byHandle.erase(found->second->curl->handle());
-            active.erase(found);  // the completion is dropped unrun
-        }
-
-        int running = 0;
-        curl_multi_perform(multi, &running);
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-            if (message->msg != CURLMSG_DONE)
-                continue;
-            const auto found = byHandle.find(message->easy_handle);
-            if (found != byHandle.end())
-                finish(found->second, message->data.result);
-        }
-        // libcurl shortens the wait to its own next deadline while transfers run; when none
-        // runs, only a wakeup (a start, a cancel, the end) has anything to do.
-        curl_multi_poll(multi, nullptr, 0, static_cast<int>(NetworkConstants::kTransportIdleWait.count()), nullptr);
     }
 
-    for (auto& [id, transfer] : active)
-        curl_multi_remove_handle(multi, transfer->curl->handle());
-    active.clear();
+    // Nobody drives any more: callers refuse to once the transport is stopping.
+    for (auto& [id, transfer] : m_engine->active)
+        curl_multi_remove_handle(static_cast<CURLM*>(m_multi), transfer->curl->handle());
+    m_engine->active.clear();
+    m_engine->byHandle.clear();
     std::vector<std::unique_ptr<Transfer>> unstarted;
     {
         std::lock_guard lock(m_mutex);
+        m_running = 0;
         unstarted.swap(m_toStart);
         m_ended = true;
     }

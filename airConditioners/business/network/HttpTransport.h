@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,10 +12,12 @@
 
 class CurlTransfer;
 
-// The engine under both web clients: one libcurl multi handle driven by one owned I/O thread.
+// The engine under both web clients: one libcurl multi handle, driven by one owned I/O thread.
 // Its connection cache is the one place connections live, so the blocking and the asynchronous
 // client reuse each other's idle connections (http and https alike) instead of opening one per
-// request.
+// request. A blocking request that finds the engine idle drives it on its own thread, which
+// spares the two hand-offs to the I/O thread and back; the engine passes back to the I/O
+// thread as soon as anything else is asked of it. One thread at a time drives the engine.
 class HttpTransport {
 public:
     struct Limits {
@@ -46,8 +49,9 @@ public:
     void cancel(std::uint64_t id);
     // Starts a transfer set up by the caller (a GET, for example).
     std::uint64_t start(std::unique_ptr<CurlTransfer> curl, Completion completion);
-    // Posts and waits for the outcome on the calling thread (never the I/O thread). The
-    // request time-out bounds the wait.
+    // Posts and waits for the outcome on the calling thread (never the I/O thread); when
+    // nothing else runs, the transfer runs on the calling thread. The request time-out bounds
+    // the wait.
     Outcome perform(const std::string& address, std::string body, const std::vector<std::string>& headers);
     // Runs the caller's transfer and waits for it the same way; its time-out bounds the wait.
     Outcome perform(std::unique_ptr<CurlTransfer> curl);
@@ -64,15 +68,31 @@ public:
 
 private:
     struct Transfer;
-    void run(std::stop_token stop);
+    struct Engine;
+    void run();
     void wake();
+    // The driver's steps: the I/O thread takes the queued starts and cancels, then both let
+    // libcurl work and finish the transfers it reports done.
+    void takeQueued();
+    void add(std::unique_ptr<Transfer> transfer);
+    void work();
+    void finish(std::uint64_t id, int code);
+    // Runs the transfer on the calling thread when the engine is idle; false when it is not.
+    bool performHere(std::unique_ptr<Transfer>& transfer);
+    bool hasQueuedWorkLocked() const { return !m_toStart.empty() || !m_toCancel.empty(); }
 
     const Limits m_limits;
     void* m_multi = nullptr;  // CURLM*
+    std::unique_ptr<Engine> m_engine;  // the transfers in the multi handle; its driver's alone
     std::mutex m_mutex;
+    std::condition_variable m_ioWake;  // the I/O thread waits on it while another drives or nothing runs
     std::uint64_t m_nextId = 1;
     std::vector<std::unique_ptr<Transfer>> m_toStart;
     std::vector<std::uint64_t> m_toCancel;
+    std::size_t m_running = 0;    // transfers in the multi handle
+    bool m_ioDriving = false;     // the I/O thread drives the engine
+    bool m_callerDriving = false;  // a blocking caller drives it
+    bool m_stopping = false;      // the transport is ending: a caller hands the engine back
     bool m_ended = false;  // the I/O thread has ended: later starts are dropped unrun
     std::jthread m_thread;
 };

@@ -3,6 +3,7 @@
 #include "CloudStandin.h"
 #include "TlsFront.h"
 #include "NetworkTestSupport.h"
+#include "ReplyGate.h"
 #include "TestEnvironment.h"
 #include "network/FieldMap.h"
 #include "network/HttpClass.h"
@@ -14,7 +15,10 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -132,6 +136,77 @@ TEST_F(HttpTransportTest, ConnectionsIdleBeyondTheirAgeAreNotReused)
     std::this_thread::sleep_for(2500ms);  // fixed-wait-ok: the connection's age is the input
     EXPECT_EQ(transport.perform(standin.address(kLoginPath), loginRequestBody("c"), {}).curlCode, CURLE_OK);
     EXPECT_EQ(standin.connectionsOpened(), 2u);
+}
+
+// A blocking request that finds nothing running is carried out on its caller's thread. Work
+// asked of the transport meanwhile is not held up behind it, and a blocking request that
+// finds the transport busy waits its turn; asynchronous completions always come from the
+// transport's own thread.
+TEST_F(HttpTransportTest, NeitherClientWaitsBehindTheOthersUnansweredRequest)
+{
+    const std::string heldPath = "userauth/get_info";
+    const std::string otherPath = kLoginPath;
+    standin.addOperation(heldPath, [](const RecordedRequest&) { return StandinReply::ok(); });
+    standin.script(otherPath, StandinReply::ok());
+    for (const bool blockingFirst : {true, false}) {
+        SCOPED_TRACE(blockingFirst ? "a blocking request held" : "an asynchronous request held");
+        HttpTransport transport;
+        const auto gate = ReplyGate::holdAnswersTo(standin, heldPath);
+        ASSERT_TRUE(gate);
+        const std::size_t before = standin.requestCount();
+        struct Completed {
+            std::mutex mutex;
+            std::condition_variable changed;
+            std::optional<HttpTransport::Outcome> outcome;
+            std::thread::id thread;
+        };
+        const auto asynchronous = std::make_shared<Completed>();
+        const auto startAsynchronous = [&](const std::string& path) {
+            transport.start(standin.address(path), loginRequestBody("asynchronous"), {},
+                            [asynchronous](HttpTransport::Outcome outcome) {
+                                std::lock_guard lock(asynchronous->mutex);
+                                asynchronous->outcome = std::move(outcome);
+                                asynchronous->thread = std::this_thread::get_id();
+                                asynchronous->changed.notify_all();
+                            });
+        };
+        const auto asynchronousDone = [&] {
+            std::unique_lock lock(asynchronous->mutex);
+            return asynchronous->changed.wait_for(lock, 15s, [&] { return asynchronous->outcome.has_value(); });
+        };
+        std::thread::id blockingThread;
+        std::future<int> blocking;
+        const auto startBlocking = [&](const std::string& path) {
+            blocking = std::async(std::launch::async, [&, path] {
+                blockingThread = std::this_thread::get_id();
+                return transport.perform(standin.address(path), loginRequestBody("blocking"), {}).curlCode;
+            });
+        };
+        if (blockingFirst) {
+            startBlocking(heldPath);
+            ASSERT_TRUE(standin.waitForRequests(before + 1, 15s));
+            startAsynchronous(otherPath);
+            ASSERT_TRUE(asynchronousDone());
+            EXPECT_EQ(blocking.wait_for(0s), std::future_status::timeout);
+            gate->release();
+        } else {
+            startAsynchronous(heldPath);
+            ASSERT_TRUE(standin.waitForRequests(before + 1, 15s));
+            startBlocking(otherPath);
+            ASSERT_EQ(blocking.wait_for(15s), std::future_status::ready);
+            {
+                std::lock_guard lock(asynchronous->mutex);
+                EXPECT_FALSE(asynchronous->outcome.has_value());
+            }
+            gate->release();
+            ASSERT_TRUE(asynchronousDone());
+        }
+        EXPECT_EQ(blocking.get(), CURLE_OK);
+        std::lock_guard lock(asynchronous->mutex);
+        EXPECT_EQ(asynchronous->outcome->curlCode, CURLE_OK);
+        EXPECT_NE(asynchronous->thread, blockingThread);
+        EXPECT_NE(asynchronous->thread, std::this_thread::get_id());
+    }
 }
 
 TEST_F(HttpTransportTest, AServiceRestartCostsNoFailedRequest)
