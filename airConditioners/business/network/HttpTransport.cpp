@@ -167,7 +167,7 @@ bool HttpTransport::performHere(std::unique_ptr<Transfer>& transfer)
         // libcurl shortens the wait to its own next deadline; a start or cancel of another
         // thread wakes it.
         curl_multi_poll(static_cast<CURLM*>(m_multi), nullptr, 0,
-                        static_cast<int>(NetworkConstants::kTransportIdleWait.count()), nullptr);
+                        static_cast<int>(NetworkConstants::kTransportLongestWait.count()), nullptr);
     }
 }
 
@@ -281,7 +281,7 @@ void HttpTransport::run()
             }
             // libcurl shortens the wait to its own next deadline while transfers run.
             curl_multi_poll(static_cast<CURLM*>(m_multi), nullptr, 0,
-                            static_cast<int>(NetworkConstants::kTransportIdleWait.count()), nullptr);
+                            static_cast<int>(NetworkConstants::kTransportLongestWait.count()), nullptr);
         }
     }
 

@@ -38,7 +38,8 @@ inline constexpr std::size_t kMaxReplyBytes = 4 * 1024 * 1024;
 // A web page or document (help, About, a message's icon) may take this long and be this large.
 inline constexpr std::chrono::seconds kPageTimeout{30};
 inline constexpr std::size_t kMaxPageBytes = 32 * 1024 * 1024;
-// The longest the web clients' I/O thread sleeps when no transfer runs.
-inline constexpr std::chrono::milliseconds kTransportIdleWait{std::chrono::minutes(10)};
+// The longest the web engine's driver waits inside libcurl at a time; libcurl shortens it to
+// its transfers' own deadlines, and a start or cancel ends it.
+inline constexpr std::chrono::milliseconds kTransportLongestWait{std::chrono::minutes(10)};
 
 }  // namespace NetworkConstants
