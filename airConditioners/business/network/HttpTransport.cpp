@@ -198,19 +198,25 @@ void HttpTransport::add(std::unique_ptr<Transfer> transfer)
     ++m_running;
 }
 
-void HttpTransport::finish(std::uint64_t id, int code)
+std::unique_ptr<HttpTransport::Transfer> HttpTransport::detach(std::uint64_t id)
 {
     auto found = m_engine->active.find(id);
     if (found == m_engine->active.end())
-        return;
+        return nullptr;
     std::unique_ptr<Transfer> transfer = std::move(found->second);
     m_engine->active.erase(found);
     m_engine->byHandle.erase(transfer->curl->handle());
     curl_multi_remove_handle(static_cast<CURLM*>(m_multi), transfer->curl->handle());
-    {
-        std::lock_guard lock(m_mutex);
-        --m_running;
-    }
+    std::lock_guard lock(m_mutex);
+    --m_running;
+    return transfer;
+}
+
+void HttpTransport::finish(std::uint64_t id, int code)
+{
+    const std::unique_ptr<Transfer> transfer = detach(id);
+    if (!transfer)
+        return;
     Outcome outcome;
     outcome.curlCode = code;
     outcome.body = transfer->curl->replyBody();
@@ -232,16 +238,10 @@ void HttpTransport::takeQueued()
     }
     for (auto& transfer : starting)
         add(std::move(transfer));
-    for (const auto id : cancelling) {
-        auto found = m_engine->active.find(id);
-        if (found == m_engine->active.end())
-            continue;  // already finished: starts always reach this loop before their cancels
-        curl_multi_remove_handle(static_cast<CURLM*>(m_multi), found->second->curl->handle());
-        m_engine->byHandle.erase(found->second->curl->handle());
-        m_engine->active.erase(found);  // the completion is dropped unrun
-        std::lock_guard lock(m_mutex);
-        --m_running;
-    }
+    // A transfer already finished is not found: starts always reach this point before their
+    // cancels. A cancelled one's completion is dropped unrun.
+    for (const auto id : cancelling)
+        detach(id);
 }
 
 void HttpTransport::work()

@@ -76,6 +76,8 @@ private:
     void takeQueued();
     void add(std::unique_ptr<Transfer> transfer);
     void work();
+    // Takes the transfer out of the multi handle; null when it is not there (any more).
+    std::unique_ptr<Transfer> detach(std::uint64_t id);
     void finish(std::uint64_t id, int code);
     // Runs the transfer on the calling thread when the engine is idle; false when it is not.
     bool performHere(std::unique_ptr<Transfer>& transfer);
