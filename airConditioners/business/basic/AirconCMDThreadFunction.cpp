@@ -142,7 +142,6 @@ void threadBody(Kind kind, airconCtrlThreadInformation* info)
         if (screen && (kind == Kind::Wind || kind == Kind::Temp || kind == Kind::Multi))
             screen->discardAudioCommand();
     }
-    info->running.store(false);
     const int failed = done ? 0 : 1;
     if (screen) {
         if (kind == Kind::Mode)
@@ -150,6 +149,9 @@ void threadBody(Kind kind, airconCtrlThreadInformation* info)
         else
             screen->AirconCMDDelegateMessage(failed, nullptr);
     }
+    // Running until the screen has been called back: a finished record is reused by waiting
+    // for its thread, and the main thread must not wait for a screen's callback.
+    info->running.store(false);
     Log::info("%s end.", name);
 }
 

@@ -306,6 +306,60 @@ TEST_F(ManagerRunnerTest, TwoCommandsRunAtTheSameTimeOnThreadsOfTheirOwn)
     EXPECT_EQ(screen->results, std::vector<int>(2, 0));
 }
 
+// A screen whose callback holds its command's thread until the test lets it go.
+class HeldScreen : public AirconCMDDelegate {
+public:
+    void AirconCMDDelegateMessage(int, const void*) override
+    {
+        std::unique_lock lock(mutex);
+        ++calls;
+        changed.notify_all();
+        changed.wait_for(lock, kWait, [&] { return released; });
+        ++returned;
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    bool waitForCalls(int n)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, kWait, [&] { return calls >= n; });
+    }
+    bool isHolding()
+    {
+        std::lock_guard lock(mutex);
+        return calls > returned;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    int calls = 0;
+    int returned = 0;
+    bool released = false;
+};
+
+// A command whose send has ended but whose screen is still being called back is not waited
+// for by the next command: the caller (the main thread) goes on at once.
+TEST_F(ManagerRunnerTest, TheNextCommandDoesNotWaitForTheLastOnesCallback)
+{
+    auto placed = placeUnits(1);
+    auto held = std::make_shared<HeldScreen>();
+    auto screen = std::make_shared<Screen>();
+    AirconCMDThreadFunction::sendAirConTempCMD(20, held);
+    ASSERT_TRUE(held->waitForCalls(1));
+    AirconCMDThreadFunction::sendAirConTempCMD(21, screen);
+    // Had the send waited for the held callback, the callback would have given up by now.
+    EXPECT_TRUE(held->isHolding());
+    EXPECT_TRUE(pump([&] { return !screen->resultList().empty(); }));
+    held->release();
+    AirconCMDThreadFunction::waitForCommandThreads();
+    EXPECT_EQ(screen->resultList(), std::vector<int>{0});
+}
+
 TEST_F(ManagerRunnerTest, AGoneScreenGetsNoCallbackButTheCommandRuns)
 {
     auto placed = placeUnits(1);
