@@ -3,6 +3,7 @@
 #include "RawHttpConnection.h"
 #include "RelayStandIn.h"
 #include "StandInWire.h"
+#include "TestEnvironment.h"
 #include "UnitStandIn.h"
 
 #include <gtest/gtest.h>
@@ -312,7 +313,7 @@ TEST(CloudStandinExecutable, PrintsPortServesAndStopsOnSignal)
 
 TEST(CloudStandinExecutable, ASeedGivesTheAccountCurvesARunningCurveTimersOfBothKindsAndAMessage)
 {
-    const std::string seedFile = ::testing::TempDir() + "/standin-seed.txt";
+    const std::string seedFile = TestEnvironment::tempRoot() + "/standin-seed.txt";
     {
         std::FILE* seed = std::fopen(seedFile.c_str(), "w");
         ASSERT_TRUE(seed);
@@ -458,7 +459,7 @@ TEST(CloudStandinExecutable, SmartModeSetsTheGroupsUnitsThroughTheRelayAndTheApp
         seed += std::string("unit ") + unit.mac + (unit.purifier ? " 00000033 " : " 00000002 ") + config.typeId + " "
                 + unit.group + " Room " + unit.mac + "\n";
     }
-    const std::string seedFile = ::testing::TempDir() + "/standin-smart-seed.txt";
+    const std::string seedFile = TestEnvironment::tempRoot() + "/standin-smart-seed.txt";
     {
         std::FILE* file = std::fopen(seedFile.c_str(), "w");
         ASSERT_TRUE(file);
