@@ -5,6 +5,7 @@
 #include "WeektimingManager.h"
 #include "WeektimingManagerDelegate.h"
 #include "network/RequestData.h"
+#include "util/GlobalQueue.h"
 
 #include <algorithm>
 #include <climits>
@@ -439,6 +440,9 @@ TEST_F(WeektimingManagerTest, BackgroundFetchCallsItsBlockOnlyAfterERROR_OK)
         calls.clear();
         WeektimingManager::fetchWeektimingCompletionHandler(handler);
         ASSERT_TRUE(standin.waitForRequests(1, std::chrono::seconds(30)));
+        // The fetch ends on the queue's worker, which may still be asking: a request dropped on
+        // a reused connection is asked once more on a new one.
+        GlobalQueue::shutdown();
         ASSERT_TRUE(laterRequestAnswered());
         EXPECT_TRUE(calls.empty());
     }
