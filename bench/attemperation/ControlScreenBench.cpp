@@ -12,7 +12,8 @@
 // each one at a time with idle gaps, median and p99, alternating sample by sample with its
 // floor: the same bytes written raw on loopback links of our own, each read on a thread of its
 // own as a unit reads its link (the 16 command frames one after another until the last is
-// read; the report once); then
+// read; the report once; the setter's bytes also written by a thread woken for them, which
+// tells what any hand-over to another thread costs on this machine); then
 //   3. a page turn: the swipe until the turned page is drawn (to the add page, and back to the
 //      group with its status answer);
 //   4. the page rebuild's main-thread time alone.
@@ -62,12 +63,13 @@ uint32_t be32(const std::vector<uint8_t>& m)
     return m.size() < 4 ? 0 : uint32_t(m[0]) << 24 | uint32_t(m[1]) << 16 | uint32_t(m[2]) << 8 | m[3];
 }
 
-void printRatio(const char* what, const std::vector<double>& app, const std::vector<double>& raw)
+void printRatio(const char* what, const std::vector<double>& app, const std::vector<double>& floor,
+                const char* floorName = "raw")
 {
     const auto s = benchstats::stats(app);
-    const auto base = benchstats::stats(raw);
-    std::printf("%-46s median %9.1f us (%6.2f x raw)   p99 %9.1f us (%6.2f x raw)\n", what, s.median, s.median / base.median,
-                s.p99, s.p99 / base.p99);
+    const auto base = benchstats::stats(floor);
+    std::printf("%-46s median %9.1f us (%6.2f x %s)   p99 %9.1f us (%6.2f x %s)\n", what, s.median,
+                s.median / base.median, floorName, s.p99, s.p99 / base.p99, floorName);
 }
 
 void printPlain(const char* what, const std::vector<double>& v)
@@ -284,7 +286,7 @@ TEST_F(ControlScreenBench, Run)
     //     socket holds it; alternating with the raw write of the same bytes.
     User::getLoginUser()->setControlSingel(true);
     const auto answers = std::make_shared<AirconCMDDelegate>();
-    std::vector<double> setterTimes, setterRaw, setterDirect;
+    std::vector<double> setterTimes, setterRaw, setterHandedOver, setterDirect;
     size_t setterSize = 0;
     std::unique_ptr<RawFanOut> setterFloor;
     for (int i = -1; i < kSamples; ++i) {
@@ -313,6 +315,12 @@ TEST_F(ControlScreenBench, Run)
         if (!step("raw write of the setter's bytes", raw >= 0))
             return;
         setterRaw.push_back(raw);
+        // The same bytes written by a thread woken for them: the hand-over alone.
+        idle();
+        const double handedOver = setterFloor->handOverAndWriteOnEvery();
+        if (!step("raw write of the setter's bytes by a thread woken for it", handedOver >= 0))
+            return;
+        setterHandedOver.push_back(handedOver);
         // The same setter called directly on this thread: what the runner's thread adds.
         idle();
         const auto unit = manager()->getSelectedDevice();
@@ -337,7 +345,9 @@ TEST_F(ControlScreenBench, Run)
     printRatio("power tap -> the unit's socket (single)", single.toSocket, single.raw);
     printRatio("unit report -> page shows the new state", reportTimes, reportRaw);
     printPlain("raw write of the setter's bytes", setterRaw);
+    printRatio("the setter's bytes written by a woken thread", setterHandedOver, setterRaw);
     printRatio("LAN setter via the runner -> unit's socket", setterTimes, setterRaw);
+    printRatio("  the same against a woken thread's write", setterTimes, setterHandedOver, "woken");
     printRatio("LAN setter called directly -> unit's socket", setterDirect, setterRaw);
     printPlain("tap's main-thread time, 16 units (goal < 1 ms)", whole.mainThread);
     printPlain("tap's main-thread time, 1 unit (goal < 1 ms)", single.mainThread);

@@ -50,6 +50,14 @@ public:
     }
     ~RawFanOut()
     {
+        if (m_writer.joinable()) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_writerStopping = true;
+            }
+            m_writerWake.notify_one();
+            m_writer.join();
+        }
         for (int client : m_clients)
             ::shutdown(client, SHUT_RDWR);
         for (auto& reader : m_readers)
@@ -64,21 +72,64 @@ public:
     // a message did not arrive within the bound.
     double writeOnEvery()
     {
+        const auto start = restart();
+        writeAll();
+        return untilLastArrived(start);
+    }
+
+    // The same, the writes made by a thread of our own that waits for the word and is woken
+    // for them: the plainest hand-over to another thread, which an app path that sends from a
+    // command thread pays as well. Timed from the word.
+    double handOverAndWriteOnEvery()
+    {
+        if (!m_writer.joinable())
+            m_writer = std::thread([this] { writeWhenAsked(); });
+        const auto start = restart();
         {
             std::lock_guard lock(m_mutex);
-            m_arrived = 0;
-            m_last = {};
+            m_writeAsked = true;
         }
-        const auto start = std::chrono::steady_clock::now();
+        m_writerWake.notify_one();
+        return untilLastArrived(start);
+    }
+
+private:
+    std::chrono::steady_clock::time_point restart()
+    {
+        std::lock_guard lock(m_mutex);
+        m_arrived = 0;
+        m_last = {};
+        return std::chrono::steady_clock::now();
+    }
+
+    void writeAll()
+    {
         for (int client : m_clients)
             standin::writeFull(client, m_message.data(), m_message.size());
+    }
+
+    double untilLastArrived(std::chrono::steady_clock::time_point start)
+    {
         std::unique_lock lock(m_mutex);
         if (!m_changed.wait_for(lock, kBound, [&] { return m_arrived >= m_clients.size(); }))
             return -1;
         return benchstats::micros(m_last - start);
     }
 
-private:
+    void writeWhenAsked()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_writerWake.wait(lock, [&] { return m_writeAsked || m_writerStopping; });
+            if (m_writerStopping)
+                return;
+            m_writeAsked = false;
+            lock.unlock();
+            writeAll();
+            lock.lock();
+        }
+    }
+
     std::vector<uint8_t> m_message;
     std::vector<int> m_clients;
     std::vector<std::thread> m_readers;
@@ -86,6 +137,10 @@ private:
     std::condition_variable m_changed;
     size_t m_arrived = 0;
     std::chrono::steady_clock::time_point m_last{};
+    std::thread m_writer;
+    std::condition_variable m_writerWake;
+    bool m_writeAsked = false;
+    bool m_writerStopping = false;
 };
 
 }  // namespace benchsockets
