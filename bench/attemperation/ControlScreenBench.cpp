@@ -6,7 +6,8 @@
 //      focused unit alone (single control); with the main thread's share of each tap: the
 //      press and the lift handled until each returns to the event loop, and the turn of the
 //      loop after the lift (the overlay's paint) apart;
-//   2. an unasked report on the focused unit's socket until the page shows the new state; a
+//   2. an unasked report on the focused unit's socket until the page shows the new state (and
+//      the main thread's longest stall over them, as the page's clip changes with the power); a
 //      temperature set through the command runner until the unit's socket holds it (and the
 //      same setter called directly, which tells what the runner's thread adds);
 // each one at a time with idle gaps, median and p99, alternating sample by sample with its
@@ -262,6 +263,8 @@ TEST_F(ControlScreenBench, Run)
     const size_t reportSize = 80 + UnitStandIn::statusFrameOf(focused.statusData()).size();
     RawFanOut reportFloor(1, reportSize);
     std::vector<double> reportTimes, reportRaw;
+    // The page's clip changes with the power: the main thread must not wait on the old one.
+    auto reportHeartbeat = std::make_unique<MainThreadHeartbeat>();
     for (int i = 0; i < kSamples; ++i) {
         idle();
         const int before = screen->currentViewType();
@@ -280,6 +283,8 @@ TEST_F(ControlScreenBench, Run)
             return;
         reportRaw.push_back(raw);
     }
+    const double reportStallMs = reportHeartbeat->longestMs();
+    reportHeartbeat.reset();
 
     // 2b. A setter on the LAN through the screens' path: the temperature handed to the command
     //     runner on the main thread, as the temperature page hands it, until the focused unit's
@@ -344,6 +349,8 @@ TEST_F(ControlScreenBench, Run)
     printPlain("power tap -> first of 16 unit sockets", whole.toFirstSocket);
     printRatio("power tap -> the unit's socket (single)", single.toSocket, single.raw);
     printRatio("unit report -> page shows the new state", reportTimes, reportRaw);
+    std::printf("unit reports flipping the power (the clip changes): the main thread's longest stall %.1f ms (goal under 50 ms)\n",
+                reportStallMs);
     printPlain("raw write of the setter's bytes", setterRaw);
     printRatio("the setter's bytes written by a woken thread", setterHandedOver, setterRaw);
     printRatio("LAN setter via the runner -> unit's socket", setterTimes, setterRaw);

@@ -11,10 +11,9 @@
 
 MediaQueuePlayer::MediaQueuePlayer(QObject* parent) : QObject(parent) {}
 
+// The players go with their parent, unstopped (see dropClipsNotQueued).
 MediaQueuePlayer::~MediaQueuePlayer()
 {
-    for (const Clip& clip : m_clips)
-        clip.player->stop();
     delete m_video;
 }
 
@@ -120,7 +119,9 @@ void MediaQueuePlayer::dropClipsNotQueued()
         const bool queued = std::any_of(m_queue.begin(), m_queue.end(), [&](const Item& item) { return item.path == clip.path; });
         if (queued || clip.player == m_current)
             return false;
-        clip.player->stop();
+        // No stop first: a stop waits on this thread until the pipeline has paused, up to a
+        // few hundred milliseconds for a clip that was playing or is still pausing. Deleting
+        // the player takes its pipeline down without waiting for that.
         clip.player->deleteLater();
         return true;
     });

@@ -176,6 +176,46 @@ TEST_F(PlayersTest, ClipsLoopOnTheirOwnPlayersAndStopWhileNobodySeesThem)
     delete page;
 }
 
+TEST_F(PlayersTest, ANewModesClipsFreeThePlayersOfTheClipsNoLongerQueued)
+{
+    auto controller = std::make_unique<XAVPlayerController>(QRectF(0, 0, 320, 568));
+    QWidget* layer = controller->layer();
+    ASSERT_TRUE(layer);
+    auto* page = new View(QRectF(0, 0, 320, 568));
+    page->addSubview(layer);
+    Window::mainWindow()->addSubview(page);
+    Window::mainWindow()->show();
+    QueuePlayer* player = controller->player();
+    // The media library is loaded when first needed; the queue player is a QObject there.
+    auto* playerObject = dynamic_cast<QObject*>(player);
+    ASSERT_TRUE(playerObject);
+    // Running and showing frames it had not shown before.
+    const auto running = [&] {
+        const qlonglong shown = layer->property("framesShown").toLongLong();
+        return QTest::qWaitFor([&] {
+            return layer->property("clipRunning").toBool() && layer->property("framesShown").toLongLong() > shown;
+        }, 10000);
+    };
+    controller->setResourcePrefix("airMode_Cold");
+    player->play();
+    ASSERT_TRUE(running());
+    // The cooling clip is dropped while it plays. Each clip's media player is a child of the
+    // queue player; only the playing one has been made.
+    const auto players = [&] { return playerObject->findChildren<QObject*>(Qt::FindDirectChildrenOnly); };
+    ASSERT_EQ(players().size(), 1);
+    const QPointer<QObject> cooling = players().front();
+
+    controller->setResourcePrefix("airMode_Hot");
+    player->play();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cooling.isNull(); }, 10000));
+    EXPECT_TRUE(running());
+    EXPECT_EQ(players().size(), 1);
+    for (const QString& path : player->queuedPaths())
+        EXPECT_TRUE(path.contains("airMode_Hot")) << path.toStdString();
+    controller.reset();
+    delete page;
+}
+
 QString gifPath(int digit)
 {
     return ImageLoader::pathForResource("images", QString("air_Num_%1.gif").arg(digit));
