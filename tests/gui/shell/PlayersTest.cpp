@@ -16,7 +16,27 @@
 #include <QTest>
 
 namespace {
-class PlayersTest : public GuiTest {};
+class PlayersTest : public GuiTest {
+protected:
+    // The real player's controller, its layer on a page of the shown main window.
+    struct ShownClips {
+        std::unique_ptr<XAVPlayerController> controller;
+        QWidget* layer = nullptr;
+        View* page = nullptr;
+    };
+    static ShownClips shownClips()
+    {
+        ShownClips shown;
+        shown.controller = std::make_unique<XAVPlayerController>(QRectF(0, 0, 320, 568));
+        shown.layer = shown.controller->layer();
+        shown.page = new View(QRectF(0, 0, 320, 568));
+        if (shown.layer)
+            shown.page->addSubview(shown.layer);
+        Window::mainWindow()->addSubview(shown.page);
+        Window::mainWindow()->show();
+        return shown;
+    }
+};
 
 // A queue player that records what is queued and lets the test end the front clip.
 class FakeQueuePlayer : public QueuePlayer {
@@ -125,13 +145,8 @@ TEST_F(PlayersTest, ShippedClipsExistForEveryMode)
 // clips, and the clip stands still while its window is hidden or minimised or its view hidden.
 TEST_F(PlayersTest, ClipsLoopOnTheirOwnPlayersAndStopWhileNobodySeesThem)
 {
-    auto controller = std::make_unique<XAVPlayerController>(QRectF(0, 0, 320, 568));
-    QWidget* layer = controller->layer();
+    auto [controller, layer, page] = shownClips();
     ASSERT_TRUE(layer);
-    auto* page = new View(QRectF(0, 0, 320, 568));
-    page->addSubview(layer);
-    Window::mainWindow()->addSubview(page);
-    Window::mainWindow()->show();
     controller->setResourcePrefix("airMode_Cold");
     controller->player()->play();
 
@@ -178,13 +193,8 @@ TEST_F(PlayersTest, ClipsLoopOnTheirOwnPlayersAndStopWhileNobodySeesThem)
 
 TEST_F(PlayersTest, ANewModesClipsFreeThePlayersOfTheClipsNoLongerQueued)
 {
-    auto controller = std::make_unique<XAVPlayerController>(QRectF(0, 0, 320, 568));
-    QWidget* layer = controller->layer();
+    auto [controller, layer, page] = shownClips();
     ASSERT_TRUE(layer);
-    auto* page = new View(QRectF(0, 0, 320, 568));
-    page->addSubview(layer);
-    Window::mainWindow()->addSubview(page);
-    Window::mainWindow()->show();
     QueuePlayer* player = controller->player();
     // The media library is loaded when first needed; the queue player is a QObject there.
     auto* playerObject = dynamic_cast<QObject*>(player);
