@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev libqt6svg6 qt6-pdf-dev qt6-translations-l10n
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-noto-cjk
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  iproute2 util-linux procps
+  iproute2 util-linux procps stress-ng
   xvfb xdotool qt6-qpa-plugins
   espeak-ng libespeak-ng-dev sox lame flac
   python3-dbusmock
