@@ -91,81 +91,111 @@ protected:
     }
 };
 
-TEST_F(EnergyTextFitTest, TheEnergyTabUprightInEveryPeriodAndTurned)
+// One period a case, upright and turned: each case checks six languages, so the cases run as
+// tests of their own.
+struct EnergyTabCase {
+    const char* periodButton;
+    bool turned;
+};
+
+class EnergyTabTextFitTest : public EnergyTextFitTest, public ::testing::WithParamInterface<EnergyTabCase> {};
+
+TEST_P(EnergyTabTextFitTest, TheEnergyTabInThePeriod)
 {
+    const EnergyTabCase tabCase = GetParam();
     launchAndLogIn();
     const auto takeDown = [&] {
         if (ViewController::isLandscape(window()->interfaceOrientation()))
             turnThePhone();
         popToMenu();
     };
-    const char* const periods[] = {"protdayBtn", "protweekBtn", "protmonthBtn", "prothreemonthBtn", "protyearBtn"};
-    for (const char* period : periods) {
-        EXPECT_TRUE(textFitsInAllLanguages(
-            [&] {
-                auto* tab = new energyViewController(app->waitOverlay());
-                QWidget* root = show(new TurningHost(tab));
-                UserInput::tap(tab->button(period));
-                settled();
-                return root;
-            },
-            takeDown, QString("textfit_energy_%1").arg(period)))
-            << period;
-    }
-    const char* const turned[] = {"LanddayBtn", "LandweekBtn", "LandtmonthBtn", "LandthreemonthBtn", "LandyearBtn"};
-    for (const char* period : turned) {
-        EXPECT_TRUE(textFitsInAllLanguages(
-            [&] {
-                auto* tab = new energyViewController(app->waitOverlay());
-                show(new TurningHost(tab));
+    EXPECT_TRUE(textFitsInAllLanguages(
+        [&] {
+            auto* tab = new energyViewController(app->waitOverlay());
+            QWidget* root = show(new TurningHost(tab));
+            if (tabCase.turned) {
                 turnThePhone();
                 settled();
-                UserInput::tap(tab->button(period));
-                settled();
-                return static_cast<QWidget*>(window());
-            },
-            takeDown, QString("textfit_energy_%1").arg(period)))
-            << period;
-    }
-}
-
-TEST_F(EnergyTextFitTest, TheDetailSearchChoiceAndReportPages)
-{
-    launchAndLogIn();
-    const auto takeDown = [&] { popToMenu(); };
-    EXPECT_TRUE(textFitsInAllLanguages([&] { return show(detail(energyDetail::kShowDetails)); }, takeDown,
-                                       "textfit_details"));
-    EXPECT_TRUE(textFitsInAllLanguages(
-        [&] {
-            energyDetail* page = detail(energyDetail::kShowDetails);
-            QWidget* root = show(page);
-            UserInput::tap(visible<Button>("switchRightButton"));
+                root = window();
+            }
+            UserInput::tap(tab->button(tabCase.periodButton));
+            settled();
             return root;
         },
-        takeDown, "textfit_details_today"));
-    EXPECT_TRUE(textFitsInAllLanguages([&] { return show(detail(energyDetail::kHistoryDetails)); }, takeDown,
-                                       "textfit_history"));
-    EXPECT_TRUE(textFitsInAllLanguages([&] { return show(detail(energyDetail::kTimeSection)); }, takeDown,
-                                       "textfit_range_curve"));
-    EXPECT_TRUE(textFitsInAllLanguages(
-        [&] {
+        takeDown, QString("textfit_energy_%1").arg(tabCase.periodButton)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, EnergyTabTextFitTest,
+                         ::testing::Values(EnergyTabCase{"protdayBtn", false}, EnergyTabCase{"protweekBtn", false},
+                                           EnergyTabCase{"protmonthBtn", false},
+                                           EnergyTabCase{"prothreemonthBtn", false},
+                                           EnergyTabCase{"protyearBtn", false}, EnergyTabCase{"LanddayBtn", true},
+                                           EnergyTabCase{"LandweekBtn", true}, EnergyTabCase{"LandtmonthBtn", true},
+                                           EnergyTabCase{"LandthreemonthBtn", true},
+                                           EnergyTabCase{"LandyearBtn", true}),
+                         [](const ::testing::TestParamInfo<EnergyTabCase>& info) {
+                             return std::string(info.param.periodButton);
+                         });
+
+// The other energy screens, one a case.
+enum class EnergyPage { Details, DetailsToday, History, RangeCurve, RangeList, Search, UnitChoice, AirReport };
+
+class EnergyPagesTextFitTest : public EnergyTextFitTest, public ::testing::WithParamInterface<EnergyPage> {
+protected:
+    QWidget* showPage(EnergyPage page)
+    {
+        switch (page) {
+        case EnergyPage::Details:
+            return show(detail(energyDetail::kShowDetails));
+        case EnergyPage::DetailsToday: {
+            QWidget* root = show(detail(energyDetail::kShowDetails));
+            UserInput::tap(visible<Button>("switchRightButton"));
+            return root;
+        }
+        case EnergyPage::History:
+            return show(detail(energyDetail::kHistoryDetails));
+        case EnergyPage::RangeCurve:
+            return show(detail(energyDetail::kTimeSection));
+        case EnergyPage::RangeList: {
             QWidget* root = show(detail(energyDetail::kTimeSection));
             UserInput::tap(visible<Button>("switchRightButton"));
             return root;
-        },
-        takeDown, "textfit_range_list"));
-    EXPECT_TRUE(textFitsInAllLanguages([&] { return show(new energySearchView(app->waitOverlay())); }, takeDown,
-                                       "textfit_search"));
-    EXPECT_TRUE(textFitsInAllLanguages(
-        [&] { return show(new selectAirEnergViewController(app->waitOverlay())); }, takeDown, "textfit_unit_choice"));
-    EXPECT_TRUE(textFitsInAllLanguages(
-        [&] {
+        }
+        case EnergyPage::Search:
+            return show(new energySearchView(app->waitOverlay()));
+        case EnergyPage::UnitChoice:
+            return show(new selectAirEnergViewController(app->waitOverlay()));
+        case EnergyPage::AirReport: {
             auto* report = new AirReportViewController(app->waitOverlay());
             QWidget* root = show(report);
             EXPECT_TRUE(waitFor([&] { return !report->isLoading() && !overlayShown(); }));
             return root;
-        },
-        takeDown, "textfit_air_report"));
+        }
+        }
+        return nullptr;
+    }
+};
+
+TEST_P(EnergyPagesTextFitTest, ThePage)
+{
+    const EnergyPage page = GetParam();
+    static const char* const kShotNames[] = {"textfit_details", "textfit_details_today", "textfit_history",
+                                             "textfit_range_curve", "textfit_range_list", "textfit_search",
+                                             "textfit_unit_choice", "textfit_air_report"};
+    launchAndLogIn();
+    EXPECT_TRUE(textFitsInAllLanguages([&] { return showPage(page); }, [&] { popToMenu(); },
+                                       kShotNames[int(page)]));
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, EnergyPagesTextFitTest,
+                         ::testing::Values(EnergyPage::Details, EnergyPage::DetailsToday, EnergyPage::History,
+                                           EnergyPage::RangeCurve, EnergyPage::RangeList, EnergyPage::Search,
+                                           EnergyPage::UnitChoice, EnergyPage::AirReport),
+                         [](const ::testing::TestParamInfo<EnergyPage>& info) {
+                             static const char* const kNames[] = {"Details",   "DetailsToday", "History",
+                                                                  "RangeCurve", "RangeList",   "Search",
+                                                                  "UnitChoice", "AirReport"};
+                             return std::string(kNames[int(info.param)]);
+                         });
 
 }  // namespace
