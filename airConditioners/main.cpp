@@ -2,7 +2,6 @@
 #include "AppDelegate.h"
 #include "AppParts.h"
 #include "shell/AppLoginRoadHandOver.h"
-#include "shell/FirstFrameSignal.h"
 #include "setup/NetworkManagerDeviceInfoProvider.h"
 
 #include "kit/Fonts.h"
@@ -68,7 +67,6 @@ int main(int argc, char** argv)
         try {
             AppDelegate delegate(AppParts::make());
             LoginRoadHandOver::install(std::make_shared<AppLoginRoadHandOver>(&delegate));
-            FirstFrameSignal::installFromEnvironment(Window::mainWindow());
             delegate.didFinishLaunchingWithOptions();
             Window::mainWindow()->setWindowTitle("Norvo Air");
             result = application.exec();

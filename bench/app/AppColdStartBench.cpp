@@ -1,6 +1,7 @@
 // Cold start of the real app beside a separate minimal Qt Widgets program built by the project
 // (one window, one label), both started as processes through Qt's offscreen platform and timed
-// from fork() to the first paint of their window, which each reports through a pipe. Starts
+// from fork() to the first paint of their window, which a probe preloaded into each reports
+// through a pipe. Starts
 // alternate, so a drift of the machine's speed reaches both; the medians and their ratio are
 // printed. The app is started two ways: a returning user's start to the login screen (the
 // usual start), and a first start to the first-use guide. Run inside a network namespace:
@@ -39,9 +40,9 @@ double start(const Program& program, const fs::path& home)
         std::exit(1);
     const std::string fd = std::to_string(pipeFds[1]);
     const auto begun = Clock::now();
-    const pid_t child = program.isApp
-        ? appprocess::start(program.path, {}, home, {{"NORVO_AIR_FIRST_FRAME_FD", fd}})
-        : appprocess::start(program.path, {fd}, home);
+    // Both programs report their first paint through the same preloaded probe.
+    const pid_t child = appprocess::start(program.path, {}, home,
+                                          {{"LD_PRELOAD", AIR_FIRST_FRAME_PROBE}, {"AIR_FIRST_FRAME_PROBE_FD", fd}});
     ::close(pipeFds[1]);
     pollfd ready{pipeFds[0], POLLIN, 0};
     char byte = 0;

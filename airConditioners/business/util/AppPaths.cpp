@@ -7,12 +7,22 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr const char* kAppFolder = "norvo-air";
+
+std::mutex g_firstResourceRootMutex;
+std::string g_firstResourceRoot;
+
+std::string firstResourceRoot()
+{
+    std::lock_guard lock(g_firstResourceRootMutex);
+    return g_firstResourceRoot;
+}
 constexpr mode_t kPrivateDirectoryMode = 0700;
 constexpr mode_t kPrivateFileMode = 0600;
 
@@ -103,13 +113,19 @@ std::string AppPaths::cacheDirectory()
     return privateDirectory(xdgBase("XDG_CACHE_HOME", ".cache") + "/" + kAppFolder);
 }
 
+void AppPaths::setFirstResourceRoot(const std::string& root)
+{
+    std::lock_guard lock(g_firstResourceRootMutex);
+    g_firstResourceRoot = root;
+}
+
 std::string AppPaths::resourcePath(const std::string& relativePath)
 {
     if (!isSafeRelativePath(relativePath))
         return {};
     std::vector<std::string> roots;
-    if (const char* custom = std::getenv("NORVO_AIR_RESOURCES"); custom && *custom)
-        roots.emplace_back(custom);
+    if (std::string first = firstResourceRoot(); !first.empty())
+        roots.push_back(std::move(first));
 #ifdef AIR_GENERATED_RESOURCE_DIR
     roots.emplace_back(AIR_GENERATED_RESOURCE_DIR);
 #endif

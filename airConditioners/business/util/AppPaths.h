@@ -10,9 +10,12 @@ public:
     static std::string dataDirectory();     // created on first use, owner-only
     static std::string documentPath(const std::string& fileName);  // inside dataDirectory()
     static std::string cacheDirectory();    // $XDG_CACHE_HOME/norvo-air, created 0700
-    // A shipped read-only resource: $NORVO_AIR_RESOURCES, then the build tree's generated
-    // and source resource folders, then the installed share folder. Empty when not found.
+    // A shipped read-only resource: the build tree's generated and source resource folders,
+    // then the share folder of the prefix the executable is installed under, then the
+    // configured install folder. Empty when not found.
     static std::string resourcePath(const std::string& relativePath);
+    // Tests only: a folder searched before all others (empty: none).
+    static void setFirstResourceRoot(const std::string& root);
     // Writes a file atomically (temporary file then rename) with mode 0600.
     static bool writeFileAtomically(const std::string& path, const std::string& contents);
 };

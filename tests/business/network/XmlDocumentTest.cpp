@@ -1,3 +1,4 @@
+#include "util/AppPaths.h"
 #include "TestEnvironment.h"
 #include "network/NetworkConstants.h"
 #include "network/XmlDocument.h"
@@ -21,7 +22,7 @@ void useStringTablesWithEnglishExtras(const std::string& json)
     fs::create_directories(root);
     fs::copy(fs::path(AIR_RESOURCE_DIR) / "strings", root / "strings", fs::copy_options::recursive);
     std::ofstream(root / "strings" / "en" / "zz_test_codes.json") << json;
-    setenv("NORVO_AIR_RESOURCES", root.c_str(), 1);
+    AppPaths::setFirstResourceRoot(root);
     LocalizedStrings::reload();
 }
 

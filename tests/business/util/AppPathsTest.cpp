@@ -97,11 +97,11 @@ TEST(AppPaths, ResourcePathSearchesTheOverrideFolderFirst)
     const std::string custom = TestEnvironment::tempRoot() + "/custom";
     std::filesystem::create_directories(custom + "/strings/en");
     std::ofstream(custom + "/strings/en/common.json") << "{}";
-    setenv("NORVO_AIR_RESOURCES", custom.c_str(), 1);
+    AppPaths::setFirstResourceRoot(custom);
     EXPECT_EQ(AppPaths::resourcePath("strings/en/common.json"), custom + "/strings/en/common.json");
     // Not in the override folder: the later folders still serve it.
     EXPECT_EQ(AppPaths::resourcePath("sysInfo.plist").empty(), false);
-    unsetenv("NORVO_AIR_RESOURCES");
+    AppPaths::setFirstResourceRoot({});
 }
 
 TEST(AppPaths, ResourcePathRefusesPathsLeavingTheResourceFolders)

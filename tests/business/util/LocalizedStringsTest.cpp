@@ -22,12 +22,12 @@ public:
     OwnResources()
         : m_root(TestEnvironment::tempRoot() + "/resources")
     {
-        setenv("NORVO_AIR_RESOURCES", m_root.c_str(), 1);
+        AppPaths::setFirstResourceRoot(m_root);
         LocalizedStrings::reload();
     }
     ~OwnResources()
     {
-        unsetenv("NORVO_AIR_RESOURCES");
+        AppPaths::setFirstResourceRoot({});
         LocalizedStrings::reload();
     }
     void write(const std::string& table, const std::string& file, const std::string& contents)
