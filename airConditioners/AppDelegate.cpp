@@ -25,6 +25,7 @@
 #include "storage/AlarmTbl.h"
 #include "storage/GuideMngTable.h"
 #include "storage/SQLiteClass.h"
+#include "storage/TableOperation.h"
 #include "util/AppState.h"
 #include "util/GetCurrentLocation.h"
 #include "util/LocalizedStrings.h"
@@ -181,10 +182,26 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
 
     welComeIsDone();
     m_window->makeKeyAndVisible();
+    tellOfDamagedFiles();
     // The control tab plays its mode clip as soon as a login brings the menu: the media
     // backend is started meanwhile on a worker, once the first screen is on its way.
     QTimer::singleShot(0, this, [] { MediaPlayerModule::warmUpInBackground(); });
     return true;
+}
+
+void AppDelegate::tellOfDamagedFiles()
+{
+    QStringList messages;
+    if (const std::string problem = Settings::shared().fileProblem(); !problem.empty())
+        messages << QString::fromStdString(LocalizedStrings::text("settingsFileUnreadableMessage"))
+                        .arg(QString::fromStdString(problem));
+    if (const std::string aside = TableOperation::takeMovedAsideDatabase(); !aside.empty())
+        messages << QString::fromStdString(LocalizedStrings::text("databaseMovedAsideMessage"))
+                        .arg(QString::fromStdString(aside));
+    if (messages.isEmpty())
+        return;
+    XUIAlertView::showAlert(QString::fromStdString(LocalizedStrings::text("damagedFilesTitle")), messages.join("\n\n"),
+                            nullptr, QString::fromStdString(LocalizedStrings::text("sure")));
 }
 
 void AppDelegate::locateAtLaunch()

@@ -139,6 +139,9 @@ protected:
 
 private:
     void locateAtLaunch();
+    // Tells the user, once the first screen shows, of a settings file that could not be read
+    // and of a damaged database that was moved aside at this start.
+    void tellOfDamagedFiles();
     void storeLaunchAlarm(const PushNotificationService::Payload& payload);
 
     Parts m_parts;

@@ -8,10 +8,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -71,6 +74,54 @@ bool installCopy(const std::string& source, const std::string& target)
 }
 
 std::mutex g_installMutex;
+std::set<std::string> g_checkedPaths;  // guarded by g_installMutex
+std::string g_movedAsideDatabase;     // guarded by g_installMutex
+
+// Whether SQLite reads the file as a sound database: it opens, its schema reads and the
+// quick check of its pages finds nothing wrong. A file locked by another connection for
+// longer than the busy time-out counts as sound: it is in use, not damaged.
+bool databaseIsSound(const std::string& path)
+{
+    sqlite3* database = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        const int code = database ? sqlite3_errcode(database) : SQLITE_NOMEM;
+        sqlite3_close(database);
+        return code != SQLITE_CORRUPT && code != SQLITE_NOTADB;
+    }
+    sqlite3_busy_timeout(database, TableOperation::kBusyTimeoutMilliseconds);
+    sqlite3_stmt* check = nullptr;
+    bool sound = false;
+    int code = sqlite3_prepare_v2(database, "PRAGMA quick_check", -1, &check, nullptr);
+    if (code == SQLITE_OK) {
+        code = sqlite3_step(check);
+        if (code == SQLITE_ROW) {
+            const auto* first = sqlite3_column_text(check, 0);
+            sound = first && std::string(reinterpret_cast<const char*>(first)) == "ok";
+        }
+    }
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        sound = true;
+    sqlite3_finalize(check);
+    sqlite3_close(database);
+    return sound;
+}
+
+// Moves the damaged file and its journal files aside under one time-stamped name; the
+// database's own path is then free for a fresh copy. Returns the new path, empty on failure.
+std::string moveAside(const std::string& path)
+{
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string aside = path + ".damaged-" + stamp;
+    if (::rename(path.c_str(), aside.c_str()) != 0)
+        return {};
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        ::rename((path + suffix).c_str(), (aside + suffix).c_str());
+    return aside;
+}
 
 // One connection held for the life of the process and never used for statements. While it
 // is open no operation's connection is the file's last one, so closing a connection neither
@@ -157,15 +208,29 @@ std::string TableOperation::databasePath()
 bool TableOperation::readyDatabaseFile()
 {
     const std::string target = databasePath();
-    if (fileExists(target))
-        return true;
     std::lock_guard lock(g_installMutex);
+    if (g_checkedPaths.insert(target).second) {
+        if (fileExists(target) && !databaseIsSound(target)) {
+            g_movedAsideDatabase = moveAside(target);
+            if (g_movedAsideDatabase.empty())
+                Log::error("the database %s is damaged and cannot be moved aside", target.c_str());
+            else
+                Log::warn("the database was damaged: moved aside to %s; a fresh one is made",
+                          g_movedAsideDatabase.c_str());
+        }
+    }
     if (fileExists(target))
         return true;
     const std::string source = AppPaths::resourcePath(kDatabaseFileName);
     if (source.empty())
         return false;
     return installCopy(source, target);
+}
+
+std::string TableOperation::takeMovedAsideDatabase()
+{
+    std::lock_guard lock(g_installMutex);
+    return std::exchange(g_movedAsideDatabase, std::string());
 }
 
 std::unique_ptr<TableOperation> TableOperation::open()

@@ -30,9 +30,13 @@ public:
     // An open connection, or nullptr when the file cannot be put in place or opened.
     static std::unique_ptr<TableOperation> open();
     // Puts the shipped file into the data directory when none is there yet; true when
-    // the file is in place. A file already there is used as it is.
+    // the file is in place. A file already there is used as it is, except that the first
+    // call of the process for that path checks it: a damaged file is moved aside (kept for the user) and a
+    // fresh copy put in its place.
     static bool readyDatabaseFile();
     static std::string databasePath();
+    // The path a damaged database was moved to at this start, once; empty when none was.
+    static std::string takeMovedAsideDatabase();
 
     ~TableOperation();
     TableOperation(const TableOperation&) = delete;

@@ -6,6 +6,11 @@
 #include <glib.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <charconv>
 #include <cstdlib>
 #include <set>
@@ -110,37 +115,94 @@ Settings::Settings()
     reload();
 }
 
+namespace {
+
+// A settings file is a few hundred bytes; anything far larger is no settings file.
+constexpr off_t kMaxSettingsFileBytes = 256 * 1024;
+
+// The file's text, or the reason it cannot be had. A path that is not a regular file (a
+// FIFO, a device, a folder) is refused without reading it, so it can never block the start.
+bool readSettingsFile(const std::string& path, std::string& contents, std::string& problem)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            problem = std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    bool ok = false;
+    if (::fstat(fd, &info) != 0)
+        problem = std::strerror(errno);
+    else if (!S_ISREG(info.st_mode))
+        problem = "not a regular file";
+    else if (info.st_size > kMaxSettingsFileBytes)
+        problem = "larger than a settings file can be";
+    else {
+        contents.resize(static_cast<size_t>(info.st_size));
+        size_t done = 0;
+        while (done < contents.size()) {
+            const ssize_t got = ::read(fd, contents.data() + done, contents.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += static_cast<size_t>(got);
+        }
+        contents.resize(done);
+        ok = true;
+    }
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
 void Settings::reload()
 {
     std::map<std::string, std::string> values;
     const std::string path = AppPaths::configDirectory() + "/" + kSettingsFileName;
-    GKeyFile* file = g_key_file_new();
-    GError* error = nullptr;
-    if (g_key_file_load_from_file(file, path.c_str(), G_KEY_FILE_NONE, &error)) {
-        gsize groupCount = 0;
-        gchar** groups = g_key_file_get_groups(file, &groupCount);
-        for (gsize g = 0; g < groupCount; ++g) {
-            gsize keyCount = 0;
-            gchar** keys = g_key_file_get_keys(file, groups[g], &keyCount, nullptr);
-            for (gsize k = 0; keys && k < keyCount; ++k) {
-                gchar* value = g_key_file_get_string(file, groups[g], keys[k], nullptr);
-                if (value)
-                    values[joinKey(groups[g], keys[k])] = value;
-                g_free(value);
+    std::string contents;
+    std::string problem;
+    if (readSettingsFile(path, contents, problem)) {
+        GKeyFile* file = g_key_file_new();
+        GError* error = nullptr;
+        if (g_key_file_load_from_data(file, contents.data(), contents.size(), G_KEY_FILE_NONE, &error)) {
+            gsize groupCount = 0;
+            gchar** groups = g_key_file_get_groups(file, &groupCount);
+            for (gsize g = 0; g < groupCount; ++g) {
+                gsize keyCount = 0;
+                gchar** keys = g_key_file_get_keys(file, groups[g], &keyCount, nullptr);
+                for (gsize k = 0; keys && k < keyCount; ++k) {
+                    gchar* value = g_key_file_get_string(file, groups[g], keys[k], nullptr);
+                    if (value)
+                        values[joinKey(groups[g], keys[k])] = value;
+                    g_free(value);
+                }
+                g_strfreev(keys);
             }
-            g_strfreev(keys);
+            g_strfreev(groups);
+        } else {
+            problem = error->message;
+            g_error_free(error);
         }
-        g_strfreev(groups);
-    } else {
-        if (!g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT))
-            Log::warn("Settings: cannot read %s: %s; using built-in defaults", path.c_str(), error->message);
-        g_error_free(error);
+        g_key_file_free(file);
     }
-    g_key_file_free(file);
+    if (!problem.empty()) {
+        Log::warn("Settings: cannot read %s: %s; using built-in defaults", path.c_str(), problem.c_str());
+        problem = path + ": " + problem;
+    }
 
     std::lock_guard lock(m_mutex);
     m_fileValues = std::move(values);
     m_overrides.clear();
+    m_fileProblem = std::move(problem);
+}
+
+std::string Settings::fileProblem() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_fileProblem;
 }
 
 std::string Settings::text(const std::string& section, const std::string& key, const std::string& fallback) const

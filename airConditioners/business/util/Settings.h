@@ -11,8 +11,13 @@ class Settings {
 public:
     static Settings& shared();
 
-    // Re-reads the settings file (also drops in-memory overrides).
+    // Re-reads the settings file (also drops in-memory overrides). A file that cannot be read
+    // as settings (not a regular file, too large, not INI) is left as it is and its values
+    // unused; fileProblem() then names it.
     void reload();
+    // What kept the settings file from being read at the last reload, with the file's path;
+    // empty when it was read or there is none.
+    std::string fileProblem() const;
     // Text of section/key: an override, else the file's value, else the built-in default,
     // else the fallback.
     std::string text(const std::string& section, const std::string& key,
@@ -49,4 +54,5 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_fileValues;   // "section/key" -> value
     std::map<std::string, std::string> m_overrides;
+    std::string m_fileProblem;
 };

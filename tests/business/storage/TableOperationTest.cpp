@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <sys/stat.h>
 #include <thread>
 
@@ -32,17 +35,28 @@ public:
     ResourceFolder() : m_path(TestEnvironment::tempRoot() + "/resources")
     {
         fs::create_directories(m_path);
-        setenv("NORVO_AIR_RESOURCES", m_path.c_str(), 1);
+        AppPaths::setFirstResourceRoot(m_path);
     }
     ~ResourceFolder()
     {
-        unsetenv("NORVO_AIR_RESOURCES");
+        AppPaths::setFirstResourceRoot({});
         fs::remove_all(m_path);
     }
     const std::string& path() const { return m_path; }
 
 private:
     std::string m_path;
+};
+
+// Points XDG_DATA_HOME elsewhere for the life of the object.
+class DataHomeSwitch {
+public:
+    DataHomeSwitch() : m_saved(std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "") {}
+    ~DataHomeSwitch() { setenv("XDG_DATA_HOME", m_saved.c_str(), 1); }
+    void to(const std::string& folder) { ASSERT_EQ(setenv("XDG_DATA_HOME", folder.c_str(), 1), 0); }
+
+private:
+    std::string m_saved;
 };
 
 }  // namespace
@@ -236,4 +250,78 @@ TEST_F(StorageTest, ThreadsRacingOnAFreshInstallShareOneCopy)
         thread.join();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(rows("select count(*) from user"), (TableOperation::Rows{{"8"}}));
+}
+
+// A database file that SQLite cannot read as a sound database is moved aside, kept whole for
+// the user, and a fresh copy of the shipped file takes its place; the move is told once.
+TEST_F(StorageTest, ADamagedDatabaseIsMovedAsideAndAFreshOneMade)
+{
+    struct Damage {
+        const char* name;
+        std::function<void(const std::string& path)> damage;
+    };
+    const std::string shipped = AppPaths::resourcePath(TableOperation::kDatabaseFileName);
+    ASSERT_FALSE(shipped.empty());
+    const Damage cases[] = {
+        {"text instead of a database", [](const std::string& path) { std::ofstream(path) << "not a database at all"; }},
+        {"the shipped file cut in half",
+         [&](const std::string& path) {
+             fs::copy_file(shipped, path, fs::copy_options::overwrite_existing);
+             fs::resize_file(path, fs::file_size(path) / 2);
+         }},
+        {"pages overwritten after the header",
+         [&](const std::string& path) {
+             fs::copy_file(shipped, path, fs::copy_options::overwrite_existing);
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(4096);
+             const std::string noise(8192, '\x5a');
+             file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+         }},
+    };
+    DataHomeSwitch dataHome;
+    for (const Damage& damage : cases) {
+        SCOPED_TRACE(damage.name);
+        // Each case on a data folder of its own: a path is checked at its first use only.
+        dataHome.to(TestEnvironment::tempRoot() + "/data-" + std::to_string(&damage - cases));
+        const std::string path = TableOperation::databasePath();
+        damage.damage(path);
+        std::ifstream damagedFile(path, std::ios::binary);
+        const std::string damagedBytes((std::istreambuf_iterator<char>(damagedFile)), {});
+
+        auto operation = TableOperation::open();
+        ASSERT_TRUE(operation);
+        EXPECT_TRUE(operation->dealData("insert into user (username) values (?)", {std::string("fresh")}));
+        const auto users = operation->selectData("select username from user");
+        ASSERT_TRUE(users);
+        ASSERT_EQ(users->size(), 1u);
+        operation.reset();
+
+        const std::string aside = TableOperation::takeMovedAsideDatabase();
+        ASSERT_FALSE(aside.empty());
+        EXPECT_EQ(fs::path(aside).parent_path(), fs::path(path).parent_path());
+        std::ifstream keptFile(aside, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(keptFile)), {}), damagedBytes);
+        EXPECT_EQ(TableOperation::takeMovedAsideDatabase(), "");
+    }
+}
+
+TEST_F(StorageTest, ASoundDatabaseIsKeptAsItIs)
+{
+    run("insert into user (username) values (?)", {std::string("kept")});
+    const std::string folder = TestEnvironment::tempRoot() + "/sound";
+    fs::create_directories(folder + "/norvo-air");
+    // The row may still be in the write-ahead log: the copy takes both files, as a sound
+    // database left by a running app is.
+    for (const char* suffix : {"", "-wal"})
+        if (fs::exists(TableOperation::databasePath() + suffix))
+            fs::copy_file(TableOperation::databasePath() + suffix, folder + "/norvo-air/rozevuz.sqlite" + suffix);
+    DataHomeSwitch dataHome;
+    dataHome.to(folder);
+    auto operation = TableOperation::open();
+    ASSERT_TRUE(operation);
+    EXPECT_EQ(TableOperation::takeMovedAsideDatabase(), "");
+    const auto users = operation->selectData("select username from user");
+    ASSERT_TRUE(users);
+    ASSERT_EQ(users->size(), 1u);
+    EXPECT_EQ((*users)[0][0], "kept");
 }

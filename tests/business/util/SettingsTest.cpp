@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -175,4 +178,43 @@ TEST(Settings, PasswordsAreRegisteredAsLogSecrets)
     Log::info("module password %s", "654321");
     Log::setCapture(nullptr);
     EXPECT_EQ(line, "module password ***");
+}
+
+// A settings file that cannot be read as settings is named, left as it is, and its values go
+// unused; a path that is not a regular file is refused without being read, so a FIFO there
+// never holds the start up.
+TEST(Settings, AnUnreadableSettingsFileIsNamedAndLeftAsItIs)
+{
+    const std::string path = AppPaths::configDirectory() + "/settings.ini";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file"},
+        {"a folder", [&] { std::filesystem::create_directory(path); }, "not a regular file"},
+        {"bytes that are not INI", [&] { std::ofstream(path) << "\x01\x02[cloud\nhost = elsewhere\n\xff\xfe"; }, ""},
+        {"a file far larger than settings", [&] { std::ofstream(path) << "[cloud]\nhost = x\n" << std::string(1 << 20, '#'); },
+         "larger"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(AppPaths::configDirectory());
+        std::filesystem::remove_all(path);
+        c.make();
+        Settings::shared().reload();
+        const std::string problem = Settings::shared().fileProblem();
+        EXPECT_NE(problem.find(path), std::string::npos) << problem;
+        EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+        EXPECT_EQ(Settings::shared().cloudHost(), "cloud.norvo-air.example");
+        EXPECT_TRUE(std::filesystem::exists(path));
+    }
+    std::filesystem::remove_all(path);
+    writeSettingsFile("[cloud]\nhost = cloud.example.test\n");
+    EXPECT_EQ(Settings::shared().fileProblem(), "");
+    EXPECT_EQ(Settings::shared().cloudHost(), "cloud.example.test");
+    std::filesystem::remove_all(path);
+    Settings::shared().reload();
+    EXPECT_EQ(Settings::shared().fileProblem(), "");
 }

@@ -12,12 +12,21 @@
 
 #include "network/MessageLog.h"
 #include "storage/AlarmTbl.h"
+#include "storage/TableOperation.h"
 #include "util/AppPaths.h"
+#include "util/Settings.h"
 #include "util/UserDefaults.h"
+#include "TestEnvironment.h"
 
 #include <QFile>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -259,4 +268,41 @@ TEST_F(AppTest, PasswordRefusalIsShownUnderItsOwnTitleWithTheTitleEntrysValue)
     QTRY_VERIFY(onlyAlert() != nullptr);
     EXPECT_EQ(onlyAlert()->title(), QString::fromStdString(LocalizedStrings::text("loginRefusedTitle")));
     EXPECT_EQ(onlyAlert()->message(), "Check it");
+}
+
+// A settings file that cannot be read and a damaged database are told at start, in one alert
+// that names the settings file and where the damaged database was kept.
+TEST_F(AppTest, UnreadableSettingsAndADamagedDatabaseAreToldAtStart)
+{
+    const std::string settingsPath = AppPaths::configDirectory() + "/settings.ini";
+    std::filesystem::create_directories(AppPaths::configDirectory());
+    ASSERT_EQ(::mkfifo(settingsPath.c_str(), 0600), 0);
+    Settings::shared().reload();
+    // A data folder not used yet in this process: its database is checked at its first use.
+    const std::string savedDataHome = std::getenv("XDG_DATA_HOME");
+    setenv("XDG_DATA_HOME", (TestEnvironment::tempRoot() + "/damaged-data").c_str(), 1);
+    std::ofstream(TableOperation::databasePath()) << "not a database at all";
+
+    launch(false);
+    QTRY_VERIFY(onlyAlert() != nullptr);
+    AlertView* alert = onlyAlert();
+    saveScreenshot(app->window(), "app_damaged_files_alert");
+    EXPECT_EQ(alert->title(), QString::fromStdString(LocalizedStrings::text("damagedFilesTitle")));
+    EXPECT_TRUE(alert->message().contains(QString::fromStdString(settingsPath))) << alert->message().toStdString();
+    EXPECT_TRUE(alert->message().contains(QString::fromStdString(TableOperation::databasePath() + ".damaged-")))
+        << alert->message().toStdString();
+    press(alert, 0);
+    QTRY_VERIFY(AlertView::visibleAlerts().isEmpty());
+    EXPECT_TRUE(std::filesystem::exists(settingsPath));
+
+    ::unlink(settingsPath.c_str());
+    Settings::shared().reload();
+    setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
+}
+
+TEST_F(AppTest, ASoundStartTellsOfNoDamagedFiles)
+{
+    launch(false);
+    settle();
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
 }
