@@ -417,6 +417,119 @@ TEST_F(UnitRuntimeTest, WiFiLossMovesLanUnitsOffTheirLinks)
     ASSERT_TRUE(pump([&] { return sim.connectionCount() == 0; }));
 }
 
+namespace {
+
+// Holds the first thread that logs a line containing `at` until another thread logs a line
+// containing one of `until` (or a generous bound passes): what another thread does between
+// two steps of the held one then happens there every time, not only on a busy machine.
+class HoldAtLogLine {
+public:
+    HoldAtLogLine(std::string at, std::vector<std::string> until) : m_at(std::move(at)), m_until(std::move(until))
+    {
+        Log::setCapture([this](Log::Level, const std::string& line) { seen(line); });
+    }
+    ~HoldAtLogLine() { Log::setCapture(nullptr); }
+    HoldAtLogLine(const HoldAtLogLine&) = delete;
+    HoldAtLogLine& operator=(const HoldAtLogLine&) = delete;
+
+    // A thread was held, and the awaited line came while it was.
+    bool heldUntilReleased() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_held && m_releasedWhileHeld;
+    }
+
+private:
+    void seen(const std::string& line)
+    {
+        std::unique_lock lock(m_mutex);
+        for (const auto& phrase : m_until)
+            if (line.find(phrase) != std::string::npos) {
+                m_releasedWhileHeld = m_held;
+                m_released = true;
+                m_changed.notify_all();
+                return;
+            }
+        if (m_held || line.find(m_at) == std::string::npos)
+            return;
+        m_held = true;
+        m_released = false;
+        m_changed.wait_for(lock, kWait, [this] { return m_released; });
+    }
+
+    const std::string m_at;
+    const std::vector<std::string> m_until;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_released = false;
+    bool m_releasedWhileHeld = false;
+};
+
+}  // namespace
+
+// A unit leaving the LAN closes its socket and then moves to the relay or offline; its report
+// thread, woken by the close, may find the unit still on the LAN without a socket and connect
+// again in between. Whatever it did, no socket of the unit's own is left open once the unit
+// is off the LAN: the unit stand-in keeps no connection.
+TEST_F(UnitRuntimeTest, LeavingTheLanLeavesNoOwnLinkOpenWhateverTheReportThreadDidMeanwhile)
+{
+    auto link = startRelay();
+    struct Case {
+        const char* name;
+        const char* address;
+        const char* mac;
+        bool onServer;  // to the relay, else offline
+        bool wifiLoss;  // else two keep-alives unanswered
+    };
+    const Case cases[] = {
+        {"Wi-Fi lost, to the relay", "127.0.0.2", kMacA, true, true},
+        {"Wi-Fi lost, offline", "127.0.0.3", kMacB, false, true},
+        {"keep-alive unanswered, to the relay", "127.0.0.4", "c0b1c2d3e4f7", true, false},
+        {"keep-alive unanswered, offline", "127.0.0.5", "d0b1c2d3e4f8", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& sim = startUnit(c.address, c.mac);
+        Recorder recorder({Aircon::kNoAirconOnLine});
+        auto unit = connectedLanUnit(sim, recorder);
+        unit->setIsOnlineOnServer(c.onServer);
+        if (!c.wifiLoss) {
+            sim.setSilent(true);
+            unit->HeartCheck();  // the status query was just sent: this round is skipped
+            const size_t before = sim.receivedMessages().size();
+            unit->HeartCheck();  // sends the keep-alive
+            ASSERT_TRUE(sim.waitForMessages(before + 1, kWait));
+            ASSERT_TRUE(pump([&] { return unit->bSkipHeatCheck(); }));
+            unit->HeartCheck();  // the round after a send is skipped
+            ASSERT_TRUE(unit->isLocalMachine());
+        }
+        {
+            // The mover is held where it says the unit is off the LAN, before it takes the
+            // relay's socket, until the report thread has made its pass over the closed one.
+            HoldAtLogLine hold(std::string(c.mac) + " is offline",
+                               {"CheckAirconReport: relogin", std::string("[") + c.mac + "] CheckAirconReport exited",
+                                std::string("CheckReport:[") + c.mac + "] login_dev failed"});
+            if (c.wifiLoss)
+                NotificationCenter::defaultCenter().post(Aircon::kWiFiDisconnected);
+            else
+                unit->HeartCheck();  // still no answer: off the LAN
+            EXPECT_TRUE(hold.heldUntilReleased());
+        }
+        EXPECT_FALSE(unit->isLocalMachine());
+        if (c.onServer) {
+            EXPECT_EQ(unit->linkFd(), link->getConnection());
+            EXPECT_TRUE(unit->isOnline());
+        } else {
+            EXPECT_LT(unit->linkFd(), 1);
+            EXPECT_FALSE(unit->isOnline());
+            EXPECT_TRUE(recorder.find(Aircon::kNoAirconOnLine, "devmac", c.mac).has_value());
+        }
+        ASSERT_TRUE(pump([&] { return sim.connectionCount() == 0; }));
+        ASSERT_TRUE(pump([&] { return !unit->reportThread(); }));
+    }
+}
+
 // After the relay link was closed (a logout), the notices the main thread delivers to units
 // open no relay link: that would be a connect of up to its bound on the thread that draws the
 // screens, and a link nobody closes.
