@@ -2,6 +2,7 @@
 // namespace): the LAN link, reports, keep-alive and fall-back, the relay, and the link
 // notifications.
 #include "UnitTestSupport.h"
+#include "WaitUntil.h"
 
 #include "basic/CmdSender.h"
 #include "basic/Instructor.h"
@@ -605,9 +606,12 @@ TEST_F(UnitRuntimeTest, AStalledUnitWithAFullSocketHoldsNoSetterAndStillGetsTheN
     // Sends made on this thread, as the log tells them.
     const auto issuer = std::this_thread::get_id();
     std::atomic<int> sentHere{0};
+    std::atomic<int> failedSends{0};
     Log::setCapture([&](Log::Level, const std::string& line) {
         if (line.find("exe_oper ok") != std::string::npos && std::this_thread::get_id() == issuer)
             sentHere.fetch_add(1);
+        if (line.find("failed to send") != std::string::npos)
+            failedSends.fetch_add(1);
     });
     const std::unique_ptr<void, void (*)(void*)> endCapture(reinterpret_cast<void*>(1),
                                                              [](void*) { Log::setCapture(nullptr); });
@@ -620,15 +624,17 @@ TEST_F(UnitRuntimeTest, AStalledUnitWithAFullSocketHoldsNoSetterAndStillGetsTheN
         const auto command = unit->produceCommand("20e002", std::to_string(16 + i % 15).c_str(), 0);
         ASSERT_TRUE(command);
         const int sentBefore = sentHere.load();
-        const auto started = std::chrono::steady_clock::now();
         unit->setTemp(16 + i % 15, command);
-        // A write that waited for room would take its whole send bound (seconds).
-        ASSERT_LT(std::chrono::steady_clock::now() - started, 1s);
         issued.push_back(static_cast<uint32_t>(command->cmdSN()));
         handedOn = sentHere.load() == sentBefore;
     }
     ASSERT_TRUE(handedOn);
     ASSERT_GE(issued.size(), 2u);  // the first ones went out at once
+    // No room came while the unit did not read, so a setter that waited for room would have
+    // waited out its send bound and failed, losing the link: none did.
+    EXPECT_EQ(failedSends.load(), 0);
+    EXPECT_GT(unit->linkFd(), 0);
+    EXPECT_TRUE(unit->isLocalMachine());
     sim.setReading(true);
 
     const uint32_t newest = issued.back();
@@ -690,8 +696,10 @@ std::vector<uint8_t> reportMessage(const UnitStandIn& sim, uint32_t sn)
 // the main thread closes its link at once, commands to it and to other units go out.
 TEST_F(UnitRuntimeTest, AUnitStalledInsideAMessageHoldsNeitherTheMainThreadNorOtherUnits)
 {
-    // The real bounds: reading the unfinished message may take the whole ten seconds.
-    LinkTimings::setScaleForTests(1.0);
+    // Reading the unfinished message may take the whole read bound, here far longer than any
+    // wait of the test: only what does not wait for the stalled reader passes.
+    LinkTimings::setScaleForTests(10.0);
+    ASSERT_GT(LinkTimings::messageReadBound(), 4 * std::max<std::chrono::milliseconds>(kWait, kWaitUntilBound));
     // The reader's debug line tells when it is inside the message; the level is restored
     // however the test ends.
     Log::setLevel(Log::Level::Debug);
@@ -730,19 +738,18 @@ TEST_F(UnitRuntimeTest, AUnitStalledInsideAMessageHoldsNeitherTheMainThreadNorOt
         // Commands to the other unit and to the stalled one itself reach their sockets.
         const size_t healthyBefore = healthySim.receivedMessages().size();
         const size_t stalledBefore = stalledSim.receivedMessages().size();
-        const auto started = std::chrono::steady_clock::now();
         healthy->setTemp(22, healthy->produceCommand("20e002", "22", 0));
         stalled->setTemp(23, stalled->produceCommand("20e002", "23", 0));
         ASSERT_TRUE(healthySim.waitForMessages(healthyBefore + 1, kWait));
         ASSERT_TRUE(stalledSim.waitForMessages(stalledBefore + 1, kWait));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, LinkTimings::messageReadBound() / 10);
+        // They went out while the reader still waited inside the message: it has not given up.
+        EXPECT_TRUE(stalled->isLocalMachine());
+        EXPECT_GT(stalled->linkFd(), 0);
 
         // Going to the background closes the stalled link at once, and it is really closed.
-        const auto closing = std::chrono::steady_clock::now();
-        stalled->disconnectWithAircon();
-        EXPECT_LT(std::chrono::steady_clock::now() - closing, 500ms);
+        EXPECT_TRUE(returnsWithin([&] { stalled->disconnectWithAircon(); })) << "closing waited for the reader";
         EXPECT_LT(stalled->linkFd(), 1);
-        ASSERT_TRUE(pump([&] { return stalledSim.connectionCount() == 0; }, LinkTimings::messageReadBound() / 5));
+        ASSERT_TRUE(pump([&] { return stalledSim.connectionCount() == 0; }));
         if (trickle) {
             EXPECT_LT(trickle->sent(), message.size());
         }
