@@ -287,9 +287,10 @@ HttpResponse SpeechStandin::semantics(const HttpRequest& request)
     case SemanticsMode::NotXml:
         return answer(200, "this is not a document", "text/xml; charset=UTF-8");
     case SemanticsMode::Drip: {
-        HttpResponse dripping = answer(200, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<tty_asr_result><error>0</error>"
-                                            "<asr_result><device><asr_text>on</asr_text></device></asr_result></tty_asr_result>\n",
-                                       "text/xml; charset=UTF-8");
+        const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<tty_asr_result><error>0</error><error_info>";
+        const std::string tail = "</error_info><asr_result><device><asr_text>on</asr_text></device></asr_result></tty_asr_result>\n";
+        const std::string padding(kDripReplyBytes - head.size() - tail.size(), '.');
+        HttpResponse dripping = answer(200, head + padding + tail, "text/xml; charset=UTF-8");
         dripping.action = HttpResponse::Action::Drip;
         dripping.dripInterval = kDripInterval;
         return dripping;

@@ -32,11 +32,12 @@ struct DecodedUpload {
 // SHA-256 of the samples with trailing digital silence cut), else the scripted answer.
 class SpeechStandin {
 public:
-    // Drip: a well-formed reply sent one byte every 100 ms; Oversized: a reply of
-    // kOversizedReplyBytes whose keyword list never ends.
+    // Drip: a well-formed reply of kDripReplyBytes sent one byte every 100 ms (a minute in
+    // all); Oversized: a reply of kOversizedReplyBytes whose keyword list never ends.
     enum class SemanticsMode { Normal, BadPass, NoAsrResult, NotXml, Silence, Drip, Oversized };
     static constexpr std::size_t kOversizedReplyBytes = 4 * 1024 * 1024;
     static constexpr std::chrono::milliseconds kDripInterval{100};
+    static constexpr std::size_t kDripReplyBytes = 600;
 
     SpeechStandin();
     ~SpeechStandin();

@@ -188,18 +188,21 @@ TEST_F(KeywordServiceTest, AServiceThatNeverAnswersFailsAtTheTimeOut)
 
 TEST_F(KeywordServiceTest, AServiceThatTricklesOrFloodsFailsWithinTheWholeBound)
 {
-    // 30 s become 600 ms; the drip would take about 20 s to send its reply whole.
+    // 30 s become 600 ms. The drip's bytes come far more often than that, and all of them but
+    // the never-sent last take far longer than the wait for the failure: only a bound on the
+    // whole exchange fails the request in time.
     AssistantTimings::setScaleForTests(0.02);
-    using Mode = speechstandin::SpeechStandin::SemanticsMode;
+    using Standin = speechstandin::SpeechStandin;
+    static_assert(Standin::kDripInterval * Standin::kDripReplyBytes > std::chrono::milliseconds(2 * kWaitBoundMs));
+    ASSERT_GT(AssistantTimings::keywordRequestTimeout(), 2 * Standin::kDripInterval);
+    using Mode = Standin::SemanticsMode;
     for (const Mode mode : {Mode::Drip, Mode::Oversized}) {
         SCOPED_TRACE(mode == Mode::Drip ? "dripping" : "oversized");
         speech.setSemanticsMode(mode);
         Collector collector;
-        const auto started = std::chrono::steady_clock::now();
         WebSeviceRequst::sendWebServiceRequstWithUrlString(SemanticKeywordRequest::endpoint(), bodyFor(QStringLiteral("开机")),
                                                            &collector, 0);
         WAIT_UNTIL((collector.failed) == (1));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
         EXPECT_EQ(collector.finished, 0);
         EXPECT_FALSE(collector.reply.has_value());
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -19,4 +20,20 @@ bool waitUntil(Condition condition, std::chrono::milliseconds bound = kWaitUntil
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// Makes the call on the calling thread, where the app makes it, and tells whether it returned
+// within the bound, as a watching thread saw it. The wait the call must not make is to be scaled
+// (through the code's test time scale) far beyond the bound, so that only a call that does not
+// make it passes, however busy the machine.
+template <typename Call>
+bool returnsWithin(Call call, std::chrono::milliseconds bound = kWaitUntilBound)
+{
+    std::atomic<bool> returned{false};
+    std::atomic<bool> inTime{false};
+    std::thread watcher([&] { inTime.store(waitUntil([&] { return returned.load(); }, bound)); });
+    call();
+    returned.store(true);
+    watcher.join();
+    return inTime.load();
 }

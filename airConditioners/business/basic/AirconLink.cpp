@@ -152,11 +152,12 @@ int Aircon::connectOwnLink()
     const int fd = loadFd(probe);
     {
         std::lock_guard lock(m_linkMutex);
-        if (generation != m_linkGeneration) {
-            // Someone replaced the link meanwhile; theirs stands.
+        if (generation != m_linkGeneration || !isLocalMachine()) {
+            // Someone replaced the link meanwhile, theirs stands; or the unit left the LAN, and
+            // a socket stored now would be nobody's to read or close.
             if (fd > 0)
                 ::close(fd);
-            return loadFd(*m_dev) > 0 ? result::ok : result::failed;
+            return loadFd(*m_dev) > 0 && isLocalMachine() ? result::ok : result::failed;
         }
         const int old = loadFd(*m_dev);
         if (old > 0 && old != relay)
@@ -380,6 +381,16 @@ void Aircon::setAirconAsRemoteDevice()
     if (isVirtualDevice())
         return;
     const std::string mac = WiFiMac();
+    // The callers closed the unit's own socket, but its report thread may have connected again
+    // before the unit was marked off the LAN: such a socket is closed here, not left open.
+    const auto retireOwnSocketLocked = [this](int relay) {
+        const int fd = loadFd(*m_dev);
+        if (fd > 0 && fd != relay && m_dev->direct == 1) {
+            retireSocketLocked(fd);
+            storeFd(*m_dev, -1);
+            ++m_linkGeneration;
+        }
+    };
     if (isOnlineOnServer()) {
         Log::info("%s is offline in local, switch to remote control", mac.c_str());
         m_isLocalMachine.store(false);
@@ -389,6 +400,7 @@ void Aircon::setAirconAsRemoteDevice()
         const int relay = relayConnection();
         {
             std::lock_guard lock(m_linkMutex);
+            retireOwnSocketLocked(relay);
             m_dev->direct = 0;
             if (relay > 0) {
                 storeFd(*m_dev, relay);
@@ -406,10 +418,13 @@ void Aircon::setAirconAsRemoteDevice()
     m_canBeConnect.store(false);
     m_isLocalMachine.store(false);
     setWiFiIP(std::nullopt);
+    const int relay = relayConnection();
     {
         std::lock_guard lock(m_linkMutex);
+        retireOwnSocketLocked(relay);
         m_dev->direct = 0;
     }
+    wakeReportThread();
     m_isSynced.store(false);
     post(kNoAirconOnLine, {{"devmac", mac}, {"commandsn", 0LL}});
 }
@@ -453,6 +468,9 @@ void Aircon::ActiveController(const Notification& notification)
     if (notification.name == kWiFiDisconnected) {
         if (!isLocalMachine())
             return;
+        // Off the LAN before the socket goes: the report thread, woken by the close, would
+        // otherwise find a LAN unit without a socket and connect again.
+        m_isLocalMachine.store(false);
         {
             std::lock_guard lock(m_linkMutex);
             retireSocketLocked(loadFd(*m_dev));

@@ -18,7 +18,11 @@
 #include "util/MainQueue.h"
 #include "util/UserDefaults.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 using namespace unittest;
@@ -174,6 +178,34 @@ size_t statusQueriesReceived(const UnitStandIn& sim)
     return n;
 }
 
+// Connection attempts of the test's network namespace to these hosts' port that are waiting
+// for the peer's answer now (the kernel's sockets in SYN-SENT).
+size_t connectsAwaitingAnswer(const std::vector<UnitStandIn*>& hosts)
+{
+    constexpr const char* kSynSent = "02";
+    // The kernel's table writes an address as its four bytes read as one number in hexadecimal.
+    std::vector<std::string> peers;
+    for (const auto* host : hosts) {
+        in_addr address{};
+        ::inet_pton(AF_INET, host->config().address.c_str(), &address);
+        char text[16];
+        std::snprintf(text, sizeof text, "%08X:%04X", address.s_addr, static_cast<unsigned>(host->config().unitPort));
+        peers.emplace_back(text);
+    }
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    size_t waiting = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (state == kSynSent && std::find(peers.begin(), peers.end(), remote) != peers.end())
+            ++waiting;
+    }
+    return waiting;
+}
+
 }  // namespace
 
 // Found units are linked at the same time: units that answer the search but whose port
@@ -185,26 +217,33 @@ TEST_F(ManagerTest, UnitsWhosePortsNeverAcceptCostOneConnectBoundTogether)
     devices.addUnit("unituser", boundUnit(healthy, "G1", "Room"));
     auto& healthySim = startLanUnit("127.0.0.2", healthy);
     std::vector<std::string> dropping;
+    std::vector<UnitStandIn*> droppingHosts;
     for (int i = 2; i <= 5; ++i) {
         dropping.push_back(macFor(i));
         devices.addUnit("unituser", boundUnit(dropping.back(), "G1", "Room"));
-        startLanUnit("127.0.0." + std::to_string(i + 1), dropping.back(), false);
+        droppingHosts.push_back(&startLanUnit("127.0.0." + std::to_string(i + 1), dropping.back(), false));
     }
     Recorder recorder({AirconMng::kInitFinished});
     manager->startLocalSearch();
     ASSERT_TRUE(manager->CheckLocalSearchStat());
 
-    const auto started = std::chrono::steady_clock::now();
     std::atomic<bool> done{false};
     std::jthread worker([&] {
         manager->initData();
         done.store(true);
     });
-    ASSERT_TRUE(pump([&] { return done.load() && !recorder.named(AirconMng::kInitFinished).empty(); },
-                     std::chrono::seconds(40)));
-    // One after another the four would take four bounds; together they take one, and the
-    // start-up's web exchanges come on top.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 3 * LinkTimings::linkConnectBound());
+    // One after another, one connect would wait at a time; together, all four wait at once.
+    // Only the start-up's own connects count: the monitor starts after the start-up's end is
+    // announced.
+    size_t mostWaitingAtOnce = 0;
+    ASSERT_TRUE(pump(
+        [&] {
+            if (recorder.named(AirconMng::kInitFinished).empty())
+                mostWaitingAtOnce = std::max(mostWaitingAtOnce, connectsAwaitingAnswer(droppingHosts));
+            return done.load() && !recorder.named(AirconMng::kInitFinished).empty();
+        },
+        std::chrono::seconds(40)));
+    EXPECT_EQ(mostWaitingAtOnce, dropping.size());
 
     // The same end state as linking one after another: the answering unit on its own link
     // and asked for its status, the others on the relay.

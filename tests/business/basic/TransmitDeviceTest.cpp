@@ -527,7 +527,10 @@ TEST_F(TransmitDeviceTest, CloseStopsBothThreadsWithRealIntervals)
 // bound.
 TEST_F(TransmitDeviceTest, CloseGivesUpAConnectToAHostThatDropsPackets)
 {
-    LinkTimings::setScaleForTests(1.0);  // the real connect bound
+    // A connect bound far longer than the wait for the close: only a close that gives the
+    // connect up passes.
+    LinkTimings::setScaleForTests(4.0);
+    ASSERT_GT(LinkTimings::linkConnectBound(), 4 * kWaitUntilBound);
     UnansweringLoopbackHost silentHost;
     ASSERT_TRUE(silentHost.ready());
     login();
@@ -540,11 +543,7 @@ TEST_F(TransmitDeviceTest, CloseGivesUpAConnectToAHostThatDropsPackets)
     link->ReceiveReportMsg();
     ASSERT_TRUE(waitUntil([&] { return silentHost.attemptsDropped() > 0; })) << "the reader never tried the host";
 
-    const auto closing = std::chrono::steady_clock::now();
-    TransmitDevice::CloseTransmitConnection();
-    const auto closeTook = std::chrono::steady_clock::now() - closing;
-    EXPECT_LT(closeTook, LinkTimings::linkConnectBound() / 4)
-        << "closing waited " << std::chrono::duration_cast<std::chrono::milliseconds>(closeTook).count() << " ms";
+    EXPECT_TRUE(returnsWithin([] { TransmitDevice::CloseTransmitConnection(); })) << "closing waited for the connect";
     EXPECT_FALSE(link->readerThreadRunning());
     EXPECT_LT(link->getConnection(), 1);
     EXPECT_EQ(relay.loginCount(), 0);

@@ -2,6 +2,7 @@
 // namespace): the LAN link, reports, keep-alive and fall-back, the relay, and the link
 // notifications.
 #include "UnitTestSupport.h"
+#include "WaitUntil.h"
 
 #include "basic/CmdSender.h"
 #include "basic/Instructor.h"
@@ -417,6 +418,119 @@ TEST_F(UnitRuntimeTest, WiFiLossMovesLanUnitsOffTheirLinks)
     ASSERT_TRUE(pump([&] { return sim.connectionCount() == 0; }));
 }
 
+namespace {
+
+// Holds the first thread that logs a line containing `at` until another thread logs a line
+// containing one of `until` (or a generous bound passes): what another thread does between
+// two steps of the held one then happens there every time, not only on a busy machine.
+class HoldAtLogLine {
+public:
+    HoldAtLogLine(std::string at, std::vector<std::string> until) : m_at(std::move(at)), m_until(std::move(until))
+    {
+        Log::setCapture([this](Log::Level, const std::string& line) { seen(line); });
+    }
+    ~HoldAtLogLine() { Log::setCapture(nullptr); }
+    HoldAtLogLine(const HoldAtLogLine&) = delete;
+    HoldAtLogLine& operator=(const HoldAtLogLine&) = delete;
+
+    // A thread was held, and the awaited line came while it was.
+    bool heldUntilReleased() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_held && m_releasedWhileHeld;
+    }
+
+private:
+    void seen(const std::string& line)
+    {
+        std::unique_lock lock(m_mutex);
+        for (const auto& phrase : m_until)
+            if (line.find(phrase) != std::string::npos) {
+                m_releasedWhileHeld = m_held;
+                m_released = true;
+                m_changed.notify_all();
+                return;
+            }
+        if (m_held || line.find(m_at) == std::string::npos)
+            return;
+        m_held = true;
+        m_released = false;
+        m_changed.wait_for(lock, kWait, [this] { return m_released; });
+    }
+
+    const std::string m_at;
+    const std::vector<std::string> m_until;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_released = false;
+    bool m_releasedWhileHeld = false;
+};
+
+}  // namespace
+
+// A unit leaving the LAN closes its socket and then moves to the relay or offline; its report
+// thread, woken by the close, may find the unit still on the LAN without a socket and connect
+// again in between. Whatever it did, no socket of the unit's own is left open once the unit
+// is off the LAN: the unit stand-in keeps no connection.
+TEST_F(UnitRuntimeTest, LeavingTheLanLeavesNoOwnLinkOpenWhateverTheReportThreadDidMeanwhile)
+{
+    auto link = startRelay();
+    struct Case {
+        const char* name;
+        const char* address;
+        const char* mac;
+        bool onServer;  // to the relay, else offline
+        bool wifiLoss;  // else two keep-alives unanswered
+    };
+    const Case cases[] = {
+        {"Wi-Fi lost, to the relay", "127.0.0.2", kMacA, true, true},
+        {"Wi-Fi lost, offline", "127.0.0.3", kMacB, false, true},
+        {"keep-alive unanswered, to the relay", "127.0.0.4", "c0b1c2d3e4f7", true, false},
+        {"keep-alive unanswered, offline", "127.0.0.5", "d0b1c2d3e4f8", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& sim = startUnit(c.address, c.mac);
+        Recorder recorder({Aircon::kNoAirconOnLine});
+        auto unit = connectedLanUnit(sim, recorder);
+        unit->setIsOnlineOnServer(c.onServer);
+        if (!c.wifiLoss) {
+            sim.setSilent(true);
+            unit->HeartCheck();  // the status query was just sent: this round is skipped
+            const size_t before = sim.receivedMessages().size();
+            unit->HeartCheck();  // sends the keep-alive
+            ASSERT_TRUE(sim.waitForMessages(before + 1, kWait));
+            ASSERT_TRUE(pump([&] { return unit->bSkipHeatCheck(); }));
+            unit->HeartCheck();  // the round after a send is skipped
+            ASSERT_TRUE(unit->isLocalMachine());
+        }
+        {
+            // The mover is held where it says the unit is off the LAN, before it takes the
+            // relay's socket, until the report thread has made its pass over the closed one.
+            HoldAtLogLine hold(std::string(c.mac) + " is offline",
+                               {"CheckAirconReport: relogin", std::string("[") + c.mac + "] CheckAirconReport exited",
+                                std::string("CheckReport:[") + c.mac + "] login_dev failed"});
+            if (c.wifiLoss)
+                NotificationCenter::defaultCenter().post(Aircon::kWiFiDisconnected);
+            else
+                unit->HeartCheck();  // still no answer: off the LAN
+            EXPECT_TRUE(hold.heldUntilReleased());
+        }
+        EXPECT_FALSE(unit->isLocalMachine());
+        if (c.onServer) {
+            EXPECT_EQ(unit->linkFd(), link->getConnection());
+            EXPECT_TRUE(unit->isOnline());
+        } else {
+            EXPECT_LT(unit->linkFd(), 1);
+            EXPECT_FALSE(unit->isOnline());
+            EXPECT_TRUE(recorder.find(Aircon::kNoAirconOnLine, "devmac", c.mac).has_value());
+        }
+        ASSERT_TRUE(pump([&] { return sim.connectionCount() == 0; }));
+        ASSERT_TRUE(pump([&] { return !unit->reportThread(); }));
+    }
+}
+
 // After the relay link was closed (a logout), the notices the main thread delivers to units
 // open no relay link: that would be a connect of up to its bound on the thread that draws the
 // screens, and a link nobody closes.
@@ -492,9 +606,12 @@ TEST_F(UnitRuntimeTest, AStalledUnitWithAFullSocketHoldsNoSetterAndStillGetsTheN
     // Sends made on this thread, as the log tells them.
     const auto issuer = std::this_thread::get_id();
     std::atomic<int> sentHere{0};
+    std::atomic<int> failedSends{0};
     Log::setCapture([&](Log::Level, const std::string& line) {
         if (line.find("exe_oper ok") != std::string::npos && std::this_thread::get_id() == issuer)
             sentHere.fetch_add(1);
+        if (line.find("failed to send") != std::string::npos)
+            failedSends.fetch_add(1);
     });
     const std::unique_ptr<void, void (*)(void*)> endCapture(reinterpret_cast<void*>(1),
                                                              [](void*) { Log::setCapture(nullptr); });
@@ -507,15 +624,17 @@ TEST_F(UnitRuntimeTest, AStalledUnitWithAFullSocketHoldsNoSetterAndStillGetsTheN
         const auto command = unit->produceCommand("20e002", std::to_string(16 + i % 15).c_str(), 0);
         ASSERT_TRUE(command);
         const int sentBefore = sentHere.load();
-        const auto started = std::chrono::steady_clock::now();
         unit->setTemp(16 + i % 15, command);
-        // A write that waited for room would take its whole send bound (seconds).
-        ASSERT_LT(std::chrono::steady_clock::now() - started, 1s);
         issued.push_back(static_cast<uint32_t>(command->cmdSN()));
         handedOn = sentHere.load() == sentBefore;
     }
     ASSERT_TRUE(handedOn);
     ASSERT_GE(issued.size(), 2u);  // the first ones went out at once
+    // No room came while the unit did not read, so a setter that waited for room would have
+    // waited out its send bound and failed, losing the link: none did.
+    EXPECT_EQ(failedSends.load(), 0);
+    EXPECT_GT(unit->linkFd(), 0);
+    EXPECT_TRUE(unit->isLocalMachine());
     sim.setReading(true);
 
     const uint32_t newest = issued.back();
@@ -577,8 +696,10 @@ std::vector<uint8_t> reportMessage(const UnitStandIn& sim, uint32_t sn)
 // the main thread closes its link at once, commands to it and to other units go out.
 TEST_F(UnitRuntimeTest, AUnitStalledInsideAMessageHoldsNeitherTheMainThreadNorOtherUnits)
 {
-    // The real bounds: reading the unfinished message may take the whole ten seconds.
-    LinkTimings::setScaleForTests(1.0);
+    // Reading the unfinished message may take the whole read bound, here far longer than any
+    // wait of the test: only what does not wait for the stalled reader passes.
+    LinkTimings::setScaleForTests(10.0);
+    ASSERT_GT(LinkTimings::messageReadBound(), 4 * std::max<std::chrono::milliseconds>(kWait, kWaitUntilBound));
     // The reader's debug line tells when it is inside the message; the level is restored
     // however the test ends.
     Log::setLevel(Log::Level::Debug);
@@ -617,19 +738,18 @@ TEST_F(UnitRuntimeTest, AUnitStalledInsideAMessageHoldsNeitherTheMainThreadNorOt
         // Commands to the other unit and to the stalled one itself reach their sockets.
         const size_t healthyBefore = healthySim.receivedMessages().size();
         const size_t stalledBefore = stalledSim.receivedMessages().size();
-        const auto started = std::chrono::steady_clock::now();
         healthy->setTemp(22, healthy->produceCommand("20e002", "22", 0));
         stalled->setTemp(23, stalled->produceCommand("20e002", "23", 0));
         ASSERT_TRUE(healthySim.waitForMessages(healthyBefore + 1, kWait));
         ASSERT_TRUE(stalledSim.waitForMessages(stalledBefore + 1, kWait));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, LinkTimings::messageReadBound() / 10);
+        // They went out while the reader still waited inside the message: it has not given up.
+        EXPECT_TRUE(stalled->isLocalMachine());
+        EXPECT_GT(stalled->linkFd(), 0);
 
         // Going to the background closes the stalled link at once, and it is really closed.
-        const auto closing = std::chrono::steady_clock::now();
-        stalled->disconnectWithAircon();
-        EXPECT_LT(std::chrono::steady_clock::now() - closing, 500ms);
+        EXPECT_TRUE(returnsWithin([&] { stalled->disconnectWithAircon(); })) << "closing waited for the reader";
         EXPECT_LT(stalled->linkFd(), 1);
-        ASSERT_TRUE(pump([&] { return stalledSim.connectionCount() == 0; }, LinkTimings::messageReadBound() / 5));
+        ASSERT_TRUE(pump([&] { return stalledSim.connectionCount() == 0; }));
         if (trickle) {
             EXPECT_LT(trickle->sent(), message.size());
         }

@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 #include "network/FieldMap.h"
 #include "network/HttpConnectClass.h"
+#include "network/NetworkConstants.h"
 #include "network/PacketBuilder.h"
 #include "util/GlobalQueue.h"
 #include "util/PumpedMainQueue.h"
@@ -143,14 +144,43 @@ TEST_F(HttpConnectClassTest, CancelFromAWorkerWaitsUntilDone)
     EXPECT_EQ(delegate->log()->reports.at(0).code, RequestData::kCancelled);
 }
 
+// The time-out, ten seconds, is the request's, not shortened on the way: a peer that never
+// answers fails with code 2 once it passes, and an answer later than a short time-out would
+// allow still counts under a longer one. Both run through the time-out's test hook.
 TEST_F(HttpConnectClassTest, SilentPeerTimesOutWithCodeTwo)
 {
-    standin.script(kLoginPath, StandinReply::silence());
-    const auto started = std::chrono::steady_clock::now();
-    HttpConnectClass::requestDataWithAsynchronous(standin.address(kLoginPath), body("a"), delegate);
-    ASSERT_TRUE(pumpUntilReports(1, 20s));
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 9500ms);
-    EXPECT_EQ(delegate->log()->reports.at(0).code, RequestData::kTimedOut);
+    EXPECT_EQ(NetworkConstants::requestTimeout(), 10s);
+    const std::unique_ptr<void, void (*)(void*)> restoreTimeout(
+        reinterpret_cast<void*>(1), [](void*) { NetworkConstants::setRequestTimeoutForTests(0ms); });
+    constexpr auto kShortTimeout = 300ms;
+    constexpr auto kSlowAnswer = 5 * kShortTimeout;
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds timeout;
+        StandinReply reply;
+        bool timesOut;
+    };
+    const Case cases[] = {
+        {"a silent peer", kShortTimeout, StandinReply::silence(), true},
+        {"a slow answer", 60s, StandinReply::ok({{"echo", "a"}}).after(kSlowAnswer), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetworkConstants::setRequestTimeoutForTests(c.timeout);
+        standin.script(kLoginPath, c.reply);
+        auto recorder = std::make_shared<RecordingDelegate>();
+        HttpConnectClass::requestDataWithAsynchronous(standin.address(kLoginPath), body("a"), recorder);
+        ASSERT_TRUE(TestEnvironment::mainQueue().pumpUntil([&] { return !recorder->log()->reports.empty(); }, 20s));
+        const auto& report = recorder->log()->reports.at(0);
+        if (c.timesOut) {
+            EXPECT_FALSE(report.finished);
+            EXPECT_EQ(report.code, RequestData::kTimedOut);
+        } else {
+            EXPECT_TRUE(report.finished);
+            ASSERT_EQ(report.data.size(), 1u);
+            EXPECT_NE(report.data.begin()->second.find("<echo>a</echo>"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(HttpConnectClassTest, TransportFailuresReportTheirCodes)
