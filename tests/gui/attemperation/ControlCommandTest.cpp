@@ -42,6 +42,7 @@ using homeroad::text;
 constexpr size_t kSnOffset = 72;
 constexpr size_t kFrameOffset = 76;
 constexpr uint32_t kCommandMessage = 10004;
+constexpr uint32_t kStatusQueryMessage = 24013;
 
 uint32_t be32(const uint8_t* p)
 {
@@ -147,6 +148,45 @@ TEST_F(ControlCommandTest, PowerSendsOneCommandToEveryUnitOfTheGroupAndTheAnswer
             EXPECT_TRUE(commandsSince(*unitStandIns[i], counts[i]).empty());
         }
     }
+}
+
+// The control screen goes (a logout, a new start-up pass) at once after the power tap: the
+// command still reaches the unit, every time. Each round makes a control screen as the menu
+// does, shows it over the menu, taps its power button and deletes it straight after.
+TEST_F(ControlCommandTest, APowerTapReachesTheUnitWhenTheScreenGoesAtOnceAfterIt)
+{
+    ASSERT_TRUE(ready());
+    User::getLoginUser()->setControlSingel(true);
+    UnitStandIn& unit = unitAt(manager()->getSelectedDevice()->WiFiMac().c_str());
+    constexpr int kRounds = 30;
+    int reached = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        QPointer<attemperationMainViewController> screen =
+            new attemperationMainViewController(app->waitOverlay(), app->menuScreens());
+        navigation()->pushViewController(screen, false);
+        ASSERT_TRUE(waitFor([&] { return onUnitPage(screen) && screen->isIndicatorHidden(); }, kWaitMs));
+        const size_t from = unit.receivedMessages().size();
+        tapPower(screen);
+        navigation()->popViewController(false);
+        delete screen.data();
+        // The command's thread has ended; a status query written after it on the same link
+        // reaches the unit, so a command written before it has arrived too.
+        AirconCMDThreadFunction::waitForCommandThreads();
+        const size_t queried = unit.receivedMessages().size();
+        ASSERT_TRUE(manager()->getSelectedDevice()->QueryStatus());
+        ASSERT_TRUE(waitFor([&] {
+            const auto all = unit.receivedMessages();
+            for (size_t i = queried; i < all.size(); ++i)
+                if (all[i].size() >= 4 && be32(all[i].data()) == kStatusQueryMessage)
+                    return true;
+            return false;
+        }, kWaitMs));
+        reached += commandsSince(unit, from).empty() ? 0 : 1;
+    }
+    EXPECT_EQ(reached, kRounds);
+    drainMainQueue();
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
 }
 
 // Watches the control tab's wait overlay as it happens: each time it is shown, and its first
