@@ -423,12 +423,12 @@ TEST_F(ControlCommandTest, ACurveLeftRunningAfterTheUnitsAnswerEndsTheWaitWithTh
     EXPECT_EQ(alertTagged(attemperationMainViewController::kTimeOutAlertTag), nullptr);
 }
 
-// Cloud adaptive waits for two messages: the unit's answer and the service's cloud-mode
-// answer ("AirconCloudMode"). Held at the service, the second keeps the wait after the unit has
-// answered; once it comes the wait ends with the refresh, before the time-out.
-// Cloud adaptive waits for the unit's answer and the service's "AirconCloudMode" both. With a
-// curve running on the unit, the switch cancels it on its way; the news of that cancel is not
-// the service's answer and leaves the wait running.
+// Cloud adaptive waits for the unit's answer and the service's "AirconCloudMode" both. Held at
+// the service, the second keeps the wait after the unit has answered; once it comes the wait
+// ends with the refresh, before the time-out, and that refresh tells the weather the service
+// answered with. With a curve running on the unit, the switch cancels it on its way; the news
+// of that cancel is not the service's answer: counted in its place, it would end the wait
+// before the weather is there, and the weather would not be told.
 class CloudAdaptiveWaitTest : public ControlCommandTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(CloudAdaptiveWaitTest, TheUnitAndTheServiceBothAnswerBeforeTheWaitEnds)
@@ -439,16 +439,22 @@ TEST_P(CloudAdaptiveWaitTest, TheUnitAndTheServiceBothAnswerBeforeTheWaitEnds)
     const auto focused = manager()->getSelectedDevice();
     // Reached on the LAN only: the app itself switches it, the service answers the weather.
     focused->setIsOnlineOnServer(false);
+    UnitStandIn& unit = unitAt(focused->WiFiMac().c_str());
+    // Automatic wind, with which the page tells the weather of cloud adaptive.
+    auto status = unit.statusData();
+    status[13] = 3;
+    unit.setStatusData(status);
+    ASSERT_TRUE(unit.sendStatusReport(0));
+    powerONViewController* page = screen->powerOnPage();
+    ASSERT_TRUE(waitFor([&] { return page->currentWind() == powerONViewController::WindAuto; }, kWaitMs));
     focused->setBExecCurve(curveRunning);
     std::atomic<bool> curveNews{false};
     const auto newsToken = NotificationCenter::defaultCenter().addObserver(
         "CancelCurve", nullptr, [&curveNews](const Notification&) { curveNews = true; });
-    UnitStandIn& unit = unitAt(focused->WiFiMac().c_str());
     const size_t from = unit.receivedMessages().size();
     const auto gate = ReplyGate::holdAnswersTo(standin, cloudstandin::DeviceOperations::kCloudModePath);
     ASSERT_TRUE(gate);
 
-    powerONViewController* page = screen->powerOnPage();
     ASSERT_TRUE(UserInput::waitUntilReachable(page->modeButton()));
     UserInput::tap(page->modeButton());
     ASSERT_TRUE(UserInput::waitUntilReachable(page->modeListButton(powerONViewController::CloudAdaptive)));
@@ -473,13 +479,16 @@ TEST_P(CloudAdaptiveWaitTest, TheUnitAndTheServiceBothAnswerBeforeTheWaitEnds)
     EXPECT_EQ(curveNews.load(), curveRunning);
     EXPECT_TRUE(screen->waitAirconResponse());
     EXPECT_TRUE(waitShown(screen));
+    EXPECT_EQ(alertTagged(powerONViewController::kCloudModeAlertTag), nullptr);
 
     gate->release();
     ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden(); }, kWaitMs));
     EXPECT_FALSE(screen->waitAirconResponse());
     EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kIdle);
     EXPECT_FALSE(AirconCMDThreadFunction::isWaitCMDResponse());
-    drainMainQueue();
+    // The page tells the weather the service answered with.
+    ASSERT_TRUE(waitFor([&] { return alertTagged(powerONViewController::kCloudModeAlertTag) != nullptr; }, kWaitMs));
+    EXPECT_TRUE(alertTagged(powerONViewController::kCloudModeAlertTag)->message().contains("Beijing"));
     EXPECT_EQ(alertTagged(attemperationMainViewController::kTimeOutAlertTag), nullptr);
 }
 
