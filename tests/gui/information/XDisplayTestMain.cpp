@@ -4,24 +4,15 @@
 // at that place of the display until it is ended, for a test to lay over the app's windows.
 #include "XDisplayTestMain.h"
 
-#include "LeakCheckAtEnd.h"
-#include "TestEnvironment.h"
-
-#include "kit/Fonts.h"
-#include "kit/QtMainQueue.h"
-
-#include "util/MainQueue.h"
+#include "GuiTestRun.h"
 
 #include <QApplication>
 #include <QPalette>
 #include <QWidget>
 
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -110,19 +101,7 @@ int main(int argc, char** argv)
     // Without a display the tests say so and skip; the offscreen platform carries the rest.
     if (!g_hasDisplay)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    auto app = std::make_unique<QApplication>(argc, argv);
-    Fonts::install();
-    ::testing::InitGoogleTest(&argc, argv);
-    TestEnvironment::setUp();
-    int result = 0;
-    {
-        QtMainQueue mainQueue;
-        MainQueue::install(&mainQueue);
-        result = RUN_ALL_TESTS();
-        MainQueue::install(nullptr);
-    }
-    TestEnvironment::tearDown();
-    app.reset();
+    const int result = runGuiTests(argc, argv);
     stopDisplay();
-    return checkLeaksAtEnd(result);
+    return result;
 }
