@@ -35,6 +35,7 @@ AQRecorder::AQRecorder(AudioInput& input)
 
 AQRecorder::~AQRecorder()
 {
+    stopObservingInputs();
     if (m_running)
         m_input.stop();
     if (m_recordFile)
@@ -105,7 +106,24 @@ bool AQRecorder::BeginRecording(const std::string& fileName)
         m_fileName.clear();
         return false;
     }
+    m_inputsObserver = m_input.observeAvailability([this](bool available) { inputsChanged(available); });
     return true;
+}
+
+void AQRecorder::inputsChanged(bool available)
+{
+    if (m_running && m_interrupted && (!available || m_input.startedDeviceLeft())) {
+        // The handler may finish the recording and so end this observation: it runs from a copy.
+        const auto interrupted = m_interrupted;
+        interrupted();
+    }
+}
+
+void AQRecorder::stopObservingInputs()
+{
+    if (m_inputsObserver != 0)
+        m_input.stopObservingAvailability(m_inputsObserver);
+    m_inputsObserver = 0;
 }
 
 void AQRecorder::handleInputBuffer(const std::uint8_t* bytes, std::size_t size)
@@ -168,6 +186,7 @@ bool AQRecorder::FinishRecording()
     if (!m_running && !m_recordFile)
         return false;
     m_running = false;
+    stopObservingInputs();
     m_input.stop();
     m_fileName.clear();
     bool ok = closeRecordingFile();

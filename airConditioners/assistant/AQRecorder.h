@@ -43,6 +43,10 @@ public:
     std::size_t lastBufferBytes() const { return m_lastBufferBytes; }
     // Called after each buffer is written (a level meter or a quiet detector reads the level).
     void setBufferObserver(std::function<void(std::size_t bytes)> observer) { m_observer = std::move(observer); }
+    // Called on the main thread when, during a recording, the device recorded from leaves or
+    // no input is left: the owner ends the recording as an interruption ends it, rather than
+    // waiting for sound that will not come.
+    void setInterruptionHandler(std::function<void()> handler) { m_interrupted = std::move(handler); }
 
     // Audio bytes written since the current recording began (one count for the process).
     static std::uint32_t recordedByteCount() { return s_recordedBytes.load(); }
@@ -54,6 +58,8 @@ private:
     void handleInputBuffer(const std::uint8_t* bytes, std::size_t size);
     bool closeRecordingFile();
     bool rebuildRecording();
+    void inputsChanged(bool available);
+    void stopObservingInputs();
 
     AudioInput& m_input;
     std::string m_fileName;
@@ -65,6 +71,8 @@ private:
     float m_level = 0;
     std::size_t m_lastBufferBytes = 0;
     std::function<void(std::size_t)> m_observer;
+    std::function<void()> m_interrupted;
+    std::uint64_t m_inputsObserver = 0;
 
     static std::atomic<std::uint32_t> s_recordedBytes;
 };

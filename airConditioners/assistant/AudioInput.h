@@ -27,6 +27,9 @@ public:
     virtual bool start(const AudioStreamDescription& format, std::size_t bufferBytes, BufferHandler handler) = 0;
     // Stops at once; buffers still queued are dropped.
     virtual void stop() = 0;
+    // Whether the device the input was started on has left the system's inputs since (a
+    // headset pulled out while another microphone stays); false while not started.
+    virtual bool startedDeviceLeft() const { return false; }
 
     // Input devices come and go (a headset plugged in or out): the handler hears, on the main
     // thread, whether one is there after each change, until the returned id is given back.

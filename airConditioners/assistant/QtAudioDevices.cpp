@@ -52,12 +52,14 @@ bool QtAudioInput::start(const AudioStreamDescription& format, std::size_t buffe
     if (device.isNull() || !device.isFormatSupported(wanted) || bufferBytes == 0)
         return false;
     m_source = std::make_unique<QAudioSource>(device, wanted);
+    m_deviceInUse = device;
     m_source->setBufferSize(static_cast<qsizetype>(bufferBytes * 3));
     m_bufferBytes = bufferBytes;
     m_handler = std::move(handler);
     m_device = m_source->start();
     if (!m_device) {
         m_source.reset();
+        m_deviceInUse = QAudioDevice();
         return false;
     }
     connect(m_device, &QIODevice::readyRead, this, &QtAudioInput::readAvailable);
@@ -85,7 +87,13 @@ void QtAudioInput::stop()
     if (m_source)
         m_source->stop();
     m_source.reset();
+    m_deviceInUse = QAudioDevice();
     m_pending.clear();
+}
+
+bool QtAudioInput::startedDeviceLeft() const
+{
+    return m_source && !QMediaDevices::audioInputs().contains(m_deviceInUse);
 }
 
 QtAudioOutput::QtAudioOutput() = default;

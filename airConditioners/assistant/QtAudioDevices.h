@@ -3,6 +3,7 @@
 #include "AudioInput.h"
 #include "AudioOutput.h"
 
+#include <QAudioDevice>
 #include <QByteArray>
 #include <QObject>
 
@@ -28,6 +29,7 @@ public:
     int inputChannelCount() const override;
     bool start(const AudioStreamDescription& format, std::size_t bufferBytes, BufferHandler handler) override;
     void stop() override;
+    bool startedDeviceLeft() const override;
 
 private:
     void readAvailable();
@@ -35,6 +37,7 @@ private:
     // Tells of input devices that come and go.
     QMediaDevices* m_devices;
     std::unique_ptr<QAudioSource> m_source;
+    QAudioDevice m_deviceInUse;
     QIODevice* m_device = nullptr;
     QByteArray m_pending;
     std::size_t m_bufferBytes = 0;

@@ -122,6 +122,12 @@ bool SpeechCloudRecognizerControl::start()
         return true;
     }
     m_recorder->setBufferObserver([this](std::size_t) { onBuffer(); });
+    // The microphone recorded from went: what was said so far is recognised, without waiting
+    // for the stall limit.
+    m_recorder->setInterruptionHandler([this] {
+        if (m_listening)
+            stopListening();
+    });
     m_listening = true;
     m_label->setText(QStringLiteral("请说话…"));
     m_doneButton->setEnabled(true);

@@ -79,6 +79,12 @@ TalmoController::TalmoController()
                     stopRecord();
             });
     });
+    // The microphone recorded from went (even with another one left): what was said so far is
+    // uploaded, as after an interruption.
+    m_recorder->setInterruptionHandler([this] {
+        if (m_recorder->IsRunning())
+            stopRecord();
+    });
     connect(m_timer, &QTimer::timeout, this, [this] {
         if (m_recorder->IsRunning())
             stopRecord();
@@ -130,8 +136,6 @@ void TalmoController::record()
 void TalmoController::inputAvailabilityChanged(bool available)
 {
     m_btnRecord->setEnabled(available);
-    if (!available && m_recorder->IsRunning())
-        stopRecord();
 }
 
 void TalmoController::setFileDescriptionForFormat()

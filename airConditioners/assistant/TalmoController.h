@@ -47,8 +47,7 @@ private:
     void didFinishRequest(const std::optional<QString>& text) override;
     void requestError(const QString& error) override;
     void setRecordTitle(const QString& title);
-    // A microphone came or went: the record control follows, and a recording whose input went
-    // ends as an interruption ends it (what was said so far is uploaded).
+    // A microphone came or went: the record control follows.
     void inputAvailabilityChanged(bool available);
 
     Button* m_btnRecord;

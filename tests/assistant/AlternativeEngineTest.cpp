@@ -180,6 +180,24 @@ TEST_F(AlternativeEngineTest, WithoutAMicrophoneTheRequestEndsAndOnePluggedInLat
     EXPECT_EQ(input.startCount(), 1);
 }
 
+// The microphone in use is pulled out mid-sentence while another one stays: the recording ends
+// then, as an interruption ends it, not at the stall limit; the record control stays on.
+TEST_F(AlternativeEngineTest, TheMicrophoneInUsePulledOutWhileAnotherStaysEndsTheRecording)
+{
+    speech.setScriptedAnswer("关机");
+    input.feed(WaveFixture::load("tone_5s").pcm);
+    startRecognizer();
+    WAIT_UNTIL(input.deliveredBytes() >= 2 * 32000u);
+    input.pullOutDeviceInUse();
+    EXPECT_FALSE(recognizer->panel()->isRecording());
+    EXPECT_TRUE(recognizer->panel()->recordButton()->isEnabled());
+    WAIT_UNTIL((events.events.size()) == (2));
+    EXPECT_EQ(events.events, (QStringList{QStringLiteral("text:关机"), QStringLiteral("end")}));
+    ASSERT_EQ(speech.uploads().size(), 1u);
+    EXPECT_EQ(speech.uploads()[0].pcm, input.deliveredPcm());
+    EXPECT_EQ(input.startCount(), 1);
+}
+
 TEST_F(AlternativeEngineTest, ATextIsDownloadedOnceUnderItsDigestAndPlayedEachTime)
 {
     QSSynthesizerWeb synthesizer(&events, area);

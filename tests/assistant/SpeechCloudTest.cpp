@@ -96,6 +96,24 @@ TEST_F(SpeechCloudTest, TheDoneButtonEndsTheRecordingAndUploadsWhatWasSaid)
     EXPECT_LT(uploads[0].pcm.size(), tone.pcm.size());
 }
 
+// The microphone in use is pulled out mid-sentence while another one stays: the recording ends
+// then, not at the stall limit, and what was said so far is recognised.
+TEST_F(SpeechCloudTest, TheMicrophoneInUsePulledOutEndsTheRecordingAndWhatWasSaidIsUploaded)
+{
+    speech.setScriptedAnswer("开机");
+    input.feed(WaveFixture::load("tone_5s").pcm);
+    recognizer->startSpeak();
+    WAIT_UNTIL(input.deliveredBytes() >= 2 * 32000u);
+    input.pullOutDeviceInUse();
+    EXPECT_FALSE(input.isStarted());
+    WAIT_UNTIL((delegate.events.size()) == (2));
+    EXPECT_EQ(delegate.events, (QStringList{QStringLiteral("text:开机"), QStringLiteral("end")}));
+    const auto uploads = speech.uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].pcm, input.deliveredPcm());
+    EXPECT_EQ(input.startCount(), 1);
+}
+
 TEST_F(SpeechCloudTest, SpeechThatNeverPausesStopsAtFiveSeconds)
 {
     willHearTenSecondsOfTone("开机");

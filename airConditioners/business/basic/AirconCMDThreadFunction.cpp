@@ -215,7 +215,9 @@ void AirconCMDThreadFunction::deallocAirconCMDThreadFunction()
         all.push_back(g_current);
     for (const auto& info : all) {
         if (info->running.load()) {
-            info->cancel.store(true);
+            // A command the user gave still reaches the units when its screen goes at once
+            // (a logout, a new start-up pass): only the callback is lost, with the screen that
+            // held it. Cancelling is for the wait's time-out and its cancel button alone.
             g_retired.push_back(info);
         } else {
             airconCtrlThreadInformation::resetAirconThreadInfor(info);

@@ -16,6 +16,8 @@ public:
     AirconCMDThreadFunction() = delete;
 
     static void initAirconCMDThreadFunction();
+    // Drops the records and the wait state. Commands still running go on to their units; a
+    // screen that went meanwhile is not called back.
     static void deallocAirconCMDThreadFunction();
 
     static void sendAirConGroupPowerCMD(int power, const std::shared_ptr<AirconCMDDelegate>& delegate);

@@ -6,12 +6,14 @@
 #include "util/Log.h"
 #include "util/UserDefaults.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -163,6 +165,15 @@ bool staysAbove(const QWindow* window)
            || window->flags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
+// The app's top-level widget a window-system window shows; none for a window of no widget.
+QWidget* widgetOf(const QWindow* window)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == window)
+            return top;
+    return nullptr;
+}
+
 }  // namespace
 
 QImage LocalManager::screenshot() const
@@ -186,13 +197,15 @@ QImage LocalManager::screenshot() const
         windows << window;
     }
     std::stable_partition(windows.begin(), windows.end(), [](const QWindow* window) { return !staysAbove(window); });
+    // Each window draws itself into the picture: the screen's own pixels would show whatever
+    // another program lays over the app (and nothing at all where the compositor keeps them).
     QPainter painter(&picture);
     for (QWindow* window : windows) {
-        const QPixmap shown = screen->grabWindow(window->winId());
-        if (shown.isNull())
+        QWidget* shown = widgetOf(window);
+        if (!shown)
             continue;
-        painter.drawPixmap(QRectF(window->geometry().topLeft() - area.topLeft(), QSizeF(window->geometry().size())),
-                           shown, QRectF(shown.rect()));
+        shown->render(&painter, window->geometry().topLeft() - area.topLeft(), QRegion(),
+                      QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
     return picture;
 }

@@ -49,9 +49,10 @@ public:
     // Scaled by the larger ratio to cover the target size, centred, cut to it.
     static QImage scalImage(const QImage& image, const QSize& targetSize);
     // A picture of the primary screen as the app covers it: every shown window of the app on
-    // that screen (one that cannot tell its screen counts as on it) drawn where it stands, the
-    // later windows over the earlier, those kept on top over the rest; black where no window
-    // is. Of the screen's size at its pixel ratio; null when there is no screen.
+    // that screen (one that cannot tell its screen counts as on it) drawn by itself where it
+    // stands, the later windows over the earlier, those kept on top over the rest; black where
+    // no window of the app is, whatever other programs show there. Of the screen's size at its
+    // pixel ratio; null when there is no screen.
     QImage screenshot() const;
 
 private:

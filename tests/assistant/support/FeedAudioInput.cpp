@@ -16,6 +16,7 @@ bool FeedAudioInput::start(const AudioStreamDescription& format, std::size_t buf
     m_bufferBytes = bufferBytes;
     m_handler = std::move(handler);
     m_started = true;
+    m_startedDeviceLeft = false;
     m_delivered = 0;
     m_deliveredPcm.clear();
     ++m_startCount;
@@ -25,12 +26,13 @@ bool FeedAudioInput::start(const AudioStreamDescription& format, std::size_t buf
 void FeedAudioInput::stop()
 {
     m_started = false;
+    m_startedDeviceLeft = false;
     m_handler = nullptr;
 }
 
 bool FeedAudioInput::deliverNext()
 {
-    if (!m_started || m_bufferBytes == 0)
+    if (!m_started || m_startedDeviceLeft || m_bufferBytes == 0)
         return false;
     if (m_offset >= m_pcm.size()) {
         if (!silenceAfterEnd)

@@ -23,7 +23,16 @@ public:
         availabilityChanged();
     }
 
+    // The microphone being recorded from pulled out while another one stays plugged in: no more
+    // sound comes from it, and whoever follows the devices is told.
+    void pullOutDeviceInUse()
+    {
+        m_startedDeviceLeft = m_started;
+        availabilityChanged();
+    }
+
     bool isInputAvailable() const override { return available; }
+    bool startedDeviceLeft() const override { return m_startedDeviceLeft; }
     double hardwareSampleRate() const override { return 44100.0; }
     int inputChannelCount() const override { return 1; }
     bool start(const AudioStreamDescription& format, std::size_t bufferBytes, BufferHandler handler) override;
@@ -53,5 +62,6 @@ private:
     AudioStreamDescription m_format;
     BufferHandler m_handler;
     bool m_started = false;
+    bool m_startedDeviceLeft = false;
     int m_startCount = 0;
 };

@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kAcType = "0000000000000000C040000000041410";
 constexpr size_t kSnOffset = 72;
+constexpr uint32_t kCommandMessage = 10004;
 
 uint32_t be32(const uint8_t* p)
 {
@@ -370,6 +371,64 @@ TEST_F(ManagerRunnerTest, AGoneScreenGetsNoCallbackButTheCommandRuns)
     }
     AirconCMDThreadFunction::waitForCommandThreads();
     EXPECT_TRUE(placed[0].first->waitForMessages(before + 1, kWait));
+}
+
+// A screen that records, in a log it shares with the test, each callback and its own end.
+class WatchedScreen : public AirconCMDDelegate {
+public:
+    struct Log {
+        std::mutex mutex;
+        std::vector<std::string> events;
+        void add(std::string event)
+        {
+            std::lock_guard lock(mutex);
+            events.push_back(std::move(event));
+        }
+    };
+    explicit WatchedScreen(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
+    ~WatchedScreen() override { m_log->add("gone"); }
+    void AirconCMDDelegateMessage(int, const void*) override { m_log->add("called"); }
+
+private:
+    std::shared_ptr<Log> m_log;
+};
+
+// The control screen goes (a logout, a new start-up pass) at once after a command: the command
+// still reaches the unit, every time; only the callback is lost with the screen.
+TEST_F(ManagerRunnerTest, ACommandWhoseScreenGoesAtOnceStillReachesTheUnit)
+{
+    auto placed = placeUnits(1);
+    UnitStandIn& unit = *placed[0].first;
+    const auto commandsSince = [&unit](size_t from) {
+        size_t count = 0;
+        const auto messages = unit.receivedMessages();
+        for (size_t i = from; i < messages.size(); ++i)
+            count += messages[i].size() > 80 && be32(messages[i].data()) == kCommandMessage;
+        return count;
+    };
+    constexpr int kRounds = 30;
+    int reached = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        AirconCMDThreadFunction::initAirconCMDThreadFunction();
+        const size_t before = unit.receivedMessages().size();
+        const auto log = std::make_shared<WatchedScreen::Log>();
+        auto screen = std::make_shared<WatchedScreen>(log);
+        AirconCMDThreadFunction::setWaitMessageNum(1);
+        AirconCMDThreadFunction::sendAirConTempCMD(20 + round % 2, screen);
+        // The screen's end: the runner's state first, then the screen with what it owns.
+        AirconCMDThreadFunction::deallocAirconCMDThreadFunction();
+        screen.reset();
+        AirconCMDThreadFunction::waitForCommandThreads();
+        // A query written after the command on the same link has arrived: so has the command.
+        ASSERT_TRUE(laterQueryArrived(*placed[0].second, unit, unit.receivedMessages().size()));
+        reached += commandsSince(before) >= 1 ? 1 : 0;
+        std::lock_guard lock(log->mutex);
+        ASSERT_FALSE(log->events.empty());
+        EXPECT_EQ(log->events.back(), "gone");  // nothing came after the screen went
+    }
+    EXPECT_EQ(reached, kRounds);
+    AirconCMDThreadFunction::initAirconCMDThreadFunction();
 }
 
 TEST_F(ManagerRunnerTest, CloudModeWaitsForTheUnitsReplyAndAirconCloudMode)

@@ -42,6 +42,7 @@ using homeroad::text;
 constexpr size_t kSnOffset = 72;
 constexpr size_t kFrameOffset = 76;
 constexpr uint32_t kCommandMessage = 10004;
+constexpr uint32_t kStatusQueryMessage = 24013;
 
 uint32_t be32(const uint8_t* p)
 {
@@ -147,6 +148,45 @@ TEST_F(ControlCommandTest, PowerSendsOneCommandToEveryUnitOfTheGroupAndTheAnswer
             EXPECT_TRUE(commandsSince(*unitStandIns[i], counts[i]).empty());
         }
     }
+}
+
+// The control screen goes (a logout, a new start-up pass) at once after the power tap: the
+// command still reaches the unit, every time. Each round makes a control screen as the menu
+// does, shows it over the menu, taps its power button and deletes it straight after.
+TEST_F(ControlCommandTest, APowerTapReachesTheUnitWhenTheScreenGoesAtOnceAfterIt)
+{
+    ASSERT_TRUE(ready());
+    User::getLoginUser()->setControlSingel(true);
+    UnitStandIn& unit = unitAt(manager()->getSelectedDevice()->WiFiMac().c_str());
+    constexpr int kRounds = 30;
+    int reached = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        QPointer<attemperationMainViewController> screen =
+            new attemperationMainViewController(app->waitOverlay(), app->menuScreens());
+        navigation()->pushViewController(screen, false);
+        ASSERT_TRUE(waitFor([&] { return onUnitPage(screen) && screen->isIndicatorHidden(); }, kWaitMs));
+        const size_t from = unit.receivedMessages().size();
+        tapPower(screen);
+        navigation()->popViewController(false);
+        delete screen.data();
+        // The command's thread has ended; a status query written after it on the same link
+        // reaches the unit, so a command written before it has arrived too.
+        AirconCMDThreadFunction::waitForCommandThreads();
+        const size_t queried = unit.receivedMessages().size();
+        ASSERT_TRUE(manager()->getSelectedDevice()->QueryStatus());
+        ASSERT_TRUE(waitFor([&] {
+            const auto all = unit.receivedMessages();
+            for (size_t i = queried; i < all.size(); ++i)
+                if (all[i].size() >= 4 && be32(all[i].data()) == kStatusQueryMessage)
+                    return true;
+            return false;
+        }, kWaitMs));
+        reached += commandsSince(unit, from).empty() ? 0 : 1;
+    }
+    EXPECT_EQ(reached, kRounds);
+    drainMainQueue();
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
 }
 
 // Watches the control tab's wait overlay as it happens: each time it is shown, and its first
@@ -383,12 +423,12 @@ TEST_F(ControlCommandTest, ACurveLeftRunningAfterTheUnitsAnswerEndsTheWaitWithTh
     EXPECT_EQ(alertTagged(attemperationMainViewController::kTimeOutAlertTag), nullptr);
 }
 
-// Cloud adaptive waits for two messages: the unit's answer and the service's cloud-mode
-// answer ("AirconCloudMode"). Held at the service, the second keeps the wait after the unit has
-// answered; once it comes the wait ends with the refresh, before the time-out.
-// Cloud adaptive waits for the unit's answer and the service's "AirconCloudMode" both. With a
-// curve running on the unit, the switch cancels it on its way; the news of that cancel is not
-// the service's answer and leaves the wait running.
+// Cloud adaptive waits for the unit's answer and the service's "AirconCloudMode" both. Held at
+// the service, the second keeps the wait after the unit has answered; once it comes the wait
+// ends with the refresh, before the time-out, and that refresh tells the weather the service
+// answered with. With a curve running on the unit, the switch cancels it on its way; the news
+// of that cancel is not the service's answer: counted in its place, it would end the wait
+// before the weather is there, and the weather would not be told.
 class CloudAdaptiveWaitTest : public ControlCommandTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(CloudAdaptiveWaitTest, TheUnitAndTheServiceBothAnswerBeforeTheWaitEnds)
@@ -399,16 +439,22 @@ TEST_P(CloudAdaptiveWaitTest, TheUnitAndTheServiceBothAnswerBeforeTheWaitEnds)
     const auto focused = manager()->getSelectedDevice();
     // Reached on the LAN only: the app itself switches it, the service answers the weather.
     focused->setIsOnlineOnServer(false);
+    UnitStandIn& unit = unitAt(focused->WiFiMac().c_str());
+    // Automatic wind, with which the page tells the weather of cloud adaptive.
+    auto status = unit.statusData();
+    status[13] = 3;
+    unit.setStatusData(status);
+    ASSERT_TRUE(unit.sendStatusReport(0));
+    powerONViewController* page = screen->powerOnPage();
+    ASSERT_TRUE(waitFor([&] { return page->currentWind() == powerONViewController::WindAuto; }, kWaitMs));
     focused->setBExecCurve(curveRunning);
     std::atomic<bool> curveNews{false};
     const auto newsToken = NotificationCenter::defaultCenter().addObserver(
         "CancelCurve", nullptr, [&curveNews](const Notification&) { curveNews = true; });
-    UnitStandIn& unit = unitAt(focused->WiFiMac().c_str());
     const size_t from = unit.receivedMessages().size();
     const auto gate = ReplyGate::holdAnswersTo(standin, cloudstandin::DeviceOperations::kCloudModePath);
     ASSERT_TRUE(gate);
 
-    powerONViewController* page = screen->powerOnPage();
     ASSERT_TRUE(UserInput::waitUntilReachable(page->modeButton()));
     UserInput::tap(page->modeButton());
     ASSERT_TRUE(UserInput::waitUntilReachable(page->modeListButton(powerONViewController::CloudAdaptive)));
@@ -433,13 +479,16 @@ TEST_P(CloudAdaptiveWaitTest, TheUnitAndTheServiceBothAnswerBeforeTheWaitEnds)
     EXPECT_EQ(curveNews.load(), curveRunning);
     EXPECT_TRUE(screen->waitAirconResponse());
     EXPECT_TRUE(waitShown(screen));
+    EXPECT_EQ(alertTagged(powerONViewController::kCloudModeAlertTag), nullptr);
 
     gate->release();
     ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden(); }, kWaitMs));
     EXPECT_FALSE(screen->waitAirconResponse());
     EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kIdle);
     EXPECT_FALSE(AirconCMDThreadFunction::isWaitCMDResponse());
-    drainMainQueue();
+    // The page tells the weather the service answered with.
+    ASSERT_TRUE(waitFor([&] { return alertTagged(powerONViewController::kCloudModeAlertTag) != nullptr; }, kWaitMs));
+    EXPECT_TRUE(alertTagged(powerONViewController::kCloudModeAlertTag)->message().contains("Beijing"));
     EXPECT_EQ(alertTagged(attemperationMainViewController::kTimeOutAlertTag), nullptr);
 }
 
