@@ -15,6 +15,7 @@
 #include "network/User.h"
 #include "network/userLoginDelegate.h"
 #include "protocol/UnitProtocol.h"
+#include "protocol/WireBytes.h"
 #include "storage/CredentialStore.h"
 #include "storage/InMemoryCredentialStore.h"
 #include "storage/StorageContext.h"
@@ -30,6 +31,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -353,6 +355,61 @@ INSTANTIATE_TEST_SUITE_P(
                       PushCase{"Timer:", "", "", true},
                       PushCase{"Around_Temp:25|Mac:a0b1c2d3e4f5", "", "", false},
                       PushCase{"M0002,a0b1c2d3e4f5", "", "", true}));
+
+// What a rogue relay hides inside a frame: online pushes of made-up units (as many as a body
+// within the cap holds). None of them may reach the units; a push after the frame does (on a
+// new link when the frame broke the old one).
+TEST_F(TransmitDeviceTest, MessagesHiddenInsideAFrameAreNeverActedOn)
+{
+    // Real intervals: only the frames may end a link here, never a heart cycle of a busy machine.
+    LinkTimings::setScaleForTests(1.0);
+    std::vector<uint8_t> hidden;
+    for (int i = 0; i < 80; ++i) {
+        char mac[13];
+        std::snprintf(mac, sizeof mac, "00000000%04d", i);
+        const auto message = RelayStandIn::pushMessage(std::string("online") + mac);
+        hidden.insert(hidden.end(), message.begin(), message.end());
+    }
+    const auto withHeader = [&hidden](uint32_t id, uint32_t declared) {
+        auto bytes = RelayStandIn::linkMessage(id, "", 0, {});
+        unitproto::putU32(bytes.data() + 76, declared);
+        bytes.insert(bytes.end(), hidden.begin(), hidden.end());
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool linkDropped;
+    } cases[] = {
+        {"push declaring 0xFFFFFFFF bytes", withHeader(RelayStandIn::kPush, 0xFFFFFFFFu), true},
+        {"report declaring 10241 bytes", withHeader(RelayStandIn::kReport, 10241), true},
+        {"login answer with a body", RelayStandIn::linkMessage(RelayStandIn::kLogin, "", 0, hidden), false},
+    };
+    login();
+    for (const auto& c : cases) {
+        TransmitDevice::CloseTransmitConnection();
+        relay.clearReceived();
+        const int accepted = relay.acceptedCount();
+        Recorder recorder({TransmitDevice::kOnlineStsChanged, TransmitDevice::kTimerEvent});
+        auto link = startLink();
+        // Not checked: the link may be dropped before the last of these bytes are written.
+        relay.sendRaw(c.bytes);
+        if (c.linkDropped) {
+            ASSERT_TRUE(relay.waitUntil(
+                [&] {
+                    const auto logins = relay.receivedWithId(RelayStandIn::kLogin);
+                    return relay.openClientCount() == 1 && !logins.empty() && logins.back().connection == accepted + 2;
+                },
+                kWait))
+                << c.name;
+        }
+        ASSERT_TRUE(relay.pushText("Timer:after")) << c.name;
+        ASSERT_TRUE(pump([&] { return !recorder.named(TransmitDevice::kTimerEvent).empty(); })) << c.name;
+        ASSERT_TRUE(drainMainQueue());
+        EXPECT_TRUE(recorder.named(TransmitDevice::kOnlineStsChanged).empty()) << c.name;
+        EXPECT_EQ(relay.acceptedCount(), accepted + (c.linkDropped ? 2 : 1)) << c.name;
+    }
+}
 
 TEST_F(TransmitDeviceTest, HeartCyclesKeepAnAnsweredLinkAndCloseASilentOne)
 {
