@@ -411,6 +411,41 @@ TEST_F(TransmitDeviceTest, MessagesHiddenInsideAFrameAreNeverActedOn)
     }
 }
 
+// A relay pushing long texts without end fills no disk: the log of pushed texts and its one
+// older copy stay under the bound, and the newest push is at the end of the log.
+TEST_F(TransmitDeviceTest, PushedTextsKeepTheirLogUnderItsBound)
+{
+    // Real intervals: no heart cycle closes the link while the reader works through the pushes.
+    LinkTimings::setScaleForTests(1.0);
+    login();
+    Recorder recorder({TransmitDevice::kTimerEvent});
+    startLink();
+    const std::string longText = "Around_Temp:" + std::string(9000, '5');  // no unit named: nothing posted
+    constexpr size_t kPushes = 300;  // about 2.7 MB
+    for (size_t i = 0; i < kPushes; ++i)
+        ASSERT_TRUE(relay.pushText(longText));
+    ASSERT_TRUE(relay.pushText("Timer:flood-end"));
+    ASSERT_TRUE(pump([&] { return !recorder.named(TransmitDevice::kTimerEvent).empty(); }));
+    MessageLog::shared().waitUntilWritten();
+    ASSERT_TRUE(relay.pushText("Timer:last"));
+    ASSERT_TRUE(pump([&] { return recorder.named(TransmitDevice::kTimerEvent).size() >= 2; }));
+    MessageLog::shared().waitUntilWritten();
+
+    const auto sizeOf = [](const char* name) {
+        std::ifstream file(AppPaths::documentPath(name), std::ios::binary | std::ios::ate);
+        return file ? static_cast<size_t>(file.tellg()) : size_t{0};
+    };
+    EXPECT_LE(sizeOf(MessageLog::kFileName), MessageLog::kMaxFileBytes);
+    EXPECT_LE(sizeOf(MessageLog::kOldFileName), MessageLog::kMaxFileBytes);
+    EXPECT_GT(sizeOf(MessageLog::kOldFileName), 0u);
+    std::ifstream file(AppPaths::documentPath(MessageLog::kFileName), std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    const std::string last = "Socket: Timer:last\n";
+    ASSERT_GE(content.str().size(), last.size());
+    EXPECT_EQ(content.str().substr(content.str().size() - last.size()), last);
+}
+
 TEST_F(TransmitDeviceTest, HeartCyclesKeepAnAnsweredLinkAndCloseASilentOne)
 {
     login();
