@@ -11,6 +11,7 @@
 
 #include "basic/LinkTimings.h"
 #include "basic/TransmitDevice.h"
+#include "network/Message.h"
 #include "network/MessageLog.h"
 #include "network/User.h"
 #include "network/userLoginDelegate.h"
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -444,6 +446,58 @@ TEST_F(TransmitDeviceTest, PushedTextsKeepTheirLogUnderItsBound)
     const std::string last = "Socket: Timer:last\n";
     ASSERT_GE(content.str().size(), last.size());
     EXPECT_EQ(content.str().substr(content.str().size() - last.size()), last);
+}
+
+// A relay pushing faster than the main thread runs: while the main thread is busy, thousands of
+// pushes leave one main-queue task per announcer and one notice per kind and unit, each with
+// the newest state.
+TEST_F(TransmitDeviceTest, APushFloodLeavesOneNoticePerKindAndUnitWithTheNewestState)
+{
+    // Real intervals: no heart cycle closes the link while the reader works through the pushes.
+    LinkTimings::setScaleForTests(1.0);
+    constexpr const char* kOtherMac = "b0b1c2d3e4f6";
+    login();
+    Recorder recorder({TransmitDevice::kOnlineStsChanged, TransmitDevice::kTimerEvent, Message::kAroundTempNotification});
+    startLink();
+    ASSERT_TRUE(drainMainQueue());
+    recorder.clear();
+
+    std::vector<uint8_t> flood;
+    const auto push = [&flood](const std::string& text) {
+        const auto message = RelayStandIn::pushMessage(text);
+        flood.insert(flood.end(), message.begin(), message.end());
+    };
+    constexpr int kRounds = 1000;
+    for (int i = 0; i < kRounds; ++i) {
+        push("Timer:" + std::to_string(i));
+        push(std::string(i % 2 ? "offline" : "online") + kUnitMac);  // ends offline
+        push("Around_Temp:" + std::to_string(i) + "|Mac:" + kUnitMac);
+        if (i % 3 == 0)
+            push(std::string("online") + kOtherMac);
+    }
+    // Its fetch is asked for once every push before it was handled.
+    push("M9999");
+    ASSERT_TRUE(relay.sendRaw(flood));
+    ASSERT_TRUE(waitUntil([&] { return requested("message/get_message/"); }));
+
+    // The main thread's turn: all of it in a task or two.
+    EXPECT_LE(TestEnvironment::mainQueue().pumpOnce(), 2);
+    const auto timers = recorder.named(TransmitDevice::kTimerEvent);
+    EXPECT_EQ(timers.size(), 1u);
+    const auto online = recorder.named(TransmitDevice::kOnlineStsChanged);
+    ASSERT_EQ(online.size(), 2u);
+    std::map<std::string, std::string> states;
+    for (const auto& notice : online)
+        states[notice.text("devmac")] = notice.text("OnlineSts");
+    EXPECT_EQ(states, (std::map<std::string, std::string>{{kUnitMac, "0"}, {kOtherMac, "1"}}));
+    const auto temperatures = recorder.named(Message::kAroundTempNotification);
+    ASSERT_EQ(temperatures.size(), 1u);
+    EXPECT_EQ(temperatures[0].text("temp"), std::to_string(kRounds - 1));
+    EXPECT_EQ(temperatures[0].text("mac"), kUnitMac);
+
+    // Pushes after that are announced again.
+    ASSERT_TRUE(relay.pushText("Timer:again"));
+    ASSERT_TRUE(pump([&] { return recorder.named(TransmitDevice::kTimerEvent).size() == 2; }));
 }
 
 TEST_F(TransmitDeviceTest, HeartCyclesKeepAnAnsweredLinkAndCloseASilentOne)
