@@ -152,12 +152,17 @@ void RelayStandIn::setRefuseClients(bool refuse)
     m_refuseClients = refuse;
 }
 
-bool RelayStandIn::pushText(const std::string& text)
+std::vector<uint8_t> RelayStandIn::pushMessage(const std::string& text)
 {
     std::vector<uint8_t> body(kPushPrefix, 0);
     body.insert(body.end(), text.begin(), text.end());
     body.push_back(0);
-    return pushBody(body);
+    return linkMessage(kPush, "", 0, body);
+}
+
+bool RelayStandIn::pushText(const std::string& text)
+{
+    return writeToClients(pushMessage(text));
 }
 
 bool RelayStandIn::pushBody(const std::vector<uint8_t>& body)

@@ -90,6 +90,8 @@ public:
     // Builds a message with the link header (session empty).
     static std::vector<uint8_t> linkMessage(uint32_t id, const std::string& mac, uint32_t sn,
                                             const std::vector<uint8_t>& payload);
+    // The push message pushText() sends for the text.
+    static std::vector<uint8_t> pushMessage(const std::string& text);
 
 private:
     struct Client {

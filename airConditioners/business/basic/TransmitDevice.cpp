@@ -615,11 +615,12 @@ void TransmitDevice::handlePushText(const std::string& text)
             Log::info("invalidate mac, ignor...");
             return;
         }
-        postOnMainQueue(kOnlineStsChanged, this, {{"OnlineSts", std::string(offline ? "0" : "1")}, {"devmac", mac}});
+        m_pushNotices.post(kOnlineStsChanged, mac, this,
+                           {{"OnlineSts", std::string(offline ? "0" : "1")}, {"devmac", mac}});
         return;
     }
     if (Message::isTimerMessage(text)) {
-        postOnMainQueue(kTimerEvent, nullptr, {});
+        m_pushNotices.post(kTimerEvent, {}, nullptr, {});
         return;
     }
     if (Message::isAroundTempMessage(text))

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "util/CoalescedNotifications.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -122,6 +125,10 @@ private:
     bool pause(const std::stop_token& stop, std::chrono::milliseconds duration);
     bool loggedInWithSession(const char* what) const;
 
+    // What pushed texts announce, at most one main-queue task and one notice per unit and kind
+    // however fast the server pushes; room for every unit of an account and then some.
+    static constexpr std::size_t kMaxWaitingPushNotices = 256;
+    CoalescedNotifications m_pushNotices{kMaxWaitingPushNotices};
     std::atomic<int> m_fd{-1};
     const int m_wakeFd;  // eventfd that interrupts the reader's wait
     const int m_stopFd;  // eventfd set once when the link closes: gives up a connect under way

@@ -11,12 +11,14 @@
 #include "XmlDocument.h"
 
 #include "storage/HelpMsgTble.h"
+#include "util/CoalescedNotifications.h"
 #include "util/Log.h"
 #include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
 #include "util/StringAdditions.h"
 
 #include <array>
+#include <cstddef>
 #include <utility>
 
 namespace {
@@ -26,6 +28,8 @@ constexpr const char* kRequestElement = "get_message_info";
 constexpr const char* kCodeOk = "ERROR_OK";
 // Messages the service sends for air quality; honoured only in the Simplified Chinese interface.
 constexpr std::array<const char*, 6> kChineseOnlyIds = {"M0001", "M0002", "M0003", "M0004", "M0005", "M0006"};
+// Units whose pushed temperatures may wait for the main thread at once.
+constexpr std::size_t kMaxWaitingTemperatures = 256;
 
 // The "language" field of the message request.
 std::string messageLanguage()
@@ -38,6 +42,13 @@ void postOnMainQueue(const char* name, UserInfo payload)
     MainQueue::async([name, payload = std::move(payload)]() mutable {
         NotificationCenter::defaultCenter().post(name, nullptr, std::move(payload));
     });
+}
+
+// A relay may push temperatures faster than the screens draw: the newest per unit is shown.
+CoalescedNotifications& aroundTempNotices()
+{
+    static CoalescedNotifications notices(kMaxWaitingTemperatures);
+    return notices;
 }
 
 void putIfPresent(UserInfo& payload, const char* key, const std::optional<std::string>& value)
@@ -154,7 +165,8 @@ bool Message::isAroundTempMessage(const std::string& text)
         return false;
     const PushText parsed = PushText::parse(text);
     if (parsed.hasMac())
-        postOnMainQueue(kAroundTempNotification, {{"temp", parsed.temperature()}, {"mac", parsed.mac()}});
+        aroundTempNotices().post(kAroundTempNotification, parsed.mac(), nullptr,
+                                 {{"temp", parsed.temperature()}, {"mac", parsed.mac()}});
     return true;
 }
 

@@ -124,7 +124,7 @@ inline constexpr int moduleExchange = 40006;    // the access-point-mode exchang
 inline constexpr int badReport = 40016;         // bad or empty message or report
 inline constexpr int refused = 40017;           // the unit refused the command
 inline constexpr int sessionInvalid = 40019;    // tested by callers; never returned here
-inline constexpr int readError = 40020;         // no report record, or the link failed
+inline constexpr int readError = 40020;         // no report record, or the link failed or lost its framing
 inline constexpr int bindFailed = 40021;        // the discovery socket cannot be bound
 }  // namespace result
 

@@ -94,6 +94,16 @@ int readExactly(int fd, void* buffer, size_t n, ReadClock::time_point deadline)
     return got == static_cast<long>(n) ? result::ok : result::badReport;
 }
 
+// A declared length over the cap: the bytes that follow cannot be told apart from the next
+// header, and skipping them would let a peer hold the reader for gigabytes. Nothing of the
+// stream can be trusted any more, so the link counts as failed and its caller drops it.
+int overTheCap(const char* what, uint32_t id, uint32_t length)
+{
+    Log::warn("%s: message %u declares %u bytes, over the %d-byte cap: link dropped", what, id, length,
+              kMaxMessageSize);
+    return result::readError;
+}
+
 }  // namespace
 
 namespace unitproto {
@@ -389,7 +399,7 @@ int get_report_dev(_report_st* report, int totalMs)
         const uint32_t length = getU32(header + 12);
         logMessage("get_report_dev", id, sn, length, "", 0);
         if (length > static_cast<uint32_t>(kMaxMessageSize))
-            return result::badReport;
+            return overTheCap("get_report_dev", id, length);
         if (length > 0) {
             std::vector<uint8_t> body(length);
             if (const int rc = readExactly(fd, body.data(), length, deadline); rc != result::ok)
@@ -412,10 +422,18 @@ int get_report_dev(_report_st* report, int totalMs)
     report->sn = static_cast<int32_t>(sn);
     logMessage("get_report_dev", id, sn, length, report->mac, sizeof report->mac);
 
-    if (id == kMsgRelayLogin)
-        return message_kind::relayAnswer;
     if (length > static_cast<uint32_t>(kMaxMessageSize))
-        return result::badReport;
+        return overTheCap("get_report_dev", id, length);
+    if (id == kMsgRelayLogin) {
+        // The answer is the header alone; a body the server adds anyway is read and dropped, so
+        // that its bytes are never taken for the messages after it.
+        if (length > 0) {
+            std::vector<uint8_t> ignored(length);
+            if (const int rc = readExactly(fd, ignored.data(), length, deadline); rc != result::ok)
+                return rc;
+        }
+        return message_kind::relayAnswer;
+    }
 
     std::vector<uint8_t> body(static_cast<size_t>(length) + 1, 0);
     const long bodyGot = readWithin(fd, body.data(), length, deadline);

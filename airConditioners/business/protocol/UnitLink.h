@@ -28,7 +28,9 @@ int exe_special_oper(_dev_st* dev, const _attr_st* entry);
 int get_special_oper_buf(const _attr_st* entry, const char* mac, const char* session, uint8_t* out, int* len,
                          int sn, int direct);
 int get_report_dev(_report_st* report);
-// Reads one message within totalMs however its bytes trickle in; readError when it ran out.
+// Reads one message within totalMs however its bytes trickle in; readError when it ran out,
+// and when a message declares more than kMaxMessageSize bytes (the stream's framing is lost:
+// the caller drops the link). A relay answer's body, if any, is read and dropped.
 int get_report_dev(_report_st* report, int totalMs);
 
 namespace unitproto {

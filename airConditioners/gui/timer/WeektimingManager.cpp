@@ -13,6 +13,9 @@
 #include "util/Log.h"
 #include "util/MainQueue.h"
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 constexpr const char* kGetPath = "weektiming/get_weektiming";
@@ -347,15 +350,73 @@ std::optional<WeektimingManager::List> WeektimingManager::taskListOfDocument(con
 
 // ---- The fetch for the powered-on page.
 
+namespace {
+
+// The powered-on page's fetch: one request out at a time and one waiting. A burst of asks (one
+// per pushed "Timer:" text) costs two requests, the waiting one sent after the one out has
+// ended, so that its answer holds every change pushed before the last ask.
+struct FetchSlot {
+    std::mutex mutex;
+    bool running = false;
+    std::optional<WeektimingManager::CompletionHandler> waiting;  // the newest ask's
+};
+
+FetchSlot& fetchSlot()
+{
+    static FetchSlot slot;
+    return slot;
+}
+
+// The waiting ask, which now runs; or none, and the slot is free.
+std::optional<WeektimingManager::CompletionHandler> takeWaitingFetch()
+{
+    auto& slot = fetchSlot();
+    std::lock_guard lock(slot.mutex);
+    auto next = std::exchange(slot.waiting, std::nullopt);
+    slot.running = next.has_value();
+    return next;
+}
+
+}  // namespace
+
 void WeektimingManager::fetchWeektimingCompletionHandler(CompletionHandler handler)
 {
-    const auto user = User::getLoginUser();
-    if (!user || user->session().empty())
-        return;
+    {
+        auto& slot = fetchSlot();
+        std::lock_guard lock(slot.mutex);
+        if (slot.running) {
+            slot.waiting = std::move(handler);
+            return;
+        }
+        slot.running = true;
+    }
+    runFetch(std::move(handler));
+}
+
+void WeektimingManager::runFetch(CompletionHandler handler)
+{
+    std::string session;
+    for (;;) {
+        if (const auto user = User::getLoginUser())
+            session = user->session();
+        if (!session.empty())
+            break;
+        auto next = takeWaitingFetch();
+        if (!next)
+            return;
+        handler = std::move(*next);
+    }
     const std::string address = operationAddress(kGetPath);
-    std::string body =
-        PacketBuilder::getSOAPRequestPack(kGetCommand, FieldMap{{"session", user->session()}}, address);
+    std::string body = PacketBuilder::getSOAPRequestPack(kGetCommand, FieldMap{{"session", session}}, address);
     GlobalQueue::async([address, body = std::move(body), handler = std::move(handler)] {
+        // Whatever way this ends, the waiting ask goes next.
+        struct NextAsk {
+            ~NextAsk()
+            {
+                if (auto next = takeWaitingFetch())
+                    runFetch(std::move(*next));
+            }
+        } nextAsk;
         const auto reply = HttpClass::RequestWithAddrAndGetResponse(address, body);
         if (!reply)
             return;

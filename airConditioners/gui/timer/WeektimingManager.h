@@ -72,7 +72,8 @@ public:
 
     // The fetch for the powered-on page: a blocking request on the global queue; the handler
     // runs on the main queue only after "ERROR_OK", with the tasks or none. Without a user
-    // with a session nothing is sent.
+    // with a session nothing is sent. While one fetch is out, a new ask waits (replacing the
+    // handler of an ask already waiting, which then never runs) and is sent when it ends.
     static void fetchWeektimingCompletionHandler(CompletionHandler handler);
 
     // The tasks of the root element's first "tasklist"; none when it has none.
@@ -85,6 +86,8 @@ public:
     explicit WeektimingManager(Token);
 
 private:
+    // Sends the ask (or, without a session, the next waiting one); the fetch slot is taken.
+    static void runFetch(CompletionHandler handler);
     void send(const char* command, const std::string& body);
     void answerFailure(const std::string& command);
     void answerGet(const GetAnswer& answer);

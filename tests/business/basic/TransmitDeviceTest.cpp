@@ -11,10 +11,12 @@
 
 #include "basic/LinkTimings.h"
 #include "basic/TransmitDevice.h"
+#include "network/Message.h"
 #include "network/MessageLog.h"
 #include "network/User.h"
 #include "network/userLoginDelegate.h"
 #include "protocol/UnitProtocol.h"
+#include "protocol/WireBytes.h"
 #include "storage/CredentialStore.h"
 #include "storage/InMemoryCredentialStore.h"
 #include "storage/StorageContext.h"
@@ -30,8 +32,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -353,6 +357,148 @@ INSTANTIATE_TEST_SUITE_P(
                       PushCase{"Timer:", "", "", true},
                       PushCase{"Around_Temp:25|Mac:a0b1c2d3e4f5", "", "", false},
                       PushCase{"M0002,a0b1c2d3e4f5", "", "", true}));
+
+// What a rogue relay hides inside a frame: online pushes of made-up units (as many as a body
+// within the cap holds). None of them may reach the units; a push after the frame does (on a
+// new link when the frame broke the old one).
+TEST_F(TransmitDeviceTest, MessagesHiddenInsideAFrameAreNeverActedOn)
+{
+    // Real intervals: only the frames may end a link here, never a heart cycle of a busy machine.
+    LinkTimings::setScaleForTests(1.0);
+    std::vector<uint8_t> hidden;
+    for (int i = 0; i < 80; ++i) {
+        char mac[13];
+        std::snprintf(mac, sizeof mac, "00000000%04d", i);
+        const auto message = RelayStandIn::pushMessage(std::string("online") + mac);
+        hidden.insert(hidden.end(), message.begin(), message.end());
+    }
+    const auto withHeader = [&hidden](uint32_t id, uint32_t declared) {
+        auto bytes = RelayStandIn::linkMessage(id, "", 0, {});
+        unitproto::putU32(bytes.data() + 76, declared);
+        bytes.insert(bytes.end(), hidden.begin(), hidden.end());
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool linkDropped;
+    } cases[] = {
+        {"push declaring 0xFFFFFFFF bytes", withHeader(RelayStandIn::kPush, 0xFFFFFFFFu), true},
+        {"report declaring 10241 bytes", withHeader(RelayStandIn::kReport, 10241), true},
+        {"login answer with a body", RelayStandIn::linkMessage(RelayStandIn::kLogin, "", 0, hidden), false},
+    };
+    login();
+    for (const auto& c : cases) {
+        TransmitDevice::CloseTransmitConnection();
+        relay.clearReceived();
+        const int accepted = relay.acceptedCount();
+        Recorder recorder({TransmitDevice::kOnlineStsChanged, TransmitDevice::kTimerEvent});
+        auto link = startLink();
+        // Not checked: the link may be dropped before the last of these bytes are written.
+        relay.sendRaw(c.bytes);
+        if (c.linkDropped) {
+            ASSERT_TRUE(relay.waitUntil(
+                [&] {
+                    const auto logins = relay.receivedWithId(RelayStandIn::kLogin);
+                    return relay.openClientCount() == 1 && !logins.empty() && logins.back().connection == accepted + 2;
+                },
+                kWait))
+                << c.name;
+        }
+        ASSERT_TRUE(relay.pushText("Timer:after")) << c.name;
+        ASSERT_TRUE(pump([&] { return !recorder.named(TransmitDevice::kTimerEvent).empty(); })) << c.name;
+        ASSERT_TRUE(drainMainQueue());
+        EXPECT_TRUE(recorder.named(TransmitDevice::kOnlineStsChanged).empty()) << c.name;
+        EXPECT_EQ(relay.acceptedCount(), accepted + (c.linkDropped ? 2 : 1)) << c.name;
+    }
+}
+
+// A relay pushing long texts without end fills no disk: the log of pushed texts and its one
+// older copy stay under the bound, and the newest push is at the end of the log.
+TEST_F(TransmitDeviceTest, PushedTextsKeepTheirLogUnderItsBound)
+{
+    // Real intervals: no heart cycle closes the link while the reader works through the pushes.
+    LinkTimings::setScaleForTests(1.0);
+    login();
+    Recorder recorder({TransmitDevice::kTimerEvent});
+    startLink();
+    const std::string longText = "Around_Temp:" + std::string(9000, '5');  // no unit named: nothing posted
+    constexpr size_t kPushes = 300;  // about 2.7 MB
+    for (size_t i = 0; i < kPushes; ++i)
+        ASSERT_TRUE(relay.pushText(longText));
+    ASSERT_TRUE(relay.pushText("Timer:flood-end"));
+    ASSERT_TRUE(pump([&] { return !recorder.named(TransmitDevice::kTimerEvent).empty(); }));
+    MessageLog::shared().waitUntilWritten();
+    ASSERT_TRUE(relay.pushText("Timer:last"));
+    ASSERT_TRUE(pump([&] { return recorder.named(TransmitDevice::kTimerEvent).size() >= 2; }));
+    MessageLog::shared().waitUntilWritten();
+
+    const auto sizeOf = [](const char* name) {
+        std::ifstream file(AppPaths::documentPath(name), std::ios::binary | std::ios::ate);
+        return file ? static_cast<size_t>(file.tellg()) : size_t{0};
+    };
+    EXPECT_LE(sizeOf(MessageLog::kFileName), MessageLog::kMaxFileBytes);
+    EXPECT_LE(sizeOf(MessageLog::kOldFileName), MessageLog::kMaxFileBytes);
+    EXPECT_GT(sizeOf(MessageLog::kOldFileName), 0u);
+    std::ifstream file(AppPaths::documentPath(MessageLog::kFileName), std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    const std::string last = "Socket: Timer:last\n";
+    ASSERT_GE(content.str().size(), last.size());
+    EXPECT_EQ(content.str().substr(content.str().size() - last.size()), last);
+}
+
+// A relay pushing faster than the main thread runs: while the main thread is busy, thousands of
+// pushes leave one main-queue task per announcer and one notice per kind and unit, each with
+// the newest state.
+TEST_F(TransmitDeviceTest, APushFloodLeavesOneNoticePerKindAndUnitWithTheNewestState)
+{
+    // Real intervals: no heart cycle closes the link while the reader works through the pushes.
+    LinkTimings::setScaleForTests(1.0);
+    constexpr const char* kOtherMac = "b0b1c2d3e4f6";
+    login();
+    Recorder recorder({TransmitDevice::kOnlineStsChanged, TransmitDevice::kTimerEvent, Message::kAroundTempNotification});
+    startLink();
+    ASSERT_TRUE(drainMainQueue());
+    recorder.clear();
+
+    std::vector<uint8_t> flood;
+    const auto push = [&flood](const std::string& text) {
+        const auto message = RelayStandIn::pushMessage(text);
+        flood.insert(flood.end(), message.begin(), message.end());
+    };
+    constexpr int kRounds = 1000;
+    for (int i = 0; i < kRounds; ++i) {
+        push("Timer:" + std::to_string(i));
+        push(std::string(i % 2 ? "offline" : "online") + kUnitMac);  // ends offline
+        push("Around_Temp:" + std::to_string(i) + "|Mac:" + kUnitMac);
+        if (i % 3 == 0)
+            push(std::string("online") + kOtherMac);
+    }
+    // Its fetch is asked for once every push before it was handled.
+    push("M9999");
+    ASSERT_TRUE(relay.sendRaw(flood));
+    ASSERT_TRUE(waitUntil([&] { return requested("message/get_message/"); }));
+
+    // The main thread's turn: all of it in a task or two.
+    EXPECT_LE(TestEnvironment::mainQueue().pumpOnce(), 2);
+    const auto timers = recorder.named(TransmitDevice::kTimerEvent);
+    EXPECT_EQ(timers.size(), 1u);
+    const auto online = recorder.named(TransmitDevice::kOnlineStsChanged);
+    ASSERT_EQ(online.size(), 2u);
+    std::map<std::string, std::string> states;
+    for (const auto& notice : online)
+        states[notice.text("devmac")] = notice.text("OnlineSts");
+    EXPECT_EQ(states, (std::map<std::string, std::string>{{kUnitMac, "0"}, {kOtherMac, "1"}}));
+    const auto temperatures = recorder.named(Message::kAroundTempNotification);
+    ASSERT_EQ(temperatures.size(), 1u);
+    EXPECT_EQ(temperatures[0].text("temp"), std::to_string(kRounds - 1));
+    EXPECT_EQ(temperatures[0].text("mac"), kUnitMac);
+
+    // Pushes after that are announced again.
+    ASSERT_TRUE(relay.pushText("Timer:again"));
+    ASSERT_TRUE(pump([&] { return recorder.named(TransmitDevice::kTimerEvent).size() == 2; }));
+}
 
 TEST_F(TransmitDeviceTest, HeartCyclesKeepAnAnsweredLinkAndCloseASilentOne)
 {

@@ -289,6 +289,28 @@ TEST_F(UnitRuntimeTest, AReportOnAUnitsLinkNamingAnotherUnitIsNotBelieved)
     EXPECT_EQ(unitB->getSTemp(), 16);
 }
 
+// A unit's link read the same way as the relay's: a frame declaring more than the cap breaks
+// the link, and a report hidden behind its header is never taken for one.
+TEST_F(UnitRuntimeTest, AReportHiddenInsideAFrameOverTheCapIsNeverActedOn)
+{
+    auto& sim = startUnit("127.0.0.2", kMacA);
+    Recorder recorder({Aircon::kStatusChanged, Aircon::kStatusNoChanged, Aircon::kStatusReport, Aircon::kNoAirconOnLine});
+    auto unit = connectedLanUnit(sim, recorder);
+    auto forged = sim.statusData();
+    forged[23] = 0x0C;  // set temperature 28
+    auto bytes = RelayStandIn::linkMessage(RelayStandIn::kReport, kMacA, 0, {});
+    bytes[76] = bytes[77] = bytes[78] = bytes[79] = 0xFF;
+    const auto hidden = RelayStandIn::linkMessage(RelayStandIn::kReport, kMacA, 79, UnitStandIn::statusFrameOf(forged));
+    bytes.insert(bytes.end(), hidden.begin(), hidden.end());
+    sim.sendRaw(bytes);  // not checked: the link may be gone before every byte is written
+    ASSERT_TRUE(pump([&] { return !unit->isLocalMachine(); }));
+    ASSERT_TRUE(pump([&] { return !recorder.named(Aircon::kNoAirconOnLine).empty(); }));
+    EXPECT_FALSE(recorder.find(Aircon::kStatusReport, "commandsn", "79"));
+    EXPECT_FALSE(recorder.find(Aircon::kStatusChanged, "commandsn", "79"));
+    EXPECT_FALSE(recorder.find(Aircon::kStatusNoChanged, "commandsn", "79"));
+    EXPECT_NE(unit->getSTemp(), 28);
+}
+
 TEST_F(UnitRuntimeTest, ATextWithoutAFrameIsNotSentAndLeavesTheLinkAlone)
 {
     auto& sim = startUnit("127.0.0.2", kMacA);

@@ -275,4 +275,59 @@ TEST_F(MessageTest, LogEntriesAreAppendedWholeOneWriterAtATime)
     EXPECT_EQ(static_cast<std::size_t>(again.tellg()), size + 13);  // only grows
 }
 
+// However much is pushed, the log holds at most its bound and one older copy of the same
+// bound; the newest entries are always in the log itself, each whole and in order.
+TEST_F(MessageTest, TheLogIsMovedAsideAtItsBoundAndKeepsOneOldCopy)
+{
+    const std::string path = AppPaths::documentPath(MessageLog::kFileName);
+    const std::string oldPath = AppPaths::documentPath(MessageLog::kOldFileName);
+    constexpr int kEntries = 2000;  // about 2 MB: four times the bound
+    for (int i = 0; i < kEntries; ++i) {
+        Message::logMessage("Socket: " + std::to_string(i) + " " + std::string(1000, 'x') + "\n");
+        if (i % 100 == 99)
+            MessageLog::shared().waitUntilWritten();  // the flood is not what this checks
+    }
+    // An entry longer than any push is cut; it still ends its line.
+    Message::logMessage("Remote: " + std::string(3 * MessageLog::kMaxEntryBytes, 'r') + "\n");
+    Message::logMessage("Socket: last\n");
+    MessageLog::shared().waitUntilWritten();
+
+    const auto read = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string current = read(path);
+    const std::string old = read(oldPath);
+    EXPECT_LE(current.size(), MessageLog::kMaxFileBytes);
+    EXPECT_LE(old.size(), MessageLog::kMaxFileBytes);
+    EXPECT_GT(old.size(), MessageLog::kMaxFileBytes / 2);
+    ASSERT_GE(current.size(), 13u);
+    EXPECT_EQ(current.substr(current.size() - 13), "Socket: last\n");
+    const std::string both = old + current;
+    const auto remote = both.find("Remote: ");
+    ASSERT_NE(remote, std::string::npos);
+    const auto remoteEnd = both.find('\n', remote);
+    EXPECT_EQ(remoteEnd + 1 - remote, MessageLog::kMaxEntryBytes);
+
+    // Whole lines, numbered on from the old copy into the log.
+    int expected = -1;
+    for (const std::string* text : {&old, &current}) {
+        std::istringstream lines(*text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.rfind("Socket: ", 0) != 0 || line == "Socket: last")
+                continue;
+            const int number = std::stoi(line.substr(8));
+            if (expected >= 0) {
+                EXPECT_EQ(number, expected) << line.substr(0, 20);
+            }
+            expected = number + 1;
+            EXPECT_EQ(line.size(), 8 + std::to_string(number).size() + 1 + 1000);
+        }
+    }
+    EXPECT_EQ(expected, kEntries);
+}
+
 }  // namespace

@@ -215,19 +215,50 @@ TEST_F(GetReport, PushTextIsKindOne)
     EXPECT_STREQ(reinterpret_cast<const char*>(report.body.data()), "Timer:1");
 }
 
-TEST_F(GetReport, RelayAnswerLeavesItsPayloadUnread)
+// A relay answer is a header alone; a body the server adds anyway must not be read as the
+// messages it may hold.
+TEST_F(GetReport, RelayAnswerBodyIsNeverReadAsMessages)
 {
-    pair.feed(concat(linkHeader(10009, kMac, 0, 4), hex("FF FF 00 00")));
+    const std::string smuggled = "Timer:smuggled";
+    const Bytes push = concat(linkHeader(10008, "", 0, uint32_t(smuggled.size())), Bytes(smuggled.begin(), smuggled.end()));
+    const Bytes body = hex("FF FF 0A 00 00 00 00 00 01 03 00 00 0E");
+    pair.feed(concat(concat(linkHeader(10009, kMac, 0, uint32_t(push.size())), push),
+                     concat(linkHeader(10005, kMac, 7, uint32_t(body.size())), body)));
     EXPECT_EQ(get_report_dev(&report), 4);
-    uint8_t rest[4];
-    ASSERT_EQ(::recv(pair.app, rest, 4, MSG_DONTWAIT), 4);
-    EXPECT_EQ(rest[0], 0xFF);
+    EXPECT_TRUE(report.body.empty());
+    ASSERT_EQ(get_report_dev(&report), 2);  // the report after the answer, not the push inside it
+    EXPECT_EQ(report.sn, 7);
+    EXPECT_EQ(Bytes(report.body.begin(), report.body.end() - 1), body);
+    EXPECT_EQ(::recv(pair.app, report.mac, 1, MSG_DONTWAIT), -1);  // nothing left over
 }
 
-TEST_F(GetReport, OverLongPayloadIsBad)
+// A declared length over the cap loses the stream's framing: the link fails at once, and the
+// messages inside the declared length are never read.
+TEST_F(GetReport, ALengthOverTheCapFailsTheLinkAndNothingInsideIsRead)
 {
-    pair.feed(linkHeader(10005, kMac, 1, 10241));
-    EXPECT_EQ(get_report_dev(&report), result::badReport);
+    const std::string smuggled = "Timer:smuggled";
+    const Bytes push = concat(linkHeader(10008, "", 0, uint32_t(smuggled.size())), Bytes(smuggled.begin(), smuggled.end()));
+    Bytes keepAlive(16, 0);
+    protocoltest::put32(keepAlive, 0, 24051);
+    protocoltest::put32(keepAlive, 12, 10241);
+    const struct {
+        const char* name;
+        Bytes header;
+    } cases[] = {
+        {"report 10241", linkHeader(10005, kMac, 1, 10241)},
+        {"push 0xFFFFFFFF", linkHeader(10008, "", 0, 0xFFFFFFFFu)},
+        {"relay answer 0xFFFFFFFF", linkHeader(10009, "", 0, 0xFFFFFFFFu)},
+        {"unknown id 0x80000000", linkHeader(12345, kMac, 1, 0x80000000u)},
+        {"keep-alive answer 10241", keepAlive},
+    };
+    for (const auto& c : cases) {
+        SocketPair link;
+        _report_st read{};
+        read.fd = link.app;
+        link.feed(concat(c.header, push));
+        EXPECT_EQ(get_report_dev(&read), result::readError) << c.name;
+        EXPECT_TRUE(read.body.empty()) << c.name;
+    }
 }
 
 TEST_F(GetReport, UnknownIdIsReadWholeThenBad)
@@ -266,15 +297,6 @@ TEST_F(GetReport, ShortKeepAliveBodyLeavesTheMacAlone)
     ASSERT_EQ(get_report_dev(&report), 3);
     EXPECT_EQ(fieldText(report.mac), "unchanged");
     EXPECT_EQ(report.sn, 5);
-}
-
-TEST_F(GetReport, KeepAliveOverLongBodyIsBad)
-{
-    Bytes answer(16, 0);
-    protocoltest::put32(answer, 0, 24051);
-    protocoltest::put32(answer, 12, 10241);
-    pair.feed(answer);
-    EXPECT_EQ(get_report_dev(&report), result::badReport);
 }
 
 TEST_F(GetReport, ClosedLinkIsAReadError)

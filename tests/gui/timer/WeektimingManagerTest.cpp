@@ -7,7 +7,11 @@
 #include "network/RequestData.h"
 #include "util/GlobalQueue.h"
 
+#include "ReplyGate.h"
+#include "WaitUntil.h"
+
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <map>
 
@@ -458,6 +462,49 @@ TEST_F(WeektimingManagerTest, BackgroundFetchCallsItsBlockOnlyAfterERROR_OK)
     EXPECT_EQ(standin.requestCount(), 1u);  // only the later request
     EXPECT_EQ(requestsTo("test/marker").size(), 1u);
     EXPECT_TRUE(calls.empty());
+}
+
+// A burst of asks (one per pushed "Timer:" text) while a fetch is out: one request out and one
+// waiting, whatever the burst's size; the waiting one goes after the first has ended, so the
+// last ask's handler sees the tasks as they stood after the burst.
+TEST_F(WeektimingManagerTest, ABurstOfFetchesSendsOneRequestOutAndOneAfterIt)
+{
+    weekTimings.addTask("alice", storedTask("T1", "00000033"));
+    // Counts the replies made, each then held by the gate until it is released.
+    const auto original = standin.operation("weektiming/get_weektiming");
+    ASSERT_TRUE(original);
+    auto made = std::make_shared<std::atomic<int>>(0);
+    standin.addOperation("weektiming/get_weektiming", [original, made](const RecordedRequest& request) {
+        auto reply = original(request);
+        made->fetch_add(1);
+        return reply;
+    });
+    const auto gate = ReplyGate::holdAnswersTo(standin, "weektiming/get_weektiming");
+    ASSERT_TRUE(gate);
+    standin.clearRequests();
+    static constexpr int kAsks = 500;
+    std::map<int, size_t> answered;  // ask → tasks its handler saw
+    for (int ask = 0; ask < kAsks; ++ask) {
+        WeektimingManager::fetchWeektimingCompletionHandler([&answered, ask](const std::optional<List>& list) {
+            answered[ask] = list ? list->size() : 0;
+        });
+        if (ask == 0) {
+            ASSERT_TRUE(waitUntil([&made] { return made->load() == 1; }));
+        }
+    }
+    weekTimings.addTask("alice", storedTask("T2", "00000002"));  // pushed while the first is out
+    gate->release();
+    ASSERT_TRUE(pump([&] { return answered.count(kAsks - 1) == 1; }));
+    GlobalQueue::shutdown();
+    EXPECT_EQ(requestsTo("weektiming/get_weektiming").size(), 2u);
+    EXPECT_EQ(answered, (std::map<int, size_t>{{0, 1}, {kAsks - 1, 2}}));
+
+    // The slot is free again: the next ask is sent at once.
+    WeektimingManager::fetchWeektimingCompletionHandler([&answered](const std::optional<List>& list) {
+        answered[kAsks] = list ? list->size() : 0;
+    });
+    ASSERT_TRUE(pump([&] { return answered.count(kAsks) == 1; }));
+    EXPECT_EQ(requestsTo("weektiming/get_weektiming").size(), 3u);
 }
 
 }  // namespace
