@@ -28,6 +28,13 @@ Notes& notes()
     return all;
 }
 
+Work copyOf(const std::string& work)
+{
+    std::lock_guard lock(notes().mutex);
+    const auto found = notes().works.find(work);
+    return found == notes().works.end() ? Work{} : found->second;
+}
+
 }  // namespace
 
 void WorkThreads::note(const char* work)
@@ -49,23 +56,17 @@ void WorkThreads::note(const char* work)
 
 int WorkThreads::runs(const std::string& work)
 {
-    std::lock_guard lock(notes().mutex);
-    const auto found = notes().works.find(work);
-    return found == notes().works.end() ? 0 : found->second.runs;
+    return copyOf(work).runs;
 }
 
 int WorkThreads::runsOnMainThread(const std::string& work)
 {
-    std::lock_guard lock(notes().mutex);
-    const auto found = notes().works.find(work);
-    return found == notes().works.end() ? 0 : found->second.onMainThread;
+    return copyOf(work).onMainThread;
 }
 
 int WorkThreads::held(const std::string& work)
 {
-    std::lock_guard lock(notes().mutex);
-    const auto found = notes().works.find(work);
-    return found == notes().works.end() ? 0 : found->second.held;
+    return copyOf(work).held;
 }
 
 void WorkThreads::closeGateForTests(const std::string& work)
