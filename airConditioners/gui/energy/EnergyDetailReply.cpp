@@ -2,6 +2,8 @@
 
 #include "EnergyStrings.h"
 
+#include "kit/WorkThreads.h"
+
 namespace {
 
 QString energyRow(const Energy& item)
@@ -56,6 +58,7 @@ void readRange(EnergyDetailReply& out, const std::vector<Energy>& items, const E
 
 EnergyDetailReply EnergyDetailReply::read(const std::optional<std::string>& reply, const Request& request)
 {
+    WorkThreads::note(kReadWork);
     EnergyDetailReply out;
     out.energy = SavedEnergy::parseSavedEnergyOfDev(reply, request.macs, request.start, request.end, request.groupBy);
     const std::vector<Energy> none;

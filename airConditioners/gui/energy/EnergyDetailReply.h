@@ -15,6 +15,9 @@
 // own parameters, so that the worker that fetched the reply reads it and the page only puts
 // it up. Any thread.
 struct EnergyDetailReply {
+    // The name its reading is noted under (kit/WorkThreads.h).
+    static constexpr const char* kReadWork = "energy list reply read";
+
     // Which of the page's lists the reply fills.
     enum Rows { MonthRows, DayRows, HistoryRows, RangeRows };
 

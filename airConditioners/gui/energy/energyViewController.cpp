@@ -25,6 +25,7 @@
 #include "kit/Screen.h"
 #include "kit/TabBarController.h"
 #include "kit/TableViewCell.h"
+#include "kit/WorkThreads.h"
 
 #include "basic/Aircon.h"
 #include "basic/AirconMng.h"
@@ -499,6 +500,7 @@ void energyViewController::energyReplyRead(std::uint64_t stamp, const Load& load
 std::optional<SavedEnergy> energyViewController::readEnergyReply(const std::optional<std::string>& reply, const Load& load,
                                                                  const std::vector<std::string>& macs)
 {
+    WorkThreads::note(kReadWork);
     const std::optional<std::string> start = load.window.value(0).toStdString();
     const std::optional<std::string> end = load.window.value(1).toStdString();
     switch (load.kind) {

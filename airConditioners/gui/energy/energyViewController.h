@@ -86,6 +86,8 @@ public:
     // Reads a reply of the load and turns it into the load's points (the reading is also
     // done alone, by readEnergyReply, on a worker).
     energyData::Series parseEneryCureData(const std::optional<std::string>& reply, const Load& load);
+    // The name that reading is noted under (kit/WorkThreads.h).
+    static constexpr const char* kReadWork = "energy chart reply read";
     static std::optional<SavedEnergy> readEnergyReply(const std::optional<std::string>& reply, const Load& load,
                                                       const std::vector<std::string>& macs);
     // What the chart needs of a reply, reduced on the worker: the item count, the greatest and

@@ -115,10 +115,12 @@ void PQMessageInputView::loadImagePick(bool camera)
     picker->present(this, [bar = QPointer(this)](ImagePickerController*, const QString& path) {
         if (!bar || path.isEmpty())
             return;
-        // Read and shrunk for its thumbnail on a worker: a picture of many pixels would hold
-        // the screen for as long as that takes.
+        // Read, brought to the size it shows at and shrunk for its thumbnail on a worker: the
+        // screen gets no more pixels than it shows, so that nothing it does with the picture
+        // later (the thumbnails, the photo browser, the size check of a send) grows with the
+        // picked file.
         GlobalQueue::async([bar, path] {
-            PictureLoader::Result result = PictureLoader::decodeFile(path);
+            PictureLoader::Result result = PictureLoader::decodeFile(path, kFeedbackPictureShownSide);
             const QImage thumbnail = result.ok() ? thumbnailOf(result.image) : QImage();
             MainQueue::async([bar, result = std::move(result), thumbnail] {
                 if (!bar)

@@ -48,7 +48,8 @@ public:
 
     void picButtonAction();
     void actionSheetClickedButtonAtIndex(int index);
-    // Picture files go through the app's safe picture loader; what is no picture adds nothing.
+    // Picture files go through the app's safe picture loader, which scales them down to the size
+    // they show at (kFeedbackPictureShownSide); what is no picture adds nothing.
     void loadImagePick(bool camera);
     // A picked picture, with its thumbnail when one was made off the main thread already.
     void imagePickerDidFinishPicking(const QImage& image, const QImage& thumbnail = QImage());

@@ -1,6 +1,7 @@
 #include "PdfDocumentReader.h"
 
 #include "PdfReaderProtocol.h"
+#include "WorkThreads.h"
 
 #include "util/GlobalQueue.h"
 #include "util/Log.h"
@@ -194,6 +195,7 @@ void PdfDocumentReader::deliver(const Result& result)
 
 PdfDocumentReader::Result PdfDocumentReader::parseAnswer(const QByteArray& answer)
 {
+    WorkThreads::note(kParseWork);
     const QByteArray greeting(PdfReaderProtocol::kGreeting);
     if (!answer.startsWith(greeting))
         return {Status::Unreadable, {}};

@@ -25,6 +25,8 @@ class PdfDocumentReader : public QObject {
 public:
     // How long a document may take before it is given up: one the user can wait out.
     static constexpr std::chrono::milliseconds kReadBound{5000};
+    // The name the reading of an answer is noted under (WorkThreads.h).
+    static constexpr const char* kParseWork = "pdf answer parse";
 
     struct Page {
         QSizeF pointSize;

@@ -4,6 +4,7 @@
 #include "PdfPagesView.h"
 #include "URLCache.h"
 #include "URLOpener.h"
+#include "WorkThreads.h"
 
 #include "network/PageDownload.h"
 #include "network/ReplyDecoder.h"
@@ -16,11 +17,18 @@
 #include <QStringDecoder>
 #include <QTextBrowser>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
 
 constexpr const char* kPdfMagic = "%PDF-";
+
+std::atomic<long long>& pageReadBoundOverrideMs()
+{
+    static std::atomic<long long> ms{0};
+    return ms;
+}
 
 // What a picture that is not (yet) there shows: nothing. The text engine must get a picture
 // for every name, because for a name without one it reads a local file of that name itself.
@@ -160,6 +168,16 @@ void WebView::loadHTMLString(const QString& html, const QUrl& baseURL)
     presentText(m_generation, baseURL, html.toUtf8(), "text/html; charset=utf-8", true, Origin::Given);
 }
 
+bool WebView::isReadingDocument() const
+{
+    return m_pdfReader && m_pdfReader->isReading();
+}
+
+void WebView::setPageReadBoundForTests(std::chrono::milliseconds bound)
+{
+    pageReadBoundOverrideMs() = bound.count();
+}
+
 void WebView::stopLoading()
 {
     ++m_generation;
@@ -196,8 +214,11 @@ void WebView::presentText(quint64 generation, const QUrl& url, const QByteArray&
     // reader's caps; only its safe form, or its plain text, reaches the text view.
     QPointer<WebView> self(this);
     GlobalQueue::async([self, generation, url, body, contentType, isHtml, origin] {
+        WorkThreads::note(kPageReadWork);
         auto reduced = std::make_shared<SafeHtml::Result>();
-        const SafeHtml::Limits limits;
+        SafeHtml::Limits limits;
+        if (const long long overrideMs = pageReadBoundOverrideMs(); overrideMs > 0)
+            limits.timeBound = std::chrono::milliseconds(overrideMs);
         if (std::size_t(body.size()) > limits.maxInputBytes) {
             reduced->status = SafeHtml::Status::TooLarge;
         } else {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 
 class PdfDocumentReader;
@@ -50,6 +51,9 @@ class WebView : public View {
     Q_OBJECT
 public:
     enum class Content { None, Text, Pdf };
+    // The name the reading of a page (decoding, reducing to its safe form) is noted under
+    // (WorkThreads.h).
+    static constexpr const char* kPageReadWork = "web page read";
     // Gets the picture at the address and calls done on the main thread with it (a null image
     // when there is none). The view calls it for http and https addresses only.
     using PictureSource = std::function<void(const QUrl& address, std::function<void(const QImage&)> done)>;
@@ -72,6 +76,10 @@ public:
     // Drops the running load: none of its callbacks come any more.
     void stopLoading();
     bool isLoading() const { return m_loading; }
+    // A PDF document of the running load is being read by the reader process.
+    bool isReadingDocument() const;
+    // The test hook of the time within which a page is read; zero restores the real bound.
+    static void setPageReadBoundForTests(std::chrono::milliseconds bound);
 
     // What is shown, and where it came from.
     Content content() const { return m_content; }

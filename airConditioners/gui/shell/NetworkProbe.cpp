@@ -2,6 +2,8 @@
 
 #include "ReachabilityTimings.h"
 
+#include "kit/WorkThreads.h"
+
 #include "util/Log.h"
 #include "util/Settings.h"
 
@@ -73,6 +75,7 @@ bool NetworkProbe::isReachableWithFlags(unsigned flags)
 
 bool NetworkProbe::isReachableWithHostName(const std::string& hostName)
 {
+    WorkThreads::note(kProbeWork);
     const unsigned flags = probeFlags(hostName);
     Log::info("Reachable flags :%u", flags);
     return isReachableWithFlags(flags);

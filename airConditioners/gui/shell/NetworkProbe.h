@@ -18,6 +18,8 @@ public:
     static constexpr const char* kDefaultFirstHost = "www.example.com";
     static constexpr const char* kDefaultSecondHost = "www.example.org";
     static constexpr int kDefaultPort = 80;
+    // The name each probe of a host is noted under (kit/WorkThreads.h): it may wait for seconds.
+    static constexpr const char* kProbeWork = "reachability probe";
 
     // Reachable, unless a transient connection would be required as well.
     static bool isReachableWithFlags(unsigned flags);

@@ -1,5 +1,6 @@
 #include "PictureLoader.h"
 
+#include "kit/WorkThreads.h"
 #include "util/Base64.h"
 #include "util/GlobalQueue.h"
 #include "util/MainQueue.h"
@@ -44,6 +45,7 @@ QSize fittedInto(const QSize& size, int maxSide)
 
 PictureLoader::Result decodeFromDevice(QIODevice& device, int maxSide)
 {
+    WorkThreads::note(PictureLoader::kDecodeWork);
     installAllocationLimit();
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);

@@ -27,6 +27,9 @@ public:
     // ... and the decoder may allocate at most this much memory for one picture.
     static constexpr int kAllocationLimitMiB = 128;
 
+    // The name its decoding is noted under (kit/WorkThreads.h).
+    static constexpr const char* kDecodeWork = "picture decode";
+
     enum class Status { Ok, Empty, TooLarge, NotAPicture };
     struct Result {
         Status status = Status::Empty;

@@ -1,7 +1,7 @@
 // The detail, history and search pages of the energy tab, end to end: the requests they send
 // in order, and the rows, statistics, curve and axis they show from the stand-in's figures.
 #include "EnergyAppTest.h"
-#include "MainThreadStallProbe.h"
+#include "HeldWork.h"
 
 #include "energy/energyCurveBGView.h"
 #include "energy/energyCurveView.h"
@@ -285,15 +285,20 @@ TEST_F(EnergyDetailTest, AHistoryReplyOfTensOfThousandsOfItemsIsReadWithoutStall
     standin.scriptOnce(Electric::kElectricPath, scripted.after(std::chrono::milliseconds(500)));
     ASSERT_TRUE(waitFor([] { return !overlayShown(); }));
     const std::size_t before = standin.requestCount();
+    WorkThreads::resetForTests();
+    HeldWork reading(EnergyDetailReply::kReadWork);
     tap(energyTab()->view()->findChild<QWidget*>("energyRow2"));
-    // From the page's opening on: the reply's arrival and its reading.
-    MainThreadStallProbe probe;
     ASSERT_TRUE(waitFor([&] { return top<energyDetail>() && standin.requestCount() > before; }));
     energyDetail* history = top<energyDetail>();
+    // The reply is read on a worker, and the screen answers meanwhile.
+    ASSERT_TRUE(reading.waitUntilHeld(60000));
+    EXPECT_TRUE(reading.screenAnswersWhileHeld());
+    EXPECT_TRUE(history->isReading());
+    reading.release();
     ASSERT_TRUE(waitFor([&] { return !overlayShown() && !history->isReading(); }, 60000));
     settle();
-    EXPECT_LT(probe.longestBusyMs(), 100);
-    EXPECT_LT(probe.longestGapMs(), 2000);
+    EXPECT_GE(WorkThreads::runs(EnergyDetailReply::kReadWork), 1);
+    EXPECT_EQ(WorkThreads::runsOnMainThread(EnergyDetailReply::kReadWork), 0);
     EXPECT_EQ(history->shownRows(), (Rows{row({"2015-03", "2.00度"}), row({"2015-06", "7.00度"})}));
     EXPECT_EQ(history->table()->numberOfRowsInSection(0), 2);
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());

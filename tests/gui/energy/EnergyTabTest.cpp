@@ -1,7 +1,7 @@
 // The energy tab upright, end to end: what its loads ask of the service, what the bars and
 // totals show, the unit choice, and the failures a user meets.
 #include "EnergyAppTest.h"
-#include "MainThreadStallProbe.h"
+#include "HeldWork.h"
 
 #include "energy/energyBarView.h"
 #include "energy/selectAirEnergViewController.h"
@@ -262,13 +262,18 @@ TEST_F(EnergyTabTest, AReplyOfTensOfThousandsOfItemsIsReadWithoutStallingTheScre
     ASSERT_GT(reply.size(), 3u * 1024 * 1024);
     ASSERT_LT(reply.size(), NetworkConstants::kMaxReplyBytes);
     standin.scriptOnce(Electric::kElectricPath, cloudstandin::StandinReply::raw(reply));
-    MainThreadStallProbe probe;
     const std::size_t before = standin.requestCount();
+    WorkThreads::resetForTests();
+    HeldWork reading(energyViewController::kReadWork);
     tap(tab->button("protmonthBtn"));
+    // The reply is read on a worker, and the screen answers meanwhile.
+    ASSERT_TRUE(reading.waitUntilHeld(60000));
+    EXPECT_TRUE(reading.screenAnswersWhileHeld());
+    reading.release();
     ASSERT_TRUE(waitFor([&] { return standin.requestCount() > before && !overlayShown(); }, 60000));
     settle();
-    EXPECT_LT(probe.longestBusyMs(), 100);
-    EXPECT_LT(probe.longestGapMs(), 2000);
+    EXPECT_GE(WorkThreads::runs(energyViewController::kReadWork), 1);
+    EXPECT_EQ(WorkThreads::runsOnMainThread(energyViewController::kReadWork), 0);
     // The month shows the possible readings; the negative one is missing, not drawn.
     const std::vector<double> shown = bars();
     ASSERT_EQ(shown.size(), 30u);

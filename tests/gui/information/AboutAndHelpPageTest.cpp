@@ -3,8 +3,8 @@
 // stand-in and the page fetched from its static pages.
 #include "DrawnScreen.h"
 #include "AppTestSupport.h"
+#include "HeldWork.h"
 #include "HostileDocuments.h"
-#include "MainThreadStallProbe.h"
 #include "UserInput.h"
 
 #include "DocumentOperations.h"
@@ -29,9 +29,12 @@
 #include "kit/WebView.h"
 #include "kit/Window.h"
 
+#include "util/Log.h"
 #include "util/UserDefaults.h"
 
-#include <QElapsedTimer>
+#include <QScopeGuard>
+
+#include <atomic>
 #include <QTextBrowser>
 
 using namespace cloudstandin;
@@ -40,6 +43,10 @@ namespace {
 
 constexpr const char* kHelpCn = "/public/air/help_cn.pdf";
 constexpr const char* kHelpEn = "/public/air/help_en.pdf";
+// A document or page the reader takes longer with than this on a busy machine is given up even
+// here: good documents are read under it, the tests of the bounds set their own.
+constexpr std::chrono::milliseconds kUnhurriedReadBound{60000};
+constexpr int kReadWaitMs = 90000;
 
 class AboutAndHelpPageTest : public AppTest {
 protected:
@@ -49,6 +56,9 @@ protected:
         source->cloudReachable = true;
         URLCache::shared().setEnabled(false);
         URLCache::shared().removeAllCachedResponses();
+        PdfDocumentReader::setReadBoundForTests(kUnhurriedReadBound);
+        WebView::setPageReadBoundForTests(kUnhurriedReadBound);
+        WorkThreads::resetForTests();
         URLOpener::setHandler([this](const QUrl& url) {
             opened.push_back(url);
             return true;
@@ -59,6 +69,8 @@ protected:
         URLOpener::setHandler({});
         LoginRoadHandOver::install(nullptr);
         AppTest::TearDown();
+        PdfDocumentReader::setReadBoundForTests(std::chrono::milliseconds(0));
+        WebView::setPageReadBoundForTests(std::chrono::milliseconds(0));
         URLCache::shared().setEnabled(false);
         URLCache::shared().removeAllCachedResponses();
     }
@@ -122,7 +134,7 @@ protected:
     {
         ASSERT_TRUE(page());
         ASSERT_TRUE(waitFor([&] { return page()->isViewLoaded() && page()->webView()->content() != WebView::Content::None
-                                             && !page()->webView()->isLoading() && !page()->waitView(); }));
+                                             && !page()->webView()->isLoading() && !page()->waitView(); }, kReadWaitMs));
         settle();
     }
     void goBack()
@@ -435,41 +447,50 @@ TEST_F(AboutAndHelpPageTest, AHelpDocumentThatLoopsNeverHoldsTheScreenBackWorksA
     const std::string path = "/public/air/help_loop.pdf";
     pages.setPage(path, HostileDocuments::cyclicPageTreePdf(), "application/pdf");
     documents.setNewest("enus", {"7", standin.baseAddress() + path});
-    MainThreadStallProbe probe;
+    // The reader never ends such a document: the app's own bound ends it.
+    PdfDocumentReader::setReadBoundForTests(PdfDocumentReader::kReadBound);
+    std::atomic<int> givenUp{0};
+    Log::setCapture([&](Log::Level, const std::string& line) {
+        if (line.find("was not read within") != std::string::npos)
+            ++givenUp;
+    });
+    auto restore = qScopeGuard([] { Log::setCapture(nullptr); });
 
-    // Leaving while the document is read: Back answers at once.
+    // Leaving while the document is read: Back answers while the reader runs, which goes
+    // with the page, never waited out.
     ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
-    ASSERT_TRUE(waitFor([&] { return pages.hits(path) == 1 && page()->waitView() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return pages.hits(path) == 1 && page()->waitView() != nullptr
+                                     && page()->webView()->isReadingDocument(); }, kReadWaitMs));
     saveScreenshot(app->window(), "help_page_reading_looping_document");
-    QElapsedTimer clock;
-    clock.start();
     goBack();
-    EXPECT_LT(clock.elapsed(), PdfDocumentReader::kReadBound.count());
+    EXPECT_EQ(givenUp, 0);
 
-    // Staying: the reading is given up within its bound, the wait display goes, the id is
-    // forgotten and nothing is kept.
+    // Staying: the screen answers while the reader runs; the bound gives the reading up, the
+    // wait display goes, the id is forgotten and nothing is kept.
     ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
-    ASSERT_TRUE(waitFor([&] { return pages.hits(path) == 2; }));
-    clock.restart();
-    ASSERT_TRUE(waitFor([&] { return !page()->webView()->isLoading() && page()->waitView() == nullptr; }));
-    EXPECT_LT(clock.elapsed(), PdfDocumentReader::kReadBound.count() + 5000);
+    ASSERT_TRUE(waitFor([&] { return pages.hits(path) == 2 && page()->webView()->isReadingDocument(); }, kReadWaitMs));
+    EXPECT_TRUE(postedEventHandledWhile([&] { return page() && page()->webView()->isReadingDocument(); }));
+    ASSERT_TRUE(waitFor([&] { return !page()->webView()->isLoading() && page()->waitView() == nullptr; }, kReadWaitMs));
+    EXPECT_EQ(givenUp, 1);
     EXPECT_NE(page()->webView()->content(), WebView::Content::Pdf);
     EXPECT_FALSE(stored("HelpDocId", "enus"));
     EXPECT_FALSE(URLCache::shared().cachedResponseForURL(address(path)));
     goBack();
 
-    // The service serves a good document at that address: the next visit fetches and shows it.
+    // The service serves a good document at that address: the next visit fetches and shows it,
+    // the reader's answer read on a worker.
+    PdfDocumentReader::setReadBoundForTests(kUnhurriedReadBound);
     pages.setPage(path, helpDocumentBytes(), "application/pdf");
     ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
     ASSERT_NO_FATAL_FAILURE(waitForPage());
     EXPECT_EQ(pages.hits(path), 3);
     EXPECT_EQ(page()->webView()->content(), WebView::Content::Pdf);
+    EXPECT_GE(WorkThreads::runs(PdfDocumentReader::kParseWork), 1);
+    EXPECT_EQ(WorkThreads::runsOnMainThread(PdfDocumentReader::kParseWork), 0);
     goBack();
-    EXPECT_LT(probe.longestBusyMs(), 100);
-    EXPECT_LT(probe.longestGapMs(), 2000);
 }
 
-TEST_F(AboutAndHelpPageTest, DeeplyNestedAndHugeAboutPagesEndQuicklyWithTheirTextOrANotice)
+TEST_F(AboutAndHelpPageTest, DeeplyNestedAndHugeAboutPagesEndWithTheirTextOrANoticeReadOffTheMainThread)
 {
     ASSERT_NO_FATAL_FAILURE(logInToMenu());
     struct Case {
@@ -487,20 +508,25 @@ TEST_F(AboutAndHelpPageTest, DeeplyNestedAndHugeAboutPagesEndQuicklyWithTheirTex
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pages.setPage("/public/about_en.htm", c.body, "text/html; charset=utf-8");
-        MainThreadStallProbe probe;
-        QElapsedTimer clock;
-        clock.start();
-        ASSERT_NO_FATAL_FAILURE(openFromSettings(0));
-        ASSERT_TRUE(waitFor([&] { return !page()->webView()->isLoading() && page()->waitView() == nullptr; }));
+        WorkThreads::resetForTests();
+        {
+            // The page is read on a worker, and the screen answers meanwhile.
+            HeldWork reading(WebView::kPageReadWork);
+            ASSERT_NO_FATAL_FAILURE(openFromSettings(0));
+            ASSERT_TRUE(reading.waitUntilHeld(kReadWaitMs));
+            EXPECT_TRUE(reading.screenAnswersWhileHeld());
+            EXPECT_TRUE(page()->webView()->isLoading());
+        }
+        ASSERT_TRUE(waitFor([&] { return !page()->webView()->isLoading() && page()->waitView() == nullptr; }, kReadWaitMs));
         settle();
-        EXPECT_LT(clock.elapsed(), 10000);
-        EXPECT_LT(probe.longestBusyMs(), 100);
-        EXPECT_LT(probe.longestGapMs(), 2000);
+        EXPECT_EQ(WorkThreads::runs(WebView::kPageReadWork), 1);
+        EXPECT_EQ(WorkThreads::runsOnMainThread(WebView::kPageReadWork), 0);
         EXPECT_EQ(page()->webView()->content(), WebView::Content::Text);
         const QString text = page()->webView()->textBrowser()->document()->toPlainText();
         EXPECT_TRUE(text.contains(c.shown)) << text.left(200).toStdString();
-        if (!c.fails)
+        if (!c.fails) {
             EXPECT_FALSE(text.contains("<table>"));
+        }
         goBack();
     }
 }

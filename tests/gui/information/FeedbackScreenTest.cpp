@@ -3,7 +3,7 @@
 // pictures, the input bar with picked picture files, sending, pulling, copying and browsing.
 #include "AppTestSupport.h"
 #include "FeedbackTestSupport.h"
-#include "MainThreadStallProbe.h"
+#include "HeldWork.h"
 #include "UserInput.h"
 
 #include "FeedbackManager.h"
@@ -16,6 +16,7 @@
 #include "WZPhotoBrowserVC.h"
 
 #include "shell/AppLoginRoadHandOver.h"
+#include "shell/PictureLoader.h"
 #include "shell/WaitOverlay.h"
 #include "shell/mainMenuViewController.h"
 
@@ -157,8 +158,22 @@ protected:
 
     PQMessageInputView* bar() const { return screen()->inputToolBarView(); }
 
-    // The picture button, the sheet's "选取现有的" and the file, as a user picks it.
+    // The picture button, the sheet's "选取现有的" and the file, as a user picks it, until the
+    // picture is in (or, for a file that is no picture, known not to be).
     void pickFile(const QString& path)
+    {
+        ASSERT_NO_FATAL_FAILURE(chooseFile(path));
+        // The file is read in the background and its picture, if it is one, added on the main
+        // thread: both are done once the background queue has drained and a main-thread task
+        // posted after that has run.
+        GlobalQueue::shutdown();
+        bool reached = false;
+        MainQueue::async([&reached] { reached = true; });
+        ASSERT_TRUE(waitFor([&] { return reached; }));
+        settle();
+    }
+    // The picture button, the sheet's "选取现有的" and the file, as a user picks it.
+    void chooseFile(const QString& path)
     {
         tap(bar()->pictureButton());
         ASSERT_EQ(ActionSheet::visibleSheets().size(), 1);
@@ -173,14 +188,6 @@ protected:
         name->setText(path);
         QMetaObject::invokeMethod(dialog, "accept");
         ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
-        // The file is read in the background and its picture, if it is one, added on the main
-        // thread: both are done once the background queue has drained and a main-thread task
-        // posted after that has run.
-        GlobalQueue::shutdown();
-        bool reached = false;
-        MainQueue::async([&reached] { reached = true; });
-        ASSERT_TRUE(waitFor([&] { return reached; }));
-        settle();
     }
 
     void typeMessage(const QString& text)
@@ -389,17 +396,21 @@ TEST_F(FeedbackScreenTest, PicturesOverTheArchiveLimitShowTheSizeAlertAndKeepThe
 {
     logInToMenu();
     ASSERT_TRUE(openFeedback());
-    // A noisy picture whose JPEG at the size check's quality passes one mebibyte.
-    QImage noisy(2200, 2200, QImage::Format_RGB32);
+    // Noisy pictures at the size they show, whose JPEGs at the size check's quality together
+    // pass one mebibyte.
+    constexpr std::size_t kNoisy = 6;
     quint32 seed = 1;
-    for (int y = 0; y < noisy.height(); ++y)
-        for (int x = 0; x < noisy.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            noisy.setPixel(x, y, seed);
-        }
-    ASSERT_GT(FeedbackViewController::archivedSize({noisy}), 1024 * 1024);
-    pickFile(fixture("noisy.png", noisy));
-    ASSERT_EQ(bar()->picArray().size(), 1u);
+    for (std::size_t i = 0; i < kNoisy; ++i) {
+        QImage noisy(kFeedbackPictureShownSide, kFeedbackPictureShownSide, QImage::Format_RGB32);
+        for (int y = 0; y < noisy.height(); ++y)
+            for (int x = 0; x < noisy.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                noisy.setPixel(x, y, seed);
+            }
+        pickFile(fixture(qPrintable(QString("noisy%1.png").arg(i)), noisy));
+    }
+    ASSERT_EQ(bar()->picArray().size(), kNoisy);
+    ASSERT_GT(FeedbackViewController::archivedSize(bar()->picArray()), 1024 * 1024);
     typeMessage("Look at this");
     standin.clearRequests();
     tap(bar()->sendButton());
@@ -410,7 +421,7 @@ TEST_F(FeedbackScreenTest, PicturesOverTheArchiveLimitShowTheSizeAlertAndKeepThe
     press(onlyAlert(), 0);
     settle();  // the refusal is decided in the tap, before a send could start
     EXPECT_TRUE(requestsTo(FeedbackManager::kSendPath).empty());
-    EXPECT_EQ(bar()->picArray().size(), 1u);
+    EXPECT_EQ(bar()->picArray().size(), kNoisy);
     EXPECT_EQ(bar()->textView()->text(), "Look at this");
 
     // Ten pictures, one more than the bar lets a user pick, are refused the same way.
@@ -603,7 +614,8 @@ TEST_F(FeedbackScreenTest, TheScreensTextsFitInAllSixLanguages)
     EXPECT_TRUE(textFitsInAllLanguages(show, takeDown, "feedback_screen"));
 }
 
-// A picked picture of many pixels is read and shrunk for its thumbnail off the main thread.
+// A picked picture of many pixels is read, brought to the size it shows at and shrunk for its
+// thumbnail off the main thread; the screen gets no more pixels than it shows.
 TEST_F(FeedbackScreenTest, APickedPictureOfManyPixelsNeverStallsTheScreen)
 {
     QImage large(8192, 2900, QImage::Format_RGB32);
@@ -611,16 +623,23 @@ TEST_F(FeedbackScreenTest, APickedPictureOfManyPixelsNeverStallsTheScreen)
     logInToMenu();
     ASSERT_TRUE(openFeedback());
     const QString path = fixture("large.png", large);
-    MainThreadStallProbe probe;
-    pickFile(path);
+    WorkThreads::resetForTests();
+    {
+        HeldWork reading(PictureLoader::kDecodeWork);
+        ASSERT_NO_FATAL_FAILURE(chooseFile(path));
+        ASSERT_TRUE(reading.waitUntilHeld());
+        EXPECT_TRUE(reading.screenAnswersWhileHeld());
+        EXPECT_TRUE(bar()->picArray().empty());
+    }
     ASSERT_TRUE(waitFor([&] {
         auto* thumbnail = bar()->findChild<ImageView*>("inputThumbnail0");
         return bar()->picArray().size() == 1 && thumbnail && thumbnail->isVisible();
     }));
     settle();
-    EXPECT_LT(probe.longestBusyMs(), 100);
-    EXPECT_LT(probe.longestGapMs(), 2000);
-    EXPECT_EQ(bar()->picArray().front().size(), QSize(8192, 2900));
+    EXPECT_EQ(WorkThreads::runs(PictureLoader::kDecodeWork), 1);
+    EXPECT_EQ(WorkThreads::runsOnMainThread(PictureLoader::kDecodeWork), 0);
+    EXPECT_EQ(bar()->picArray().front().size(),
+              QSize(8192, 2900).scaled(kFeedbackPictureShownSide, kFeedbackPictureShownSide, Qt::KeepAspectRatio));
 }
 
 TEST_F(FeedbackScreenTest, APictureOfManyPixelsInFewBytesNeverStallsTheScreenAndIsKeptAtTheSizeItShows)
@@ -643,14 +662,29 @@ TEST_F(FeedbackScreenTest, APictureOfManyPixelsInFewBytesNeverStallsTheScreenAnd
         return rows.size() == 1 && rows[0]->bubbleView()->thumbnails().size() == 1 &&
                rows[0]->bubbleView()->thumbnails()[0]->image().name() != "defaultPic";
     };
-    for (const char* visit : {"first visit: fetched, decoded and kept", "next visit: read from the cache"}) {
-        SCOPED_TRACE(visit);
-        MainThreadStallProbe probe;
-        ASSERT_TRUE(openFeedback());
+    struct Visit {
+        const char* name;
+        bool decodes;
+    };
+    // The next visit shows the picture kept in memory, or reads its file again.
+    for (const Visit visit : {Visit{"first visit: fetched, decoded and kept", true}, Visit{"next visit: from the cache", false}}) {
+        SCOPED_TRACE(visit.name);
+        WorkThreads::resetForTests();
+        {
+            // Decoded on a worker, and the screen answers meanwhile.
+            HeldWork decoding(PictureLoader::kDecodeWork);
+            ASSERT_TRUE(openFeedback());
+            if (visit.decodes) {
+                ASSERT_TRUE(decoding.waitUntilHeld());
+                EXPECT_TRUE(decoding.screenAnswersWhileHeld());
+            }
+        }
         ASSERT_TRUE(waitFor([&] { return folder.entryList({"*.png"}, QDir::Files).size() == 1 && thumbnailShown(); }));
         settle();
-        EXPECT_LT(probe.longestBusyMs(), 100);
-        EXPECT_LT(probe.longestGapMs(), 2000);
+        if (visit.decodes) {
+            EXPECT_GE(WorkThreads::runs(PictureLoader::kDecodeWork), 1);
+        }
+        EXPECT_EQ(WorkThreads::runsOnMainThread(PictureLoader::kDecodeWork), 0);
         goBack();
     }
     // What is kept is no larger than what shows.

@@ -1,8 +1,8 @@
 // The kit's web view against the cloud stand-in's static pages: what it fetches and shows by
 // kind, how loads fail, where pictures come from, where links go and how the cache answers.
 #include "GuiTestSupport.h"
+#include "HeldWork.h"
 #include "HostileDocuments.h"
-#include "MainThreadStallProbe.h"
 #include "UserInput.h"
 
 #include "CloudStandin.h"
@@ -16,7 +16,6 @@
 #include "kit/Window.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QScopeGuard>
@@ -32,6 +31,10 @@ using namespace cloudstandin;
 namespace {
 
 constexpr int kWaitMs = 15000;
+// A document or page the reader takes longer with than this on a busy machine is given up even
+// here: the tests of good documents read them under it, those of the bounds set their own.
+constexpr std::chrono::milliseconds kUnhurriedReadBound{60000};
+constexpr int kReadWaitMs = 90000;
 
 // Writes down every callback in order.
 class LoadRecorder : public WebViewDelegate {
@@ -42,11 +45,13 @@ public:
     {
         events.push_back("fail");
         failures.push_back(error.kind);
+        descriptions.push_back(error.description);
     }
     int ended() const { return int(std::count(events.begin(), events.end(), "finish") + failures.size()); }
 
     std::vector<std::string> events;
     std::vector<WebLoadError::Kind> failures;
+    std::vector<QString> descriptions;
 };
 
 class WebViewTest : public GuiTest {
@@ -57,6 +62,9 @@ protected:
         ASSERT_TRUE(standin.start());
         URLCache::shared().setEnabled(false);
         URLCache::shared().removeAllCachedResponses();
+        PdfDocumentReader::setReadBoundForTests(kUnhurriedReadBound);
+        WebView::setPageReadBoundForTests(kUnhurriedReadBound);
+        WorkThreads::resetForTests();
         URLOpener::setHandler([this](const QUrl& url) {
             opened.push_back(url);
             return true;
@@ -69,6 +77,8 @@ protected:
     void TearDown() override
     {
         delete web;
+        PdfDocumentReader::setReadBoundForTests(std::chrono::milliseconds(0));
+        WebView::setPageReadBoundForTests(std::chrono::milliseconds(0));
         URLOpener::setHandler({});
         URLCache::shared().setEnabled(false);
         URLCache::shared().removeAllCachedResponses();
@@ -82,13 +92,13 @@ protected:
     {
         const int before = recorder.ended();
         web->loadRequest(url);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended() > before; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended() > before; }, kReadWaitMs));
     }
     void showHtml(const QString& html, const QUrl& base = {})
     {
         const int before = recorder.ended();
         web->loadHTMLString(html, base);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended() > before; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended() > before; }, kReadWaitMs));
     }
     QString shownText() const { return web->textBrowser()->document()->toPlainText(); }
 
@@ -348,24 +358,23 @@ TEST_F(WebViewTest, OnlyAbsoluteWebAddressesLeaveTheApp)
     EXPECT_FALSE(URLOpener::openURL(QUrl("http://www.example.com/")));
 }
 
-TEST_F(WebViewTest, APdfWhosePageTreeLoopsEndsWithinTheBoundWithoutStallingAndIsNeverKept)
+TEST_F(WebViewTest, APdfWhosePageTreeLoopsEndsAtTheBoundWithoutStallingAndIsNeverKept)
 {
     const std::string path = "/public/air/help_loop.pdf";
     pages.setPage(path, HostileDocuments::cyclicPageTreePdf(), "application/pdf");
     URLCache::shared().setEnabled(true);
-    {
-        MainThreadStallProbe probe;
-        QElapsedTimer clock;
-        clock.start();
-        load(page(path));
-        EXPECT_LT(clock.elapsed(), PdfDocumentReader::kReadBound.count() + 5000);
-        EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "fail"}));
-        ASSERT_EQ(recorder.failures.size(), 1u);
-        EXPECT_EQ(recorder.failures[0], WebLoadError::Kind::BadDocument);
-        EXPECT_GT(probe.ticks(), 0);
-        EXPECT_LT(probe.longestBusyMs(), 100);
-        EXPECT_LT(probe.longestGapMs(), 2000);
-    }
+    // The reader never ends such a document: the app's own bound ends it. Meanwhile the screen
+    // answers: an event posted while the reader runs is handled before the reading ends.
+    PdfDocumentReader::setReadBoundForTests(PdfDocumentReader::kReadBound);
+    web->loadRequest(page(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return web->isReadingDocument(); }, kReadWaitMs));
+    EXPECT_TRUE(postedEventHandledWhile([&] { return web->isReadingDocument(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended() > 0; }, kReadWaitMs));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "fail"}));
+    ASSERT_EQ(recorder.failures.size(), 1u);
+    EXPECT_EQ(recorder.failures[0], WebLoadError::Kind::BadDocument);
+    EXPECT_EQ(recorder.descriptions[0], "the PDF document was not read in time");
+    PdfDocumentReader::setReadBoundForTests(kUnhurriedReadBound);
     EXPECT_FALSE(web->isLoading());
     EXPECT_NE(web->content(), WebView::Content::Pdf);
     EXPECT_FALSE(URLCache::shared().cachedResponseForURL(page(path)));
@@ -381,6 +390,9 @@ TEST_F(WebViewTest, APdfWhosePageTreeLoopsEndsWithinTheBoundWithoutStallingAndIs
     EXPECT_EQ(web->content(), WebView::Content::Pdf);
     EXPECT_TRUE(web->pdfPageText(0).contains("Norvo Air help"));
     EXPECT_TRUE(URLCache::shared().cachedResponseForURL(page(path)));
+    // The reader's answer was read on a worker.
+    EXPECT_GE(WorkThreads::runs(PdfDocumentReader::kParseWork), 1);
+    EXPECT_EQ(WorkThreads::runsOnMainThread(PdfDocumentReader::kParseWork), 0);
 }
 
 TEST_F(WebViewTest, AKeptCopyThatFailsIsDroppedAndTheNextLoadFetches)
@@ -402,7 +414,10 @@ TEST_F(WebViewTest, AKeptCopyThatFailsIsDroppedAndTheNextLoadFetches)
         pages.clearHits();
         URLCache::shared().storeCachedResponse(page(path), {QByteArray::fromStdString(c.kept), c.contentType});
         recorder.events.clear();
+        // The looping document is ended by the app's own bound.
+        PdfDocumentReader::setReadBoundForTests(PdfDocumentReader::kReadBound);
         load(page(path));
+        PdfDocumentReader::setReadBoundForTests(kUnhurriedReadBound);
         EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "fail"}));
         EXPECT_EQ(pages.hits(path), 0);
         EXPECT_FALSE(URLCache::shared().cachedResponseForURL(page(path)));
@@ -430,7 +445,7 @@ TEST_F(WebViewTest, AReaderThatNeverAnswersIsGivenUpAndAStoppedOneIsKilled)
     PdfDocumentReader::setReadBoundForTests(std::chrono::milliseconds(800));
     auto restore = qScopeGuard([] {
         PdfDocumentReader::setProgramForTests({});
-        PdfDocumentReader::setReadBoundForTests(std::chrono::milliseconds(0));
+        PdfDocumentReader::setReadBoundForTests(kUnhurriedReadBound);
     });
     load(page("/public/air/help_en.pdf"));
     ASSERT_EQ(recorder.failures.size(), 1u);

@@ -3,6 +3,8 @@
 #include "shell/PictureLoader.h"
 
 #include "TestEnvironment.h"
+#include "WaitUntil.h"
+#include "kit/WorkThreads.h"
 #include "util/Base64.h"
 #include "util/MainQueue.h"
 #include "util/PumpedMainQueue.h"
@@ -212,16 +214,22 @@ TEST_F(PictureLoaderTest, ASmallFileDeclaringManyPixelsIsDecodedOnAWorkerAndScal
         SCOPED_TRACE(c.maxSide);
         std::optional<PictureLoader::Result> answer;
         bool onMainThread = false;
-        const auto started = std::chrono::steady_clock::now();
+        WorkThreads::resetForTests();
+        WorkThreads::closeGateForTests(PictureLoader::kDecodeWork);
         PictureLoader::load(bytes, [&](const PictureLoader::Result& result) {
             answer = result;
             onMainThread = MainQueue::isMainThread();
         }, c.maxSide);
-        // Handing the work over is all the caller's thread does.
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(50));
+        // Handing the work over is all the caller's thread does: load() returned while the
+        // decoding waits at its gate.
+        const bool held = waitUntil([] { return WorkThreads::held(PictureLoader::kDecodeWork) > 0; });
+        WorkThreads::openGateForTests(PictureLoader::kDecodeWork);
+        EXPECT_TRUE(held);
         EXPECT_FALSE(answer);
         ASSERT_TRUE(TestEnvironment::mainQueue().pumpUntil([&] { return answer.has_value(); }, std::chrono::seconds(30)));
         EXPECT_TRUE(onMainThread);
+        EXPECT_EQ(WorkThreads::runs(PictureLoader::kDecodeWork), 1);
+        EXPECT_EQ(WorkThreads::runsOnMainThread(PictureLoader::kDecodeWork), 0);
         ASSERT_TRUE(answer->ok());
         EXPECT_EQ(answer->image.size(), c.expected);
         EXPECT_TRUE(PictureLoader::decode(bytes, c.maxSide).image.size() == c.expected);

@@ -3,7 +3,7 @@
 // a lost connection.
 #include "FunctionScreensFixture.h"
 
-#include "MainThreadStallProbe.h"
+#include "HeldWork.h"
 #include "ReplyGate.h"
 #include "SleepLineOperations.h"
 #include "UnansweringLoopbackHost.h"
@@ -15,13 +15,12 @@
 #include "kit/TableViewCell.h"
 
 #include "network/User.h"
+#include "shell/NetworkProbe.h"
 #include "shell/ReachabilityTimings.h"
 #include "sleep/SleepCurve.h"
 #include "util/Base64.h"
 #include "util/Log.h"
 #include "util/Settings.h"
-
-#include <QElapsedTimer>
 
 #include <atomic>
 #include <chrono>
@@ -330,7 +329,6 @@ TEST_F(ExtraFunctionsCurvesTest, WithNoPublicHostTheSwitchGoesBackAndThePlainAle
 // keeps drawing and taking input meanwhile, and the flip ends as for a host that is not there.
 TEST_F(ExtraFunctionsCurvesTest, WhileThePublicHostsDropPacketsAFlipNeverStallsTheScreen)
 {
-    constexpr auto kLongestAllowedStall = std::chrono::milliseconds(50);
     constexpr double kBoundShare = 0.2;  // 600 ms for each of the two hosts
     logIn();
     airFuctionAdjustViewController* screen = openFunctions();
@@ -338,23 +336,22 @@ TEST_F(ExtraFunctionsCurvesTest, WhileThePublicHostsDropPacketsAFlipNeverStallsT
     makePublicHostsUnanswering(kBoundShare);
     standin.clearRequests();
 
-    // From the tap until the flip's answer is on screen.
-    MainThreadStallProbe stalls;
-    QElapsedTimer flipTime;
-    stalls.start();
-    flipTime.start();
+    // The probe runs on a worker: held there, the screen still answers and the flip waits.
+    WorkThreads::resetForTests();
+    HeldWork probe(NetworkProbe::kProbeWork);
+    const long droppedBefore = silentHost.attemptsDropped();
     flip(screen->cellSleepSwitch());
+    ASSERT_TRUE(probe.waitUntilHeld(kWaitMs));
+    EXPECT_TRUE(probe.screenAnswersWhileHeld());
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    probe.release();
     ASSERT_TRUE(waitFor([] { return !AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
-    stalls.stop();
-    const auto probeBound = ReachabilityTimings::probeConnectBound();
-    // The probe did wait on both hosts, and the main thread went on all along.
-    EXPECT_GE(flipTime.elapsed(), 2 * probeBound.count());
-    // The app's own work on the main thread stays short; and the thread never waited on the
-    // probe (a connect to one silent host would keep it a whole bound).
-    EXPECT_LT(stalls.longestBusyMs(), double(kLongestAllowedStall.count()))
-        << "the main thread worked for " << stalls.longestBusyMs() << " ms on end";
-    EXPECT_LT(stalls.longestStall(), probeBound)
-        << "the main thread stood still for " << stalls.longestStall().count() << " ms";
+    // The probe asked both hosts, never on the main thread.
+    EXPECT_GE(WorkThreads::runs(NetworkProbe::kProbeWork), 2);
+    EXPECT_EQ(WorkThreads::runsOnMainThread(NetworkProbe::kProbeWork), 0);
+    if (droppedBefore >= 0) {
+        EXPECT_GE(silentHost.attemptsDropped() - droppedBefore, 2);
+    }
 
     AlertView* alert = AlertView::visibleAlerts().front();
     EXPECT_EQ(alert->message(), text("CannotSetTheSleepCurve"));

@@ -10,9 +10,9 @@
 // few milliseconds while the probe runs (from its making, or from start()). Between two ticks
 // it notes the time that passed (longestGapMs) and the processor time the main thread itself
 // spent (longestBusyMs). The second is the stall the app's own work caused; it does not grow
-// when a busy machine merely gives the thread no processor for a while, so tests assert on it
-// closely, and on the first loosely, to catch the thread waiting on something (a connect, a
-// read) that costs no processor time.
+// when a busy machine merely gives the thread no processor for a while; the first also shows
+// the thread waiting on something (a connect, a read) that costs no processor time. Figures
+// for benchmarks: tests check where work runs, never how long it takes.
 class MainThreadStallProbe : public QObject {
 public:
     static constexpr std::chrono::milliseconds kTick{5};
