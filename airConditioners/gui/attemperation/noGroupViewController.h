@@ -6,13 +6,16 @@
 
 #include <functional>
 
+class Button;
 class ImageView;
+class Label;
 class appShowIndicatorDelegate;
 class mainViewPushDelegate;
 
 // The page shown when the account has no unit: the household master is led, by a chooser of
 // the device kind and two binding tips, to the network list that starts the provisioning of
-// a new unit; anyone else is told that there is nothing to operate.
+// a new unit (the page's Add button starts the tips again); anyone else is told that there is
+// nothing to operate.
 class noGroupViewController : public ViewController, public AlertViewDelegate {
     Q_OBJECT
 public:
@@ -38,6 +41,8 @@ public:
     int deviceType() const { return m_tips->deviceKind(); }
     // The binding tips, shown with the page's tags.
     BindingTips* tips() const { return m_tips; }
+    Label* caption() const { return m_caption; }
+    Button* addButton() const { return m_addButton; }
 
     void showView();
     void goBindAirconditionView();
@@ -49,10 +54,16 @@ protected:
 
 private:
     void layoutBackground();
+    // The page's word, and the master's button that starts the tips again.
+    void showWayOn(bool master);
+    void hideWayOn();
+    void addUnit();
 
     appShowIndicatorDelegate* m_delegate = nullptr;
     mainViewPushDelegate* m_pushDelegate = nullptr;
     NetworkListMaker m_networkListMaker;
     ImageView* m_backgrouondView = nullptr;
+    Label* m_caption = nullptr;
+    Button* m_addButton = nullptr;
     BindingTips* m_tips = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "util/Log.h"
 #include "util/MainQueue.h"
 
+#include <QColor>
 #include <QStringDecoder>
 #include <QTextBrowser>
 
@@ -23,6 +24,9 @@
 namespace {
 
 constexpr const char* kPdfMagic = "%PDF-";
+const QColor kNoticePanel(244, 246, 248);
+const QColor kNoticeInk(48, 52, 58);
+constexpr int kNoticePadding = 14;
 
 std::atomic<long long>& pageReadBoundOverrideMs()
 {
@@ -244,7 +248,7 @@ void WebView::presentText(quint64 generation, const QUrl& url, const QByteArray&
             case SafeHtml::Status::TimedOut:
                 Log::warn("WebView: %s is too large or too complex to show", qPrintable(url.toString()));
                 self->notShown(url, origin);
-                self->showText(QString::fromStdString(LocalizedStrings::text("pageTooLarge")), false);
+                self->showNotice(QString::fromStdString(LocalizedStrings::text("pageTooLarge")));
                 self->fail(WebLoadError::Kind::TooLarge, "the page is too large or too complex to show");
                 return;
             }
@@ -306,6 +310,17 @@ void WebView::showText(const QString& text, bool isHtml)
     m_content = Content::Text;
 }
 
+void WebView::showNotice(const QString& text)
+{
+    // The view is transparent and knows nothing of what lies behind it (the About page's is
+    // dark): the notice brings its own light panel and dark ink, so it reads on any backdrop.
+    const QString html = QString("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" bgcolor=\"%2\">"
+                                 "<tr><td align=\"center\"><font color=\"%3\">%4</font></td></tr></table>")
+                             .arg(kNoticePadding)
+                             .arg(kNoticePanel.name(), kNoticeInk.name(), text.toHtmlEscaped());
+    showText(html, true);
+}
+
 void WebView::showPdf(const QUrl& url, const QByteArray& bytes, const QString& contentType, Origin origin)
 {
     clearPage();
@@ -329,6 +344,9 @@ void WebView::showPdf(const QUrl& url, const QByteArray& bytes, const QString& c
             return;
         if (!result.ok()) {
             notShown(url, origin);
+            // A document given up after its bound says so, rather than leaving a blank page.
+            if (result.status == PdfDocumentReader::Status::TimedOut)
+                showNotice(QString::fromStdString(LocalizedStrings::text("pageTooLarge")));
             fail(WebLoadError::Kind::BadDocument, result.status == PdfDocumentReader::Status::TimedOut
                                                       ? "the PDF document was not read in time"
                                                       : "the PDF document cannot be read");

@@ -111,6 +111,8 @@ private:
     void finish();
     void fail(WebLoadError::Kind kind, const QString& description);
     void showText(const QString& html, bool isHtml);
+    // A notice in place of a page that cannot be shown.
+    void showNotice(const QString& text);
     void showPdf(const QUrl& url, const QByteArray& bytes, const QString& contentType, Origin origin);
     void linkActivated(const QUrl& link);
     void clearPage();

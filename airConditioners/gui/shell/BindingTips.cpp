@@ -59,8 +59,11 @@ void BindingTips::showTipWithBlocks(int tag, const char* messageKey, const char*
         tip->setTag(tag);
     tip->showWithCompletion([tips = QPointer(this), cancel = text(cancelKey), next = std::move(next)](
                                 BlockAlertView* alert, int buttonIndex) {
-        if (alert->buttonTitleAtIndex(buttonIndex) == cancel)
+        if (alert->buttonTitleAtIndex(buttonIndex) == cancel) {
+            if (tips)
+                tips->putOff();
             return;
+        }
         MainQueue::async([tips, next] {
             if (tips)
                 next(tips);
@@ -99,6 +102,12 @@ void BindingTips::showTipsForDesktopACBindingStep(int step)
         showTip(m_style.lastStepTag, "TipsForBindDeskTopACMessageStep2", "cancel");
 }
 
+void BindingTips::putOff()
+{
+    if (m_putOff)
+        m_putOff();
+}
+
 void BindingTips::openNetworkList()
 {
     if (m_openNetworkList)
@@ -120,12 +129,16 @@ void BindingTips::alertViewDidDismissWithButtonIndex(AlertView* alert, int butto
         } else if (buttonIndex == 3) {
             m_deviceKind = kDesktopUnit;
             showTipsForDesktopACBindingStep(1);
+        } else {
+            putOff();
         }
         return;
     }
     // Every cancel button ends the tips.
-    if (buttonIndex != kNextButton)
+    if (buttonIndex != kNextButton) {
+        putOff();
         return;
+    }
     if (tag == m_style.lastStepTag)
         openNetworkList();
     else if (tag == kAirConditionerStep1Tag)

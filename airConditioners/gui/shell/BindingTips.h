@@ -36,6 +36,8 @@ public:
 
     // The chooser in the Chinese interface; elsewhere the first air-conditioner tip.
     void start();
+    // Called when the user puts the tips off with a way-out button.
+    void setPutOff(std::function<void()> putOff) { m_putOff = std::move(putOff); }
     int deviceKind() const { return m_deviceKind; }
     const Style& style() const { return m_style; }
 
@@ -52,8 +54,10 @@ private:
     // Shows the alert with blocks; its Next runs next on the main queue after the alert has gone.
     void showTipWithBlocks(int tag, const char* messageKey, const char* cancelKey, std::function<void(BindingTips*)> next);
     void openNetworkList();
+    void putOff();
 
     Style m_style;
     OpenNetworkList m_openNetworkList;
+    std::function<void()> m_putOff;
     int m_deviceKind = kAirConditioner;
 };

@@ -16,6 +16,8 @@
 
 #include "basic/Aircon.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 using homeroad::text;
@@ -199,5 +201,48 @@ TEST_F(ControlPagingTest, TheUnitListFocusesAnotherUnitAfterItsAnswerAndCancelRe
     EXPECT_FALSE(list->isShowAirList());
     EXPECT_TRUE(waitFor([&] { return screen->groupButton()->isEnabled(); }, kWaitMs));
 }
+
+// With the unit list pulled up, the pager's dots stand above its strip, clear of the units'
+// pictures and names; let down, they are back in their place.
+class PagerOverUnitListTest : public ControlPagingTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PagerOverUnitListTest, ThePagerDotsStandClearOfThePulledUpUnitList)
+{
+    setLanguage(GetParam());
+    attemperationMainViewController* screen = ready();
+    ASSERT_TRUE(screen);
+    turnToGroupOfTwo(screen);
+    commonPagecontrol* pager = screen->pageController();
+    const QRectF home = UserInput::frameInWindow(pager);
+    swipeUp(screen);
+    airGrayViewController* list = screen->unitList();
+    ASSERT_TRUE(waitFor([&] { return list->isShowAirList() && UserInput::isReachable(list->attempBindV()); }, kWaitMs));
+    // Risen: the dots end above the strip.
+    const QRectF strip = UserInput::frameInWindow(list->attempBindV());
+    ASSERT_TRUE(waitFor([&] { return UserInput::frameInWindow(pager).bottom() <= strip.top(); }, kWaitMs))
+        << UserInput::frameInWindow(pager).bottom() << " " << strip.top();
+    settle();
+    saveScreenshot(Window::mainWindow(), QString("control_unit_list_pager_%1").arg(GetParam()));
+    const QList<View*> dots = pager->findChildren<View*>(QRegularExpression("^pageDot"));
+    ASSERT_EQ(dots.size(), pager->numberOfPages());
+    const QList<QWidget*> pictures = list->attempScrollV()->findChildren<QWidget*>(QRegularExpression("^unit(Icon|Name)"));
+    ASSERT_GE(pictures.size(), 4);
+    for (View* dot : dots) {
+        const QRectF drawn = UserInput::frameInWindow(dot);
+        EXPECT_TRUE(UserInput::frameInWindow(screen->view()).contains(drawn));
+        for (QWidget* picture : pictures)
+            EXPECT_FALSE(drawn.intersects(UserInput::frameInWindow(picture)))
+                << dot->objectName().toStdString() << " over " << picture->objectName().toStdString();
+    }
+    // Let down, the dots are back where they were.
+    UserInput::tap(UserInput::pointIn(list->view(), {160, 40}));
+    ASSERT_TRUE(waitFor([&] { return screen->isHideAirGrayView(); }, kWaitMs));
+    EXPECT_TRUE(waitFor([&] { return UserInput::frameInWindow(pager) == home; }, kWaitMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, PagerOverUnitListTest, ::testing::Values("zh-Hans", "en"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "en" ? std::string("English") : std::string("Chinese");
+                         });
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "attemperation/airErrorViewController.h"
 #include "attemperation/airGrayViewController.h"
+#include "attemperation/noGroupViewController.h"
 
 #include "kit/AlertView.h"
 #include "kit/Button.h"
@@ -135,6 +136,20 @@ TEST_F(NoUnitTextTest, TheNoUnitPageWithItsFirstTip)
     EXPECT_TRUE(fitsInEveryLanguage("no_unit", [&](attemperationMainViewController* screen) {
         return screen->currentViewType() == attemperationMainViewController::kNoUnitView
                && waitFor([] { return !AlertView::visibleAlerts().isEmpty(); }, kWaitMs);
+    }));
+}
+
+// The tips put off with their way-out button: the page's own word and its Add button.
+TEST_F(NoUnitTextTest, TheNoUnitPageAfterTheTipsArePutOff)
+{
+    EXPECT_TRUE(fitsInEveryLanguage("no_unit_put_off", [&](attemperationMainViewController* screen) {
+        AlertView* tip = nullptr;
+        if (screen->currentViewType() != attemperationMainViewController::kNoUnitView
+            || !waitFor([&] { return (tip = AlertView::visibleAlerts().value(0)) != nullptr; }, kWaitMs))
+            return false;
+        UserInput::tap(tip->buttonAtIndex(tip->cancelButtonIndex()));
+        QWidget* add = screen->noGroupPage()->addButton();
+        return UserInput::waitUntilReachable(add) && AlertView::visibleAlerts().isEmpty();
     }));
 }
 

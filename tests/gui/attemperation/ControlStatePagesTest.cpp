@@ -1,15 +1,19 @@
 // The no-unit page of the control tab: a master is led by the binding tips to the network list
 // with the kind of unit chosen; the add-group page's refusal for a lone unit.
 #include "ControlScreenFixture.h"
+#include "DrawnScreen.h"
 
 #include "attemperation/addGroupViewController.h"
 #include "attemperation/noGroupViewController.h"
 #include "attemperation/offlineViewController.h"
 
 #include "kit/BlockAlertView.h"
+#include "kit/Button.h"
+#include "kit/Window.h"
 #include "kit/Label.h"
 
 #include "network/User.h"
+#include "util/StringAdditions.h"
 #include "util/Base64.h"
 
 namespace {
@@ -30,6 +34,8 @@ protected:
         EXPECT_TRUE(networkListKinds.empty());
         EXPECT_TRUE(menuOnTop());
     }
+
+    void putOffTheTipsThenAddFromThePage();
 
     AlertView* waitForAlert(int tag)
     {
@@ -115,6 +121,67 @@ TEST_F(NoUnitControlTest, AFamilyMemberIsToldThatNoUnitIsThereToOperate)
     EXPECT_TRUE(UserInput::isReachable(notice->buttonAtIndex(0)));
     pressAndExpectNothingToFollow(notice, 0);
     EXPECT_TRUE(shown(screen->noGroupPage()));
+}
+
+// Once the tips are put off, the page itself says why it is empty and its Add button leads the
+// master through the same tips again, in the interface's way, to the network list.
+void NoUnitControlTest::putOffTheTipsThenAddFromThePage()
+{
+    const bool chinese = StringAdditions::isChineseInterface();
+    const int firstTag = chinese ? noGroupViewController::kKindChooserTag : noGroupViewController::kAirConditionerStep1Tag;
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    noGroupViewController* page = screen->noGroupPage();
+    AlertView* putOff = waitForAlert(firstTag);
+    ASSERT_TRUE(putOff);
+    pressAndExpectNothingToFollow(putOff, 0);
+
+    // The word is drawn where it stands, in sight.
+    ASSERT_TRUE(waitFor([&] { return page->caption()->isVisible(); }, kWaitMs));
+    EXPECT_EQ(page->caption()->text(), text("NOAirconNorGroupMessage"));
+    EXPECT_TRUE(UserInput::frameInWindow(screen->view()).contains(UserInput::frameInWindow(page->caption())));
+    EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(page->caption())), 50);
+    Button* add = page->addButton();
+    ASSERT_TRUE(UserInput::waitUntilReachable(add));
+    EXPECT_EQ(add->currentTitle(), text("NeedBindAirconRightButton"));
+    EXPECT_TRUE(textFits(Window::mainWindow()));
+    saveScreenshot(Window::mainWindow(), chinese ? "control_no_unit_page_zh" : "control_no_unit_page_en");
+
+    UserInput::tap(add);
+    AlertView* first = waitForAlert(firstTag);
+    ASSERT_TRUE(first);
+    press(first, 1);
+    if (chinese)
+        press(waitForAlert(noGroupViewController::kAirConditionerStep1Tag), 1);
+    press(waitForAlert(noGroupViewController::kLastStepTag), 1);
+    ASSERT_TRUE(waitFor([&] { return navigation()->topViewController()->objectName() == "networkListStandIn"; }, kWaitMs));
+    EXPECT_EQ(networkListKinds, std::vector<int>{noGroupViewController::kAirConditioner});
+}
+
+TEST_F(NoUnitControlTest, AfterNotNowThePageSaysSoAndItsAddButtonStartsTheTipsAgain)
+{
+    putOffTheTipsThenAddFromThePage();
+}
+
+TEST_F(NoUnitControlTest, AfterCancelTheChineseChooserComesAgainFromThePagesAddButton)
+{
+    setLanguage("zh-Hans");
+    putOffTheTipsThenAddFromThePage();
+}
+
+// A family member gets the word and no button.
+TEST_F(NoUnitControlTest, AFamilyMembersPageSaysThereIsNothingToOperateAndOffersNoAdd)
+{
+    accounts.addAccount(kAccount, {Base64::base64Encode(kPassword), "2", "", ""});
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr; }, kWaitMs));
+    pressAndExpectNothingToFollow(onlyAlert(), 0);
+    noGroupViewController* page = screen->noGroupPage();
+    ASSERT_TRUE(waitFor([&] { return page->caption()->isVisible(); }, kWaitMs));
+    EXPECT_EQ(page->caption()->text(), text("NOAirconToOperationMessage"));
+    EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(page->caption())), 50);
+    EXPECT_FALSE(UserInput::isReachable(page->addButton()));
 }
 
 }  // namespace

@@ -29,10 +29,12 @@
 #include "kit/WebView.h"
 #include "kit/Window.h"
 
+#include "network/SafeHtml.h"
 #include "util/Log.h"
 #include "util/UserDefaults.h"
 
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <QTextBrowser>
@@ -527,6 +529,54 @@ TEST_F(AboutAndHelpPageTest, DeeplyNestedAndHugeAboutPagesEndWithTheirTextOrANot
         if (!c.fails) {
             EXPECT_FALSE(text.contains("<table>"));
         }
+        goBack();
+    }
+}
+
+// A page that cannot be shown says so in a notice the user can read on the page's dark
+// backdrop: an About page too large to show, and a help document whose reader was given up
+// after its bound.
+TEST_F(AboutAndHelpPageTest, APageThatCannotBeShownSaysSoInANoticeReadableOnThePage)
+{
+    ASSERT_NO_FATAL_FAILURE(logInToMenu());
+    // A reader that never answers, given up soon.
+    QTemporaryDir folder;
+    const QString program = folder.filePath("silent-reader");
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ncat >/dev/null\nexec sleep 600\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    PdfDocumentReader::setProgramForTests(program);
+    PdfDocumentReader::setReadBoundForTests(std::chrono::milliseconds(800));
+    auto restore = qScopeGuard([] {
+        PdfDocumentReader::setProgramForTests({});
+        PdfDocumentReader::setReadBoundForTests(std::chrono::milliseconds(0));
+    });
+    // Just over what the page reader takes.
+    pages.setPage("/public/about_en.htm", HostileDocuments::largeHtml(SafeHtml::Limits{}.maxInputBytes + 1024),
+                  "text/html; charset=utf-8");
+    documents.setNewest("enus", {"8", standin.baseAddress() + kHelpEn});
+    const QString notice = QString::fromStdString(LocalizedStrings::text("pageTooLarge"));
+    struct Case {
+        const char* name;
+        int row;  // of the settings tab
+    };
+    for (const Case& c : {Case{"an About page too large", 0}, Case{"a help document given up", 2}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(openFromSettings(c.row));
+        // The load ended with something shown (a given-up document used to leave nothing).
+        ASSERT_TRUE(waitFor([&] { return page()->isViewLoaded() && page()->webView()->content() != WebView::Content::None
+                                         && !page()->webView()->isLoading() && !page()->waitView(); }, 4 * kWaitMs));
+        settle();
+        QTextBrowser* text = page()->webView()->textBrowser();
+        ASSERT_TRUE(UserInput::isReachable(text));
+        EXPECT_TRUE(text->document()->toPlainText().contains(notice)) << text->document()->toPlainText().toStdString();
+        // Where the notice is drawn, its letters stand far apart from what lies around them.
+        const QRectF browser = UserInput::frameInWindow(text);
+        const QRectF shown(browser.topLeft(), QSizeF(browser.width(), std::min(browser.height(), text->document()->size().height())));
+        EXPECT_GT(DrawnScreen::inkPixels(shown, 120), 200) << "notice area " << shown.height();
+        saveScreenshot(app->window(), QString("web_page_notice_%1").arg(c.row));
         goBack();
     }
 }

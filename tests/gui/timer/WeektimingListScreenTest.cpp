@@ -4,6 +4,7 @@
 
 #include "EditWeektimingViewController.h"
 #include "WeektimingCell.h"
+#include "WeektimingSettingCell.h"
 #include "WeektimingViewController.h"
 
 #include "kit/ImageView.h"
@@ -66,6 +67,12 @@ protected:
         QWidget* header = list->tableView()->headerViewForSection(section);
         auto* label = header ? header->findChild<Label*>("sectionTitle") : nullptr;
         return label ? label->text() : QString();
+    }
+
+    // A text in sight: shown, and wholly inside the area that shows it.
+    static bool shownWithin(QWidget* text, QWidget* area)
+    {
+        return text->isVisible() && UserInput::frameInWindow(area).contains(UserInput::frameInWindow(text));
     }
 
     QPointer<WeektimingViewController> list;
@@ -355,6 +362,52 @@ TEST_F(WeektimingListScreenTest, FailedFetchesShowTheirAlertAndKeepTheRows)
         press(onlyAlert(), 0);
         ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }));
     }
+}
+
+// The power words of a timer say on and off, never the language's yes and no: on the row of a
+// timer that switches its units off, and on the editor's power row that it opens.
+TEST_F(WeektimingListScreenTest, PowerSaysOnAndOffNeverYesAndNoInEveryLanguage)
+{
+    for (const std::string& language : interfaceLanguages()) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        const QStringList yesAndNo{text("yesText").toUpper(), text("noText").toUpper()};
+        openList();
+        WeektimingCell* off = nullptr;
+        IndexPath offRow{0, 0};
+        TableView* table = list->tableView();
+        for (int section = 0; section < table->numberOfSections() && !off; ++section)
+            for (int row = 0; row < table->numberOfRowsInSection(section) && !off; ++row)
+                if (WeektimingCell* cell = cellAt(section, row); cell && cell->timeLabel()->text() == "23:00") {
+                    off = cell;
+                    offRow = {section, row};
+                }
+        ASSERT_TRUE(off);
+        // The row brought into sight, as a user scrolls to it.
+        const QRectF rect = table->rectForRowAtIndexPath(offRow);
+        table->setContentOffset(QPointF(0, std::max(0.0, rect.bottom() - table->height())));
+        settle();
+        off = cellAt(offRow.section, offRow.row);
+        ASSERT_TRUE(off);
+        ASSERT_TRUE(shownWithin(off->offLabel(), table));
+        EXPECT_FALSE(yesAndNo.contains(off->offLabel()->text().toUpper())) << off->offLabel()->text().toStdString();
+
+        UserInput::tap(table->cellForRowAtIndexPath(offRow));
+        ASSERT_TRUE(waitFor([&] { return qobject_cast<EditWeektimingViewController*>(navigation->topViewController()); }));
+        settle();
+        auto* editor = qobject_cast<EditWeektimingViewController*>(navigation->topViewController());
+        auto* power = qobject_cast<WeektimingSettingCell*>(editor->tableView()->cellForRowAtIndexPath(
+            {editor->tableIndexForSettingIndex(EditWeektimingViewController::PowerSetting), 0}));
+        ASSERT_TRUE(power);
+        for (Label* word : {power->powerOnLabel(), power->powerOffLabel()}) {
+            EXPECT_TRUE(shownWithin(word, editor->tableView()));
+            EXPECT_FALSE(yesAndNo.contains(word->text().toUpper())) << word->text().toStdString();
+        }
+        saveScreenshot(Window::mainWindow(), QString("timer_editor_power_words_%1").arg(QString::fromStdString(language)));
+        navigation->popViewController(false);
+        settle();
+    }
+    setLanguage("en");
 }
 
 }  // namespace

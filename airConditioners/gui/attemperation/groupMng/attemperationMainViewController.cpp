@@ -294,7 +294,7 @@ void attemperationMainViewController::initlizationAllSubViews()
     m_bRefrashAirConStatus = true;
 
     const double lower = Screen::isTall() ? ControlUi::kTallExtra : 0;
-    m_pageController = new commonPagecontrol(QRectF(0, kPagerY + lower, ControlUi::kPageWidth, kPagerHeight), root);
+    m_pageController = new commonPagecontrol(pagerFrame(), root);
     m_pageController->setObjectName("pageController");
     m_pageController->setBackgroundColor(Qt::transparent);
     m_pageController->setUserInteractionEnabled(false);
@@ -699,6 +699,11 @@ void attemperationMainViewController::setPageCtrlStatus()
     m_pageController->setNumberOfPages(groups + 1);
     m_pageController->setCurrentPage(m_currentPageIndex);
     resetPageControllerDotImg();
+}
+
+QRectF attemperationMainViewController::pagerFrame()
+{
+    return QRectF(0, kPagerY + (Screen::isTall() ? ControlUi::kTallExtra : 0), ControlUi::kPageWidth, kPagerHeight);
 }
 
 void attemperationMainViewController::resetPageControllerDotImg()

@@ -195,6 +195,8 @@ private:
     void startPageTransition();
     // Raises the unit list by lift from its place below the page (0: back there), then calls done.
     void slideView(double lift, std::function<void()> done);
+    // Where the pager's dots stand while the unit list is down.
+    static QRectF pagerFrame();
     void setVideoPause(bool pause);
     void doneHideSleepView();
     void didShowSleepView();

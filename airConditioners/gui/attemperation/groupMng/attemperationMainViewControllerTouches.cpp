@@ -159,11 +159,26 @@ void attemperationMainViewController::slideView(double lift, std::function<void(
                                                             - view()->mapTo(view()->window(), QPoint(0, 0)).y());
     const double risen = std::min(0.0, visibleBottom - from.height());
     const QRectF to(from.x(), lift > 0 ? risen + kListLift - lift : kListLift - lift, from.width(), from.height());
+    // The pager's dots rise with the list to just above its strip, as they would with the whole
+    // view moved up: left in place they would stand among the units' pictures.
+    const QRectF pagerHome = pagerFrame();
+    const double stripTop = to.bottom() - airGrayViewController::kStripHeight;
+    const QRectF pagerTo = lift > 0 ? pagerHome.translated(0, std::min(0.0, stripTop - pagerHome.bottom())) : pagerHome;
     if (!Animations::enabled()) {
         list->setFrame(to);
+        if (m_pageController)
+            m_pageController->setFrame(pagerTo);
         if (done)
             done();
         return;
+    }
+    if (m_pageController) {
+        auto* pagerSlide = new QPropertyAnimation(m_pageController, "geometry", m_pageController);
+        pagerSlide->setDuration(int(ControlTimings::listSlide().count()));
+        pagerSlide->setEasingCurve(QEasingCurve::InOutQuad);
+        pagerSlide->setStartValue(m_pageController->frame().toRect());
+        pagerSlide->setEndValue(pagerTo.toRect());
+        pagerSlide->start(QAbstractAnimation::DeleteWhenStopped);
     }
     auto* slide = new QPropertyAnimation(list, "geometry", list);
     slide->setDuration(int(ControlTimings::listSlide().count()));
