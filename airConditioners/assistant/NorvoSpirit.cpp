@@ -1,5 +1,8 @@
 #include "NorvoSpirit.h"
 
+#include <QEvent>
+#include <QTimer>
+
 #include "AssistantTimings.h"
 #include "AudioDevices.h"
 #include "AudioInput.h"
@@ -236,6 +239,7 @@ void NorvoSpirit::enableSpirit()
             return;
         self->setFrame(QRectF());
         self->m_isSpiritEnabled = true;
+        self->resumeBlinkingWhenSeen();
         if (self->m_delegate)
             self->m_delegate->onNorvoSpiritEnabled(self);
     });
@@ -367,16 +371,22 @@ void NorvoSpirit::startOpenEyeAnimation()
     stopSpiritAnimation();
     showPicture(QStringLiteral("open"));
     QPointer<NorvoSpirit> self(this);
-    // A blink nobody sees is left out (no picture changes, nothing is painted); the figure is
-    // looked at again when the next one is due.
+    // A blink nobody sees is left out (no picture changes, nothing is painted), and so are the
+    // ones after it: no timer runs until the figure can be seen again, which its window's
+    // and its own showing, and switching it on, tell.
     if (!isFigureSeen()) {
         ++m_blinksLeftOut;
-        UIUtil::performAfterDelay(m_spiritImageView, AssistantTimings::blinkInterval(), [self] {
-            if (self)
-                self->startOpenEyeAnimation();
-        });
+        m_blinkPaused = true;
+        m_spiritImageView->installEventFilter(this);
+        if (QWidget* window = m_spiritImageView->window(); window != m_watchedWindow) {
+            if (m_watchedWindow)
+                m_watchedWindow->removeEventFilter(this);
+            m_watchedWindow = window;
+            window->installEventFilter(this);
+        }
         return;
     }
+    m_blinkPaused = false;
     // One blink: eyes closed for the blink, then open again; the next blink 2 s later.
     ++m_blinksShown;
     UIUtil::performAfterDelay(m_spiritImageView, AssistantTimings::blink() / 2, [self] {
@@ -391,6 +401,28 @@ void NorvoSpirit::startOpenEyeAnimation()
         if (self)
             self->startOpenEyeAnimation();
     });
+}
+
+void NorvoSpirit::resumeBlinkingWhenSeen()
+{
+    if (!m_blinkPaused)
+        return;
+    // Looked at once the event that may have shown the figure is through.
+    QPointer<NorvoSpirit> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->m_blinkPaused && self->isFigureSeen())
+            self->startOpenEyeAnimation();
+    });
+}
+
+bool NorvoSpirit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_blinkPaused && (watched == m_watchedWindow || watched == m_spiritImageView)) {
+        const auto type = event->type();
+        if (type == QEvent::Show || type == QEvent::WindowStateChange)
+            resumeBlinkingWhenSeen();
+    }
+    return View::eventFilter(watched, event);
 }
 
 void NorvoSpirit::onSpeakBtnPressed()

@@ -100,6 +100,8 @@ public:
     // Blinks shown, and blinks left out because nobody could see the figure, so far.
     long long blinksShown() const { return m_blinksShown; }
     long long blinksLeftOut() const { return m_blinksLeftOut; }
+    // Whether blinking waits, with no timer running, for the figure to be seen again.
+    bool isBlinkPaused() const { return m_blinkPaused; }
     QSRecognizer* recognizer() const { return m_recognizer.get(); }
     // A keyword request is on its way or its reply is being handled.
     bool isAdjustingKeywords() const { return !m_request.isNull(); }
@@ -119,6 +121,9 @@ private:
     // Whether anyone can see the figure: switched on, on the page shown, in a window that is
     // neither hidden nor minimised.
     bool isFigureSeen() const;
+    // Blinks again once the figure can be seen, when blinking waits for that.
+    void resumeBlinkingWhenSeen();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void playSound(const QString& name);
     void onSpiritSingleTapped();
     void onSpiritDoubleTapped();
@@ -158,6 +163,8 @@ private:
     QHash<QString, QPixmap> m_pictures;
     long long m_blinksShown = 0;
     long long m_blinksLeftOut = 0;
+    bool m_blinkPaused = false;
+    QPointer<QWidget> m_watchedWindow;
     QPointer<WebSeviceRequst> m_request;
 
     View* m_backgroundView;

@@ -1,5 +1,6 @@
 #include "DataEnvironment.h"
 #include "NorvoSpirit.h"
+#include "UIUtil.h"
 #include "SpeechCloudSynthesizerControl.h"
 #include "SpiritArtwork.h"
 
@@ -159,14 +160,18 @@ TEST_F(NorvoSpiritTest, ABubbleAppearsAfterItsDelayStaysAndANewTextRestartsIt)
 }
 
 // The figure blinks while it can be seen; while the window is minimised or hidden, or the
-// figure is switched off, its blinks are left out (nothing changes, nothing is painted) and come
-// back with the window.
+// figure is switched off, its blinks are left out (nothing changes, nothing is painted) and no
+// timer runs for them, so nothing wakes the app; they come back with the window.
 TEST_F(NorvoSpiritTest, TheFigureBlinksOnlyWhileSomeoneCanSeeIt)
 {
     const auto closedEyes = [&] { return spirit->spiritPictureName().contains(QStringLiteral("close_eye")); };
+    const auto waitsWithNoTimer = [&] {
+        return spirit->isBlinkPaused() && !UIUtil::hasRunningAnimation(spirit->spiritImageView());
+    };
     // Switched off, nobody sees it.
     spirit->setSpiritType(0);
-    WAIT_UNTIL(spirit->blinksLeftOut() >= 2);
+    WAIT_UNTIL(waitsWithNoTimer());
+    EXPECT_GE(spirit->blinksLeftOut(), 1);
     EXPECT_EQ(spirit->blinksShown(), 0);
     switchOn();
     WAIT_UNTIL(closedEyes());
@@ -176,11 +181,10 @@ TEST_F(NorvoSpiritTest, TheFigureBlinksOnlyWhileSomeoneCanSeeIt)
             Window::mainWindow()->showMinimized();
         else
             Window::mainWindow()->hide();
-        // The blink under way ends with open eyes; the next ones are left out.
+        // The blink under way ends with open eyes; the next one is left out and blinking waits.
         WAIT_UNTIL(!closedEyes());
         const long long shown = spirit->blinksShown();
-        const long long leftOut = spirit->blinksLeftOut();
-        WAIT_UNTIL(spirit->blinksLeftOut() >= leftOut + 2);
+        WAIT_UNTIL(waitsWithNoTimer());
         EXPECT_EQ(spirit->blinksShown(), shown);
         EXPECT_FALSE(closedEyes());
         Window::mainWindow()->showNormal();
