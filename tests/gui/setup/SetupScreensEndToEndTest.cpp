@@ -5,6 +5,10 @@
 
 #include "DrawnScreen.h"
 
+#include <QRegularExpression>
+
+#include <optional>
+
 #include "AirCityViewController.h"
 
 #include "kit/ImageView.h"
@@ -252,6 +256,56 @@ TEST_F(SetupScreensTest, TheEntryTakesTheGroupNamesOwnSymbolsAndNamesAsWideAsFiv
         EXPECT_EQ(top<EditGroupViewController>(), entry);
         backToMenu();
     }
+}
+
+// A room name is as long as it is wide on the field: five Chinese characters, about eight
+// letters. The refusal says that rule, with its own numbers, in every language, and the
+// names it speaks of pass while a wider one is refused.
+TEST_F(SetupScreensTest, TheEntrysWidthRefusalSaysTheRuleItChecksInEveryLanguage)
+{
+    launchApp(true);
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    // What the entry does with the name: the message of its refusal, or nothing when it passes.
+    const auto enter = [&](const QString& name) -> std::optional<QString> {
+        auto* entry = new EditGroupViewController(QString());
+        entry->setExistGroupNames({"Living"});
+        navigation()->pushViewController(entry, true);
+        waitFor([&] { return top<EditGroupViewController>() == entry; }, kWaitMs);
+        UserInput::waitUntilReachable(entry->textField());
+        type(entry->textField(), name);
+        for (const BarButtonItem& item : entry->navigationItem()->rightBarButtonItems())
+            if (auto* button = qobject_cast<Button*>(item.customView))
+                tap(button);
+        waitFor([&] { return menuOnTop() != nullptr || XUIAlertView::getAlertOnshow() != nullptr; }, kWaitMs);
+        XUIAlertView* shown = XUIAlertView::getAlertOnshow();
+        if (!shown)
+            return std::nullopt;
+        const QString message = QString("%1: %2").arg(shown->tag()).arg(shown->message());
+        answerAlert();
+        backToMenu();
+        return message;
+    };
+    for (const char* language : {"en", "es", "es-MX", "fr", "it", "ru", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        const std::optional<QString> refusal = enter("Guest room");
+        ASSERT_TRUE(refusal);
+        ASSERT_TRUE(refusal->startsWith("13204: ")) << refusal->toStdString();
+        // The numbers the user reads: the letters and the Chinese characters that fit.
+        QStringList numbers;
+        static const QRegularExpression digits("[0-9]+");
+        for (auto match = digits.globalMatch(*refusal); match.hasNext();)
+            numbers << match.next().captured();
+        numbers.removeFirst();  // the tag
+        numbers.sort();
+        EXPECT_EQ(numbers, (QStringList{"5", "8"})) << refusal->toStdString();
+        EXPECT_FALSE(enter(chinese(5))) << "five Chinese characters";
+        EXPECT_TRUE(enter(chinese(6))) << "six Chinese characters";
+        for (const char* eightLetters : {"Bathroom", "Basement", "Playroom"})
+            EXPECT_FALSE(enter(eightLetters)) << eightLetters;
+        EXPECT_TRUE(enter("Kitchen area"));
+    }
+    setLanguage("en");
 }
 
 TEST_F(SetupScreensTest, ThePasswordScreenHasATitleAndItsNextButtonKeepsItsRoundEndsBelowTheField)
