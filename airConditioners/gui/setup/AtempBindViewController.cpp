@@ -411,7 +411,7 @@ void AtempBindViewController::OK()
     m_textField->resignFirstResponder();
     const QString name = m_textField->text();
     if (name.isEmpty()) {
-        XAlertFactory::GetAlertByTag(kNoNickNameTag, this)->show();
+        showCatalogueAlert(kNoNickNameTag, "NONickNamePurifierMessage");
         return;
     }
     if (const auto problem = nickNameProblem(name)) {
@@ -421,7 +421,7 @@ void AtempBindViewController::OK()
     }
     const std::optional<std::string> city = m_adC ? m_adC->cityid() : std::nullopt;
     if (!city || city->empty() || *city == "(null)") {
-        XAlertFactory::GetAlertByTag(kNoCityTag, this)->show();
+        showCatalogueAlert(kNoCityTag, "NOCityNamePurifierMessage");
         return;
     }
     if (!m_adC || !m_confD)
@@ -446,6 +446,15 @@ void AtempBindViewController::OK()
     m_run.reset();
     m_run = std::make_unique<ConfigurationRun>(m_adC, *m_confD, name.toStdString(), m_groupName.toStdString(), events);
     m_run->start();
+}
+
+// The catalogue's texts speak of an air conditioner; a purifier's form names the purifier.
+void AtempBindViewController::showCatalogueAlert(int tag, const char* purifierMessage)
+{
+    XUIAlertView* alert = XAlertFactory::GetAlertByTag(tag, this);
+    if (m_kind == 1)
+        alert->setMessage(SetupUi::text(purifierMessage));
+    alert->show();
 }
 
 void AtempBindViewController::showProgress(const QString& message, double progress)
@@ -483,7 +492,7 @@ void AtempBindViewController::showStage(int stage)
 void AtempBindViewController::configurationFailed()
 {
     dismissProgress();
-    XAlertFactory::GetAlertByTag(kBindFailedTag, this)->show();
+    showCatalogueAlert(kBindFailedTag, "BindFaildPurifierMessage");
 }
 
 void AtempBindViewController::cloudUnreachable()

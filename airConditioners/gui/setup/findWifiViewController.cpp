@@ -66,11 +66,17 @@ void findWifiViewController::viewDidLoad()
     m_tableView->setObjectName("wifiTable");
     const QFontMetricsF metrics(Fonts::systemFont(kHeaderFontSize));
     const QRectF needed = metrics.boundingRect(QRectF(0, 0, kHeaderWidth, kHeaderMaxHeight), Qt::TextWordWrap,
-                                               SetupUi::text("pleaseSelectNetWorkNorvo"));
+                                               headerText());
     m_headerSize = QSizeF(kHeaderWidth, needed.height() + 8);
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
     SetupUi::setTitle(this, SetupUi::text("selectWifi"));
+}
+
+// A purifier is named as such; the other kinds are air conditioners.
+QString findWifiViewController::headerText() const
+{
+    return SetupUi::text(m_kind == 1 ? "pleaseSelectNetWorkPurifier" : "pleaseSelectNetWorkNorvo");
 }
 
 QWidget* findWifiViewController::viewForHeaderInSection(TableView*, int section)
@@ -82,7 +88,7 @@ QWidget* findWifiViewController::viewForHeaderInSection(TableView*, int section)
     label->setObjectName("networkHeader");
     label->setNumberOfLines(5);
     label->setTextColor(kGrey);
-    label->setText(SetupUi::text("pleaseSelectNetWorkNorvo"));
+    label->setText(headerText());
     return header;
 }
 

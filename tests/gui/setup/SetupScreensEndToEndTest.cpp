@@ -121,6 +121,52 @@ TEST_F(SetupScreensTest, TheFormChecksTheNicknameThenTheCityAndKeepsWhatWasTyped
     EXPECT_EQ(label->text(), place("101010200"));
 }
 
+// In the Chinese interface, the only one that adds purifiers, the purifier's road names the
+// purifier: the network list's words and the form's refusals.
+TEST_F(SetupScreensTest, ThePurifiersRoadNamesThePurifierInChinese)
+{
+    Settings::shared().set("setup", "default_city_id", "");
+    setLanguage("zh-Hans");
+    startModule();
+    module->setRefuseConfigurations(5);
+    const QString purifier = QString::fromUtf8("净化器");
+    const QString airConditioner = QString::fromUtf8("空调");
+    findWifiViewController* list = openNetworkList(1);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitFor([&] { return list->tableView()->numberOfRowsInSection(0) == 3; }, kWaitMs));
+    auto* header = list->tableView()->findChild<Label*>("networkHeader");
+    ASSERT_TRUE(header && header->isVisible());
+    EXPECT_TRUE(header->text().contains(purifier)) << header->text().toStdString();
+    EXPECT_FALSE(header->text().contains(airConditioner)) << header->text().toStdString();
+    saveScreenshot(app->window(), "provisioning_purifier_network_list");
+
+    AtempBindViewController* form = openForm(list);
+    ASSERT_TRUE(form);
+    const auto refusal = [&](const QString& name, int tag) {
+        setNickName(form, name);
+        tap(form->nextButton());
+        XUIAlertView* shown = alertWithTag(tag);
+        if (!shown)
+            return QString("no alert %1").arg(tag);
+        const QString message = shown->message();
+        press(shown, 0);
+        waitFor([&] { return XUIAlertView::getAlertOnshow() == nullptr; }, kWaitMs);
+        return message;
+    };
+    for (const QString& message : {refusal("", 13206), refusal(purifier, 13207)}) {
+        EXPECT_TRUE(message.contains(purifier)) << message.toStdString();
+        EXPECT_FALSE(message.contains(airConditioner)) << message.toStdString();
+    }
+    tapCell(form->tableView()->cellForRowAtIndexPath({2, 0}));
+    pickInBeijing("101010200");
+    ASSERT_TRUE(waitFor([&] { return top<AtempBindViewController>() == form; }, kWaitMs));
+    const QString failed = refusal(purifier, 13208);
+    EXPECT_TRUE(failed.contains(purifier)) << failed.toStdString();
+    EXPECT_FALSE(failed.contains(airConditioner)) << failed.toStdString();
+    EXPECT_EQ(module->configMessages(), 3);
+    setLanguage("en");
+}
+
 TEST_F(SetupScreensTest, AGroupNamedOnTheEntryScreenBecomesTheFormsChoiceBeforeTheNewGroupEntry)
 {
     startModule();
