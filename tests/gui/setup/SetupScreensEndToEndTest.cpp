@@ -354,7 +354,7 @@ TEST_F(SetupScreensTest, TheEntrysWidthRefusalSaysTheRuleItChecksInEveryLanguage
     setLanguage("en");
 }
 
-TEST_F(SetupScreensTest, ThePasswordScreenHasATitleAndItsNextButtonKeepsItsRoundEndsBelowTheField)
+TEST_F(SetupScreensTest, ThePasswordScreenHasAnEmptyTitleAndItsNextButtonKeepsItsRoundEndsBelowTheField)
 {
     startModule();
     findWifiViewController* list = openNetworkList();
@@ -363,11 +363,15 @@ TEST_F(SetupScreensTest, ThePasswordScreenHasATitleAndItsNextButtonKeepsItsRound
     ASSERT_TRUE(screen);
     settle();
     saveScreenshot(app->window(), "provisioning_password");
+    // The bar names nothing: the network's name below says what the password is for.
     auto* title = qobject_cast<Label*>(screen->navigationItem()->titleView());
     ASSERT_TRUE(title);
-    EXPECT_EQ(title->text(), homeroad::text("wifiPasswordTitle"));
-    EXPECT_FALSE(title->text().isEmpty());
-    EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(title)), 20);
+    EXPECT_TRUE(title->text().isEmpty());
+    // Nothing stays drawn between the bar's buttons, once the push has ended (the Cancel
+    // button's right end reaches into the title's frame, the bar's bottom line may touch it).
+    const auto inkBetween = [&] { return DrawnScreen::inkPixels(UserInput::frameInWindow(title).adjusted(10, 2, -10, -2)); };
+    EXPECT_TRUE(waitFor([&] { return inkBetween() == 0; }, kWaitMs)) << inkBetween();
+    EXPECT_EQ(screen->titleLb()->text(), homeroad::text("wifiName").replace("%@", "HomeNet"));
 
     Button* next = screen->nextButton();
     EXPECT_EQ(View::frameOf(next), QRectF(55, 200, 200, 50));
