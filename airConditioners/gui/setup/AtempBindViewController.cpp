@@ -431,14 +431,8 @@ void AtempBindViewController::OK()
     events.stage = [this](int stage) { showStage(stage); };
     events.configurationFailed = [this] { configurationFailed(); };
     events.cloudUnreachable = [this] { cloudUnreachable(); };
-    events.bound = [this, name] {
+    events.bound = [this] {
         dismissProgress();
-        // The word that the unit is in: it stays over the screens while the unit manager
-        // starts again and the control tab comes back.
-        auto* added = new AlertView({}, SetupUi::text("unitAddedMessage").replace("%@", name), nullptr,
-                                    SetupUi::text("sure"));
-        added->setObjectName("unitAddedAlert");
-        added->show();
         if (m_overlay)
             m_overlay->showIndicatorEx(coveredView(), SetupUi::text("ProcessingStatus"), true, this);
         finishConfigAndDoLogin();

@@ -93,12 +93,10 @@ TEST_F(ProvisioningRoadTest, ANewUnitIsConfiguredBoundAndFoundOnTheHomeNetwork)
     // The hand-over: the manager starts again, "InitFinished" brings the menu back.
     ASSERT_TRUE(waitFor([&] { return menuOnTop() && navigation()->viewControllers().size() == 2; }));
     EXPECT_TRUE(overlayGone());
-    // Back on the control tab, a word says the unit was added.
-    AlertView* added = alertWithMessage(homeroad::text("unitAddedMessage").replace("%@", "Study"));
-    ASSERT_TRUE(added);
-    EXPECT_TRUE(added->isVisible());
-    saveScreenshot(app->window(), "provisioning_unit_added");
-    press(added, 0);
+    // The control tab itself says the unit is in: no alert stands over it.
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    EXPECT_EQ(XUIAlertView::getAlertOnshow(), nullptr);
+    saveScreenshot(app->window(), "provisioning_handed_over");
     EXPECT_EQ(loginScreen()->userName()->text(), QString(kAccount));
     std::shared_ptr<Aircon> unit;
     ASSERT_TRUE(waitFor([&] {
