@@ -251,7 +251,7 @@ TIMER_SWITCH_ON_END=(287 118) TIMER_SWITCH_OFF_END=(243 118)
 # and the form's Next.
 SETTINGS_UNITS_ROW=(160 158) UNITS_ADD=(291 42)
 FIRST_TIP_BUTTONS=(30 330 260 34) FIRST_TIP_NEXT=(228 347) SECOND_TIP_BUTTONS=(30 322 260 34) SECOND_TIP_NEXT=(228 339)
-FIRST_NETWORK=(160 134) WIFI_PASSWORD_FIELD=(205 214) WIFI_PASSWORD_NEXT=(155 289) NEW_UNIT_NEXT=(165 523) UNIT_ADDED_OK=(160 316)
+FIRST_NETWORK=(160 134) WIFI_PASSWORD_FIELD=(205 214) WIFI_PASSWORD_NEXT=(155 289) NEW_UNIT_NEXT=(165 523)
 HOME_WIFI_PASSWORD=home-wifi-42
 
 log_out() {
@@ -421,9 +421,8 @@ shot new_unit_form
 click "${NEW_UNIT_NEXT[@]}"
 WANT=1 wait_for "the service binds the new unit" has_requests device/dev_bind
 settled
-shot unit_added
-click "${UNIT_ADDED_OK[@]}"  # the word that the unit was added stays until closed
 menu_settled
+shot unit_added
 log_out 3
 
 # 9. The demo: an upward swipe on the login screen, a downward one on the menu.

@@ -1,6 +1,5 @@
 #include "LocationNode.h"
 
-#include "util/LocalizedStrings.h"
 #include "util/StringAdditions.h"
 
 #include <string_view>
@@ -19,9 +18,6 @@ constexpr LocalSubtree kLocalSubtrees[] = {
     {"ru", LocationNode::kRussianPrefix},
 };
 
-// The string table's key of a place's title: the prefix and the node id.
-constexpr const char* kStringKeyPrefix = "location.";
-
 }  // namespace
 
 std::string LocationNode::localizedTitle() const
@@ -36,10 +32,5 @@ std::string LocationNode::localizedTitle() const
             return m_titleLocal;
         break;
     }
-    // Places the tree has no title for in the interface language (the countries, outside
-    // their own subtree) take the string table's, so a picker does not mix in English.
-    const std::string key = std::string(kStringKeyPrefix) + m_nodeId;
-    if (LocalizedStrings::has(key))
-        return LocalizedStrings::text(key);
     return m_titleEn;
 }

@@ -411,7 +411,7 @@ void AtempBindViewController::OK()
     m_textField->resignFirstResponder();
     const QString name = m_textField->text();
     if (name.isEmpty()) {
-        XAlertFactory::GetAlertByTag(kNoNickNameTag, this)->show();
+        showCatalogueAlert(kNoNickNameTag, "NONickNamePurifierMessage");
         return;
     }
     if (const auto problem = nickNameProblem(name)) {
@@ -421,7 +421,7 @@ void AtempBindViewController::OK()
     }
     const std::optional<std::string> city = m_adC ? m_adC->cityid() : std::nullopt;
     if (!city || city->empty() || *city == "(null)") {
-        XAlertFactory::GetAlertByTag(kNoCityTag, this)->show();
+        showCatalogueAlert(kNoCityTag, "NOCityNamePurifierMessage");
         return;
     }
     if (!m_adC || !m_confD)
@@ -431,14 +431,8 @@ void AtempBindViewController::OK()
     events.stage = [this](int stage) { showStage(stage); };
     events.configurationFailed = [this] { configurationFailed(); };
     events.cloudUnreachable = [this] { cloudUnreachable(); };
-    events.bound = [this, name] {
+    events.bound = [this] {
         dismissProgress();
-        // The word that the unit is in: it stays over the screens while the unit manager
-        // starts again and the control tab comes back.
-        auto* added = new AlertView({}, SetupUi::text("unitAddedMessage").replace("%@", name), nullptr,
-                                    SetupUi::text("sure"));
-        added->setObjectName("unitAddedAlert");
-        added->show();
         if (m_overlay)
             m_overlay->showIndicatorEx(coveredView(), SetupUi::text("ProcessingStatus"), true, this);
         finishConfigAndDoLogin();
@@ -446,6 +440,15 @@ void AtempBindViewController::OK()
     m_run.reset();
     m_run = std::make_unique<ConfigurationRun>(m_adC, *m_confD, name.toStdString(), m_groupName.toStdString(), events);
     m_run->start();
+}
+
+// The catalogue's texts speak of an air conditioner; a purifier's form names the purifier.
+void AtempBindViewController::showCatalogueAlert(int tag, const char* purifierMessage)
+{
+    XUIAlertView* alert = XAlertFactory::GetAlertByTag(tag, this);
+    if (m_kind == 1)
+        alert->setMessage(SetupUi::text(purifierMessage));
+    alert->show();
 }
 
 void AtempBindViewController::showProgress(const QString& message, double progress)
@@ -483,7 +486,7 @@ void AtempBindViewController::showStage(int stage)
 void AtempBindViewController::configurationFailed()
 {
     dismissProgress();
-    XAlertFactory::GetAlertByTag(kBindFailedTag, this)->show();
+    showCatalogueAlert(kBindFailedTag, "BindFaildPurifierMessage");
 }
 
 void AtempBindViewController::cloudUnreachable()

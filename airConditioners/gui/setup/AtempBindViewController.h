@@ -85,6 +85,7 @@ private:
     void layoutForHeight();
     void addnewgroup(const std::string& name);
     void changeCityInfo(const std::string& cityId, const std::string& cityName);
+    void showCatalogueAlert(int tag, const char* purifierMessage);
     void showProgress(const QString& message, double progress);
     void dismissProgress();
     void showStage(int stage);

@@ -69,7 +69,7 @@ void WiFiPassViewController::viewDidLoad()
     m_nextButton->titleLabel()->setFont(Fonts::systemFont(kNextFontSize));
     m_nextButton->setImageToFitHeight();
     m_nextButton->addTarget(Control::TouchUpInside, [this](Control*) { OK(); });
-    SetupUi::setTitle(this, SetupUi::text("wifiPasswordTitle"));
+    SetupUi::setTitle(this, QString(""));
 }
 
 bool WiFiPassViewController::textFieldShouldReturn(TextField* field)

@@ -3,7 +3,6 @@
 #include "ADHocCtrler.h"
 #include "SetupTimings.h"
 #include "SetupUi.h"
-#include "SignalBars.h"
 #include "WiFiPassViewController.h"
 #include "WifiSettingsOpener.h"
 
@@ -37,10 +36,8 @@ constexpr double kHeaderMaxHeight = 2000;
 constexpr double kHeaderFontSize = 17;
 const QRectF kProcessingFrame(20, 0, 100, 25);
 const QColor kGrey(200, 200, 200);
-// The row's right end: the signal bars, then the disclosure arrow.
-const QRectF kSignalBars(0, 4, 22, 15);
-const QRectF kArrow(30, 0, 12, 21);
-const QSizeF kAccessorySize(42, 21);
+// The disclosure arrow at the row's right end.
+const QRectF kArrow(0, 0, 12, 21);
 }  // namespace
 
 findWifiViewController::findWifiViewController(WaitOverlay* overlay, QObject* parent)
@@ -66,11 +63,17 @@ void findWifiViewController::viewDidLoad()
     m_tableView->setObjectName("wifiTable");
     const QFontMetricsF metrics(Fonts::systemFont(kHeaderFontSize));
     const QRectF needed = metrics.boundingRect(QRectF(0, 0, kHeaderWidth, kHeaderMaxHeight), Qt::TextWordWrap,
-                                               SetupUi::text("pleaseSelectNetWorkNorvo"));
+                                               headerText());
     m_headerSize = QSizeF(kHeaderWidth, needed.height() + 8);
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
     SetupUi::setTitle(this, SetupUi::text("selectWifi"));
+}
+
+// A purifier is named as such; the other kinds are air conditioners.
+QString findWifiViewController::headerText() const
+{
+    return SetupUi::text(m_kind == 1 ? "pleaseSelectNetWorkPurifier" : "pleaseSelectNetWorkNorvo");
 }
 
 QWidget* findWifiViewController::viewForHeaderInSection(TableView*, int section)
@@ -82,7 +85,7 @@ QWidget* findWifiViewController::viewForHeaderInSection(TableView*, int section)
     label->setObjectName("networkHeader");
     label->setNumberOfLines(5);
     label->setTextColor(kGrey);
-    label->setText(SetupUi::text("pleaseSelectNetWorkNorvo"));
+    label->setText(headerText());
     return header;
 }
 
@@ -181,15 +184,19 @@ void findWifiViewController::FinishLoadData(bool found)
 }
 
 // The alert with blocks: each button does what its title says. Opening the Wi-Fi settings has
-// a button of its own, and the alert comes back for when the user returns from them.
+// a button of its own only when the machine has a program for them; the alert comes back for
+// when the user returns from them.
 void findWifiViewController::showNotFoundAlert()
 {
     const bool chinese = StringAdditions::isChineseInterface();
     const QString retry = SetupUi::text("TryToReConncet");
     const QString leave = SetupUi::text("cancel");
     const QString settings = SetupUi::text("openWifiSettings");
+    QStringList others{leave};
+    if (!WifiSettingsOpener::commandWords().empty())
+        others << settings;
     auto* alert = new BlockAlertView({}, SetupUi::text(chinese ? "TipsNotFindWifiForDevice" : "TipsNotFindWifiForZAC"),
-                                     retry, {leave, settings});
+                                     retry, others);
     alert->setObjectName("notFoundAlert");
     alert->setTag(kNotFoundAlertTag);
     QPointer<findWifiViewController> self(this);
@@ -225,14 +232,11 @@ TableViewCell* findWifiViewController::cellForRowAtIndexPath(TableView* tableVie
     const QString picture = SetupUi::positionPicture(indexPath.row, int(m_apArray.size()));
     SetupUi::setRowBackground(cell, picture + "_nor.png", picture + "_sel.png");
     cell->textLabel()->setText(QString::fromStdString(info.displayName()));
-    auto* accessory = new View(QRectF(QPointF(0, 0), kAccessorySize));
-    accessory->setUserInteractionEnabled(false);
-    auto* bars = new SignalBars(info.power(), accessory);
-    bars->setFrame(kSignalBars);
-    auto* arrow = new ImageView(Image::named("arrow_enter.png"), accessory);
+    cell->detailTextLabel()->setText(QString::number(info.power()));
+    auto* arrow = new ImageView(Image::named("arrow_enter.png"));
     arrow->setObjectName("arrow");
     View::setFrameOf(arrow, kArrow);
-    cell->setAccessoryView(accessory);
+    cell->setAccessoryView(arrow);
     return cell;
 }
 

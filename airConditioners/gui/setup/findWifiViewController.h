@@ -59,6 +59,7 @@ protected:
     void viewDidDisappear(bool animated) override;
 
 private:
+    QString headerText() const;
     void FinishLoadData(bool found);
     void showNotFoundAlert();
     void stopObserving();

@@ -84,13 +84,17 @@ TEST_F(CityTableTest, TitlesFollowTheInterfaceLanguage)
         {"fr", "20203", "Bretagne"},
         {"ru", "2080101", "Москва"},
         {"en", "2080101", "Moscow"},
-        // Countries outside their own subtree in the interface language, not in English.
-        {"fr", "101", "Chine"},
-        {"fr", "208", "Russie"},
-        {"ru", "202", "Франция"},
-        {"ru", "101", "Китай"},
-        {"es", "204", "Italia"},
-        {"it", "206", "Spagna"},
+        // A country outside the subtree of the interface language keeps its English title;
+        // its own country node is the subtree's first.
+        {"fr", "101", "China"},
+        {"fr", "208", "Russia"},
+        {"ru", "202", "France"},
+        {"ru", "101", "China"},
+        {"es", "204", "Italy"},
+        {"it", "206", "Spain"},
+        {"it", "204", "Italia"},
+        {"ru", "208", "Россия"},
+        {"es-MX", "206", "Spain"},
         {"en", "no-such-node", ""},
     };
     for (const auto& c : cases) {

@@ -143,7 +143,12 @@ TEST_F(GroupEditorTest, AGroupIsMadeFromTheAddGroupPageThenRenamedFilledEmptiedA
     typeName(editor, "Den\"", true);
     dismiss(alertWithMessage(text("specialSymbols")));
     typeName(editor, "Elevenchars", false);
-    dismiss(alertWithMessage(text("GroupNameOutOfRangMessage")));
+    // The refusal says the rule it checks: ten plain characters, five Chinese ones.
+    AlertView* tooLong = alertWithMessage(text("GroupNameOutOfRangMessage"));
+    ASSERT_TRUE(tooLong);
+    EXPECT_TRUE(tooLong->message().contains("10")) << tooLong->message().toStdString();
+    EXPECT_TRUE(tooLong->message().contains("5")) << tooLong->message().toStdString();
+    dismiss(tooLong);
     tapRowOf(editor, "A0B1C2D3E403");
     dismiss(alertWithMessage(text("GroupNameOutOfRangMessage")));
     // The name of a group that exists: refused when the editing ends and on a tap (alert 13321).

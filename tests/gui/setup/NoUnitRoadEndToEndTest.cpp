@@ -107,16 +107,8 @@ TEST_F(NoUnitRoadTest, TheNoUnitPageLeadsToTheNetworkListAndTheNewUnitIsOnTheCon
     ASSERT_TRUE(newUnit);
     EXPECT_GE(newUnit->connectionCount(), 1);
 
-    // The word that the unit was added stands over the tab until the user closes it.
-    AlertView* added = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (AlertView* shown : AlertView::visibleAlerts())
-            if (shown->objectName() == "unitAddedAlert")
-                added = shown;
-        return added != nullptr;
-    }, kWaitMs));
-    press(added, 0);
-    ASSERT_TRUE(waitFor([&] { return AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
+    // The unit's own page says it is in; no alert stands over the tab.
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
 
     // Its power button works from the bar as for any unit.
     const size_t received = newUnit->receivedMessages().size();

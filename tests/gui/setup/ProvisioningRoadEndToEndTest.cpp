@@ -6,12 +6,15 @@
 #include <QPointer>
 
 #include "DrawnScreen.h"
-#include "SignalBars.h"
+#include "TestEnvironment.h"
 
 #include "kit/ImageView.h"
 
 #include "basic/Aircon.h"
 #include "basic/AirconMng.h"
+#include "util/Settings.h"
+
+#include <filesystem>
 
 using namespace provisioning;
 
@@ -39,27 +42,25 @@ TEST_F(ProvisioningRoadTest, ANewUnitIsConfiguredBoundAndFoundOnTheHomeNetwork)
     ASSERT_TRUE(waitFor([&] { return list->tableView()->numberOfRowsInSection(0) == 3; }, kWaitMs));
     EXPECT_EQ(module->infoExchanges(), 1);
     EXPECT_TRUE(logHas("set pause monitor [1]"));
-    // Strongest first, each with its signal as bars and the arrow to go on; no raw levels.
-    EXPECT_EQ(shownNetworks(list), (std::vector<std::pair<QString, int>>{{"HomeNet", 4}, {"Cafe", 3}, {"Neighbour", 2}}));
-    std::vector<SignalBars*> bars;
+    // Strongest first, each with the module's signal level as a plain number beside the name
+    // and the arrow to go on.
+    EXPECT_EQ(shownNetworks(list), (std::vector<std::pair<QString, QString>>{
+                                       {"HomeNet", "-40"}, {"Cafe", "-60"}, {"Neighbour", "-75"}}));
+    std::vector<Label*> levels;
     for (int row = 0; row < 3; ++row) {
         TableViewCell* cell = list->tableView()->cellForRowAtIndexPath({0, row});
         ASSERT_TRUE(cell);
-        EXPECT_TRUE(cell->detailTextLabel()->text().isEmpty());
         EXPECT_TRUE(cell->findChild<ImageView*>("arrow") && cell->findChild<ImageView*>("arrow")->isVisible());
-        bars.push_back(cell->findChild<SignalBars*>("signalBars"));
-        ASSERT_TRUE(bars.back() && bars.back()->isVisible());
+        levels.push_back(cell->detailTextLabel());
     }
-    // Stronger signals draw more ink, once the list is in sight (the search's wait may still
-    // be fading over it).
-    std::vector<int> ink;
-    const bool stronger = waitFor([&] {
-        ink.clear();
-        for (SignalBars* bar : bars)
-            ink.push_back(DrawnScreen::inkPixels(UserInput::frameInWindow(bar), 40));
-        return ink[0] > ink[1] && ink[1] > ink[2];
+    // Each level is drawn, once the list is in sight (the search's wait may still be fading over it).
+    const bool drawn = waitFor([&] {
+        for (Label* level : levels)
+            if (!level->isVisible() || DrawnScreen::inkPixels(UserInput::frameInWindow(level), 40) < 10)
+                return false;
+        return true;
     }, kWaitMs);
-    EXPECT_TRUE(stronger) << ink[0] << " " << ink[1] << " " << ink[2];
+    EXPECT_TRUE(drawn);
     saveScreenshot(app->window(), "provisioning_network_list");
 
     AtempBindViewController* form = openForm(list);
@@ -92,12 +93,10 @@ TEST_F(ProvisioningRoadTest, ANewUnitIsConfiguredBoundAndFoundOnTheHomeNetwork)
     // The hand-over: the manager starts again, "InitFinished" brings the menu back.
     ASSERT_TRUE(waitFor([&] { return menuOnTop() && navigation()->viewControllers().size() == 2; }));
     EXPECT_TRUE(overlayGone());
-    // Back on the control tab, a word says the unit was added.
-    AlertView* added = alertWithMessage(homeroad::text("unitAddedMessage").replace("%@", "Study"));
-    ASSERT_TRUE(added);
-    EXPECT_TRUE(added->isVisible());
-    saveScreenshot(app->window(), "provisioning_unit_added");
-    press(added, 0);
+    // The control tab itself says the unit is in: no alert stands over it.
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    EXPECT_EQ(XUIAlertView::getAlertOnshow(), nullptr);
+    saveScreenshot(app->window(), "provisioning_handed_over");
     EXPECT_EQ(loginScreen()->userName()->text(), QString(kAccount));
     std::shared_ptr<Aircon> unit;
     ASSERT_TRUE(waitFor([&] {
@@ -153,14 +152,18 @@ TEST_F(ProvisioningRoadTest, TryingAgainAtOnceShowsTheNewSearchsOwnSearchingAler
 
 TEST_F(ProvisioningRoadTest, AModuleThatDoesNotAnswerGivesTheNotFoundAlertWhichSearchesAgainOrLeaves)
 {
+    const std::string opened = TestEnvironment::tempRoot() + "/wifi-settings-opened";
     struct Case {
         const char* name;
         bool listening;
         ModuleStandIn::InfoReply reply;
+        bool settingsCommand;  // a program that opens the machine's Wi-Fi settings is set
     };
-    for (const Case& c : {Case{"not listening", false, ModuleStandIn::InfoReply::Normal},
-                          Case{"malformed", true, ModuleStandIn::InfoReply::WrongBodyLength}}) {
+    for (const Case& c : {Case{"not listening", false, ModuleStandIn::InfoReply::Normal, false},
+                          Case{"malformed", true, ModuleStandIn::InfoReply::WrongBodyLength, true}}) {
         SCOPED_TRACE(c.name);
+        std::filesystem::remove(opened);
+        Settings::shared().set("device", "wifi_settings_command", c.settingsCommand ? "touch " + opened : "");
         if (c.listening) {
             startModule();
             module->setInfoReply(c.reply);
@@ -168,18 +171,20 @@ TEST_F(ProvisioningRoadTest, AModuleThatDoesNotAnswerGivesTheNotFoundAlertWhichS
         findWifiViewController* list = openNetworkList();
         ASSERT_TRUE(list);
         // The alert with blocks: white, the message left-aligned, a button for each way on,
-        // Wi-Fi settings named as such; it stays out of the one-alert slot.
+        // Wi-Fi settings only when the machine can open them; it stays out of the one-alert slot.
         AlertView* notFound = visibleAlertWithTag(findWifiViewController::kNotFoundAlertTag);
         ASSERT_TRUE(notFound);
         EXPECT_EQ(notFound->boxColor(), QColor(Qt::white));
         EXPECT_EQ(notFound->messageAlignment(), Qt::AlignLeft);
         EXPECT_EQ(notFound->message(), homeroad::text("TipsNotFindWifiForZAC"));
-        ASSERT_EQ(notFound->numberOfButtons(), 3);
+        ASSERT_EQ(notFound->numberOfButtons(), c.settingsCommand ? 3 : 2);
         EXPECT_EQ(notFound->buttonTitleAtIndex(0), homeroad::text("TryToReConncet"));
         EXPECT_EQ(notFound->buttonTitleAtIndex(1), homeroad::text("cancel"));
-        EXPECT_EQ(notFound->buttonTitleAtIndex(2), homeroad::text("openWifiSettings"));
+        if (c.settingsCommand) {
+            EXPECT_EQ(notFound->buttonTitleAtIndex(2), homeroad::text("openWifiSettings"));
+        }
         EXPECT_EQ(XUIAlertView::getAlertOnshow(), nullptr);
-        saveScreenshot(app->window(), "provisioning_not_found");
+        saveScreenshot(app->window(), QString("provisioning_not_found_%1").arg(c.settingsCommand ? "settings" : "plain"));
         QPointer<AlertView> shown = notFound;
         press(notFound, 0);  // try again: a new search, the same answer
         ASSERT_TRUE(waitFor([&] { return !shown; }, kWaitMs));
@@ -188,16 +193,18 @@ TEST_F(ProvisioningRoadTest, AModuleThatDoesNotAnswerGivesTheNotFoundAlertWhichS
         if (c.listening) {
             EXPECT_GE(module->infoRequests(), 4);
         }
-        // The settings open, and the alert waits for the user's return; no new search.
-        const int searches = c.listening ? module->infoRequests() : 0;
-        shown = notFound;
-        press(notFound, 2);
-        ASSERT_TRUE(waitFor([&] { return !shown; }, kWaitMs));
-        notFound = visibleAlertWithTag(findWifiViewController::kNotFoundAlertTag);
-        ASSERT_TRUE(notFound);
-        EXPECT_TRUE(logHas("can not open"));
-        if (c.listening) {
-            EXPECT_EQ(module->infoRequests(), searches);
+        if (c.settingsCommand) {
+            // The settings open, and the alert waits for the user's return; no new search.
+            const int searches = c.listening ? module->infoRequests() : 0;
+            shown = notFound;
+            press(notFound, 2);
+            ASSERT_TRUE(waitFor([&] { return !shown; }, kWaitMs));
+            notFound = visibleAlertWithTag(findWifiViewController::kNotFoundAlertTag);
+            ASSERT_TRUE(notFound);
+            EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(opened); }, kWaitMs));
+            if (c.listening) {
+                EXPECT_EQ(module->infoRequests(), searches);
+            }
         }
         EXPECT_EQ(top<findWifiViewController>(), list);
         press(notFound, 1);  // leave

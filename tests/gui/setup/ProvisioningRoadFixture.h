@@ -13,7 +13,6 @@
 #include "AtempBindViewController.h"
 #include "EditGroupViewController.h"
 #include "SetupTimings.h"
-#include "SignalBars.h"
 #include "basic/LinkTimings.h"
 #include "WiFiPassViewController.h"
 #include "cityViewController.h"
@@ -133,16 +132,14 @@ protected:
         navigation()->pushViewController(app->menuScreens().networkList(kind), true);
         return top<findWifiViewController>();
     }
-    // Rows of the list as shown: name and the bars of its signal.
-    std::vector<std::pair<QString, int>> shownNetworks(findWifiViewController* list) const
+    // Rows of the list as shown: name and signal level.
+    std::vector<std::pair<QString, QString>> shownNetworks(findWifiViewController* list) const
     {
-        std::vector<std::pair<QString, int>> rows;
+        std::vector<std::pair<QString, QString>> rows;
         TableView* table = list->tableView();
         for (int row = 0; row < table->numberOfRowsInSection(0); ++row)
-            if (TableViewCell* cell = table->cellForRowAtIndexPath({0, row})) {
-                const auto* bars = cell->findChild<SignalBars*>("signalBars");
-                rows.emplace_back(cell->textLabel()->text(), bars ? bars->level() : 0);
-            }
+            if (TableViewCell* cell = table->cellForRowAtIndexPath({0, row}))
+                rows.emplace_back(cell->textLabel()->text(), cell->detailTextLabel()->text());
         return rows;
     }
     // From the list to the password screen, the first network chosen.

@@ -5,6 +5,10 @@
 
 #include "DrawnScreen.h"
 
+#include <QRegularExpression>
+
+#include <optional>
+
 #include "AirCityViewController.h"
 
 #include "kit/ImageView.h"
@@ -115,6 +119,52 @@ TEST_F(SetupScreensTest, TheFormChecksTheNicknameThenTheCityAndKeepsWhatWasTyped
     auto* label = form->tableView()->cellForRowAtIndexPath({2, 0})->findChild<Label*>("cityLabel");
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), place("101010200"));
+}
+
+// In the Chinese interface, the only one that adds purifiers, the purifier's road names the
+// purifier: the network list's words and the form's refusals.
+TEST_F(SetupScreensTest, ThePurifiersRoadNamesThePurifierInChinese)
+{
+    Settings::shared().set("setup", "default_city_id", "");
+    setLanguage("zh-Hans");
+    startModule();
+    module->setRefuseConfigurations(5);
+    const QString purifier = QString::fromUtf8("净化器");
+    const QString airConditioner = QString::fromUtf8("空调");
+    findWifiViewController* list = openNetworkList(1);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitFor([&] { return list->tableView()->numberOfRowsInSection(0) == 3; }, kWaitMs));
+    auto* header = list->tableView()->findChild<Label*>("networkHeader");
+    ASSERT_TRUE(header && header->isVisible());
+    EXPECT_TRUE(header->text().contains(purifier)) << header->text().toStdString();
+    EXPECT_FALSE(header->text().contains(airConditioner)) << header->text().toStdString();
+    saveScreenshot(app->window(), "provisioning_purifier_network_list");
+
+    AtempBindViewController* form = openForm(list);
+    ASSERT_TRUE(form);
+    const auto refusal = [&](const QString& name, int tag) {
+        setNickName(form, name);
+        tap(form->nextButton());
+        XUIAlertView* shown = alertWithTag(tag);
+        if (!shown)
+            return QString("no alert %1").arg(tag);
+        const QString message = shown->message();
+        press(shown, 0);
+        waitFor([&] { return XUIAlertView::getAlertOnshow() == nullptr; }, kWaitMs);
+        return message;
+    };
+    for (const QString& message : {refusal("", 13206), refusal(purifier, 13207)}) {
+        EXPECT_TRUE(message.contains(purifier)) << message.toStdString();
+        EXPECT_FALSE(message.contains(airConditioner)) << message.toStdString();
+    }
+    tapCell(form->tableView()->cellForRowAtIndexPath({2, 0}));
+    pickInBeijing("101010200");
+    ASSERT_TRUE(waitFor([&] { return top<AtempBindViewController>() == form; }, kWaitMs));
+    const QString failed = refusal(purifier, 13208);
+    EXPECT_TRUE(failed.contains(purifier)) << failed.toStdString();
+    EXPECT_FALSE(failed.contains(airConditioner)) << failed.toStdString();
+    EXPECT_EQ(module->configMessages(), 3);
+    setLanguage("en");
 }
 
 TEST_F(SetupScreensTest, AGroupNamedOnTheEntryScreenBecomesTheFormsChoiceBeforeTheNewGroupEntry)
@@ -254,7 +304,57 @@ TEST_F(SetupScreensTest, TheEntryTakesTheGroupNamesOwnSymbolsAndNamesAsWideAsFiv
     }
 }
 
-TEST_F(SetupScreensTest, ThePasswordScreenHasATitleAndItsNextButtonKeepsItsRoundEndsBelowTheField)
+// A room name is as long as it is wide on the field: five Chinese characters, about eight
+// letters. The refusal says that rule, with its own numbers, in every language, and the
+// names it speaks of pass while a wider one is refused.
+TEST_F(SetupScreensTest, TheEntrysWidthRefusalSaysTheRuleItChecksInEveryLanguage)
+{
+    launchApp(true);
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    // What the entry does with the name: the message of its refusal, or nothing when it passes.
+    const auto enter = [&](const QString& name) -> std::optional<QString> {
+        auto* entry = new EditGroupViewController(QString());
+        entry->setExistGroupNames({"Living"});
+        navigation()->pushViewController(entry, true);
+        waitFor([&] { return top<EditGroupViewController>() == entry; }, kWaitMs);
+        UserInput::waitUntilReachable(entry->textField());
+        type(entry->textField(), name);
+        for (const BarButtonItem& item : entry->navigationItem()->rightBarButtonItems())
+            if (auto* button = qobject_cast<Button*>(item.customView))
+                tap(button);
+        waitFor([&] { return menuOnTop() != nullptr || XUIAlertView::getAlertOnshow() != nullptr; }, kWaitMs);
+        XUIAlertView* shown = XUIAlertView::getAlertOnshow();
+        if (!shown)
+            return std::nullopt;
+        const QString message = QString("%1: %2").arg(shown->tag()).arg(shown->message());
+        answerAlert();
+        backToMenu();
+        return message;
+    };
+    for (const char* language : {"en", "es", "es-MX", "fr", "it", "ru", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        const std::optional<QString> refusal = enter("Guest room");
+        ASSERT_TRUE(refusal);
+        ASSERT_TRUE(refusal->startsWith("13204: ")) << refusal->toStdString();
+        // The numbers the user reads: the letters and the Chinese characters that fit.
+        QStringList numbers;
+        static const QRegularExpression digits("[0-9]+");
+        for (auto match = digits.globalMatch(*refusal); match.hasNext();)
+            numbers << match.next().captured();
+        numbers.removeFirst();  // the tag
+        numbers.sort();
+        EXPECT_EQ(numbers, (QStringList{"5", "8"})) << refusal->toStdString();
+        EXPECT_FALSE(enter(chinese(5))) << "five Chinese characters";
+        EXPECT_TRUE(enter(chinese(6))) << "six Chinese characters";
+        for (const char* eightLetters : {"Bathroom", "Basement", "Playroom"})
+            EXPECT_FALSE(enter(eightLetters)) << eightLetters;
+        EXPECT_TRUE(enter("Kitchen area"));
+    }
+    setLanguage("en");
+}
+
+TEST_F(SetupScreensTest, ThePasswordScreenHasAnEmptyTitleAndItsNextButtonKeepsItsRoundEndsBelowTheField)
 {
     startModule();
     findWifiViewController* list = openNetworkList();
@@ -263,11 +363,15 @@ TEST_F(SetupScreensTest, ThePasswordScreenHasATitleAndItsNextButtonKeepsItsRound
     ASSERT_TRUE(screen);
     settle();
     saveScreenshot(app->window(), "provisioning_password");
+    // The bar names nothing: the network's name below says what the password is for.
     auto* title = qobject_cast<Label*>(screen->navigationItem()->titleView());
     ASSERT_TRUE(title);
-    EXPECT_EQ(title->text(), homeroad::text("wifiPasswordTitle"));
-    EXPECT_FALSE(title->text().isEmpty());
-    EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(title)), 20);
+    EXPECT_TRUE(title->text().isEmpty());
+    // Nothing stays drawn between the bar's buttons, once the push has ended (the Cancel
+    // button's right end reaches into the title's frame, the bar's bottom line may touch it).
+    const auto inkBetween = [&] { return DrawnScreen::inkPixels(UserInput::frameInWindow(title).adjusted(10, 2, -10, -2)); };
+    EXPECT_TRUE(waitFor([&] { return inkBetween() == 0; }, kWaitMs)) << inkBetween();
+    EXPECT_EQ(screen->titleLb()->text(), homeroad::text("wifiName").replace("%@", "HomeNet"));
 
     Button* next = screen->nextButton();
     EXPECT_EQ(View::frameOf(next), QRectF(55, 200, 200, 50));
@@ -318,8 +422,10 @@ TEST_F(SetupScreensTest, EachUnitKindHasOneNameAndItsOwnPictureOnTheFormAndTheSe
     }
 }
 
-// The country picker lists the countries in the interface language, not in English.
-TEST_F(SetupScreensTest, TheCountryPickerSpeaksFrenchAndRussian)
+// The country picker names each country by its English title; only the country of the
+// interface language shows its own (the subtree's local title), and the Chinese interface the
+// Chinese titles.
+TEST_F(SetupScreensTest, TheCountryPickerKeepsTheEnglishTitlesOfTheOtherCountriesInEveryLanguage)
 {
     launchApp(true);
     ASSERT_TRUE(logInToMenu(kAccount, kPassword));
@@ -328,8 +434,14 @@ TEST_F(SetupScreensTest, TheCountryPickerSpeaksFrenchAndRussian)
         QStringList shown;
     };
     const Case cases[] = {
-        {"fr", {"Chine", "France", "Russie"}},
-        {"ru", {QString::fromUtf8("Китай"), QString::fromUtf8("Франция"), QString::fromUtf8("Испания")}},
+        {"en", {"China", "France", "Italy", "Russia", "Spain"}},
+        {"es-MX", {"China", "France", "Italy", "Russia", "Spain"}},
+        {"fr", {"China", "France", "Italy", "Russia", "Spain"}},
+        {"it", {"China", "France", "Italia", "Russia", "Spain"}},
+        {"es", {"China", "France", "Italy", "Russia", QString::fromUtf8("España")}},
+        {"ru", {"China", "France", "Italy", QString::fromUtf8("Россия"), "Spain"}},
+        {"zh-Hans", {QString::fromUtf8("中国"), QString::fromUtf8("法国"), QString::fromUtf8("意大利"),
+                     QString::fromUtf8("俄罗斯"), QString::fromUtf8("西班牙")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
@@ -340,10 +452,7 @@ TEST_F(SetupScreensTest, TheCountryPickerSpeaksFrenchAndRussian)
         for (int row = 0; row < picker->tableView()->numberOfRowsInSection(0); ++row)
             if (TableViewCell* cell = picker->tableView()->cellForRowAtIndexPath({0, row}))
                 rows << cell->textLabel()->text().trimmed();
-        for (const QString& name : c.shown)
-            EXPECT_TRUE(rows.contains(name)) << name.toStdString() << " in " << rows.join('|').toStdString();
-        for (const char* english : {"China", "china", "Russia", "russia"})
-            EXPECT_FALSE(rows.contains(english)) << english;
+        EXPECT_EQ(rows, c.shown) << rows.join('|').toStdString();
         saveScreenshot(app->window(), QString("setup_country_picker_%1").arg(c.language));
         backToMenu();
     }
