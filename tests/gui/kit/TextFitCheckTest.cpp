@@ -1,12 +1,12 @@
-// The kit's text-fit check: which texts of a screen a user cannot read whole.
+// The screen tests' text-fit check: which texts of a screen a user cannot read whole.
 #include "GuiTestSupport.h"
+#include "TextFitCheck.h"
 
 #include "kit/Button.h"
 #include "kit/Fonts.h"
 #include "kit/Label.h"
 #include "kit/ScrollView.h"
 #include "kit/TextField.h"
-#include "kit/TextFitCheck.h"
 #include "kit/View.h"
 #include "kit/Window.h"
 

@@ -1,9 +1,9 @@
 #include "TextFitCheck.h"
 
-#include "ImageView.h"
-#include "Label.h"
-#include "ScrollView.h"
-#include "View.h"
+#include "kit/ImageView.h"
+#include "kit/Label.h"
+#include "kit/ScrollView.h"
+#include "kit/View.h"
 
 #include <QFontMetricsF>
 #include <QLineEdit>
