@@ -172,21 +172,32 @@ TEST_F(ControlAssistantTest, ASilentUnitGetsTheTimeOutsFailureAnswer)
     EXPECT_FALSE(screen->lastFuncs().has_value());
 }
 
-TEST_F(ControlAssistantTest, AStatusQueryIsAnsweredWithTheUnitsState)
+TEST_F(ControlAssistantTest, AStatusQueryIsAnsweredAtOnceWithTheUnitsStateAndSendsNothing)
 {
-    ControlTimings::setScaleForTests(0.05);
     attemperationMainViewController* screen = readyInChinese();
     ASSERT_TRUE(screen);
     switchOn(screen);
+    const size_t commandsBefore = commandsReceived();
     say(screen, "空调状态");
-    // The answer is the unit's state in words: power, mode, wind and set temperature.
-    ASSERT_TRUE(waitFor([&] { return lowerText(screen).endsWith(QStringLiteral("度")) && !screen->lastFuncs().has_value(); }));
+    // The answer is the unit's state in words: power, mode, wind and set temperature. The app
+    // knows it already: no wait for the unit shows on the way.
+    bool waitShown = false;
+    ASSERT_TRUE(waitFor([&] {
+        waitShown = waitShown || !screen->isIndicatorHidden();
+        return lowerText(screen).endsWith(QStringLiteral("度"));
+    }));
+    EXPECT_FALSE(waitShown);
     const QString expected = QString::fromStdString(
         VoiceCommandPlan::shownStatus(screen->getMainStatusOfSelectedDevice()));
     EXPECT_EQ(lowerText(screen), expected);
     EXPECT_TRUE(lowerText(screen).startsWith(QStringLiteral("开机,")) || lowerText(screen).startsWith(QStringLiteral("关机,")));
     EXPECT_FALSE(lowerText(screen).contains(QStringLiteral("Model")));
     EXPECT_FALSE(lowerText(screen).contains(QStringLiteral("FanSpeed")));
+    // Nothing is left waiting for an answer.
+    EXPECT_FALSE(screen->lastFuncs().has_value());
+    EXPECT_TRUE(screen->isIndicatorHidden());
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    EXPECT_EQ(commandsReceived(), commandsBefore);
 }
 
 TEST_F(ControlAssistantTest, AnUnknownKeywordGetsTheApologyAndSendsNothing)
