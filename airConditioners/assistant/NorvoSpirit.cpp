@@ -34,7 +34,7 @@ constexpr QRectF kUpperBubble(10, 6, 260, 90);
 constexpr QRectF kLowerBubble(10, 110, 260, 94);
 constexpr QPointF kSpeakButtonOrigin(18, 340);
 constexpr double kSwitchedOffSpeakAlpha = 0.5;
-constexpr int kBubbleRadius = 10;
+constexpr double kBubbleRadius = 10;
 
 // A bubble: rounded, with a one-point border of its colour.
 class BubbleView : public View {
@@ -43,19 +43,23 @@ public:
         : View(frame, parent)
         , m_border(border)
     {
-        // An opaque bubble: it hides the screen's texts under it.
-        setBackgroundColor(QColor(255, 255, 255, 235));
+        // Opaque within its rounded border: the page under it does not show through its text,
+        // and nothing of the fill shows outside the border's corners.
+        setBackgroundColor(Qt::white);
+        setCornerRadius(kBubbleRadius);
         setClipsToBounds(true);
     }
 
 protected:
     void drawRect(QPainter& painter, const QRectF& rect) override
     {
-        (void)rect;
+        // The line's outer edge runs along the fill's rounded edge.
+        constexpr double kHalfLine = 0.5;
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(m_border, 1));
+        painter.setPen(QPen(m_border, 2 * kHalfLine));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(bounds().adjusted(0.5, 0.5, -0.5, -0.5), kBubbleRadius, kBubbleRadius);
+        painter.drawRoundedRect(rect.adjusted(kHalfLine, kHalfLine, -kHalfLine, -kHalfLine), kBubbleRadius - kHalfLine,
+                                kBubbleRadius - kHalfLine);
     }
 
 private:

@@ -150,11 +150,21 @@ VoiceCommandPlan::Plan VoiceCommandPlan::planForKeywords(const std::vector<std::
         plan.alertMessage = "您说的是：" + wrongString + ",\n指令无效。";
         return plan;
     }
-    plan.outcome = valueOf(plan.set, kMode) == kSmart ? Outcome::SendCloudMode : Outcome::SendSet;
+    if (statusAlone)
+        plan.outcome = Outcome::AnswerStatus;
+    else
+        plan.outcome = valueOf(plan.set, kMode) == kSmart ? Outcome::SendCloudMode : Outcome::SendSet;
     return plan;
 }
 
 bool VoiceCommandPlan::isLoneStatusQuery(const CommandSet& set) { return set.size() == 1 && has(set, kStatus); }
+
+VoiceCommandPlan::CommandSet VoiceCommandPlan::sentSettings(const CommandSet& set)
+{
+    CommandSet settings = set;
+    settings.erase(kStatus);
+    return settings;
+}
 
 bool VoiceCommandPlan::changesTemperature(const CommandSet& set) { return has(set, kTemperature) || has(set, kStep); }
 

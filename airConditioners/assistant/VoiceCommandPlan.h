@@ -66,7 +66,8 @@ public:
         UnitOffAlert,   // alert 102: the unit is off and the set does not power it on
         InvalidAlert,   // alert 103: the combination is refused
         SendCloudMode,  // the page's cloud (smart) mode, nothing else of the set
-        SendSet,        // the whole set through the page's multi-attribute command
+        SendSet,        // the set's settings (sentSettings) through the page's multi-attribute command
+        AnswerStatus,   // the status question alone: answered at once from the unit's known state
     };
     struct Plan {
         Outcome outcome = Outcome::Nothing;
@@ -83,6 +84,10 @@ public:
     // "成功" or "失败". Empty for a lone status query (its status sentence answers) or no set.
     static std::string answerSentence(const CommandSet& set, bool success);
     static bool isLoneStatusQuery(const CommandSet& set);
+    // What of the set goes to the unit: its settings. The status question is no setting (a
+    // settings command carrying it has no frame and never leaves); the unit's state that the
+    // app already holds answers it.
+    static CommandSet sentSettings(const CommandSet& set);
     static bool changesTemperature(const CommandSet& set);
     // The status sentence of the unit; the localised texts come from the lookup
     // ("autoModel", "coldModel", ..., "highFanSpeed", ...).

@@ -63,7 +63,7 @@ TEST_P(KeywordPlans, PlanTheSentSetTheWordsAndTheAlerts)
     const PlanCase& c = GetParam();
     const auto plan = VoiceCommandPlan::planForKeywords(c.keywords, c.unit, "raw words");
     EXPECT_EQ(plan.outcome, c.outcome) << c.name;
-    if (c.outcome == Outcome::SendSet || c.outcome == Outcome::SendCloudMode) {
+    if (c.outcome == Outcome::SendSet || c.outcome == Outcome::SendCloudMode || c.outcome == Outcome::AnswerStatus) {
         EXPECT_EQ(plan.set, c.set) << c.name;
     }
     EXPECT_EQ(plan.said, c.said) << c.name;
@@ -100,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"20e001", "30e002"}, {"20e007", "30e0M2"}, {"20e002", "26"}}, {}, ""},
         PlanCase{"cool on an off unit", {"制冷"}, offUnit(), Outcome::UnitOffAlert, {}, {},
                  "您说的是：制冷,\n关机状态下无法执行指令，请先开机。"},
-        PlanCase{"status on an off unit", {"空调状态"}, offUnit(), Outcome::SendSet, {{"60e0ZZ", "60e0ZZ"}}, {}, ""},
+        PlanCase{"status on an off unit", {"空调状态"}, offUnit(), Outcome::AnswerStatus, {{"60e0ZZ", "60e0ZZ"}}, {}, ""},
+        PlanCase{"status on a cooling unit", {"空调状态"}, coolingUnit(), Outcome::AnswerStatus, {{"60e0ZZ", "60e0ZZ"}}, {},
+                 ""},
+        PlanCase{"status with a mode", {"空调状态", "制热"}, coolingUnit(), Outcome::SendSet,
+                 {{"60e0ZZ", "60e0ZZ"}, {"20e007", "30e0M3"}}, {}, ""},
         PlanCase{"status in cloud mode", {"空调状态"}, inCloudMode(), Outcome::InvalidAlert, {}, {},
                  "您说的是：raw words,\n指令无效。"},
         PlanCase{"off with high wind", {"关机", "高风"}, coolingUnit(), Outcome::InvalidAlert, {}, {},
@@ -126,6 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"fan mode takes another mode", {"制冷"}, inFanMode(), Outcome::SendSet, {{"20e007", "30e0M2"}}, {}, ""},
         PlanCase{"no focused unit", {"制冷"}, VoiceCommandPlan::UnitView{}, Outcome::SendSet, {{"20e007", "30e0M2"}}, {},
                  ""}));
+
+TEST(VoiceCommandPlan, OnlySettingsAreSentTheStatusQuestionNever)
+{
+    EXPECT_EQ(VoiceCommandPlan::sentSettings({{"60e0ZZ", "60e0ZZ"}, {"20e007", "30e0M3"}}), (Set{{"20e007", "30e0M3"}}));
+    EXPECT_EQ(VoiceCommandPlan::sentSettings({{"60e0ZZ", "60e0ZZ"}}), Set{});
+    const Set settings{{"20e001", "30e002"}, {"20e002", "26"}, {"UD_ATTEM", "1"}};
+    EXPECT_EQ(VoiceCommandPlan::sentSettings(settings), settings);
+}
 
 TEST(VoiceCommandPlan, AnswersNameTheSingleEntryOrSayTheSetInGeneral)
 {

@@ -5,7 +5,7 @@
 #include "kit/Animations.h"
 #include "kit/ImageLoader.h"
 #include "kit/Screen.h"
-#include "kit/TextFitCheck.h"
+#include "TextFitCheck.h"
 #include "kit/Window.h"
 
 #include "util/LocalizedStrings.h"

@@ -28,7 +28,7 @@ protected:
     static void setLanguage(const std::string& language) { setInterfaceLanguage(language); }
 };
 
-// The kit's text-fit check (kit/TextFitCheck.h) as an assertion: passes when every shown text
+// The text-fit check (TextFitCheck.h) as an assertion: passes when every shown text
 // under the root fits, else fails with one line per text that does not.
 ::testing::AssertionResult textFits(const QWidget* root);
 // Runs the text-fit check on a screen in each interface language. For every language `show`

@@ -39,9 +39,6 @@ constexpr double kTimeTop = 5;
 constexpr double kTimeHeight = 20;
 constexpr double kTitleGap = 6;
 constexpr int kBodyLines = 2;
-constexpr double kEmptyMargin = 20;
-constexpr double kEmptyTop = 140;
-constexpr double kEmptyHeight = 50;
 
 // Set at the first appearance of any message centre in this run of the app, never cleared
 // (not by a logout either): the service hands out each waiting message once.
@@ -135,16 +132,6 @@ void informationViewController::viewDidLoad()
     m_table->setRowHeight(kRowHeight);
     m_table->setDataSource(this);
     m_table->setDelegate(this);
-    // Said in place of an empty list.
-    m_emptyLabel = new Label(QRectF(kEmptyMargin, kEmptyTop, root->width() - 2 * kEmptyMargin, kEmptyHeight), root);
-    m_emptyLabel->setObjectName("emptyLabel");
-    m_emptyLabel->setFont(Fonts::systemFont(17));
-    m_emptyLabel->setTextColor(AccountUi::grey(180));
-    m_emptyLabel->setTextAlignment(Qt::AlignHCenter);
-    m_emptyLabel->setNumberOfLines(2);
-    m_emptyLabel->setText(text("noMessages"));
-    m_emptyLabel->setUserInteractionEnabled(false);
-    m_emptyLabel->setHidden(true);
     layoutTable();
     // The view changes height when the navigation bar comes or goes: the table follows it.
     root->installEventFilter(this);
@@ -251,15 +238,6 @@ void informationViewController::UpdateData()
     m_refreshAsked = false;
     if (m_table)
         m_table->reloadData();
-    updateEmptyState();
-}
-
-void informationViewController::updateEmptyState()
-{
-    if (!m_emptyLabel)
-        return;
-    m_emptyLabel->setHidden(m_list.count() > 0);
-    m_emptyLabel->raise();
 }
 
 void informationViewController::onCancelClicked()
@@ -403,7 +381,6 @@ void informationViewController::commitEditingStyle(TableView* tableView, TableVi
     if (style != TableViewCellEditingStyle::Delete || !m_list.deleteMessage(indexPath.row))
         return;
     tableView->reloadData();
-    updateEmptyState();
 }
 
 void informationViewController::didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)

@@ -46,8 +46,6 @@ public:
     // Reads both lists from the local store (their keys; the rows on screen as they show),
     // hides the wait overlay and reloads the table.
     void UpdateData();
-    // The word for an empty list shows exactly while there is no alarm and no message.
-    void updateEmptyState();
     // The fetch worker's body: asks the service for waiting messages, then posts kGetPushMsg
     // with the screen that started it as object. It touches no screen: that may be gone.
     static void getPushMsgFromServer(const void* startedBy);
@@ -62,7 +60,6 @@ public:
 
     MessageCentreList& messageList() { return m_list; }
     TableView* MSGTableView() const { return m_table; }
-    Label* emptyLabel() const { return m_emptyLabel; }
     Button* editButton() const;
 
     // The fetch runs once per run of the app; tests start each case from a fresh run.
@@ -98,7 +95,6 @@ private:
 
     QPointer<WaitOverlay> m_overlay;
     TableView* m_table = nullptr;
-    Label* m_emptyLabel = nullptr;
     QPointer<Button> m_editButton;
     MessageCentreList m_list;
     // Counts the refreshes: a refresh asked for an older list is not made.

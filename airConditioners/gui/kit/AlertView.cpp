@@ -10,10 +10,12 @@
 #include "Window.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -24,6 +26,12 @@ constexpr double kButtonHeight = 44;
 constexpr double kTitleFontSize = 17;
 constexpr double kMessageFontSize = 14;
 constexpr double kCornerRadius = 8;
+// Room above and below a text's lines for the letters that reach past them.
+constexpr double kInkRoom = 3;
+// Room between a button's title and the ends of its button.
+constexpr double kButtonTitleMargin = 8;
+// A title too long for a whole row shrinks down to this size rather than lose its ends.
+constexpr double kMinimumButtonFontSize = 11;
 
 std::vector<QPointer<AlertView>>& onScreen()
 {
@@ -57,6 +65,9 @@ public:
             button->setTitleColor(QColor(120, 150, 230), Control::Highlighted);
             button->titleLabel()->setFont(i == cancelIndex ? Fonts::boldSystemFont(kTitleFontSize)
                                                            : Fonts::systemFont(kTitleFontSize));
+            button->setTitleEdgeInsets(QMarginsF(kButtonTitleMargin, 0, kButtonTitleMargin, 0));
+            button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+            button->titleLabel()->setMinimumFontSize(kMinimumButtonFontSize);
             button->addTarget(Control::TouchUpInside, [pressed, i](Control*) { pressed(i); });
             m_buttons.append(button);
         }
@@ -71,20 +82,30 @@ public:
         const double contentWidth = kBoxWidth - 2 * kPadding;
         const double titleHeight = m_title ? m_title->sizeThatFits({contentWidth, 0}).height() : 0;
         const double messageHeight = m_message ? m_message->sizeThatFits({contentWidth, 0}).height() : 0;
-        m_buttonsHeight = m_buttons.size() == 2 ? kButtonHeight : kButtonHeight * m_buttons.size();
+        // Two buttons share a row only while both titles fit their half, as on the platform;
+        // otherwise every button has a row of its own.
+        m_sideBySide = m_buttons.size() == 2 && std::all_of(m_buttons.begin(), m_buttons.end(), [](const Button* button) {
+                           const Label* title = button->titleLabel();
+                           return QFontMetricsF(title->font()).horizontalAdvance(title->text())
+                                  <= kBoxWidth / 2 - 2 * kButtonTitleMargin;
+                       });
+        m_buttonsHeight = m_sideBySide ? kButtonHeight : kButtonHeight * m_buttons.size();
         const double gap = titleHeight > 0 && messageHeight > 0 ? kLineGap : 0;
         const double boxHeight = kPadding + titleHeight + gap + messageHeight + kPadding + m_buttonsHeight;
         m_box = QRectF((bounds().width() - kBoxWidth) / 2, std::round((bounds().height() - boxHeight) / 2), kBoxWidth,
                        boxHeight);
         double y = m_box.top() + kPadding;
+        // The labels reach a little into the padding: accents above capitals ("É") rise past
+        // the line's height, and a label cuts off what it draws outside its frame.
+        const QMarginsF inkRoom(0, kInkRoom, 0, kInkRoom);
         if (m_title)
-            m_title->setFrame(QRectF(m_box.left() + kPadding, y, contentWidth, titleHeight));
+            m_title->setFrame(QRectF(m_box.left() + kPadding, y, contentWidth, titleHeight) + inkRoom);
         y += titleHeight + gap;
         if (m_message)
-            m_message->setFrame(QRectF(m_box.left() + kPadding, y, contentWidth, messageHeight));
+            m_message->setFrame(QRectF(m_box.left() + kPadding, y, contentWidth, messageHeight) + inkRoom);
         const double top = m_box.bottom() - m_buttonsHeight;
         for (int i = 0; i < m_buttons.size(); ++i) {
-            if (m_buttons.size() == 2)
+            if (m_sideBySide)
                 m_buttons[i]->setFrame(QRectF(m_box.left() + i * kBoxWidth / 2, top, kBoxWidth / 2, kButtonHeight));
             else
                 m_buttons[i]->setFrame(QRectF(m_box.left(), top + i * kButtonHeight, kBoxWidth, kButtonHeight));
@@ -105,7 +126,7 @@ protected:
         painter.setPen(QColor(200, 200, 204));
         const double top = m_box.bottom() - m_buttonsHeight;
         painter.drawLine(QPointF(m_box.left(), top), QPointF(m_box.right(), top));
-        if (m_buttons.size() == 2)
+        if (m_sideBySide)
             painter.drawLine(QPointF(m_box.center().x(), top), QPointF(m_box.center().x(), m_box.bottom()));
         else
             for (int i = 1; i < m_buttons.size(); ++i)
@@ -136,6 +157,7 @@ private:
     QList<Button*> m_buttons;
     QRectF m_box;
     double m_buttonsHeight = 0;
+    bool m_sideBySide = false;
 };
 
 AlertView::AlertView(const QString& title, const QString& message, AlertViewDelegate* delegate,

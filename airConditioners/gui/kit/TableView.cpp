@@ -165,7 +165,9 @@ TableViewCell* TableView::makeCell(int row)
 
 void TableView::layoutRows()
 {
-    if (m_reloading || m_rowTops.empty() || !m_dataSource)
+    // A table that lost its last row still gives the cells it held back: left shown, the rows
+    // that are gone would stay drawn over the empty table.
+    if (m_reloading || !m_dataSource)
         return;
     // The band on screen, with a margin so that a short scroll finds its rows ready.
     const double margin = std::max(m_rowHeight, 0.25 * height());

@@ -322,6 +322,12 @@ void View::setBackgroundColor(const QColor& color)
     update();
 }
 
+void View::setCornerRadius(double radius)
+{
+    m_cornerRadius = std::max(0.0, radius);
+    update();
+}
+
 bool View::isUserInteractionEnabled() const
 {
     return !testAttribute(Qt::WA_TransparentForMouseEvents);
@@ -414,8 +420,16 @@ void View::paintEvent(QPaintEvent*)
         painter.scale(scaleX, 1.0);
         area.setWidth(area.width() / scaleX);
     }
-    if (m_backgroundColor.alpha() > 0)
+    if (m_backgroundColor.alpha() > 0 && m_cornerRadius > 0) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_backgroundColor);
+        painter.drawRoundedRect(area, m_cornerRadius, m_cornerRadius);
+        painter.restore();
+    } else if (m_backgroundColor.alpha() > 0) {
         painter.fillRect(area, m_backgroundColor);
+    }
     drawRect(painter, area);
 }
 

@@ -76,6 +76,10 @@ public:
     static double inheritedAlpha(const QWidget* view);
     QColor backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor& color);
+    // The layer's corner radius: the background colour fills the frame with its corners rounded
+    // by it, and the frame's corners outside them stay clear. 0 (the default) fills it square.
+    double cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(double radius);
     // A view that paints every point of its frame opaquely (a picture without holes, say):
     // nothing under it is drawn, and a clip playing under it does not draw it again.
     bool isOpaque() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
@@ -131,6 +135,7 @@ private:
     QTransform m_transform;
     bool m_alphaByEffect = false;  // faded as a whole by an opacity effect, not as it paints
     QColor m_backgroundColor = Qt::transparent;
+    double m_cornerRadius = 0;
     bool m_clipsToBounds = false;
     bool m_layoutPending = false;
     // Set by the plain drawRect: a view that draws nothing of its own over a clear background

@@ -130,6 +130,29 @@ protected:
         auto* mark = shown ? shown->findChild<ImageView*>("rowUnreadMark") : nullptr;
         return mark && !mark->isHidden();
     }
+    // The texts of the centre's screen that show in the window, rows included.
+    static QStringList shownTexts(informationViewController* centre)
+    {
+        QStringList texts;
+        for (const Label* label : centre->view()->findChildren<Label*>())
+            if (label->isVisible() && !label->text().isEmpty())
+                texts.append(label->text());
+        return texts;
+    }
+    // The cells of the centre's table that show in the window.
+    static int shownCells(informationViewController* centre)
+    {
+        int shown = 0;
+        for (const TableViewCell* shownCell : centre->MSGTableView()->findChildren<TableViewCell*>())
+            shown += shownCell->isVisible() ? 1 : 0;
+        return shown;
+    }
+    // Where the table's first rows are drawn, in the window.
+    static QRectF rowsArea(informationViewController* centre, int count = 1)
+    {
+        const QRectF table = UserInput::frameInWindow(centre->MSGTableView());
+        return QRectF(table.topLeft(), QSizeF(table.width(), count * informationViewController::kRowHeight));
+    }
     static int storedMessages()
     {
         return int(HelpMsg::getAllHelpMsgs().value_or(std::vector<HelpMsg>{}).size());
@@ -316,19 +339,25 @@ TEST_F(MessageCentreRoadTest, MessagesDeleteInEditModeAndOnTheirPageAfterAConfir
     EXPECT_EQ(requestsTo(kMessagePath).size(), 1u);
 }
 
-TEST_F(MessageCentreRoadTest, AnEmptyCentreSaysSoAndLongRowsEndInAnEllipsisClearOfTheDateAndTheArrow)
+TEST_F(MessageCentreRoadTest, AnEmptyCentreIsAnEmptyTableAndLongRowsEndInAnEllipsisClearOfTheDateAndTheArrow)
 {
     mainMenuViewController* menu = logIn("en");
     ASSERT_TRUE(menu);
-    // Nothing in the store, nothing waiting on the service: the centre says so.
+    // Nothing in the store, nothing waiting on the service: an empty table and no words on it.
     tapWhenReachable(menu->tabButtons()[2]);
     informationViewController* centre = centreOnTop();
     ASSERT_TRUE(centre);
     ASSERT_TRUE(waitFor([&] { return !overlayShown() && !requestsTo(kMessagePath).empty(); }, kWaitMs));
-    ASSERT_TRUE(waitFor([&] { return centre->emptyLabel() && centre->emptyLabel()->isVisible(); }, kWaitMs));
+    settle();
     EXPECT_EQ(rows(centre), 0);
-    EXPECT_EQ(centre->emptyLabel()->text(), text("noMessages"));
-    EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(centre->emptyLabel())), 30);
+    EXPECT_EQ(shownTexts(centre), QStringList());
+    // Nothing drawn on it once the wait overlay has faded out.
+    EXPECT_TRUE(waitFor([&] { return DrawnScreen::inkPixels(rowsArea(centre, 5)) == 0; }, kWaitMs));
+    // The Edit button still works on it.
+    tapWhenReachable(barButton(true));
+    EXPECT_TRUE(centre->MSGTableView()->isEditing());
+    tapWhenReachable(barButton(true));
+    EXPECT_FALSE(centre->MSGTableView()->isEditing());
     saveScreenshot(app->window(), "message_centre_empty");
     EXPECT_TRUE(textFits(app->window()));
 
@@ -339,7 +368,7 @@ TEST_F(MessageCentreRoadTest, AnEmptyCentreSaysSoAndLongRowsEndInAnEllipsisClear
                              "of every unit in your home; please keep the rooms free for about an hour.";
     ASSERT_TRUE(HelpMsgTble::addAlarmInfo(title + "," + body, "2026-12-03 09:15:00", kAccount));
     centre->UpdateData();
-    ASSERT_TRUE(waitFor([&] { return rows(centre) == 1 && centre->emptyLabel()->isHidden(); }, kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return rows(centre) == 1; }, kWaitMs));
     settle();
     TableViewCell* row = cell(centre, 0);
     ASSERT_TRUE(row);
@@ -377,6 +406,72 @@ TEST_F(MessageCentreRoadTest, AnEmptyCentreSaysSoAndLongRowsEndInAnEllipsisClear
         },
         "message_centre_long_row"));
 }
+
+// The two ways to delete a message, each in a language of the tab.
+struct LastDeletion {
+    const char* language;
+    bool fromItsPage;  // its page's Delete; otherwise the table's edit mode
+};
+
+class MessageCentreLastDeletionTest : public MessageCentreRoadTest,
+                                      public ::testing::WithParamInterface<LastDeletion> {};
+
+TEST_P(MessageCentreLastDeletionTest, TheLastMessageDeletedLeavesAnEmptyTableThatStaysEmptyWhenTheTabComesBack)
+{
+    mainMenuViewController* menu = logIn(GetParam().language);
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(HelpMsgTble::addContent("Filters,Time to clean the filters", "", kAccount, "F1"));
+    tapWhenReachable(menu->tabButtons()[2]);
+    informationViewController* centre = centreOnTop();
+    ASSERT_TRUE(centre);
+    ASSERT_TRUE(waitFor([&] { return !overlayShown() && rows(centre) == 1; }, kWaitMs));
+    settle();
+    ASSERT_EQ(rowText(centre, 0, "Text"), "Time to clean the filters");
+    ASSERT_GT(DrawnScreen::inkPixels(rowsArea(centre)), 30);
+
+    if (GetParam().fromItsPage) {
+        openRow(centre, 0);
+        tapWhenReachable(barButton(true));
+        ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr; }, kWaitMs));
+        tapWhenReachable(onlyAlert()->buttonAtIndex(1));  // sure
+        ASSERT_TRUE(waitFor([&] { return detailsOnTop() == nullptr && centreOnTop() == centre; }, kWaitMs));
+    } else {
+        tapWhenReachable(barButton(true));
+        ASSERT_TRUE(centre->MSGTableView()->isEditing());
+        tapWhenReachable(cell(centre, 0)->editingControl());
+        ASSERT_TRUE(waitFor([&] { return cell(centre, 0)->isShowingDeleteConfirmation(); }, kWaitMs));
+        tapWhenReachable(cell(centre, 0)->deleteConfirmationButton());
+    }
+    ASSERT_TRUE(waitFor([&] { return rows(centre) == 0; }, kWaitMs));
+    settle();
+    EXPECT_EQ(storedMessages(), 0);
+    // The row is gone from the screen at once: no cell, no text, nothing drawn where it was.
+    EXPECT_EQ(shownCells(centre), 0);
+    EXPECT_EQ(shownTexts(centre), QStringList());
+    EXPECT_EQ(DrawnScreen::inkPixels(rowsArea(centre)), 0);
+    saveScreenshot(app->window(), QString("message_centre_last_deleted_%1").arg(GetParam().language));
+
+    // Another tab and back: still an empty table, and where the row was a tap opens nothing.
+    if (centre->MSGTableView()->isEditing())
+        tapWhenReachable(barButton(true));
+    tapWhenReachable(menu->tabButtons()[0]);
+    settle();
+    tapWhenReachable(menu->tabButtons()[2]);
+    ASSERT_TRUE(waitFor([&] { return centreOnTop() == centre && !overlayShown(); }, kWaitMs));
+    settle();
+    EXPECT_EQ(rows(centre), 0);
+    EXPECT_EQ(shownCells(centre), 0);
+    EXPECT_EQ(DrawnScreen::inkPixels(rowsArea(centre)), 0);
+    UserInput::tap(rowsArea(centre).center());
+    settle();
+    EXPECT_EQ(detailsOnTop(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, MessageCentreLastDeletionTest,
+                         ::testing::Values(LastDeletion{"fr", false}, LastDeletion{"ru", true}),
+                         [](const ::testing::TestParamInfo<LastDeletion>& info) {
+                             return std::string(info.param.fromItsPage ? "ItsPage_" : "EditMode_") + info.param.language;
+                         });
 
 TEST_F(MessageCentreRoadTest, ALongListScrolledFarDownShowsItsOwnRowsAndKeepsThemThroughADeletionAndARefresh)
 {

@@ -10,10 +10,14 @@
 #include "AssistantTestServices.h"
 #include "WaveFixture.h"
 
+#include "DrawnScreen.h"
+
 #include "basic/Aircon.h"
 #include "kit/Button.h"
 #include "kit/Label.h"
 #include "network/User.h"
+
+#include <QPainterPath>
 
 namespace {
 
@@ -172,21 +176,32 @@ TEST_F(ControlAssistantTest, ASilentUnitGetsTheTimeOutsFailureAnswer)
     EXPECT_FALSE(screen->lastFuncs().has_value());
 }
 
-TEST_F(ControlAssistantTest, AStatusQueryIsAnsweredWithTheUnitsState)
+TEST_F(ControlAssistantTest, AStatusQueryIsAnsweredAtOnceWithTheUnitsStateAndSendsNothing)
 {
-    ControlTimings::setScaleForTests(0.05);
     attemperationMainViewController* screen = readyInChinese();
     ASSERT_TRUE(screen);
     switchOn(screen);
+    const size_t commandsBefore = commandsReceived();
     say(screen, "空调状态");
-    // The answer is the unit's state in words: power, mode, wind and set temperature.
-    ASSERT_TRUE(waitFor([&] { return lowerText(screen).endsWith(QStringLiteral("度")) && !screen->lastFuncs().has_value(); }));
+    // The answer is the unit's state in words: power, mode, wind and set temperature. The app
+    // knows it already: no wait for the unit shows on the way.
+    bool waitShown = false;
+    ASSERT_TRUE(waitFor([&] {
+        waitShown = waitShown || !screen->isIndicatorHidden();
+        return lowerText(screen).endsWith(QStringLiteral("度"));
+    }));
+    EXPECT_FALSE(waitShown);
     const QString expected = QString::fromStdString(
         VoiceCommandPlan::shownStatus(screen->getMainStatusOfSelectedDevice()));
     EXPECT_EQ(lowerText(screen), expected);
     EXPECT_TRUE(lowerText(screen).startsWith(QStringLiteral("开机,")) || lowerText(screen).startsWith(QStringLiteral("关机,")));
     EXPECT_FALSE(lowerText(screen).contains(QStringLiteral("Model")));
     EXPECT_FALSE(lowerText(screen).contains(QStringLiteral("FanSpeed")));
+    // Nothing is left waiting for an answer.
+    EXPECT_FALSE(screen->lastFuncs().has_value());
+    EXPECT_TRUE(screen->isIndicatorHidden());
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    EXPECT_EQ(commandsReceived(), commandsBefore);
 }
 
 TEST_F(ControlAssistantTest, AnUnknownKeywordGetsTheApologyAndSendsNothing)
@@ -253,6 +268,63 @@ TEST_F(ControlAssistantTest, TheAssistantExistsOnlyInTheChineseInterface)
     ASSERT_TRUE(screen);
     EXPECT_TRUE(waitFor([&] { return screen->isIndicatorHidden(); }));
     EXPECT_EQ(screen->spiritView(), nullptr);
+}
+
+TEST_F(ControlAssistantTest, ABubbleHidesThePageUnderItAndIsFilledWithinItsRoundedBorder)
+{
+    attemperationMainViewController* screen = readyInChinese();
+    ASSERT_TRUE(screen);
+    switchOn(screen);
+    View* bubble = screen->spiritView()->lowerDialogView();
+    ASSERT_TRUE(bubble->isVisible());
+    settle();
+    saveScreenshot(app->window(), "assistant_bubble");
+
+    // The bubble drawn alone, on black and on white: where its fill is opaque the two agree.
+    const QSize size = bubble->size();
+    auto drawnAlone = [&](const QColor& under) {
+        QImage picture(size, QImage::Format_ARGB32);
+        picture.fill(under);
+        bubble->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        return picture;
+    };
+    const QImage onBlack = drawnAlone(Qt::black);
+    const QImage onWhite = drawnAlone(Qt::white);
+    const QImage window = DrawnScreen::windowPicture();
+    const QPoint origin = UserInput::frameInWindow(bubble).topLeft().toPoint();
+    ASSERT_TRUE(window.rect().contains(QRect(origin, size)));
+
+    // Inside the rounded border (one point wide, radius 10) every pixel is the bubble's own,
+    // as the window shows it too: nothing of the page shows through or over it. Outside the
+    // rounded corners the bubble draws nothing.
+    constexpr double kRadius = 10;
+    QPainterPath inside;
+    inside.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), kRadius, kRadius);
+    int seeThrough = 0;
+    int pageOver = 0;
+    int outsideCorners = 0;
+    int insideChecked = 0;
+    int cornerChecked = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QRectF pixel(x, y, 1, 1);
+            if (inside.contains(pixel)) {
+                ++insideChecked;
+                seeThrough += onBlack.pixel(x, y) != onWhite.pixel(x, y) ? 1 : 0;
+                pageOver += window.pixel(origin + QPoint(x, y)) != onWhite.pixel(x, y) ? 1 : 0;
+            } else if (!outline.intersects(pixel)) {
+                ++cornerChecked;
+                outsideCorners += onBlack.pixel(x, y) != QColor(Qt::black).rgb() ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(insideChecked, size.width() * size.height() * 9 / 10);
+    EXPECT_GT(cornerChecked, 4 * 4);
+    EXPECT_EQ(seeThrough, 0);
+    EXPECT_EQ(pageOver, 0);
+    EXPECT_EQ(outsideCorners, 0);
 }
 
 TEST_F(ControlAssistantTest, TheAssistantsTextsFitTheChineseControlScreen)

@@ -1,19 +1,22 @@
-// The kit's text-fit check: which texts of a screen a user cannot read whole.
+// The screen tests' text-fit check: which texts of a screen a user cannot read whole.
 #include "GuiTestSupport.h"
+#include "TextFitCheck.h"
 
+#include "kit/AlertView.h"
 #include "kit/Button.h"
 #include "kit/Fonts.h"
 #include "kit/Label.h"
 #include "kit/ScrollView.h"
 #include "kit/TextField.h"
-#include "kit/TextFitCheck.h"
 #include "kit/View.h"
 #include "kit/Window.h"
 
 #include "util/LocalizedStrings.h"
 
 #include <QFontMetricsF>
+#include <QPointer>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -165,6 +168,41 @@ TEST_F(TextFitCheckTest, TextsDrawnOverEachOtherAreReportedUnlessOnABackdropOfTh
     EXPECT_EQ(found(), std::vector<std::string>{"overlap screen/form/list/name"});
     list->setBackgroundColor(Qt::white);
     EXPECT_EQ(found(), std::vector<std::string>{});
+}
+
+TEST_F(TextFitCheckTest, AnAlertsTextsAndButtonTitlesLieOnItsBoxWhichHidesThePageUnderIt)
+{
+    // A caption of the page where the alert's box comes, and one beside the box.
+    label(QRectF(40, 240, 240, 30), "Consigne", 17)->setObjectName("underTheBox");
+    label(QRectF(4, 500, 30, 20), "5", 15)->setObjectName("besideTheBox");
+    QPointer<AlertView> alert = new AlertView("Mode", "Choisir le mode", nullptr, "OK", {"Plus tard"});
+    alert->show();
+    ASSERT_TRUE(alert->presentation());
+    const QRectF box = alert->alertFrame();
+    ASSERT_TRUE(box.contains(QRectF(40, 260, 240, 30).center()));
+    EXPECT_TRUE(textFits(Window::mainWindow()));
+    alert->dismissWithClickedButtonIndex(0, false);
+    settle();
+
+    // A word a little wider than the box runs off it, though not off the window; so does a
+    // button title too long for its button even at the smallest size it shrinks to.
+    const int messageLetters = int((AlertView::kBoxWidth + 20) / widthOf("W", 14));
+    const int titleLetters = int((AlertView::kBoxWidth + 20) / QFontMetricsF(Fonts::boldSystemFont(11)).horizontalAdvance("M"));
+    alert = new AlertView("Mode", QString(messageLetters, QChar('W')), nullptr, QString(titleLetters, QChar('M')));
+    alert->show();
+    ASSERT_TRUE(alert->presentation());
+    std::set<std::string> faults;
+    for (const auto& problem : TextFitCheck::problems(Window::mainWindow())) {
+        static const char* names[] = {"wide", "tall", "lines", "cut", "overlap"};
+        faults.insert(std::string(names[int(problem.fault)]) + " " + problem.path.section('/', 1).toStdString() + " "
+                      + problem.cutBy.section('/', 1).toStdString());
+    }
+    for (const char* expected : {"wide alertView/alertMessage ", "cut alertView/alertMessage alertView[box]",
+                                 "wide alertView/alertButton0/Label ", "cut alertView/alertButton0/Label alertView[box]"})
+        EXPECT_EQ(faults.count(expected), 1u) << expected;
+    EXPECT_EQ(faults.count("cut alertView/alertMessage alertView"), 0u);
+    alert->dismissWithClickedButtonIndex(0, false);
+    settle();
 }
 
 TEST_F(TextFitCheckTest, HiddenAndTransparentTextsAreNotSeen)

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "TextFitCheck.h"
 #include "UserInput.h"
 
 #include "kit/Button.h"
@@ -12,7 +13,6 @@
 #include "kit/NavigationItem.h"
 #include "kit/Screen.h"
 #include "kit/TabBarController.h"
-#include "kit/TextFitCheck.h"
 #include "kit/View.h"
 #include "kit/Window.h"
 

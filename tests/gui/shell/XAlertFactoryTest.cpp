@@ -215,4 +215,26 @@ TEST_F(XAlertFactoryTest, AnAlertShowsItsTranslatedTextsOnScreenAndAnswersATapOn
         settle();
     }
 }
+TEST_F(XAlertFactoryTest, EveryCatalogueAlertFitsItsTextsAndButtonTitlesInAllSixLanguages)
+{
+    for (const Entry& e : kCatalogue) {
+        SCOPED_TRACE(e.tag);
+        QPointer<XUIAlertView> alert;
+        EXPECT_TRUE(textFitsInAllLanguages(
+            [&]() -> QWidget* {
+                alert = XAlertFactory::GetAlertByTag(e.tag, nullptr);
+                if (!alert)
+                    return nullptr;
+                alert->show();
+                return alert->presentation();
+            },
+            [&] {
+                if (alert)
+                    alert->dismissWithClickedButtonIndex(0, false);
+            },
+            e.tag == 13314 ? QString("xalert_%1").arg(e.tag) : QString()));
+        settle();
+        EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    }
+}
 }  // namespace

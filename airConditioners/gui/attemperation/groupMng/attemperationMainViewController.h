@@ -143,6 +143,8 @@ public:
     bool setOneCommand(int index, VoiceCommandPlan::CommandSet& commands);
     bool checkMultiCommand(const VoiceCommandPlan::CommandSet& commands) const;
     std::string getMainStatusOfSelectedDevice() const;
+    // Speaks and shows the focused unit's state in words.
+    void answerStatus(NorvoSpirit* spirit);
     NorvoSpirit* spiritView() const { return m_spiritView; }
     const std::optional<VoiceCommandPlan::CommandSet>& lastFuncs() const { return m_lastFuncs; }
 

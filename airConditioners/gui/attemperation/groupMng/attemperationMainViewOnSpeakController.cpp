@@ -141,6 +141,9 @@ void attemperationMainViewController::onNorvoSpirit(NorvoSpirit* spirit, const Q
             alert->setTag(plan.outcome == Outcome::UnitOffAlert ? VoiceCommandPlan::kUnitOffAlertTag
                                                                 : VoiceCommandPlan::kInvalidAlertTag);
         return;
+    case Outcome::AnswerStatus:
+        answerStatus(spirit);
+        return;
     case Outcome::SendCloudMode:
     case Outcome::SendSet:
         break;
@@ -152,10 +155,20 @@ void attemperationMainViewController::onNorvoSpirit(NorvoSpirit* spirit, const Q
     }
     // Remembered first: the page may answer at once.
     m_lastFuncs = plan.set;
-    if (plan.outcome == Outcome::SendCloudMode)
+    if (plan.outcome == Outcome::SendCloudMode) {
         page->setModeCMD(kCloudPageMode);
-    else
-        page->setMultiCMD(AttributeValues(plan.set.begin(), plan.set.end()));
+        return;
+    }
+    const VoiceCommandPlan::CommandSet settings = VoiceCommandPlan::sentSettings(plan.set);
+    page->setMultiCMD(AttributeValues(settings.begin(), settings.end()));
+}
+
+void attemperationMainViewController::answerStatus(NorvoSpirit* spirit)
+{
+    // The spoken sentence keeps the unit's words; the bubble shows them as read.
+    const std::string status = getMainStatusOfSelectedDevice();
+    spirit->setAudioText(QString::fromStdString(status));
+    spirit->setLowerDisplayText(QString::fromStdString(VoiceCommandPlan::shownStatus(status)));
 }
 
 void attemperationMainViewController::discardAudioCommand() { m_lastFuncs.reset(); }
@@ -180,9 +193,7 @@ void attemperationMainViewController::responseForAudioCommand(const Notification
     const VoiceCommandPlan::CommandSet commands = *m_lastFuncs;
     m_lastFuncs.reset();
     if (VoiceCommandPlan::isLoneStatusQuery(commands)) {
-        const std::string status = getMainStatusOfSelectedDevice();
-        m_spiritView->setAudioText(QString::fromStdString(status));
-        m_spiritView->setLowerDisplayText(QString::fromStdString(VoiceCommandPlan::shownStatus(status)));
+        answerStatus(m_spiritView);
         return;
     }
     if (VoiceCommandPlan::changesTemperature(commands) && result && m_powerOnViewCtrl

@@ -6,12 +6,12 @@
 #include <set>
 
 #include "SleepLineOperations.h"
+#include "TextFitCheck.h"
 
 #include "kit/Button.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/TableViewCell.h"
-#include "kit/TextFitCheck.h"
 
 #include "shell/WaitOverlay.h"
 

@@ -1,9 +1,10 @@
 #include "TextFitCheck.h"
 
-#include "ImageView.h"
-#include "Label.h"
-#include "ScrollView.h"
-#include "View.h"
+#include "kit/AlertView.h"
+#include "kit/ImageView.h"
+#include "kit/Label.h"
+#include "kit/ScrollView.h"
+#include "kit/View.h"
 
 #include <QFontMetricsF>
 #include <QLineEdit>
@@ -126,6 +127,23 @@ QRectF fieldTextArea(const QLineEdit* field)
     return area.adjusted(kFieldHorizontalMargin, 0, -kFieldHorizontalMargin, 0);
 }
 
+// An alert on screen lays its presentation over the whole window and draws its box on it: the
+// presentation holding the widget and the box, in the presentation's coordinates.
+struct AlertBox {
+    const QWidget* presentation = nullptr;
+    QRectF box;
+};
+
+AlertBox alertBoxAround(const QWidget* widget)
+{
+    for (const AlertView* alert : AlertView::visibleAlerts()) {
+        const QWidget* presentation = alert->presentation();
+        if (presentation && presentation != widget && presentation->isAncestorOf(widget))
+            return {presentation, alert->alertFrame()};
+    }
+    return {};
+}
+
 // A view that hides what lies under it: a coloured view or a picture.
 bool isBackdrop(const QWidget* widget)
 {
@@ -133,6 +151,18 @@ bool isBackdrop(const QWidget* widget)
         return true;
     const auto* view = qobject_cast<const View*>(widget);
     return view && !qobject_cast<const Label*>(view) && view->backgroundColor().alpha() >= kBackdropAlpha;
+}
+
+// The part of the widget that hides what lies under it, in its own coordinates: the whole of a
+// backdrop, the box of an alert's presentation, else nothing.
+QRectF hiddenUnder(const QWidget* widget)
+{
+    if (isBackdrop(widget))
+        return QRectF(widget->rect());
+    for (const AlertView* alert : AlertView::visibleAlerts())
+        if (alert->presentation() == widget)
+            return alert->alertFrame();
+    return {};
 }
 
 class Walker {
@@ -226,6 +256,12 @@ private:
             add(TextFitCheck::Fault::TooTall);
         if (tooManyLines)
             add(TextFitCheck::Fault::TooManyLines);
+        // An alert's texts and button titles show only on its box.
+        if (const AlertBox alert = alertBoxAround(widget); alert.presentation) {
+            const QRectF inPresentation(widget->mapTo(alert.presentation, drawn.topLeft()), drawn.size());
+            if (!alert.box.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance).contains(inPresentation))
+                add(TextFitCheck::Fault::CutOff, pathOf(alert.presentation, m_root) + QStringLiteral("[box]"));
+        }
         // What the widget shows of its text must also show through every view around it.
         const QRectF shown = drawn.intersected(QRectF(widget->rect()));
         if (!shown.isEmpty())
@@ -256,8 +292,9 @@ private:
     bool coveredBetween(const QWidget* later, const QWidget* earlier, const QRectF& place) const
     {
         auto covers = [&](const QWidget* backdrop) {
-            return !backdrop->isHidden() && isBackdrop(backdrop) &&
-                   QRectF(backdrop->mapTo(m_root, QPoint(0, 0)), QSizeF(backdrop->size())).contains(place);
+            const QRectF hidden = hiddenUnder(backdrop);
+            return !backdrop->isHidden() && !hidden.isEmpty() &&
+                   hidden.translated(backdrop->mapTo(m_root, QPoint(0, 0))).contains(place);
         };
         for (const QWidget* w = later; w != m_root; w = w->parentWidget()) {
             const QWidget* parent = w->parentWidget();
