@@ -148,6 +148,18 @@ protected:
                || screen->currentViewType() == attemperationMainViewController::kPoweredOffView;
     }
     static bool pump(const std::function<bool()>& done) { return ScreenBenchApp::pumpUntil(done, int(kStepBound.count())); }
+    // Through the login screen to the control tab, until the focused unit's page shows with no
+    // wait; none when a step failed.
+    attemperationMainViewController* logInToUnitPage()
+    {
+        mainMenuViewController* menu = logInToMenu(kAccount, kPassword);
+        auto* screen = menu ? qobject_cast<attemperationMainViewController*>(menu->selectedViewController()) : nullptr;
+        if (!step("login to the control tab", screen != nullptr))
+            return nullptr;
+        if (!step("the focused unit's page after the login", pump([&] { return onUnitPage(screen) && screen->isIndicatorHidden(); })))
+            return nullptr;
+        return screen;
+    }
     static void idle() { QTest::qWait(kIdleGapMs); }
     static size_t commandsIn(const UnitStandIn& unit, size_t from)
     {
@@ -164,11 +176,8 @@ TEST_F(ControlScreenBench, Run)
     // From the login's start to the focused unit's page shown: the menu appears on the way.
     launchControlApp();
     auto heartbeat = std::make_unique<MainThreadHeartbeat>();
-    mainMenuViewController* menu = logInToMenu(kAccount, kPassword);
-    auto* screen = menu ? qobject_cast<attemperationMainViewController*>(menu->selectedViewController()) : nullptr;
-    if (!step("login to the control tab", screen != nullptr))
-        return;
-    if (!step("the focused unit's page after the login", pump([&] { return onUnitPage(screen) && screen->isIndicatorHidden(); })))
+    attemperationMainViewController* screen = logInToUnitPage();
+    if (!screen)
         return;
     std::printf("login -> menu -> the focused unit's page: the main thread's longest stall %.1f ms (goal under 50 ms warm)\n",
                 heartbeat->longestMs());
@@ -411,22 +420,6 @@ TEST_F(ControlScreenBench, Run)
     printPlain("page rebuild and its repaint, main thread", rebuildDrawn);
 }
 
-// Queued calls delivered on the main thread (the main queue's tasks, and the media library's own),
-// counted as they come.
-class MainQueueTasks : public QObject {
-public:
-    MainQueueTasks() { qApp->installEventFilter(this); }
-    ~MainQueueTasks() override { qApp->removeEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        count += event->type() == QEvent::MetaCall;
-        return false;
-    }
-};
-
 // Resident memory of this process in MiB.
 double residentMiB()
 {
@@ -448,11 +441,8 @@ double residentMiB()
 TEST_F(ControlScreenBench, Flood)
 {
     launchControlApp();
-    mainMenuViewController* menu = logInToMenu(kAccount, kPassword);
-    auto* screen = menu ? qobject_cast<attemperationMainViewController*>(menu->selectedViewController()) : nullptr;
-    if (!step("login to the control tab", screen != nullptr))
-        return;
-    if (!step("the focused unit's page after the login", pump([&] { return onUnitPage(screen) && screen->isIndicatorHidden(); })))
+    attemperationMainViewController* screen = logInToUnitPage();
+    if (!screen)
         return;
     const auto unit = manager()->getSelectedDevice();
     UnitStandIn& focused = unitAt(unit->WiFiMac().c_str());
@@ -503,7 +493,7 @@ TEST_F(ControlScreenBench, Flood)
         const double before = residentMiB();
         double peak = before;
         auto heartbeat = std::make_unique<MainThreadHeartbeat>();
-        auto tasks = std::make_unique<MainQueueTasks>();
+        auto tasks = std::make_unique<QueuedCallCounter>();
         std::atomic<bool> written{false};
         const auto start = Clock::now();
         std::thread writer([&] {

@@ -662,21 +662,6 @@ TEST_F(ControlCommandTest, OnlyTheFocusedUnitsReportWithTheCommandsSerialNumberE
     EXPECT_EQ(alertTagged(attemperationMainViewController::kTimeOutAlertTag), nullptr);
 }
 
-// Main-queue tasks run, counted as they are delivered.
-class MainQueueTaskCounter : public QObject {
-public:
-    MainQueueTaskCounter() { qApp->installEventFilter(this); }
-    ~MainQueueTaskCounter() override { qApp->removeEventFilter(this); }
-    int tasks = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        tasks += event->type() == QEvent::MetaCall;
-        return false;
-    }
-};
-
 // A unit that floods its link with reports while the main thread is busy: the page is refreshed
 // once with the newest state, not once per report, and the answer to the command under way,
 // somewhere among the reports, still ends its wait.
@@ -705,7 +690,7 @@ TEST_F(ControlCommandTest, AFloodOfReportsRefreshesThePageOnceWithTheNewestState
 
     // The main thread handles nothing while the reports come: each one flips the power, the
     // answer comes half-way, and the last one turns the unit off at 27 degrees.
-    MainQueueTaskCounter tasks;
+    QueuedCallCounter tasks;
     auto data = focused.statusData();
     for (int i = 0; i < kReports; ++i) {
         const bool last = i == kReports - 1;
@@ -727,7 +712,7 @@ TEST_F(ControlCommandTest, AFloodOfReportsRefreshesThePageOnceWithTheNewestState
     EXPECT_FALSE(screen->waitAirconResponse());
     EXPECT_FALSE(AirconCMDThreadFunction::isWaitCMDResponse());
     EXPECT_EQ(alertTagged(attemperationMainViewController::kTimeOutAlertTag), nullptr);
-    EXPECT_LT(tasks.tasks, kReports / 20) << "main-queue tasks for " << kReports << " reports";
+    EXPECT_LT(tasks.count, kReports / 20) << "main-queue tasks for " << kReports << " reports";
 }
 
 // The powered-off page's clean-air button switches the focused group's unit on in air mode with
