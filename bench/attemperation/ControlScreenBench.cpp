@@ -24,6 +24,8 @@
 #include "RawFanOut.h"
 #include "MainThreadHeartbeat.h"
 #include "ControlScreenFixture.h"
+#include "ControlPageFixture.h"
+#include "RelayStandIn.h"
 #include "ScreenBenchApp.h"
 #include "StandInWire.h"
 #include "TestEnvironment.h"
@@ -38,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -45,6 +48,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -143,6 +148,18 @@ protected:
                || screen->currentViewType() == attemperationMainViewController::kPoweredOffView;
     }
     static bool pump(const std::function<bool()>& done) { return ScreenBenchApp::pumpUntil(done, int(kStepBound.count())); }
+    // Through the login screen to the control tab, until the focused unit's page shows with no
+    // wait; none when a step failed.
+    attemperationMainViewController* logInToUnitPage()
+    {
+        mainMenuViewController* menu = logInToMenu(kAccount, kPassword);
+        auto* screen = menu ? qobject_cast<attemperationMainViewController*>(menu->selectedViewController()) : nullptr;
+        if (!step("login to the control tab", screen != nullptr))
+            return nullptr;
+        if (!step("the focused unit's page after the login", pump([&] { return onUnitPage(screen) && screen->isIndicatorHidden(); })))
+            return nullptr;
+        return screen;
+    }
     static void idle() { QTest::qWait(kIdleGapMs); }
     static size_t commandsIn(const UnitStandIn& unit, size_t from)
     {
@@ -159,11 +176,8 @@ TEST_F(ControlScreenBench, Run)
     // From the login's start to the focused unit's page shown: the menu appears on the way.
     launchControlApp();
     auto heartbeat = std::make_unique<MainThreadHeartbeat>();
-    mainMenuViewController* menu = logInToMenu(kAccount, kPassword);
-    auto* screen = menu ? qobject_cast<attemperationMainViewController*>(menu->selectedViewController()) : nullptr;
-    if (!step("login to the control tab", screen != nullptr))
-        return;
-    if (!step("the focused unit's page after the login", pump([&] { return onUnitPage(screen) && screen->isIndicatorHidden(); })))
+    attemperationMainViewController* screen = logInToUnitPage();
+    if (!screen)
         return;
     std::printf("login -> menu -> the focused unit's page: the main thread's longest stall %.1f ms (goal under 50 ms warm)\n",
                 heartbeat->longestMs());
@@ -404,6 +418,126 @@ TEST_F(ControlScreenBench, Run)
     }
     printPlain("page rebuild (reloadInfo), main thread", rebuild);
     printPlain("page rebuild and its repaint, main thread", rebuildDrawn);
+}
+
+// Resident memory of this process in MiB.
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A unit that floods its link with valid reports: bursts of 20,000 written at once (about
+// 2.3 MB), first moving only the set temperature, then also flipping the power with each report
+// (the page and its clip switch with each refresh), then 200 reports a second for 30 s flipping
+// the power. The figures are the main thread's longest stall and the growth of resident memory
+// until the page shows the last report's state (goals for a burst: under 200 ms and under 50 MB),
+// beside the longest stall of the same main thread over 5 s without reports.
+TEST_F(ControlScreenBench, Flood)
+{
+    launchControlApp();
+    attemperationMainViewController* screen = logInToUnitPage();
+    if (!screen)
+        return;
+    const auto unit = manager()->getSelectedDevice();
+    UnitStandIn& focused = unitAt(unit->WiFiMac().c_str());
+    if (!step("the focused unit linked", focused.waitForConnections(1, kStepBound)))
+        return;
+
+    auto idleBeat = std::make_unique<MainThreadHeartbeat>();
+    QTest::qWait(5000);
+    std::printf("the main thread's longest stall over 5 s without reports: %.1f ms (the machine's floor)\n",
+                idleBeat->longestMs());
+    idleBeat.reset();
+
+    // Reports that move the set temperature (and flip the power when asked); the last one turns
+    // the unit off at 27 degrees, or on at 28.
+    int round = 0;
+    auto reportsOf = [&](int count, bool flipPower) {
+        std::vector<std::vector<uint8_t>> reports;
+        auto data = focused.statusData();
+        const bool endOn = ++round % 2 == 0;
+        for (int i = 0; i < count; ++i) {
+            const bool last = i == count - 1;
+            bool on = data[kPowerByte] & 0x01;
+            if (last)
+                on = endOn;
+            else if (flipPower)
+                on = i % 2 == 0;
+            data[kPowerByte] = uint8_t(on ? data[kPowerByte] | 0x01 : data[kPowerByte] & ~0x01);
+            controlpage::setTemperatureOf(data, last ? (endOn ? 28 : 27) : 20 + i % 5);
+            reports.push_back(RelayStandIn::linkMessage(RelayStandIn::kReport, focused.config().mac, uint32_t(1000 + i),
+                                                        UnitStandIn::statusFrameOf(data)));
+        }
+        return std::make_pair(reports, endOn);
+    };
+    const auto shows = [&](bool on) {
+        return unit->getSTemp() == (on ? 28 : 27)
+               && screen->currentViewType() == (on ? attemperationMainViewController::kPoweredOnView
+                                                   : attemperationMainViewController::kPoweredOffView);
+    };
+    struct Figures {
+        double stallMs = 0, growthMiB = 0, lastShownMs = 0;
+        int tasks = 0;
+        bool shown = false;
+    };
+    // Writes the reports on the unit's link, each batch at its due time, until the page shows
+    // the last one's state.
+    const auto flood = [&](const std::vector<std::vector<uint8_t>>& batches, std::chrono::milliseconds gap, bool endOn) {
+        Figures figures;
+        const double before = residentMiB();
+        double peak = before;
+        auto heartbeat = std::make_unique<MainThreadHeartbeat>();
+        auto tasks = std::make_unique<QueuedCallCounter>();
+        std::atomic<bool> written{false};
+        const auto start = Clock::now();
+        std::thread writer([&] {
+            auto due = Clock::now();
+            for (const auto& batch : batches) {
+                std::this_thread::sleep_until(due);
+                focused.sendRaw(batch);
+                due += gap;
+            }
+            written = true;
+        });
+        figures.shown = ScreenBenchApp::pumpUntil([&] {
+            peak = std::max(peak, residentMiB());
+            return written.load() && shows(endOn);
+        }, 600000);
+        writer.join();
+        figures.lastShownMs = benchstats::micros(Clock::now() - start) / 1000.0;
+        figures.stallMs = heartbeat->longestMs();
+        figures.tasks = tasks->count;
+        figures.growthMiB = peak - before;
+        return figures;
+    };
+
+    for (const bool flipPower : {false, true}) {
+        const auto [reports, endOn] = reportsOf(20000, flipPower);
+        std::vector<uint8_t> burst;
+        for (const auto& report : reports)
+            burst.insert(burst.end(), report.begin(), report.end());
+        const Figures f = flood({burst}, std::chrono::milliseconds(0), endOn);
+        if (!step("the burst's last state shown", f.shown))
+            return;
+        std::printf("burst of 20000 reports (%.1f MB)%s: the main thread's longest stall %.1f ms (goal under 200 ms), "
+                    "resident memory growth %.1f MiB (goal under 50 MB); last state shown after %.0f ms, %d queued "
+                    "calls run on the main thread meanwhile (the clip's included)\n",
+                    double(burst.size()) / 1e6, flipPower ? ", each flipping the power" : "", f.stallMs, f.growthMiB,
+                    f.lastShownMs, f.tasks);
+    }
+    const auto [steady, endOn] = reportsOf(6000, true);
+    const Figures f = flood(steady, std::chrono::milliseconds(5), endOn);
+    if (!step("the steady flood's last state shown", f.shown))
+        return;
+    std::printf("200 reports a second for 30 s, each flipping the power: the main thread's longest stall %.1f ms, "
+                "resident memory growth %.1f MiB, %d queued calls run on the main thread\n",
+                f.stallMs, f.growthMiB, f.tasks);
 }
 
 }  // namespace

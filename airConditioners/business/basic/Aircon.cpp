@@ -77,7 +77,6 @@ Aircon::Aircon(Token, std::shared_ptr<_dev_st> dev, Origin origin)
     : m_dev(std::move(dev)), m_origin(origin), m_status(std::make_shared<Status>())
 {
     ignoreBrokenPipe();
-    m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (origin == Origin::LanSearch) {
         m_mac = unitproto::fieldText(m_dev->mac);
         m_ip = unitproto::fieldText(m_dev->ip);
@@ -192,8 +191,21 @@ Aircon::~Aircon()
             ::close(fd);
         m_retiredFds.clear();
     }
-    if (m_wakeFd >= 0)
-        ::close(m_wakeFd);
+    if (const int wake = m_wakeFd.load(); wake >= 0)
+        ::close(wake);
+}
+
+bool Aircon::ensureWakeFd()
+{
+    if (m_wakeFd.load() >= 0)
+        return true;
+    const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int none = -1;
+    if (!m_wakeFd.compare_exchange_strong(none, fd))
+        ::close(fd);
+    return true;
 }
 
 void Aircon::stopReceiveMsg()

@@ -103,7 +103,10 @@ public:
 
     // ---- Link, reports and keep-alive.
     bool Login();
-    void startReportThread();
+    // The wake descriptor of the report thread, made on first need; false when none can be.
+    bool ensureWakeFd();
+    // False when no thread could be made: the unit went to the relay or offline.
+    bool startReportThread();
     void HeartCheck();
     void setAirconAsRemoteDevice();
     bool QueryStatus();
@@ -338,7 +341,9 @@ private:
     std::mutex m_threadMutex;  // starting and ending the report thread
     std::jthread m_reportThread;
     std::atomic<bool> m_reportRunning{false};
-    int m_wakeFd = -1;  // eventfd that interrupts the report thread's wait
+    // eventfd that interrupts the report thread's wait; made for a unit's own link only, as a
+    // home of many units on the relay must not spend a descriptor on each.
+    std::atomic<int> m_wakeFd{-1};
     std::mutex m_pauseMutex;
     std::condition_variable_any m_pauseWake;
 };

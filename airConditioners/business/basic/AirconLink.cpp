@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
+#include <system_error>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -56,9 +57,9 @@ int Aircon::relayConnection() const
 
 void Aircon::wakeReportThread()
 {
-    if (m_wakeFd >= 0) {
+    if (const int wake = m_wakeFd.load(); wake >= 0) {
         const uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(m_wakeFd, &one, sizeof one);
+        [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
     }
     m_pauseWake.notify_all();
 }
@@ -120,7 +121,8 @@ bool Aircon::Login()
     }
     if (!isLocalMachine())
         return true;
-    if (connectOwnLink() != 0) {
+    // Out of descriptors, the unit does without its own link: the relay, or offline.
+    if (!ensureWakeFd() || connectOwnLink() != 0) {
         Log::info("Failed to login MAC[%s] IP[%s]", mac.c_str(), WiFiIP().value_or("").c_str());
         {
             std::lock_guard lock(m_linkMutex);
@@ -131,8 +133,7 @@ bool Aircon::Login()
         return false;
     }
     Log::info("after Login_dev, fd = %d", linkFd());
-    startReportThread();
-    return true;
+    return startReportThread();
 }
 
 int Aircon::connectOwnLink()
@@ -189,11 +190,12 @@ void Aircon::dropOwnSocket()
 
 // ---- Report thread.
 
-void Aircon::startReportThread()
+bool Aircon::startReportThread()
 {
     m_stopReport.store(false);
     if (!isLocalMachine())
-        return;
+        return true;
+    bool noThread = false;
     {
         std::lock_guard lock(m_threadMutex);
         if (!m_reportRunning.load()) {
@@ -201,25 +203,38 @@ void Aircon::startReportThread()
                 m_reportThread.join();  // it has ended by itself
             Log::info("%s start report thread...", WiFiMac().c_str());
             m_reportRunning.store(true);
-            m_reportThread = std::jthread([weak = weak_from_this()](std::stop_token stop) {
-                std::string mac;
-                while (true) {
-                    auto self = weak.lock();
-                    if (!self)
-                        return;
-                    mac = self->WiFiMac();
-                    if (!self->reportPass(stop))
-                        break;
-                    // Dropping the reference may end the unit; the stop token then ends the loop.
-                    self.reset();
-                    if (stop.stop_requested() && weak.expired())
-                        return;
-                }
-                Log::info("[%s] CheckAirconReport exited ...", mac.c_str());
-            });
+            try {
+                m_reportThread = std::jthread([weak = weak_from_this()](std::stop_token stop) {
+                    std::string mac;
+                    while (true) {
+                        auto self = weak.lock();
+                        if (!self)
+                            return;
+                        mac = self->WiFiMac();
+                        if (!self->reportPass(stop))
+                            break;
+                        // Dropping the reference may end the unit; the stop token then ends the loop.
+                        self.reset();
+                        if (stop.stop_requested() && weak.expired())
+                            return;
+                    }
+                    Log::info("[%s] CheckAirconReport exited ...", mac.c_str());
+                });
+            } catch (const std::system_error& e) {
+                m_reportRunning.store(false);
+                noThread = true;
+                Log::error("[%s] no thread for the unit's reports (%s)", WiFiMac().c_str(), e.what());
+            }
         }
     }
+    if (noThread) {
+        // Out of threads: the link nobody reads is given up, the unit goes to the relay or offline.
+        dropOwnSocket();
+        setAirconAsRemoteDevice();
+        return false;
+    }
     issueQuery(isAirPurifier() ? "0000ZZ" : "60e0ZZ");
+    return true;
 }
 
 bool Aircon::reportPass(const std::stop_token& stop)
@@ -274,11 +289,12 @@ bool Aircon::reportPass(const std::stop_token& stop)
         return true;
     }
     // Sleeps on the socket: every change of the link writes the wake descriptor.
-    pollfd waits[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-    const int ready = ::poll(waits, m_wakeFd >= 0 ? 2 : 1,
+    const int wake = m_wakeFd.load();
+    pollfd waits[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+    const int ready = ::poll(waits, wake >= 0 ? 2 : 1,
                              static_cast<int>(LinkTimings::unitReportIdleWait().count()));
-    if (m_wakeFd >= 0 && (waits[1].revents & POLLIN))
-        drainEventFd(m_wakeFd);
+    if (wake >= 0 && (waits[1].revents & POLLIN))
+        drainEventFd(wake);
     if (ready > 0 && (waits[0].revents & (POLLIN | POLLHUP | POLLERR))) {
         if (stop.stop_requested()) {
             returnSocket(lease);

@@ -22,6 +22,8 @@
 #include "util/StringAdditions.h"
 
 #include <algorithm>
+#include <system_error>
+
 #include <unistd.h>
 
 namespace {
@@ -105,7 +107,20 @@ void AirconMng::startLocalSearch()
     }
     if (m_searchThread.joinable())
         m_searchThread.join();  // the previous search has ended: only its thread object is left
-    m_searchThread = std::jthread([this] { searchLocalDevice(); });
+    try {
+        m_searchThread = std::jthread([this] { searchLocalDevice(); });
+    } catch (const std::system_error& e) {
+        // Out of threads: a search that found nothing, so whoever waits for it goes on.
+        Log::error("startLocalSearch: no thread for the search (%s)", e.what());
+        {
+            std::lock_guard state(m_searchStateMutex);
+            m_searchRunning.store(false);
+            m_searchAgain = false;
+        }
+        std::lock_guard lock(m_searchMutex);
+        m_searchOver = true;
+        m_searchCond.notify_all();
+    }
 }
 
 void AirconMng::searchLocalDevice()
@@ -253,7 +268,11 @@ void AirconMng::RecheckDevOnlineStsOnServer()
         return;  // one recheck at a time; the running one also holds the thread object
     if (m_recheckThread.joinable())
         m_recheckThread.join();
-    m_recheckThread = std::jthread([this] { RecheckStsThread(); });
+    try {
+        m_recheckThread = std::jthread([this] { RecheckStsThread(); });
+    } catch (const std::system_error& e) {
+        Log::error("RecheckDevOnlineStsOnServer: no thread for the recheck (%s)", e.what());
+    }
 }
 
 void AirconMng::RecheckStsThread()

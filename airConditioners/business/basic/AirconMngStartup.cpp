@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <atomic>
 #include <set>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -92,8 +93,15 @@ void linkConcurrently(const std::vector<std::shared_ptr<Aircon>>& units)
     const size_t workers = std::min<size_t>(units.size(), LinkTimings::startupConcurrentLinks);
     std::vector<std::jthread> threads;
     threads.reserve(workers);
-    for (size_t i = 0; i < workers; ++i)
-        threads.emplace_back(work);
+    try {
+        for (size_t i = 0; i < workers; ++i)
+            threads.emplace_back(work);
+    } catch (const std::system_error& e) {
+        // Out of threads: the links are made by those there are, or by this one.
+        Log::error("no thread to link units (%s); %zu linking", e.what(), threads.size());
+        if (threads.empty())
+            work();
+    }
 }
 
 }  // namespace
@@ -119,7 +127,13 @@ void AirconMng::initData()
             if (m_monitorThread.joinable())
                 m_monitorThread.join();
             m_monitorRunning.store(true);
-            m_monitorThread = std::jthread([this](std::stop_token stop) { MonitorDevices(stop); });
+            try {
+                m_monitorThread = std::jthread([this](std::stop_token stop) { MonitorDevices(stop); });
+            } catch (const std::system_error& e) {
+                // Out of threads: the units keep the links they have; the next start-up tries again.
+                m_monitorRunning.store(false);
+                Log::error("initData: no thread for the unit monitor (%s)", e.what());
+            }
         }
     }
     airconmng_detail::setFinishedInit(true);

@@ -2,6 +2,7 @@
 
 #include "CommandText.h"
 #include "GroupCommandIssueDelegate.h"
+#include "LinkTimings.h"
 #include "protocol/ProtocolTypes.h"
 #include "protocol/SerialNumbers.h"
 #include "protocol/WireBytes.h"
@@ -14,6 +15,8 @@
 #include <deque>
 #include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -101,8 +104,36 @@ struct CmdSender::State {
     bool restPending = false;
     std::weak_ptr<GroupCommandIssueDelegate> delegate;
     std::atomic<int32_t> waitSN{0};
+    // Commands are taken: from StartCommandProcess to StopAndRelease.
     std::atomic<bool> running{false};
+    // The command thread is made when work is left for it and ends after idling, so that a
+    // home of many units, most of them quiet, does not hold a thread for each. Under the mutex.
+    std::jthread thread;
+    bool threadAlive = false;
+
+    bool hasThreadWorkLocked() const
+    {
+        return restPending || (current && current->cnt() >= 1) || !afterCurrent.empty();
+    }
+    // Makes the command thread when none runs; with the mutex held.
+    static void ensureThreadLocked(const std::shared_ptr<State>& state);
 };
+
+void CmdSender::State::ensureThreadLocked(const std::shared_ptr<State>& state)
+{
+    if (!state->running.load() || state->threadAlive)
+        return;
+    // One that ended after idling: it no longer needs the mutex.
+    if (state->thread.joinable())
+        state->thread.join();
+    try {
+        state->thread = std::jthread(&CmdSender::CommandProcess, state);
+        state->threadAlive = true;
+    } catch (const std::system_error& e) {
+        // The process is out of threads: the command waits for the next one issued.
+        Log::error("CmdSender: no thread for the unit's commands (%s)", e.what());
+    }
+}
 
 CmdSender::CmdSender() : m_state(std::make_shared<State>()) {}
 
@@ -119,23 +150,26 @@ void CmdSender::setDelegate(std::weak_ptr<GroupCommandIssueDelegate> delegate)
 
 void CmdSender::StartCommandProcess()
 {
-    if (m_thread.joinable())
+    std::lock_guard lock(m_state->mutex);
+    if (m_state->running.exchange(true))
         return;
-    m_state->running.store(true);
-    m_thread = std::jthread(&CmdSender::CommandProcess, m_state);
+    if (m_state->hasThreadWorkLocked())
+        State::ensureThreadLocked(m_state);
 }
 
 void CmdSender::CommandProcess(std::stop_token stop, std::shared_ptr<State> state)
 {
-    Log::info("CommandProcess Start");
+    Log::debug("CommandProcess Start");
     while (!stop.stop_requested()) {
         std::unique_lock lock(state->mutex);
-        if (!state->wake.wait(lock, stop, [&] {
-                return !state->sendingAtOnce
-                       && (state->restPending || (state->current && state->current->cnt() >= 1)
-                           || !state->afterCurrent.empty());
-            }))
-            break;
+        const bool work = state->wake.wait_for(lock, stop, LinkTimings::unitCommandThreadIdle(), [&] {
+            return !state->sendingAtOnce && state->hasThreadWorkLocked();
+        });
+        if (!work) {
+            // Idle, or stopped: the next command that leaves work for a thread makes one again.
+            state->threadAlive = false;
+            return;
+        }
         const bool rest = state->restPending;
         state->restPending = false;
         if (!rest && !(state->current && state->current->cnt() >= 1)) {
@@ -171,7 +205,8 @@ void CmdSender::CommandProcess(std::stop_token stop, std::shared_ptr<State> stat
             Log::info("CmdSender: failed to send cmd.");
         std::this_thread::sleep_for(kBetweenSends);
     }
-    state->running.store(false);
+    std::lock_guard lock(state->mutex);
+    state->threadAlive = false;
 }
 
 void CmdSender::issueCommand(const Instructor& command)
@@ -226,8 +261,14 @@ void CmdSender::issueCommand(const Instructor& command)
         // (a wake-up per unit of a group command only takes a processor from the sends).
         threadHasWork = state->restPending || (state->current && state->current->cnt() >= 1) || !state->afterCurrent.empty();
     }
-    if (threadHasWork)
+    if (threadHasWork) {
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->hasThreadWorkLocked())
+                State::ensureThreadLocked(state);
+        }
         state->wake.notify_all();
+    }
 }
 
 bool CmdSender::isWaitingFor(int32_t sn) const
@@ -245,18 +286,22 @@ bool CmdSender::idle() const
 
 void CmdSender::StopAndRelease()
 {
-    if (!m_thread.joinable())
-        return;
+    std::jthread thread;
     {
         std::lock_guard lock(m_state->mutex);
-        m_thread.request_stop();
+        m_state->running.store(false);
+        thread = std::move(m_state->thread);
+        if (thread.joinable())
+            thread.request_stop();
     }
+    if (!thread.joinable())
+        return;
     m_state->wake.notify_all();
     // The last owner of the unit may be its own command thread; it ends by itself then.
-    if (m_thread.get_id() == std::this_thread::get_id())
-        m_thread.detach();
+    if (thread.get_id() == std::this_thread::get_id())
+        thread.detach();
     else
-        m_thread.join();
+        thread.join();
 }
 
 std::optional<Instructor> CmdSender::m_cmd() const

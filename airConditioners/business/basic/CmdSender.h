@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
-#include <thread>
 
 class GroupCommandIssueDelegate;
 struct _attr_st;
@@ -15,8 +15,9 @@ struct _dev_st;
 // A unit's command thread: it keeps only the newest command and hands it to its delegate
 // (the unit object) at most twice, once when the first send succeeds. When nothing else is in
 // hand the issuing thread makes the first send itself, if the unit can make it without
-// waiting. The class operations build command texts that state the unit's whole current
-// setting.
+// waiting. The thread is made when a command is left for it and ends after idling: a quiet
+// unit holds none, and a process out of threads leaves the command unsent rather than ending.
+// The class operations build command texts that state the unit's whole current setting.
 class CmdSender {
 public:
     CmdSender();
@@ -40,7 +41,7 @@ public:
     std::optional<Instructor> m_cmd() const;
     int32_t waitSN() const;
     void setWaitSN(int32_t sn);
-    // Whether the thread runs.
+    // Whether commands are taken (started and not stopped); the thread itself comes and goes.
     bool thread() const;
 
     // ---- Command texts.
@@ -60,5 +61,4 @@ private:
     static void CommandProcess(std::stop_token stop, std::shared_ptr<State> state);
 
     std::shared_ptr<State> m_state;
-    std::jthread m_thread;
 };

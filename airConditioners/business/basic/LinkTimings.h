@@ -34,6 +34,9 @@ public:
     static Duration unitReconnectPause() { return scaled(100); }
     static Duration unitBackgroundPause() { return scaled(5'000); }
     static Duration unitAfterWaitPause() { return scaled(1); }
+    // Unit commands: how long a unit's command thread waits for another command before it
+    // ends (the next command makes one again).
+    static Duration unitCommandThreadIdle() { return scaled(30'000); }
     // Unit commands: the repeat of a successfully sent command.
     static Duration unitSecondSendDelay() { return scaled(100); }
     // Demo purifier: the delayed answer of a non-power command.

@@ -21,9 +21,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
+
+#include <sys/resource.h>
 
 using namespace unittest;
 using cloudstandin::DeviceOperations;
@@ -281,6 +285,86 @@ TEST_F(ManagerTest, EveryLinkedUnitIsAskedForItsStatusAfterAServerOrALocalLogin)
             return statusQueriesReceived(simA) > beforeA && statusQueriesReceived(simB) > beforeB;
         }));
     }
+}
+
+namespace {
+
+// Entries of a /proc/self folder: the process's open descriptors or its threads.
+size_t entriesOf(const char* folder)
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++n;
+    return n;
+}
+
+// The soft limit of open descriptors, lowered for a test and put back after it.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t soft)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = std::min(soft, m_saved.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+
+private:
+    rlimit m_saved{};
+};
+
+}  // namespace
+
+// A home of a thousand units under the usual limit of 1,024 open descriptors: the units on the
+// relay cost neither a descriptor nor a thread each, the ones found on the LAN get their own
+// link, a group command reaches every unit, and its command threads end once idle.
+TEST_F(ManagerTest, AThousandUnitsAreListedAndCommandedWithoutADescriptorOrAThreadEach)
+{
+    constexpr int kUnits = 1000;
+    DescriptorLimit limit(1024);
+    std::vector<std::string> macs;
+    for (int i = 0; i < kUnits; ++i) {
+        char mac[16];
+        std::snprintf(mac, sizeof mac, "a0b1c2%06x", i);
+        macs.push_back(mac);
+        devices.addUnit("unituser", boundUnit(mac, "G1", "Room"));
+    }
+    startLanUnit("127.0.0.2", macs[0]);
+    startLanUnit("127.0.0.3", macs[1]);
+    const size_t descriptors = entriesOf("/proc/self/fd");
+    const size_t threads = entriesOf("/proc/self/task");
+    Recorder recorder({AirconMng::kInitFinished});
+    loginStartUp(recorder);
+
+    const auto groups = manager->airconArr();
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups[0].size(), size_t(kUnits));
+    EXPECT_TRUE(unitWithMac(macs[0])->isLocalMachine());
+    EXPECT_TRUE(unitWithMac(macs[1])->isLocalMachine());
+    EXPECT_FALSE(unitWithMac(macs[2])->isLocalMachine());
+    EXPECT_TRUE(pump([&] { return unitWithMac(macs[0])->didSync() && unitWithMac(macs[1])->didSync(); }));
+    // The relay link, the LAN links with their wake descriptors, the web client's connection.
+    EXPECT_LT(entriesOf("/proc/self/fd"), descriptors + 32);
+    EXPECT_TRUE(pump([&] { return entriesOf("/proc/self/task") < threads + 32; }))
+        << entriesOf("/proc/self/task") - threads << " more threads";
+
+    // The group's power command reaches each unit: the two on their own links, the rest through
+    // the relay; then the command threads end.
+    manager->SwitchAirconGroupTo(0);
+    User::getLoginUser()->setControlSingel(false);
+    relay.clearReceived();
+    ASSERT_TRUE(manager->setPower(1, nullptr));
+    ASSERT_TRUE(relay.waitUntil([&] {
+        std::set<std::string> commanded;
+        for (const auto& message : relay.receivedWithId(RelayStandIn::kCommand))
+            commanded.insert(message.mac);
+        return commanded.size() >= size_t(kUnits - 2);
+    }, kWait));
+    EXPECT_TRUE(pump([&] { return entriesOf("/proc/self/task") < threads + 32; }, std::chrono::seconds(20)))
+        << entriesOf("/proc/self/task") - threads << " more threads";
+
+    EXPECT_EQ(manager->airconArr()[0].size(), size_t(kUnits));
 }
 
 TEST_F(ManagerTest, WithTheCloudDownTheDeviceTableGivesRunState5)

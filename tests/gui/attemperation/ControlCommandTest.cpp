@@ -711,6 +711,59 @@ TEST_F(ControlCommandTest, OnlyTheFocusedUnitsReportWithTheCommandsSerialNumberE
     EXPECT_EQ(alertTagged(attemperationMainViewController::kTimeOutAlertTag), nullptr);
 }
 
+// A unit that floods its link with reports while the main thread is busy: the page is refreshed
+// once with the newest state, not once per report, and the answer to the command under way,
+// somewhere among the reports, still ends its wait.
+TEST_F(ControlCommandTest, AFloodOfReportsRefreshesThePageOnceWithTheNewestStateAndKeepsTheAnswer)
+{
+    constexpr int kReports = 600;
+    attemperationMainViewController* screen = readyOn(attemperationMainViewController::kPoweredOnView);
+    ASSERT_TRUE(screen);
+    const auto unit = manager()->getSelectedDevice();
+    UnitStandIn& focused = unitAt(unit->WiFiMac().c_str());
+    focused.setSilent(true);
+    const size_t from = focused.receivedMessages().size();
+    tapPower(screen);
+    ASSERT_TRUE(waitFor([&] { return !commandsSince(focused, from).empty(); }, kWaitMs));
+    const uint32_t sn = be32(commandsSince(focused, from).front().data() + kSnOffset);
+    ASSERT_TRUE(waitShown(screen));
+
+    // Counted after the screen has handled each report: observers run in the order they came.
+    std::atomic<int> handled{0};
+    const auto count = [&](const Notification& n) {
+        if (n.text("devmac") == unit->WiFiMac())
+            ++handled;
+    };
+    const auto changed = NotificationCenter::defaultCenter().addObserver(Aircon::kStatusChanged, this, count);
+    const auto unchanged = NotificationCenter::defaultCenter().addObserver(Aircon::kStatusNoChanged, this, count);
+
+    // The main thread handles nothing while the reports come: each one flips the power, the
+    // answer comes half-way, and the last one turns the unit off at 27 degrees.
+    QueuedCallCounter tasks;
+    auto data = focused.statusData();
+    for (int i = 0; i < kReports; ++i) {
+        const bool last = i == kReports - 1;
+        data[17] = uint8_t(last || i % 2 == 0 ? data[17] & ~0x01 : data[17] | 0x01);
+        controlpage::setTemperatureOf(data, last ? 27 : 22 + i % 3);
+        focused.setStatusData(data);
+        ASSERT_TRUE(focused.sendStatusReport(i == kReports / 2 ? sn : sn + 1 + uint32_t(i)));
+    }
+    ASSERT_TRUE(waitUntil([&] { return handled.load() >= kReports; }));
+    NotificationCenter::defaultCenter().removeObserver(changed);
+    NotificationCenter::defaultCenter().removeObserver(unchanged);
+    EXPECT_EQ(unit->getSTemp(), 27);
+
+    ASSERT_TRUE(waitFor([&] {
+        return screen->currentViewType() == attemperationMainViewController::kPoweredOffView && screen->isIndicatorHidden();
+    }, kWaitMs));
+    drainMainQueue();
+    EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kIdle);
+    EXPECT_FALSE(screen->waitAirconResponse());
+    EXPECT_FALSE(AirconCMDThreadFunction::isWaitCMDResponse());
+    EXPECT_EQ(alertTagged(attemperationMainViewController::kTimeOutAlertTag), nullptr);
+    EXPECT_LT(tasks.count, kReports / 20) << "main-queue tasks for " << kReports << " reports";
+}
+
 // The powered-off page's clean-air button switches the focused group's unit on in air mode with
 // low wind and health on: one command, one all-settings frame, whether the unit is reached on
 // the LAN or through the relay.

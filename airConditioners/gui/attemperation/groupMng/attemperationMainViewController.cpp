@@ -80,7 +80,8 @@ attemperationMainViewController::attemperationMainViewController(WaitOverlay* ap
     : ViewController(parent),
       m_appOverlay(appOverlay),
       m_screens(std::move(screens)),
-      m_commandAnswers(std::make_shared<NoCommandAnswers>())
+      m_commandAnswers(std::make_shared<NoCommandAnswers>()),
+      m_refreshPacer(std::make_unique<FramePacedTask>([this] { runPendingRefresh(); }))
 {
     setObjectName("attemperationMainViewController");
     initSpiritKeyValue();

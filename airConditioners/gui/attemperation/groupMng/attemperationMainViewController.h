@@ -11,6 +11,7 @@
 
 #include "kit/AlertViewDelegate.h"
 #include "kit/Button.h"
+#include "kit/FramePacedTask.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/Timer.h"
@@ -19,6 +20,8 @@
 #include "shell/MenuScreens.h"
 #include "shell/appShowIndicatorDelegate.h"
 
+#include "util/NotificationCenter.h"
+
 #include <QPointer>
 
 #include <atomic>
@@ -26,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class TabBarController;
@@ -42,7 +46,6 @@ class offlineViewController;
 class powerBtnViewController;
 class powerOFFViewController;
 class powerONViewController;
-struct Notification;
 
 // The first tab of the main menu, from which the user controls the units of one group at a
 // time: a pager with a page per group and a last page that adds a group; on a group page the
@@ -226,7 +229,10 @@ private:
     enum class RefreshCause { Answer, Report, Offline };
     void OnMainThreadAirConditionStsChange(const Notification& notification, RefreshCause cause,
                                            std::uint64_t waitStamp);
+    // Joins the refresh waiting for the next frame, or asks for one: however fast a unit reports,
+    // the page is refreshed at most once a frame with the unit's newest state.
     void handRefreshToMainThread(const Notification& notification, RefreshCause cause, std::uint64_t waitStamp);
+    void runPendingRefresh();
     bool refreshLeavesWaitAlone(RefreshCause cause, std::uint64_t waitStamp) const;
     void OnMainThreadAirConditionForCloudMode();
     void OnMainThreadAirConditionForCancelSleepCurve(bool unexecuted);
@@ -290,4 +296,14 @@ private:
     std::atomic<int> m_statusMachine{kIdle};
     // The screen's command answers; it has nothing to answer, as the runner needs an object.
     std::shared_ptr<class AirconCMDDelegate> m_commandAnswers;
+    // The refresh waiting for its frame: any thread hands one in, the frame's run takes it.
+    struct PendingRefresh {
+        Notification payload;
+        RefreshCause cause;
+        std::uint64_t waitStamp;
+    };
+    std::mutex m_pendingRefreshMutex;
+    std::optional<PendingRefresh> m_pendingRefresh;
+    // Last: it goes first, and with it every frame's run still to come.
+    std::unique_ptr<FramePacedTask> m_refreshPacer;
 };

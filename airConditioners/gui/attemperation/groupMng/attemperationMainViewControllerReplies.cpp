@@ -308,13 +308,42 @@ void attemperationMainViewController::OnAirConditionNoOnine(const Notification& 
     handRefreshToMainThread(notification, RefreshCause::Offline, waitStamp);
 }
 
+namespace {
+// Of two refreshes for the same wait, the one kept is the one that ends more: the answer to the
+// command (its serial number tells the assistant which command was answered), then the unit
+// going offline, then a report nobody asked for. The page shows the newest state whichever.
+template <typename Cause>
+int weightOf(Cause cause)
+{
+    return cause == Cause::Answer ? 2 : cause == Cause::Offline ? 1 : 0;
+}
+}  // namespace
+
 void attemperationMainViewController::handRefreshToMainThread(const Notification& notification, RefreshCause cause,
                                                               std::uint64_t waitStamp)
 {
-    MainQueue::async([screen = QPointer(this), payload = notification, cause, waitStamp] {
-        if (screen)
-            screen->OnMainThreadAirConditionStsChange(payload, cause, waitStamp);
-    });
+    {
+        std::lock_guard lock(m_pendingRefreshMutex);
+        // One made for an older wait than the one pending changes nothing newer.
+        const bool keepPending = m_pendingRefresh
+                                 && (waitStamp < m_pendingRefresh->waitStamp
+                                     || (waitStamp == m_pendingRefresh->waitStamp
+                                         && weightOf(cause) < weightOf(m_pendingRefresh->cause)));
+        if (!keepPending)
+            m_pendingRefresh = PendingRefresh{notification, cause, waitStamp};
+    }
+    m_refreshPacer->request();
+}
+
+void attemperationMainViewController::runPendingRefresh()
+{
+    std::optional<PendingRefresh> refresh;
+    {
+        std::lock_guard lock(m_pendingRefreshMutex);
+        refresh.swap(m_pendingRefresh);
+    }
+    if (refresh)
+        OnMainThreadAirConditionStsChange(refresh->payload, refresh->cause, refresh->waitStamp);
 }
 
 void attemperationMainViewController::OnAirConditionForCloudMode()
