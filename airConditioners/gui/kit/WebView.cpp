@@ -231,7 +231,7 @@ void WebView::presentText(quint64 generation, const QUrl& url, const QByteArray&
                 *reduced = SafeHtml::reduce(text, limits);
             } else if (text.size() <= limits.maxTextBytes) {
                 reduced->status = SafeHtml::Status::Text;
-                reduced->text = text;
+                reduced->text = SafeHtml::withWordBreaks(text);
             }
         }
         MainQueue::async([self, generation, url, body, contentType, origin, reduced] {
