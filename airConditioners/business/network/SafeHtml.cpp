@@ -277,9 +277,14 @@ Kind kindOf(const ElementRule* rule)
     return rule ? rule->kind : Kind::Transparent;
 }
 
+bool isNamed(const xmlNode* node, const char* name)
+{
+    return node->name && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
 bool isTable(const xmlNode* node)
 {
-    return node->name && std::strcmp(reinterpret_cast<const char*>(node->name), "table") == 0;
+    return isNamed(node, "table");
 }
 
 // Only web addresses and addresses relative to the page; never another scheme, however spelt.
@@ -503,6 +508,8 @@ Outcome safeForm(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadli
     std::vector<Open> open;
     int depth = 0;
     int tableDepth = 0;
+    std::vector<int> listItems;  // of every list open
+    std::size_t deepTableText = 0;
     std::size_t elements = 0;
     bool overCaps = false;
     bool timedOut = false;
@@ -515,6 +522,13 @@ Outcome safeForm(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadli
                 return false;
             }
             if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+                if (tableDepth >= limits.deepTableDepth && node->content) {
+                    deepTableText += std::strlen(reinterpret_cast<const char*>(node->content));
+                    if (deepTableText > limits.maxDeepTableTextBytes) {
+                        overCaps = true;
+                        return false;
+                    }
+                }
                 words.append(out, reinterpret_cast<const char*>(node->content ? node->content : BAD_CAST ""), true);
                 return false;
             }
@@ -531,7 +545,12 @@ Outcome safeForm(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadli
                 ++depth;
                 tableDepth += isTable(node);
                 ++elements;
-                if (depth > limits.maxDepth || tableDepth > limits.maxTableDepth || elements > limits.maxElements) {
+                if (isNamed(node, "ol") || isNamed(node, "ul"))
+                    listItems.push_back(0);
+                else if (isNamed(node, "li") && !listItems.empty())
+                    ++listItems.back();
+                if (depth > limits.maxDepth || tableDepth > limits.maxTableDepth || elements > limits.maxElements ||
+                    (!listItems.empty() && listItems.back() > limits.maxListItems)) {
                     overCaps = true;
                     return false;
                 }
@@ -553,6 +572,8 @@ Outcome safeForm(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadli
                 return true;
             --depth;
             tableDepth -= isTable(node);
+            if ((isNamed(node, "ol") || isNamed(node, "ul")) && !listItems.empty())
+                listItems.pop_back();
             if (const ElementRule* rule = ruleOf(node); !rule || !rule->isVoid) {
                 out += "</";
                 out += reinterpret_cast<const char*>(node->name);

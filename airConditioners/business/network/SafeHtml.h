@@ -14,7 +14,7 @@
 // column and row spans, list starts and font sizes (in attributes and inline styles), and a word
 // longer than the screen gets places to break. The work is bounded: a page larger than the input cap is
 // refused unread, one nested deeper than the text view can lay out in time, or one whose safe
-// form is too large, gives the page's plain text instead, and a page that takes longer than the
+// form is too large, or with a list too long or too much text deep in tables to lay out in time, gives the page's plain text instead, and a page that takes longer than the
 // time bound to read is refused. Plain C++, no state: any thread (meant for a worker).
 class SafeHtml {
 public:
@@ -25,6 +25,13 @@ public:
         int maxDepth = 48;                         // elements kept inside one another
         int maxTableDepth = 6;                     // tables inside tables
         std::size_t maxElements = 20000;
+        // The text view numbers each item of a list by searching the list: its layout grows with
+        // the square of the items.
+        int maxListItems = 1000;
+        // The text view lays a table's content out again for every table around it: text deep
+        // in tables costs many times its size.
+        int deepTableDepth = 3;
+        std::size_t maxDeepTableTextBytes = 32 * 1024;
         std::chrono::milliseconds timeBound{3000};
     };
     enum class Status {

@@ -20,6 +20,14 @@ std::string nestedTables(int depth)
     return out + "</body></html>";
 }
 
+std::string repeated(const std::string& piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
 std::string nestedTablesText(const std::string& text)
 {
     std::string out = "<p>Before the tables</p>";
@@ -83,6 +91,17 @@ TEST(SafeHtmlTest, PagesTooDeepGiveTheirTextAndPagesTooLargeAreRefused)
              return s + "x";
          }(),
          SafeHtml::Status::Text, "x"},
+        {"a list of 1,000 items", "<ol>" + repeated("<li>i</li>", 1000) + "</ol>", SafeHtml::Status::Html, ""},
+        {"a list of 1,001 items", "<ol>" + repeated("<li>i</li>", 1001) + "</ol>", SafeHtml::Status::Text, "i\n\ni"},
+        {"lists of 1,000 items in a list", "<ul><li>" + repeated("<ol>" + repeated("<li>i</li>", 1000) + "</ol>", 3) +
+                                               "</li></ul>",
+         SafeHtml::Status::Html, ""},
+        {"32 KB of words three tables deep", repeated("<table><tr><td>", 3) + repeated("many words ", 32 * 1024 / 11),
+         SafeHtml::Status::Html, ""},
+        {"more words three tables deep", repeated("<table><tr><td>", 3) + repeated("many words ", 32 * 1024 / 11 + 1),
+         SafeHtml::Status::Text, "many words"},
+        {"many words two tables deep", repeated("<table><tr><td>", 2) + repeated("many words ", 20000),
+         SafeHtml::Status::Html, ""},
         {"over the input cap", std::string(limits.maxInputBytes + 1, 'a'), SafeHtml::Status::TooLarge, ""},
         {"a safe form over its cap, text within", "<p>" + std::string(limits.maxOutputBytes / 4, 'w') + "</p>" +
                                                       std::string(4000, ' ') + [&] {
