@@ -30,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tight.maxDepth = 1 + data[0] % 12;
     tight.maxTableDepth = data[0] % 4;
     tight.maxElements = 1 + data[0] % 64;
+    tight.maxListItems = 1 + data[0] % 8;
+    tight.deepTableDepth = 1 + data[0] % 3;
+    tight.maxDeepTableTextBytes = std::size_t(data[0]) * 8;
     for (const SafeHtml::Limits& limits : {SafeHtml::Limits{}, tight}) {
         const SafeHtml::Result result = SafeHtml::reduce(page, limits);
         if (result.html.size() > limits.maxOutputBytes || result.text.size() > limits.maxTextBytes)

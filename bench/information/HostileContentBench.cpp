@@ -1,7 +1,8 @@
 // What hostile content from outside costs the screen's thread, each kind against the plainest
 // content of the same kind, alternating sample by sample in the same run:
-//  - web pages of tables 1,000 and 10,000 deep shown by the web view, against a page of one
-//    paragraph;
+//  - web pages of tables 1,000 and 10,000 deep shown by the web view, and pages within the
+//    reader's caps that once held the layout (huge paddings, spans, a long word, a long list),
+//    each until laid out whole, against a page of one paragraph;
 //  - a PDF document whose page tree loops, read by the document reader until its bound gives it
 //    up, against a document of one page;
 //  - a picture of 8192 x 2900 pixels picked in the feedback screen's input bar (the library's
@@ -24,6 +25,7 @@
 #include "kit/WebView.h"
 #include "kit/Window.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -32,6 +34,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -42,6 +46,7 @@
 namespace {
 
 constexpr int kPageSamples = 15;
+constexpr int kLayoutSamples = 5;
 constexpr int kPictureSamples = 9;
 constexpr int kDocumentSamples = 4;  // each looping one lasts the reader's whole bound
 constexpr int kEndBoundMs = 120000;
@@ -111,6 +116,26 @@ void benchPages(Window* window)
             hostile.add(show(deep));
         }
         print(qPrintable(QString("web page, tables %1 deep").arg(depth)), hostile, floor);
+    }
+    // Pages within the reader's caps that once held the layout; the sample ends once the page
+    // is laid out whole at the view's width.
+    auto showLaidOut = [&](const QString& html) {
+        const int before = ends.ended;
+        return measure([&] { web->loadHTMLString(html); }, [&] {
+            if (ends.ended <= before)
+                return false;
+            web->textBrowser()->document()->documentLayout()->documentSize();
+            return true;
+        });
+    };
+    for (const HostileDocuments::LayoutHostilePage& page : HostileDocuments::layoutHostilePages()) {
+        const QString html = QString::fromStdString(page.html);
+        Figures hostile, floor;
+        for (int i = 0; i < kLayoutSamples; ++i) {
+            floor.add(showLaidOut(plain));
+            hostile.add(showLaidOut(html));
+        }
+        print(qPrintable(QString("web page, %1").arg(page.name)), hostile, floor);
     }
     delete web;
 }

@@ -58,4 +58,42 @@ inline std::string largeHtml(size_t bytes)
     return out;
 }
 
+struct LayoutHostilePage {
+    const char* name;
+    std::string html;
+    const char* shownText;       // text the page shows
+    bool tooLargeToShow = false;  // the page ends in the notice of a page too large instead
+};
+
+// HTML pages well within the reader's caps that once held the text view's layout for seconds
+// or for ever: huge paddings and spacings, a word longer than any screen, tables nested with
+// many words, huge spans, a list counting from the largest number.
+inline std::vector<LayoutHostilePage> layoutHostilePages()
+{
+    std::vector<LayoutHostilePage> out;
+    out.push_back({"cellpadding", "<html><body><table cellpadding=100000000><tr><td>x</td></tr></table></body></html>", "x"});
+    out.push_back({"cellspacing", "<html><body><table cellspacing=100000000><tr><td>y</td></tr></table></body></html>", "y"});
+    out.push_back({"one word of 400,000 letters", "<html><body><p>" + std::string(400000, 'w') + "</p></body></html>", "wwww"});
+    std::string words;
+    while (words.size() < 400 * 1024)
+        words += "many words ";
+    std::string nested = "<html><body>";
+    for (int i = 0; i < 6; ++i)
+        nested += "<table><tr><td>";
+    nested += words;
+    for (int i = 0; i < 6; ++i)
+        nested += "</td></tr></table>";
+    // Too deep in tables to show as a page, and its text over the cap of plain text.
+    out.push_back({"six nested tables of 400 KB of words", nested + "</body></html>", "many words", true});
+    std::string spans = "<html><body>";
+    for (int i = 0; i < 200; ++i)
+        spans += "<table><tr><td colspan=20000 rowspan=20000>s</td></tr></table>";
+    out.push_back({"200 tables spanning 20,000", spans + "</body></html>", "s"});
+    std::string list = "<html><body><ol start=2147483647>";
+    for (int i = 0; i < 10000; ++i)
+        list += "<li>item</li>";
+    out.push_back({"a list of 10,000 from the largest start", list + "</ol></body></html>", "item"});
+    return out;
+}
+
 }  // namespace HostileDocuments

@@ -9,6 +9,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -111,6 +112,155 @@ constexpr std::array kKeptAttributes = {
 };
 constexpr std::size_t kMaxAttributeBytes = 1024;
 
+// The text view lays a page out on the screen's 320 points: what asks for more than the screen
+// can show only costs layout time (a cell padded by a hundred million points never finishes),
+// so sizes, spans and counts are cut to what the screen could still show.
+constexpr long kMaxSpacing = 32;      // cellpadding, cellspacing, border
+constexpr long kMaxLength = 640;      // width, height, in points (twice the screen)
+constexpr long kMaxPercent = 100;
+constexpr long kMaxSpan = 32;         // colspan, rowspan
+constexpr long kMaxListStart = 99999;
+constexpr long kMaxFontSize = 7;      // <font size>: the HTML scale of 1 to 7
+constexpr long kMaxPlainNumber = 1000;  // a number without a unit in a style (a font weight)
+// A run of letters without a space is laid out as one unbreakable word; a zero-width space
+// after every so many letters gives the text view a place to break it.
+constexpr int kMaxWordLetters = 32;
+constexpr std::string_view kZeroWidthSpace = "\u200b";
+
+struct Number {
+    bool valid = false;
+    bool negative = false;
+    bool explicitSign = false;
+    long value = 0;
+    std::string_view unit;  // what follows the digits
+};
+
+// Reads an integer (its fraction skipped) from the front of text, as the text view would,
+// saturating rather than overflowing.
+Number leadingNumber(std::string_view text)
+{
+    Number number;
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        number.negative = text[i] == '-';
+        number.explicitSign = true;
+        ++i;
+    }
+    const std::size_t digits = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        number.value = std::min(number.value * 10 + (text[i] - '0'), 1000000000L);
+        ++i;
+    }
+    if (i == digits)
+        return number;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i;
+    }
+    number.valid = true;
+    number.unit = text.substr(i);
+    return number;
+}
+
+// The attribute's value with its size cut to what the screen shows; none when the attribute is
+// better dropped (not a number where one is needed).
+std::optional<std::string> clampedAttribute(std::string_view element, std::string_view attribute,
+                                            const std::string& value)
+{
+    auto clamp = [](long v, long low, long high) { return std::to_string(std::clamp(v, low, high)); };
+    const bool spacing = attribute == "cellpadding" || attribute == "cellspacing" || attribute == "border";
+    const bool length = attribute == "width" || attribute == "height" || (attribute == "size" && element != "font");
+    const bool span = attribute == "colspan" || attribute == "rowspan";
+    if (!spacing && !length && !span && attribute != "start" && attribute != "size")
+        return value;
+    const Number number = leadingNumber(value);
+    if (!number.valid)
+        return std::nullopt;
+    const long signedValue = number.negative ? -number.value : number.value;
+    if (spacing)
+        return clamp(signedValue, 0, kMaxSpacing);
+    if (span)
+        return clamp(signedValue, 1, kMaxSpan);
+    if (attribute == "start")
+        return clamp(signedValue, -kMaxListStart, kMaxListStart);
+    if (length) {
+        const bool percent = !number.unit.empty() && number.unit.front() == '%';
+        return percent ? clamp(signedValue, 0, kMaxPercent) + "%" : clamp(signedValue, 0, kMaxLength);
+    }
+    // <font size>: absolute 1 to 7, or a step from the base size.
+    if (number.explicitSign)
+        return (number.negative ? "-" : "+") + clamp(number.value, 0, kMaxFontSize);
+    return clamp(signedValue, 1, kMaxFontSize);
+}
+
+// The most a length in a style may ask for, by its unit; a unit the text view does not know is
+// not limited here (it is ignored there).
+long maxOfUnit(std::string_view unit)
+{
+    std::string lower;
+    for (char c : unit.substr(0, 3))
+        lower += char(std::tolower(static_cast<unsigned char>(c)));
+    auto is = [&](std::string_view u) { return lower.rfind(u, 0) == 0; };
+    if (is("%"))
+        return kMaxPercent;
+    if (is("px") || is("pt"))
+        return kMaxLength;
+    if (is("em") || is("ex") || is("rem") || is("pc"))
+        return kMaxLength / 12;
+    if (is("mm"))
+        return kMaxLength / 3;
+    if (is("cm"))
+        return kMaxLength / 30;
+    if (is("in"))
+        return kMaxLength / 72;
+    if (!lower.empty() && std::isalpha(static_cast<unsigned char>(lower.front())))
+        return kMaxLength;
+    return kMaxPlainNumber;
+}
+
+// An inline style with every number in it cut to what the screen shows (a padding, margin,
+// width or font of millions of points costs the layout as much as the attributes would).
+std::string clampedStyle(std::string_view style)
+{
+    std::string out;
+    std::size_t i = 0;
+    while (i < style.size()) {
+        const char c = style[i];
+        const bool startsNumber = std::isdigit(static_cast<unsigned char>(c)) &&
+                                  (i == 0 || !(std::isalnum(static_cast<unsigned char>(style[i - 1])) ||
+                                               style[i - 1] == '#' || style[i - 1] == '.'));
+        if (!startsNumber) {
+            out += c;
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        long value = 0;
+        while (end < style.size() && std::isdigit(static_cast<unsigned char>(style[end]))) {
+            value = std::min(value * 10 + (style[end] - '0'), 1000000000L);
+            ++end;
+        }
+        std::size_t afterFraction = end;
+        if (afterFraction < style.size() && style[afterFraction] == '.') {
+            ++afterFraction;
+            while (afterFraction < style.size() && std::isdigit(static_cast<unsigned char>(style[afterFraction])))
+                ++afterFraction;
+        }
+        const long most = maxOfUnit(style.substr(afterFraction));
+        if (value >= most) {
+            out += std::to_string(most);
+            i = afterFraction;  // the fraction goes with the cut number
+        } else {
+            out.append(style.substr(i, end - i));
+            i = end;
+        }
+    }
+    return out;
+}
+
 const ElementRule* ruleOf(const xmlNode* node)
 {
     const char* name = reinterpret_cast<const char*>(node->name);
@@ -127,9 +277,14 @@ Kind kindOf(const ElementRule* rule)
     return rule ? rule->kind : Kind::Transparent;
 }
 
+bool isNamed(const xmlNode* node, const char* name)
+{
+    return node->name && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
 bool isTable(const xmlNode* node)
 {
-    return node->name && std::strcmp(reinterpret_cast<const char*>(node->name), "table") == 0;
+    return isNamed(node, "table");
 }
 
 // Only web addresses and addresses relative to the page; never another scheme, however spelt.
@@ -187,9 +342,16 @@ void appendStartTag(std::string& out, const xmlNode* node)
                                            kKeptAttributes.end();
         if (!kept)
             continue;
-        const std::string value = attributeValue(attribute);
+        std::string value = attributeValue(attribute);
         if (value.size() > kMaxAttributeBytes || (isAddress && !isWebOrRelativeAddress(value)))
             continue;
+        if (attributeName == "style") {
+            value = clampedStyle(value);
+        } else if (auto clamped = clampedAttribute(name, attributeName, value)) {
+            value = std::move(*clamped);
+        } else {
+            continue;
+        }
         out += ' ';
         out += attributeName;
         out += "=\"";
@@ -198,6 +360,36 @@ void appendStartTag(std::string& out, const xmlNode* node)
     }
     out += '>';
 }
+
+// Counts the letters of the running word across the pieces of text it is written in (a word may
+// be cut into many small elements) and puts a break opportunity in after every so many.
+class WordBreaker {
+public:
+    void append(std::string& out, std::string_view text, bool escape)
+    {
+        for (char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (std::isspace(byte)) {
+                m_letters = 0;
+            } else if ((byte & 0xC0) != 0x80) {  // the first byte of a character
+                if (m_letters == kMaxWordLetters) {
+                    out += kZeroWidthSpace;
+                    m_letters = 0;
+                }
+                ++m_letters;
+            }
+            if (escape)
+                appendEscaped(out, std::string_view(&c, 1), false);
+            else
+                out += c;
+        }
+    }
+    // A block starts a new line, and so a new word.
+    void endWord() { m_letters = 0; }
+
+private:
+    int m_letters = 0;
+};
 
 // Walks the tree in document order without recursion (a page may nest thousands deep): enter is
 // called for every node and answers whether to go inside; leave is called for every element
@@ -252,10 +444,12 @@ Outcome plainText(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadl
     bool timedOut = false;
     bool pendingSpace = false;
     int pendingBreaks = 0;
+    WordBreaker words;
     auto addBreak = [&] {
         if (!out.empty())
             pendingBreaks = std::min(pendingBreaks + 1, 2);
         pendingSpace = false;
+        words.endWord();
     };
     const bool done = walk(
         root,
@@ -268,6 +462,7 @@ Outcome plainText(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadl
                 for (const char* c = reinterpret_cast<const char*>(node->content); c && *c; ++c) {
                     if (std::isspace(static_cast<unsigned char>(*c))) {
                         pendingSpace = !out.empty();
+                        words.endWord();
                         continue;
                     }
                     if (pendingBreaks) {
@@ -277,7 +472,7 @@ Outcome plainText(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadl
                         out += ' ';
                     }
                     pendingSpace = false;
-                    out += *c;
+                    words.append(out, std::string_view(c, 1), false);
                 }
                 return false;
             }
@@ -313,9 +508,12 @@ Outcome safeForm(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadli
     std::vector<Open> open;
     int depth = 0;
     int tableDepth = 0;
+    std::vector<int> listItems;  // of every list open
+    std::size_t deepTableText = 0;
     std::size_t elements = 0;
     bool overCaps = false;
     bool timedOut = false;
+    WordBreaker words;
     const bool done = walk(
         root,
         [&](xmlNode* node) {
@@ -324,7 +522,14 @@ Outcome safeForm(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadli
                 return false;
             }
             if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-                appendEscaped(out, reinterpret_cast<const char*>(node->content ? node->content : BAD_CAST ""), false);
+                if (tableDepth >= limits.deepTableDepth && node->content) {
+                    deepTableText += std::strlen(reinterpret_cast<const char*>(node->content));
+                    if (deepTableText > limits.maxDeepTableTextBytes) {
+                        overCaps = true;
+                        return false;
+                    }
+                }
+                words.append(out, reinterpret_cast<const char*>(node->content ? node->content : BAD_CAST ""), true);
                 return false;
             }
             if (node->type == XML_DOCUMENT_NODE || node->type == XML_HTML_DOCUMENT_NODE)
@@ -340,10 +545,17 @@ Outcome safeForm(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadli
                 ++depth;
                 tableDepth += isTable(node);
                 ++elements;
-                if (depth > limits.maxDepth || tableDepth > limits.maxTableDepth || elements > limits.maxElements) {
+                if (isNamed(node, "ol") || isNamed(node, "ul"))
+                    listItems.push_back(0);
+                else if (isNamed(node, "li") && !listItems.empty())
+                    ++listItems.back();
+                if (depth > limits.maxDepth || tableDepth > limits.maxTableDepth || elements > limits.maxElements ||
+                    (!listItems.empty() && listItems.back() > limits.maxListItems)) {
                     overCaps = true;
                     return false;
                 }
+                if (rule && rule->isBlock)
+                    words.endWord();
                 appendStartTag(out, node);
                 open.back().written = true;
             }
@@ -360,6 +572,8 @@ Outcome safeForm(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadli
                 return true;
             --depth;
             tableDepth -= isTable(node);
+            if ((isNamed(node, "ol") || isNamed(node, "ul")) && !listItems.empty())
+                listItems.pop_back();
             if (const ElementRule* rule = ruleOf(node); !rule || !rule->isVoid) {
                 out += "</";
                 out += reinterpret_cast<const char*>(node->name);
@@ -377,6 +591,14 @@ struct DocumentDeleter {
 };
 
 }  // namespace
+
+std::string SafeHtml::withWordBreaks(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    WordBreaker().append(out, text, false);
+    return out;
+}
 
 SafeHtml::Result SafeHtml::reduce(std::string_view html, const Limits& limits)
 {

@@ -9,9 +9,12 @@
 // is read with libxml2's HTML parser and written out again with only the elements and
 // attributes the text view draws (text, paragraphs, lists, tables, links to web addresses,
 // pictures, inline styles). Everything else is dropped: scripts, frames, forms, style sheets,
-// embedded objects, event attributes. The work is bounded: a page larger than the input cap is
+// embedded objects, event attributes. What would only cost the text view layout time is cut to
+// what the app's 320-point screen can show: paddings, spacings, borders, widths and heights,
+// column and row spans, list starts and font sizes (in attributes and inline styles), and a word
+// longer than the screen gets places to break. The work is bounded: a page larger than the input cap is
 // refused unread, one nested deeper than the text view can lay out in time, or one whose safe
-// form is too large, gives the page's plain text instead, and a page that takes longer than the
+// form is too large, or with a list too long or too much text deep in tables to lay out in time, gives the page's plain text instead, and a page that takes longer than the
 // time bound to read is refused. Plain C++, no state: any thread (meant for a worker).
 class SafeHtml {
 public:
@@ -22,6 +25,13 @@ public:
         int maxDepth = 48;                         // elements kept inside one another
         int maxTableDepth = 6;                     // tables inside tables
         std::size_t maxElements = 20000;
+        // The text view numbers each item of a list by searching the list: its layout grows with
+        // the square of the items.
+        int maxListItems = 1000;
+        // The text view lays a table's content out again for every table around it: text deep
+        // in tables costs many times its size.
+        int deepTableDepth = 3;
+        std::size_t maxDeepTableTextBytes = 32 * 1024;
         std::chrono::milliseconds timeBound{3000};
     };
     enum class Status {
@@ -41,4 +51,7 @@ public:
     // html: the page as UTF-8.
     static Result reduce(std::string_view html, const Limits& limits);
     static Result reduce(std::string_view html) { return reduce(html, Limits{}); }
+    // Plain text (UTF-8) with a place to break (a zero-width space) in every word too long for
+    // the screen, as a reduced page's text has.
+    static std::string withWordBreaks(std::string_view text);
 };

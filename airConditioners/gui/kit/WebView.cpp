@@ -231,12 +231,15 @@ void WebView::presentText(quint64 generation, const QUrl& url, const QByteArray&
                 *reduced = SafeHtml::reduce(text, limits);
             } else if (text.size() <= limits.maxTextBytes) {
                 reduced->status = SafeHtml::Status::Text;
-                reduced->text = text;
+                reduced->text = SafeHtml::withWordBreaks(text);
             }
         }
-        MainQueue::async([self, generation, url, body, contentType, origin, reduced] {
+        MainQueue::async([self, generation, url, body, contentType, isHtml, origin, reduced] {
             if (!self || generation != self->m_generation)
                 return;
+            // A page shown as its plain text was cut: keeping it would show the cut page again
+            // at every visit, rather than the page once the service serves a readable one.
+            const bool whole = reduced->status == SafeHtml::Status::Html || !isHtml;
             switch (reduced->status) {
             case SafeHtml::Status::Html:
                 self->showText(QString::fromStdString(reduced->html), true);
@@ -250,6 +253,11 @@ void WebView::presentText(quint64 generation, const QUrl& url, const QByteArray&
                 self->notShown(url, origin);
                 self->showNotice(QString::fromStdString(LocalizedStrings::text("pageTooLarge")));
                 self->fail(WebLoadError::Kind::TooLarge, "the page is too large or too complex to show");
+                return;
+            }
+            if (!whole) {
+                self->notShown(url, origin);
+                self->finish();
                 return;
             }
             self->shown(url, body, contentType, origin);

@@ -45,8 +45,9 @@ public:
 // https addresses and only through the picture source the owner gives; without one, or for any
 // other address, a picture shows nothing. A tapped link leaves the app through the URL opener
 // when it is an http or https address and does nothing otherwise. While the URL cache is on,
-// loads are answered from it and fill it: only a page that was shown is kept, and a kept copy
-// that fails is dropped.
+// loads are answered from it and fill it: only a page that was shown whole is kept (not one shown
+// as its plain text because it was too deep or too large as a page), and a kept copy that fails
+// or is cut is dropped.
 class WebView : public View {
     Q_OBJECT
 public:

@@ -20,6 +20,22 @@ std::string nestedTables(int depth)
     return out + "</body></html>";
 }
 
+std::string repeated(const std::string& piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+std::string nestedTablesText(const std::string& text)
+{
+    std::string out = "<p>Before the tables</p>";
+    for (int i = 0; i < 10; ++i)
+        out += "<table><tr><td>";
+    return out + text;
+}
+
 TEST(SafeHtmlTest, KeepsWhatTheTextViewDrawsAndDropsTheRest)
 {
     struct Case {
@@ -75,6 +91,17 @@ TEST(SafeHtmlTest, PagesTooDeepGiveTheirTextAndPagesTooLargeAreRefused)
              return s + "x";
          }(),
          SafeHtml::Status::Text, "x"},
+        {"a list of 1,000 items", "<ol>" + repeated("<li>i</li>", 1000) + "</ol>", SafeHtml::Status::Html, ""},
+        {"a list of 1,001 items", "<ol>" + repeated("<li>i</li>", 1001) + "</ol>", SafeHtml::Status::Text, "i\n\ni"},
+        {"lists of 1,000 items in a list", "<ul><li>" + repeated("<ol>" + repeated("<li>i</li>", 1000) + "</ol>", 3) +
+                                               "</li></ul>",
+         SafeHtml::Status::Html, ""},
+        {"32 KB of words three tables deep", repeated("<table><tr><td>", 3) + repeated("many words ", 32 * 1024 / 11),
+         SafeHtml::Status::Html, ""},
+        {"more words three tables deep", repeated("<table><tr><td>", 3) + repeated("many words ", 32 * 1024 / 11 + 1),
+         SafeHtml::Status::Text, "many words"},
+        {"many words two tables deep", repeated("<table><tr><td>", 2) + repeated("many words ", 20000),
+         SafeHtml::Status::Html, ""},
         {"over the input cap", std::string(limits.maxInputBytes + 1, 'a'), SafeHtml::Status::TooLarge, ""},
         {"a safe form over its cap, text within", "<p>" + std::string(limits.maxOutputBytes / 4, 'w') + "</p>" +
                                                       std::string(4000, ' ') + [&] {
@@ -98,6 +125,91 @@ TEST(SafeHtmlTest, PagesTooDeepGiveTheirTextAndPagesTooLargeAreRefused)
         EXPECT_LE(result.html.size(), limits.maxOutputBytes);
         EXPECT_LE(result.text.size(), limits.maxTextBytes);
     }
+}
+
+// Pages well within the caps that once held the text view's layout for seconds to forever: what
+// they ask for is cut to what the 320-point screen shows.
+TEST(SafeHtmlTest, SizesSpansAndCountsAreCutToWhatTheScreenShows)
+{
+    struct Case {
+        const char* page;
+        const char* expected;  // the safe form's body
+    };
+    const Case cases[] = {
+        {"<table cellpadding=100000000><tr><td>x</td></tr></table>",
+         "<table cellpadding=\"32\"><tr><td>x</td></tr></table>"},
+        {"<table cellspacing=\"99999999999999999999\" border=\"-5\"><tr><td>x</td></tr></table>",
+         "<table cellspacing=\"32\" border=\"0\"><tr><td>x</td></tr></table>"},
+        {"<table width=\"100000%\" height=\"1e9\"><tr><td colspan=\"20000\" rowspan=\"20000\">x</td></tr></table>",
+         "<table width=\"100%\" height=\"1\"><tr><td colspan=\"32\" rowspan=\"32\">x</td></tr></table>"},
+        {"<table border=\"1\" width=\"50%\"><tr><td colspan=\"0\" width=\"30000.5px\">x</td></tr></table>",
+         "<table border=\"1\" width=\"50%\"><tr><td colspan=\"1\" width=\"640\">x</td></tr></table>"},
+        {"<ol start=2147483647><li>a</li></ol><ol start=\"-2147483648\"><li>b</li></ol>",
+         "<ol start=\"99999\"><li>a</li></ol><ol start=\"-99999\"><li>b</li></ol>"},
+        {"<font size=\"100000\">a</font><font size=\"+9\">b</font><font size=\"-3\">c</font><hr size=\"9000\">",
+         "<font size=\"7\">a</font><font size=\"+7\">b</font><font size=\"-3\">c</font><hr size=\"640\">"},
+        {"<img src=\"https://x/i.png\" width=\"wide\" height=\"99999\">", "<img src=\"https://x/i.png\" height=\"640\">"},
+        {"<p style=\"padding: 100000000px; margin: 3em 99999em; font-size: 9000pt; width: 500%; color: #50cfef; "
+         "font-weight: 900; line-height: 1.5\">t</p>",
+         "<p style=\"padding: 640px; margin: 3em 53em; font-size: 640pt; width: 100%; color: #50cfef; "
+         "font-weight: 900; line-height: 1.5\">t</p>"},
+        {"<div style=\"padding:1000000.75px;border-width:123456789\">t</div>",
+         "<div style=\"padding:640px;border-width:1000\">t</div>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const SafeHtml::Result result = SafeHtml::reduce(std::string("<html><body>") + c.page + "</body></html>");
+        ASSERT_EQ(result.status, SafeHtml::Status::Html);
+        EXPECT_EQ(result.html, std::string("<body>") + c.expected + "</body>");
+    }
+}
+
+TEST(SafeHtmlTest, AWordLongerThanTheScreenGetsPlacesToBreak)
+{
+    const std::string zeroWidthSpace = "\u200b";
+    const std::string letters32(32, 'w');
+    struct Case {
+        const char* name;
+        std::string page;
+        SafeHtml::Status status;
+        std::string expected;  // the safe form's body, or the plain text
+    };
+    const Case cases[] = {
+        {"one word of 70 letters", "<p>" + std::string(70, 'w') + " short</p>", SafeHtml::Status::Html,
+         "<body><p>" + letters32 + zeroWidthSpace + letters32 + zeroWidthSpace + "wwwwww short</p></body>"},
+        {"a word cut into elements", "<p>" + std::string(20, 'a') + "<b>" + std::string(20, 'b') + "</b></p>",
+         SafeHtml::Status::Html,
+         "<body><p>" + std::string(20, 'a') + "<b>" + std::string(12, 'b') + zeroWidthSpace + std::string(8, 'b') +
+             "</b></p></body>"},
+        {"letters of two bytes count once", "<p>" + [] {
+             std::string s;
+             for (int i = 0; i < 33; ++i)
+                 s += "\u00e9";
+             return s;
+         }() + "</p>",
+         SafeHtml::Status::Html, "<body><p>" + [] {
+             std::string s;
+             for (int i = 0; i < 32; ++i)
+                 s += "\u00e9";
+             return s;
+         }() + zeroWidthSpace + "\u00e9</p></body>"},
+        {"words within the screen stay whole", "<p>" + letters32 + " " + letters32 + "</p><p>" + letters32 + "</p>",
+         SafeHtml::Status::Html, "<body><p>" + letters32 + " " + letters32 + "</p><p>" + letters32 + "</p></body>"},
+        {"the plain text of a page too deep", nestedTablesText(std::string(40, 'x')), SafeHtml::Status::Text,
+         "Before the tables\n\n" + std::string(32, 'x') + zeroWidthSpace + "xxxxxxxx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SafeHtml::Result result = SafeHtml::reduce("<html><body>" + c.page + "</body></html>");
+        ASSERT_EQ(result.status, c.status);
+        EXPECT_EQ(c.status == SafeHtml::Status::Html ? result.html : result.text, c.expected);
+    }
+    // The 400,000 letters that held the text view for a minute.
+    const SafeHtml::Result huge = SafeHtml::reduce("<p>" + std::string(400000, 'w') + "</p>");
+    ASSERT_EQ(huge.status, SafeHtml::Status::Html);
+    EXPECT_EQ(huge.html.find(std::string(33, 'w')), std::string::npos);
+    EXPECT_EQ(SafeHtml::withWordBreaks(std::string(40, 'p') + "\n" + letters32),
+              std::string(32, 'p') + zeroWidthSpace + std::string(8, 'p') + "\n" + letters32);
 }
 
 TEST(SafeHtmlTest, APageThatTakesLongerThanTheBoundIsRefused)

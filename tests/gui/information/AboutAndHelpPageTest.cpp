@@ -33,11 +33,13 @@
 #include "util/Log.h"
 #include "util/UserDefaults.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 using namespace cloudstandin;
 
@@ -531,6 +533,42 @@ TEST_F(AboutAndHelpPageTest, DeeplyNestedAndHugeAboutPagesEndWithTheirTextOrANot
         }
         goBack();
     }
+}
+
+// About pages within the reader's caps that once held the screen for seconds or for ever show
+// (or end in the notice of a page too large) with the screen answering; as a help document, a
+// page shown as its plain text because it was cut is not kept for the next visit.
+TEST_F(AboutAndHelpPageTest, AboutPagesThatOnceHeldTheLayoutShowAndACutHelpDocumentIsNotKept)
+{
+    ASSERT_NO_FATAL_FAILURE(logInToMenu());
+    const QString notice = QString::fromStdString(LocalizedStrings::text("pageTooLarge"));
+    for (const HostileDocuments::LayoutHostilePage& hostile : HostileDocuments::layoutHostilePages()) {
+        SCOPED_TRACE(hostile.name);
+        pages.setPage("/public/about_en.htm", hostile.html, "text/html; charset=utf-8");
+        ASSERT_NO_FATAL_FAILURE(openFromSettings(0));
+        ASSERT_NO_FATAL_FAILURE(waitForPage());
+        QTextBrowser* browser = page()->webView()->textBrowser();
+        EXPECT_GT(browser->document()->documentLayout()->documentSize().height(), 0);
+        EXPECT_FALSE(app->window()->grab().isNull());
+        EXPECT_TRUE(postedEventHandledWhile([] { return true; }));
+        const QString text = browser->document()->toPlainText();
+        EXPECT_TRUE(text.contains(hostile.tooLargeToShow ? notice : QString::fromUtf8(hostile.shownText)))
+            << text.left(200).toStdString();
+        ASSERT_NO_FATAL_FAILURE(goBack());
+    }
+
+    const std::string path = "/public/air/help_deep.htm";
+    pages.setPage(path, HostileDocuments::nestedTablesHtml(12), "text/html; charset=utf-8");
+    documents.setNewest("enus", {"9", standin.baseAddress() + path});
+    ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
+    ASSERT_NO_FATAL_FAILURE(waitForPage());
+    EXPECT_TRUE(page()->webView()->textBrowser()->document()->toPlainText().contains("deep inside"));
+    EXPECT_FALSE(URLCache::shared().cachedResponseForURL(address(path)));
+    ASSERT_NO_FATAL_FAILURE(goBack());
+    ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
+    ASSERT_NO_FATAL_FAILURE(waitForPage());
+    EXPECT_EQ(pages.hits(path), 2);
+    ASSERT_NO_FATAL_FAILURE(goBack());
 }
 
 // A page that cannot be shown says so in a notice the user can read on the page's dark

@@ -14,15 +14,22 @@
 #include "kit/URLOpener.h"
 #include "kit/WebView.h"
 #include "kit/Window.h"
+#include "network/SafeHtml.h"
+#include "util/LocalizedStrings.h"
 
 #include <QDir>
+#include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QImage>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
 
 #include <memory>
 
@@ -393,6 +400,101 @@ TEST_F(WebViewTest, APdfWhosePageTreeLoopsEndsAtTheBoundWithoutStallingAndIsNeve
     // The reader's answer was read on a worker.
     EXPECT_GE(WorkThreads::runs(PdfDocumentReader::kParseWork), 1);
     EXPECT_EQ(WorkThreads::runsOnMainThread(PdfDocumentReader::kParseWork), 0);
+}
+
+// What the text view was given to lay out: the largest padding, spacing and span of its tables,
+// the most items of one list, and the longest run of letters without a place to break.
+struct LaidOut {
+    qreal padding = 0;
+    qreal spacing = 0;
+    int span = 0;
+    int listItems = 0;
+    int longestWord = 0;
+};
+
+void measureFrame(QTextFrame* frame, LaidOut& out)
+{
+    if (auto* table = qobject_cast<QTextTable*>(frame)) {
+        out.padding = std::max(out.padding, table->format().cellPadding());
+        out.spacing = std::max(out.spacing, table->format().cellSpacing());
+        for (int row = 0; row < table->rows(); ++row)
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                out.span = std::max({out.span, cell.rowSpan(), cell.columnSpan()});
+            }
+    }
+    for (QTextFrame* child : frame->childFrames())
+        measureFrame(child, out);
+}
+
+LaidOut measure(QTextDocument* document)
+{
+    LaidOut out;
+    measureFrame(document->rootFrame(), out);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        if (QTextList* list = block.textList())
+            out.listItems = std::max(out.listItems, list->count());
+    int run = 0;
+    for (const QChar c : document->toPlainText()) {
+        run = c.isSpace() || c == QChar(0x200B) ? 0 : run + 1;
+        out.longestWord = std::max(out.longestWord, run);
+    }
+    return out;
+}
+
+TEST_F(WebViewTest, PagesThatOnceHeldTheLayoutShowWithWhatTheyAskForCutToTheScreen)
+{
+    for (const HostileDocuments::LayoutHostilePage& hostile : HostileDocuments::layoutHostilePages()) {
+        SCOPED_TRACE(hostile.name);
+        pages.setPage("/public/about_en.htm", hostile.html, "text/html");
+        recorder.events.clear();
+        load(page("/public/about_en.htm"));
+        EXPECT_EQ(web->content(), WebView::Content::Text);
+        if (hostile.tooLargeToShow) {
+            EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "fail"}));
+            EXPECT_EQ(shownText().trimmed(), QString::fromStdString(LocalizedStrings::text("pageTooLarge")));
+        } else {
+            EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "finish"}));
+            EXPECT_TRUE(shownText().contains(QString::fromUtf8(hostile.shownText)));
+        }
+        // Laid out at the view's width and drawn, as the screen does it; the screen then answers.
+        QTextDocument* document = web->textBrowser()->document();
+        EXPECT_GT(document->documentLayout()->documentSize().height(), 0);
+        EXPECT_FALSE(web->grab().isNull());
+        EXPECT_TRUE(postedEventHandledWhile([] { return true; }));
+        const LaidOut laidOut = measure(document);
+        EXPECT_LE(laidOut.padding, 32);
+        EXPECT_LE(laidOut.spacing, 32);
+        EXPECT_LE(laidOut.span, 32);
+        EXPECT_LE(laidOut.listItems, SafeHtml::Limits{}.maxListItems);
+        EXPECT_LE(laidOut.longestWord, 32);
+    }
+}
+
+TEST_F(WebViewTest, APageShownAsItsTextBecauseItWasCutIsNeverKept)
+{
+    const std::string path = "/public/air/help_deep.htm";
+    const std::string deep = HostileDocuments::nestedTablesHtml(12);
+    URLCache::shared().setEnabled(true);
+    pages.setPage(path, deep, "text/html");
+    load(page(path));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "finish"}));
+    EXPECT_TRUE(shownText().startsWith("Before the tables"));
+    EXPECT_FALSE(URLCache::shared().cachedResponseForURL(page(path)));
+
+    // A copy kept earlier that is now cut is dropped: the next visit fetches.
+    URLCache::shared().storeCachedResponse(page(path), {QByteArray::fromStdString(deep), "text/html"});
+    pages.clearHits();
+    load(page(path));
+    EXPECT_EQ(pages.hits(path), 0);
+    EXPECT_TRUE(shownText().startsWith("Before the tables"));
+    EXPECT_FALSE(URLCache::shared().cachedResponseForURL(page(path)));
+
+    // The whole page is kept once the service serves one that shows whole.
+    pages.setPage(path, HostileDocuments::nestedTablesHtml(2), "text/html");
+    load(page(path));
+    EXPECT_EQ(pages.hits(path), 1);
+    EXPECT_TRUE(URLCache::shared().cachedResponseForURL(page(path)));
 }
 
 TEST_F(WebViewTest, AKeptCopyThatFailsIsDroppedAndTheNextLoadFetches)
