@@ -33,6 +33,7 @@
 #include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
 #include "util/Settings.h"
+#include "util/StorageFull.h"
 #include "util/StringAdditions.h"
 #include "util/UserDefaults.h"
 #include "util/Util.h"
@@ -171,6 +172,16 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
         MainQueue::async([self = QPointer(this), notification] {
             if (self)
                 self->netWorkError(notification);
+        });
+    });
+
+    NotificationCenter::defaultCenter().addObserver(StorageFull::kNotificationName, this, [this](const Notification&) {
+        // Posted by the refused write's thread, once per start.
+        MainQueue::async([self = QPointer(this)] {
+            if (self)
+                XUIAlertView::showAlert(QString::fromStdString(LocalizedStrings::text("storageFullTitle")),
+                                        QString::fromStdString(LocalizedStrings::text("storageFullMessage")), nullptr,
+                                        QString::fromStdString(LocalizedStrings::text("sure")));
         });
     });
 

@@ -21,6 +21,7 @@ class airconCtrlThreadInformation;
 class Device;
 class ManagerWebExchange;
 class Weather;
+class XmlDocument;
 struct _dev_st;
 
 // The one manager of the logged-in user's units, created by the shell at launch and kept for
@@ -155,6 +156,7 @@ public:
     bool syncWithServer();
     std::optional<std::vector<Device>> getDeviceListOfBinded();
     static std::optional<std::vector<Device>> ParseAirconListXML(const std::optional<std::string>& reply);
+    static std::optional<std::vector<Device>> ParseAirconListXML(const XmlDocument& document);
     static std::optional<std::string> parseResult(const std::optional<std::string>& reply, const std::string& nodeName);
     void searchAircon();
     void initForVirtualAircon();

@@ -201,9 +201,17 @@ std::optional<std::vector<Device>> AirconMng::getDeviceListOfBinded()
     Log::info("%s send get_dev.", __func__);
     const auto answer = m_exchange->exchange(address, PacketBuilder::getSOAPRequestPack("get_dev", fields, address));
     if (answer) {
-        if (auto list = ParseAirconListXML(answer)) {
+        const auto document = XmlDocument::fromReply(answer);
+        if (auto list = ParseAirconListXML(document)) {
             state.setMRunsts(AppState::ServerList);
             return list;
+        }
+        // An answer that is no list at all (not XML, over the size cap, a stray page) is not
+        // a refusal: without a word the account would look empty or stale as if all were well.
+        if (document.nodesForXPath("//get_dev_result/error").empty()) {
+            Log::warn("%s: the unit list could not be read", __func__);
+            NotificationCenter::defaultCenter().post(WebServiceReply::kNotificationName, this,
+                                                     {{LocalizedStrings::text("getInfoFailed"), LocalizedStrings::text("workBad")}});
         }
     }
     state.setMRunsts(AppState::LocalList);
@@ -212,7 +220,11 @@ std::optional<std::vector<Device>> AirconMng::getDeviceListOfBinded()
 
 std::optional<std::vector<Device>> AirconMng::ParseAirconListXML(const std::optional<std::string>& reply)
 {
-    const auto document = XmlDocument::fromReply(reply);
+    return ParseAirconListXML(XmlDocument::fromReply(reply));
+}
+
+std::optional<std::vector<Device>> AirconMng::ParseAirconListXML(const XmlDocument& document)
+{
     const auto errors = document.nodesForXPath("//get_dev_result/error");
     if (errors.empty() || errors.front().stringValue() != WebServiceReply::kCodeOk)
         return std::nullopt;
@@ -225,7 +237,8 @@ std::optional<std::vector<Device>> AirconMng::ParseAirconListXML(const std::opti
     std::vector<Device> result;
     for (const auto& group : document.nodesForXPath("//get_dev_result/dev_list/class")) {
         const std::string groupId = group.childText("id");
-        const std::string groupName = group.childText("name");
+        // Names are typed by people on other devices: cleaned once here, where they enter.
+        const std::string groupName = StringAdditions::cleanOutsideName(group.childText("name"));
         for (const auto& dev : group.elementsForName("dev")) {
             const std::string catalog = dev.childText("tname");
             const std::string type = dev.childText("mname");
@@ -237,7 +250,7 @@ std::optional<std::vector<Device>> AirconMng::ParseAirconListXML(const std::opti
             if (!accept)
                 continue;
             Device device;
-            device.setName(dev.childText("name"));
+            device.setName(StringAdditions::cleanOutsideName(dev.childText("name")));
             device.setMac(dev.childText("id"));
             device.setProvinceid("");
             device.setCityid(dev.childText("city"));

@@ -2,6 +2,7 @@
 
 #include "util/AppPaths.h"
 #include "util/Log.h"
+#include "util/StorageFull.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -52,7 +53,9 @@ bool appendAll(int fd, const std::string& text)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            Log::warn("MessageLog: cannot append to %s (errno %d)", MessageLog::kFileName, errno);
+            const int error = n < 0 ? errno : ENOSPC;  // a write of nothing: no room left
+            Log::warn("MessageLog: cannot append to %s (errno %d)", MessageLog::kFileName, error);
+            StorageFull::noticeWriteError(error);
             return false;
         }
         written += static_cast<std::size_t>(n);

@@ -2,6 +2,7 @@
 
 #include "util/AppPaths.h"
 #include "util/Log.h"
+#include "util/StorageFull.h"
 
 #include <sqlite3.h>
 
@@ -17,6 +18,14 @@
 #include <utility>
 
 namespace {
+
+// A write the disk has no room for: the user hears of it once, whichever table noticed.
+void noticeRefusedWrite(int rc)
+{
+    // SQLite turns the system's ENOSPC into SQLITE_FULL.
+    if ((rc & 0xff) == SQLITE_FULL)
+        StorageFull::noticeFull();
+}
 
 constexpr int kCopyBufferSize = 64 * 1024;
 
@@ -350,15 +359,17 @@ bool TableOperation::dealData(const std::string& statement, const Params& params
     if (rc == SQLITE_DONE || rc == SQLITE_ROW)
         return true;
     Log::error("Error: failed to insert into the database (%s)", sqlite3_errstr(rc));
+    noticeRefusedWrite(rc);
     return false;
 }
 
 void TableOperation::updateCommand(const std::string& statement)
 {
     char* message = nullptr;
-    if (sqlite3_exec(m_database, statement.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(m_database, statement.c_str(), nullptr, nullptr, &message); rc != SQLITE_OK) {
         Log::error("update value Error: %s", message ? message : "unknown");
         sqlite3_free(message);
+        noticeRefusedWrite(rc);
         return;
     }
     Log::debug("Successfully update value into table");

@@ -1,7 +1,9 @@
 #include "AppPaths.h"
 
 #include "Log.h"
+#include "StorageFull.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -74,8 +76,14 @@ std::string executableDirectory()
     return error ? std::string() : exe.parent_path().string();
 }
 
+std::atomic<int> g_injectedWriteError{0};
+
 bool writeAll(int fd, const std::string& contents)
 {
+    if (const int injected = g_injectedWriteError.load()) {
+        errno = injected;
+        return false;
+    }
     const char* data = contents.data();
     std::size_t left = contents.size();
     while (left > 0) {
@@ -152,7 +160,9 @@ bool AppPaths::writeFileAtomically(const std::string& path, const std::string& c
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
-        Log::error("AppPaths: cannot create a temporary file for %s: %s", path.c_str(), std::strerror(errno));
+        const int error = errno;
+        Log::error("AppPaths: cannot create a temporary file for %s: %s", path.c_str(), std::strerror(error));
+        StorageFull::noticeWriteError(error);
         return false;
     }
     // fchmod, not the umask, decides the mode, so the file is owner-only everywhere.
@@ -161,7 +171,14 @@ bool AppPaths::writeFileAtomically(const std::string& path, const std::string& c
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(temporary.c_str(), path.c_str()) == 0)
         return true;
-    Log::error("AppPaths: cannot write %s: %s", path.c_str(), std::strerror(ok ? errno : savedErrno));
+    const int error = ok ? errno : savedErrno;
+    Log::error("AppPaths: cannot write %s: %s", path.c_str(), std::strerror(error));
     ::unlink(temporary.c_str());
+    StorageFull::noticeWriteError(error);
     return false;
+}
+
+void AppPaths::failWritesForTests(int error)
+{
+    g_injectedWriteError.store(error);
 }

@@ -16,6 +16,10 @@ public:
     static std::string resourcePath(const std::string& relativePath);
     // Tests only: a folder searched before all others (empty: none).
     static void setFirstResourceRoot(const std::string& root);
-    // Writes a file atomically (temporary file then rename) with mode 0600.
+    // Writes a file atomically (temporary file then rename) with mode 0600. A write refused
+    // for lack of room is reported to StorageFull.
     static bool writeFileAtomically(const std::string& path, const std::string& contents);
+    // Tests only: every later write of writeFileAtomically fails with this system error
+    // (0: writes work again), as on a full disk.
+    static void failWritesForTests(int error);
 };

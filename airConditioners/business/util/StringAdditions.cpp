@@ -82,3 +82,35 @@ long long StringAdditions::leadingInteger(std::string_view text)
     }
     return negative ? -value : value;
 }
+
+std::string StringAdditions::cleanOutsideName(std::string_view text)
+{
+    std::string clean;
+    clean.reserve(text.size());
+    bool pendingSpace = false;
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    while (at < end) {
+        const gunichar c = g_utf8_get_char_validated(at, end - at);
+        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+            ++at;  // not UTF-8: the byte is dropped
+            continue;
+        }
+        at = g_utf8_next_char(at);
+        const bool lineBreak = (c >= '\t' && c <= '\r') || c == 0x85 || c == 0x2028 || c == 0x2029;
+        if (lineBreak) {
+            pendingSpace = true;
+            continue;
+        }
+        const bool control = c < 0x20 || (c >= 0x7f && c <= 0x9f);
+        const bool directionFormat = (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+        if (control || directionFormat)
+            continue;
+        if (pendingSpace && !clean.empty())
+            clean.push_back(' ');
+        pendingSpace = false;
+        char bytes[6];
+        clean.append(bytes, static_cast<std::size_t>(g_unichar_to_utf8(c, bytes)));
+    }
+    return clean;
+}

@@ -22,6 +22,12 @@ public:
     // The leading decimal integer as the C library reads it (white space, a sign, digits; 0 when
     // there are none); saturates at the range of a long long.
     static long long leadingInteger(std::string_view text);
+    // A name that came from outside (the cloud's unit list), made safe to show in one row:
+    // line and tab breaks inside it become one space, other control characters and bytes that are not
+    // UTF-8 are dropped, and the explicit direction embeddings, overrides and isolates are
+    // dropped, so a name cannot reorder the text around it or its own letters ("GNP.exe"
+    // never shows as "exe.PNG"). Arabic and Hebrew letters keep their natural direction.
+    static std::string cleanOutsideName(std::string_view text);
 
     static constexpr const char* kChineseLanguage = "zh-Hans";
     static constexpr const char* kDefaultGroupName = "My Home";          // stored form and string key

@@ -400,6 +400,85 @@ TEST_F(ManagerTest, ARefusedListAlsoFallsBackToTheDeviceTable)
     EXPECT_FALSE(manager->hasUnits());
 }
 
+TEST_F(ManagerTest, NamesFromTheCloudAreShownOnOneRowAndCannotReorderTheText)
+{
+    struct Case {
+        const char* what;
+        std::string sent;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"a right-to-left override", "\u202EGNP.exe", "GNP.exe"},
+        {"an embedding and an isolate", "\u202BHall\u202C \u2067x\u2069", "Hall x"},
+        {"CR LF", "Hall\r\nDrawn over", "Hall Drawn over"},
+        {"a tab and a next-line", "Bed\troom\u0085two", "Bed room two"},
+        {"a C1 control", "Kit\u009Bchen", "Kitchen"},
+        {"an Arabic name", "\u063A\u0631\u0641\u0629 1", "\u063A\u0631\u0641\u0629 1"},
+        {"a Hebrew name with a mark", "\u05D7\u05D3\u05E8\u200F", "\u05D7\u05D3\u05E8\u200F"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        auto unit = boundUnit(macFor(static_cast<int>(i) + 1), "G" + std::to_string(i), cases[i].sent);
+        unit.name = cases[i].sent;
+        devices.addUnit("unituser", unit);
+    }
+    Recorder recorder({AirconMng::kInitFinished, "netWorkError"});
+    loginStartUp(recorder);
+    EXPECT_EQ(AppState::shared().mRunsts(), AppState::Started);
+    EXPECT_TRUE(recorder.named("netWorkError").empty());
+    const auto groups = manager->AirconGroups();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const auto unit = unitWithMac(macFor(static_cast<int>(i) + 1));
+        ASSERT_TRUE(unit);
+        EXPECT_EQ(unit->nickname(), cases[i].shown);
+        const auto group = std::find_if(groups.begin(), groups.end(),
+                                        [&](const GroupInfo& g) { return g.groupID() == "G" + std::to_string(i); });
+        ASSERT_NE(group, groups.end());
+        EXPECT_EQ(group->groupName(), cases[i].shown);
+    }
+}
+
+TEST_F(ManagerTest, AListThatCannotBeReadIsAnErrorAndTheDeviceTableStays)
+{
+    const std::string a = macFor(1);
+    devices.addUnit("unituser", boundUnit(a, "G1", "Room"));
+    Recorder recorder({AirconMng::kInitFinished, "netWorkError"});
+    loginStartUp(recorder);
+    ASSERT_EQ(AppState::shared().mRunsts(), AppState::Started);
+
+    const auto listWithName = [&](const std::string& name) {
+        return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><get_dev_result><error>ERROR_OK</error>"
+                           "<dev_list><class><id>G1</id><name>Room</name><dev><tname>00000002</tname><mname>")
+               + kTypeId + "</mname><name>" + name + "</name><id>" + a
+               + "</id><city>101010100</city><online>1</online></dev></class></dev_list></get_dev_result>";
+    };
+    struct Case {
+        const char* what;
+        StandinReply reply;
+    };
+    const std::vector<Case> cases = {
+        {"a control byte in a name", StandinReply::raw(listWithName("Hall\x01"))},
+        {"over the size cap", StandinReply::raw(listWithName(std::string(4 * 1024 * 1024, 'x')))},
+        {"no XML", StandinReply::notXml()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager->clearData();
+        recorder.clear();
+        standin.script(DeviceOperations::kListPath, c.reply);
+        loginStartUp(recorder);
+        standin.clearScripts();
+        const auto errors = recorder.named("netWorkError");
+        ASSERT_EQ(errors.size(), 1u);
+        const auto& info = errors.front().userInfo;
+        ASSERT_EQ(info.size(), 1u);
+        EXPECT_EQ(info.begin()->first, LocalizedStrings::text("getInfoFailed"));
+        EXPECT_EQ(AppState::shared().mRunsts(), AppState::StartedFromLocal);
+        ASSERT_TRUE(unitWithMac(a)) << "the device table's units stay";
+        EXPECT_EQ(unitWithMac(a)->nickname(), "Unit 01");
+    }
+}
+
 TEST_F(ManagerTest, TheMonitorMovesAnAnsweringUnitToTheLanAndASilentOneToTheRelay)
 {
     const std::string a = macFor(1), c = macFor(3);

@@ -7,7 +7,10 @@
 #include "storage/HelpMsgTble.h"
 #include "util/AppPaths.h"
 #include "util/NotificationCenter.h"
+#include "util/StorageFull.h"
 
+#include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -232,6 +235,26 @@ TEST_F(MessageTest, SurroundingTemperatureTexts)
             EXPECT_TRUE(temperatures.posts.empty()) << c.text;
         }
     }
+}
+
+// /dev/full refuses every write with ENOSPC, as a full data folder does.
+TEST_F(MessageTest, ALogOnAFullDiskTellsTheUserOnce)
+{
+    const std::string path = AppPaths::documentPath(MessageLog::kFileName);
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink("/dev/full", path);
+    StorageFull::resetForTests();
+    std::atomic<int> notices{0};
+    NotificationCenter::defaultCenter().addObserver(StorageFull::kNotificationName, &notices,
+                                                    [&](const Notification&) { ++notices; });
+    for (int i = 0; i < 5; ++i) {
+        Message::logMessage("Socket: entry " + std::to_string(i) + "\n");
+        MessageLog::shared().waitUntilWritten();
+    }
+    EXPECT_EQ(notices.load(), 1);
+    NotificationCenter::defaultCenter().removeObserversOf(&notices);
+    StorageFull::resetForTests();
+    std::filesystem::remove(path);
 }
 
 TEST_F(MessageTest, LogEntriesAreAppendedWholeOneWriterAtATime)

@@ -3,6 +3,8 @@
 #include "storage/TableOperation.h"
 
 #include "util/AppPaths.h"
+#include "util/NotificationCenter.h"
+#include "util/StorageFull.h"
 #include "TestEnvironment.h"
 
 #include <sqlite3.h>
@@ -122,6 +124,31 @@ TEST_F(StorageTest, FileAlreadyInTheDataDirectoryIsNeverReplaced)
     ASSERT_TRUE(operation);
     EXPECT_FALSE(operation->selectData("select * from user"));
     EXPECT_EQ(fs::file_size(TableOperation::databasePath()), 35u);
+}
+
+TEST_F(StorageTest, ADatabaseWithoutRoomTellsTheUserOnceAndKeepsItsRows)
+{
+    StorageFull::resetForTests();
+    std::atomic<int> notices{0};
+    NotificationCenter::defaultCenter().addObserver(StorageFull::kNotificationName, &notices,
+                                                    [&](const Notification&) { ++notices; });
+    auto operation = TableOperation::open();
+    ASSERT_TRUE(operation);
+    ASSERT_TRUE(operation->dealData("insert into Alarm (errcode, devmac) values ('50e001', 'AABBCCDDEEFF')"));
+    const auto pages = operation->selectData("pragma page_count");
+    ASSERT_TRUE(pages && pages->size() == 1);
+    // The file may not grow past its present size: the next big rows find no room, as on a full disk.
+    operation->updateCommand("pragma max_page_count = " + pages->front().front());
+    int refused = 0;
+    for (int i = 0; i < 20; ++i)
+        if (!operation->dealData("insert into Alarm (errcode, devmac) values (?, ?)",
+                                 {std::string(64 * 1024, 'x'), std::string("AABBCCDDEEFF")}))
+            ++refused;
+    EXPECT_EQ(refused, 20);
+    EXPECT_EQ(notices.load(), 1);
+    EXPECT_EQ(rows("select errcode from Alarm"), (TableOperation::Rows{{"50e001"}}));
+    NotificationCenter::defaultCenter().removeObserversOf(&notices);
+    StorageFull::resetForTests();
 }
 
 TEST_F(StorageTest, RowsReadNullAsEmptyAndNumbersAsDecimalText)

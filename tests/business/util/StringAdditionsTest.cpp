@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
+#include <vector>
 
 TEST(StringAdditions, CurrentLanguageIsTheFirstAppleLanguageElseTheSetting)
 {
@@ -90,4 +92,28 @@ TEST(StringAdditions, LeadingIntegerReadsAsTheCLibraryAndSaturates)
     };
     for (const auto& c : cases)
         EXPECT_EQ(StringAdditions::leadingInteger(c.text), c.expected) << '"' << c.text << '"';
+}
+
+TEST(StringAdditions, OutsideNamesKeepTheirLettersOnOneRowInTheirOwnOrder)
+{
+    struct Case {
+        std::string name;
+        std::string clean;
+    };
+    const std::vector<Case> cases = {
+        {"Living room", "Living room"},
+        {"\u202EGNP.exe", "GNP.exe"},
+        {"a\u202Ab\u202Dc\u2066d\u2067e\u2068f\u2069g", "abcdefg"},
+        {"\r\nHall\r\n\r\nTwo\t\n", "Hall Two"},
+        {"line\u2028para\u2029end", "line para end"},
+        {std::string("nul\0byte", 8), "nulbyte"},
+        {"bell\x07" "del\x7F" "csi\u009B", "belldelcsi"},
+        {"bad\xC3\x28" "utf\xFF" "8\xE2\x82", "bad(utf8"},
+        {"\u0645\u0637\u0628\u062E \u200F2", "\u0645\u0637\u0628\u062E \u200F2"},
+        {"\u05E1\u05DC\u05D5\u05DF", "\u05E1\u05DC\u05D5\u05DF"},
+        {"客厅空调", "客厅空调"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StringAdditions::cleanOutsideName(c.name), c.clean) << c.name;
 }

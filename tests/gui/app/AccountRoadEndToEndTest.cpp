@@ -208,6 +208,22 @@ TEST_F(AccountRoadEndToEndTest, WithTheServiceStoppedTheSameAccountLogsInLocally
     saveScreenshot(app->window(), "account_road_menu_after_local_login");
 }
 
+// A unit list the app cannot read is told as a failure, not shown as an account without units.
+TEST_F(AccountRoadEndToEndTest, AUnitListThatCannotBeReadIsToldAsAFailure)
+{
+    launchApp();
+    standin.script(DeviceOperations::kListPath, cloudstandin::StandinReply::notXml());
+    typeAndLogIn(kAccount, kPassword);
+    const QString unreadable = text("workBad");
+    ASSERT_TRUE(waitFor([&] {
+        for (AlertView* alert : AlertView::visibleAlerts())
+            if (alert->message().contains(unreadable))
+                return true;
+        return false;
+    }, kWaitMs));
+    standin.clearScripts();
+}
+
 // In every language the refusal reads in that language alone: its title and its message, with
 // no word of the service's English.
 TEST_F(AccountRoadEndToEndTest, AWrongPasswordIsRefusedInTheInterfacesLanguageAlone)

@@ -15,15 +15,18 @@
 #include "storage/TableOperation.h"
 #include "util/AppPaths.h"
 #include "util/Settings.h"
+#include "util/StorageFull.h"
 #include "util/UserDefaults.h"
 #include "TestEnvironment.h"
 
 #include <QFile>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -305,4 +308,30 @@ TEST_F(AppTest, ASoundStartTellsOfNoDamagedFiles)
     launch(false);
     settle();
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+}
+
+// Writes refused for lack of room, on the main thread and on a worker, are told in one alert.
+TEST_F(AppTest, AFullDataFolderIsToldOnceNotOncePerRefusedWrite)
+{
+    StorageFull::resetForTests();
+    launch();
+    app->showMainMenu(false);
+    settle();
+    AppPaths::failWritesForTests(ENOSPC);
+    UserDefaults::standard().setString("fullDiskTest", "main");
+    std::thread([] {
+        for (int i = 0; i < 3; ++i)
+            UserDefaults::standard().setString("fullDiskTest", "worker " + std::to_string(i));
+    }).join();
+    QTRY_VERIFY(onlyAlert() != nullptr);
+    AlertView* alert = onlyAlert();
+    EXPECT_EQ(alert->title(), QString::fromStdString(LocalizedStrings::text("storageFullTitle")));
+    EXPECT_EQ(alert->message(), QString::fromStdString(LocalizedStrings::text("storageFullMessage")));
+    press(alert, 0);
+    QTRY_VERIFY(AlertView::visibleAlerts().isEmpty());
+    UserDefaults::standard().setString("fullDiskTest", "again");
+    settle();
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    AppPaths::failWritesForTests(0);
+    StorageFull::resetForTests();
 }
