@@ -187,15 +187,17 @@ TEST_P(EnergyPagesTextFitTest, ThePage)
                                        kShotNames[int(page)]));
 }
 
+std::string energyPageName(const ::testing::TestParamInfo<EnergyPage>& info)
+{
+    static const char* const kNames[] = {"Details",   "DetailsToday", "History",    "RangeCurve",
+                                         "RangeList", "Search",       "UnitChoice", "AirReport"};
+    return kNames[int(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, EnergyPagesTextFitTest,
                          ::testing::Values(EnergyPage::Details, EnergyPage::DetailsToday, EnergyPage::History,
                                            EnergyPage::RangeCurve, EnergyPage::RangeList, EnergyPage::Search,
                                            EnergyPage::UnitChoice, EnergyPage::AirReport),
-                         [](const ::testing::TestParamInfo<EnergyPage>& info) {
-                             static const char* const kNames[] = {"Details",   "DetailsToday", "History",
-                                                                  "RangeCurve", "RangeList",   "Search",
-                                                                  "UnitChoice", "AirReport"};
-                             return std::string(kNames[int(info.param)]);
-                         });
+                         energyPageName);
 
 }  // namespace
