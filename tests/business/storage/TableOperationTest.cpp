@@ -111,7 +111,9 @@ TEST_F(StorageTest, FileThatCannotBePutInPlaceGivesNoConnectionAndTheNextOperati
     EXPECT_TRUE(TableOperation::open());
 }
 
-TEST_F(StorageTest, FileAlreadyInTheDataDirectoryIsNeverReplaced)
+// A file already in the data directory is never lost: one SQLite cannot read is kept whole
+// beside the fresh database that takes its place.
+TEST_F(StorageTest, FileAlreadyInTheDataDirectoryIsNeverLost)
 {
     fs::create_directories(AppPaths::dataDirectory());
     {
@@ -122,8 +124,10 @@ TEST_F(StorageTest, FileAlreadyInTheDataDirectoryIsNeverReplaced)
     }
     auto operation = TableOperation::open();
     ASSERT_TRUE(operation);
-    EXPECT_FALSE(operation->selectData("select * from user"));
-    EXPECT_EQ(fs::file_size(TableOperation::databasePath()), 35u);
+    EXPECT_TRUE(operation->selectData("select * from user"));
+    const std::string kept = TableOperation::takeMovedAsideDatabase();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(fs::file_size(kept), 35u);
 }
 
 TEST_F(StorageTest, ADatabaseWithoutRoomTellsTheUserOnceAndKeepsItsRows)

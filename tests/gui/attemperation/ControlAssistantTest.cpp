@@ -2,6 +2,7 @@
 // control screen logged in against the cloud, relay and unit stand-ins, a test microphone and
 // loudspeaker, and the speech stand-in as the speech cloud and voice-semantics services.
 #include "ControlScreenFixture.h"
+#include "UIUtil.h"
 
 #include "NorvoSpirit.h"
 #include "SpiritArtwork.h"
@@ -277,6 +278,8 @@ TEST_F(ControlAssistantTest, ABubbleHidesThePageUnderItAndIsFilledWithinItsRound
     switchOn(screen);
     View* bubble = screen->spiritView()->lowerDialogView();
     ASSERT_TRUE(bubble->isVisible());
+    // The greeting's bubble fades in: its picture is taken once it stands at full strength.
+    ASSERT_TRUE(waitFor([&] { return bubble->alpha() > 0.999 && !UIUtil::hasRunningAnimation(bubble); }));
     settle();
     saveScreenshot(app->window(), "assistant_bubble");
 
