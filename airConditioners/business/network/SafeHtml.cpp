@@ -18,6 +18,7 @@ enum class Kind {
     Kept,         // written out with its allowed attributes
     Transparent,  // its tag is dropped, its content kept
     Dropped,      // dropped with everything inside
+    Sheet,        // a style sheet: read apart, its rules clamped, and written in the page's head
 };
 
 struct ElementRule {
@@ -87,7 +88,7 @@ constexpr std::array kRules = {
     ElementRule{"embed", Kind::Dropped},
     ElementRule{"frame", Kind::Dropped},
     ElementRule{"frameset", Kind::Dropped},
-    ElementRule{"head", Kind::Dropped},
+    ElementRule{"head", Kind::Transparent},
     ElementRule{"iframe", Kind::Dropped},
     ElementRule{"input", Kind::Dropped},
     ElementRule{"link", Kind::Dropped},
@@ -97,7 +98,7 @@ constexpr std::array kRules = {
     ElementRule{"object", Kind::Dropped},
     ElementRule{"script", Kind::Dropped},
     ElementRule{"select", Kind::Dropped},
-    ElementRule{"style", Kind::Dropped},
+    ElementRule{"style", Kind::Sheet},
     ElementRule{"svg", Kind::Dropped},
     ElementRule{"template", Kind::Dropped},
     ElementRule{"textarea", Kind::Dropped},
@@ -105,10 +106,11 @@ constexpr std::array kRules = {
     ElementRule{"video", Kind::Dropped},
 };
 
-// Attributes drawn by the text view. Addresses are checked apart.
+// Attributes drawn by the text view (a class or an id through the page's style sheets).
+// Addresses are checked apart.
 constexpr std::array kKeptAttributes = {
-    "align", "alt",   "bgcolor", "border", "cellpadding", "cellspacing", "color", "colspan", "dir",
-    "face",  "height", "name",   "rowspan", "size",       "start",       "style", "type",    "valign", "width",
+    "align", "alt",  "bgcolor", "border", "cellpadding", "cellspacing", "class", "color", "colspan", "dir", "face",
+    "height", "id",  "name",    "rowspan", "size",       "start",       "style", "type",  "valign",  "width",
 };
 constexpr std::size_t kMaxAttributeBytes = 1024;
 
@@ -260,6 +262,213 @@ std::string clampedStyle(std::string_view style)
     }
     return out;
 }
+
+// Selectors the reader keeps: element names, classes, ids, pseudo-classes and the plain
+// combinators, a few steps long (every step is matched against every element of the page).
+constexpr std::size_t kMaxSelectorBytes = 128;
+constexpr int kMaxSelectorSteps = 4;
+constexpr std::size_t kMaxPropertyBytes = 64;
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool isSelectorReadable(std::string_view selector)
+{
+    if (selector.empty() || selector.size() > kMaxSelectorBytes)
+        return false;
+    int steps = 1;
+    bool gap = false;
+    for (char c : selector) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool combinator = std::isspace(byte) || c == '>' || c == '+';
+        if (combinator) {
+            gap = true;
+            continue;
+        }
+        if (!std::isalnum(byte) && std::strchr("-_.#:*", c) == nullptr)
+            return false;
+        if (gap)
+            ++steps;
+        gap = false;
+    }
+    return steps <= kMaxSelectorSteps;
+}
+
+// A declaration's value as the text view may read it, clamped as an inline style is; none when
+// it holds anything that could end the rule, the sheet or the element early, or leave a string,
+// a function or an escape open for the rules after it.
+std::optional<std::string> readableValue(std::string_view value)
+{
+    value = trimmed(value);
+    if (value.empty() || value.size() > kMaxAttributeBytes)
+        return std::nullopt;
+    int parentheses = 0;
+    int doubleQuotes = 0;
+    int singleQuotes = 0;
+    std::string out;
+    for (char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || std::strchr("<>{}\\@&;", c) != nullptr)
+            return std::nullopt;
+        parentheses += c == '(' ? 1 : c == ')' ? -1 : 0;
+        if (parentheses < 0)
+            return std::nullopt;
+        doubleQuotes += c == '"';
+        singleQuotes += c == '\'';
+        out += c;
+    }
+    if (parentheses != 0 || doubleQuotes % 2 != 0 || singleQuotes % 2 != 0)
+        return std::nullopt;
+    return clampedStyle(out);
+}
+
+// The declarations of one rule, each read and clamped on its own; what cannot be read is left out.
+std::string readableDeclarations(std::string_view body)
+{
+    std::string out;
+    while (!body.empty()) {
+        const std::size_t end = std::min(body.find(';'), body.size());
+        const std::string_view declaration = body.substr(0, end);
+        body.remove_prefix(std::min(end + 1, body.size()));
+        const std::size_t colon = declaration.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        const std::string_view property = trimmed(declaration.substr(0, colon));
+        const bool nameReadable =
+            !property.empty() && property.size() <= kMaxPropertyBytes &&
+            std::all_of(property.begin(), property.end(),
+                        [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '-'; });
+        const auto value = nameReadable ? readableValue(declaration.substr(colon + 1)) : std::nullopt;
+        if (!value)
+            continue;
+        if (!out.empty())
+            out += ';';
+        for (char c : property)
+            out += char(std::tolower(static_cast<unsigned char>(c)));
+        out += ':';
+        out += *value;
+    }
+    return out;
+}
+
+// The page's style sheets, read rule by rule under the reader's caps (so many bytes of sheet
+// text, so many selectors) and written out again from what was read: a rule keeps only its
+// readable selectors' rule and its readable declarations, clamped as inline styles are, so
+// a sheet never asks the layout for more than an inline style could. At-rules (imports, media,
+// fonts) are left out.
+class StyleSheet {
+public:
+    explicit StyleSheet(const SafeHtml::Limits& limits) : m_limits(limits) {}
+
+    void read(std::string_view css)
+    {
+        const std::size_t room = m_limits.maxStyleBytes - std::min(m_readBytes, m_limits.maxStyleBytes);
+        css = css.substr(0, room);
+        m_readBytes += css.size();
+        const std::string text = withoutComments(css);
+        std::string_view rest = text;
+        while (!(rest = trimmed(rest)).empty()) {
+            if (rest.front() == '@') {
+                skipAtRule(rest);
+                continue;
+            }
+            const std::size_t open = rest.find('{');
+            if (open == std::string_view::npos)
+                return;
+            const std::string_view selectors = rest.substr(0, open);
+            rest.remove_prefix(open + 1);
+            const std::size_t close = rest.find('}');
+            if (close == std::string_view::npos)
+                return;
+            const std::string_view body = rest.substr(0, close);
+            rest.remove_prefix(close + 1);
+            // A stray brace leaves the rest of the sheet unreadable: nothing of it is guessed at.
+            if (selectors.find('}') != std::string_view::npos || body.find('{') != std::string_view::npos)
+                return;
+            if (!keepRule(selectors, body))
+                return;
+        }
+    }
+
+    const std::string& text() const { return m_text; }
+
+private:
+    static std::string withoutComments(std::string_view css)
+    {
+        std::string out;
+        while (!css.empty()) {
+            const std::size_t start = css.find("/*");
+            out.append(css.substr(0, start));
+            if (start == std::string_view::npos)
+                break;
+            const std::size_t end = css.find("*/", start + 2);
+            if (end == std::string_view::npos)
+                break;
+            out += ' ';
+            css.remove_prefix(end + 2);
+        }
+        return out;
+    }
+
+    static void skipAtRule(std::string_view& rest)
+    {
+        const std::size_t semicolon = rest.find(';');
+        const std::size_t open = rest.find('{');
+        if (open == std::string_view::npos || (semicolon != std::string_view::npos && semicolon < open)) {
+            rest.remove_prefix(std::min(semicolon, rest.size() - 1) + 1);
+            return;
+        }
+        int depth = 0;
+        std::size_t i = open;
+        for (; i < rest.size(); ++i) {
+            depth += rest[i] == '{' ? 1 : rest[i] == '}' ? -1 : 0;
+            if (depth == 0)
+                break;
+        }
+        rest.remove_prefix(std::min(i + 1, rest.size()));
+    }
+
+    // False once the cap of selectors is reached: the rest of the sheet is left out.
+    bool keepRule(std::string_view selectors, std::string_view body)
+    {
+        std::vector<std::string_view> kept;
+        while (!selectors.empty()) {
+            const std::size_t comma = std::min(selectors.find(','), selectors.size());
+            const std::string_view selector = trimmed(selectors.substr(0, comma));
+            selectors.remove_prefix(std::min(comma + 1, selectors.size()));
+            // An unreadable selector makes the whole rule unreadable, as it does for the text view.
+            if (!isSelectorReadable(selector))
+                return true;
+            kept.push_back(selector);
+        }
+        const std::string declarations = readableDeclarations(body);
+        if (kept.empty() || declarations.empty())
+            return true;
+        if (m_rules + int(kept.size()) > m_limits.maxStyleRules)
+            return false;
+        m_rules += int(kept.size());
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            if (i > 0)
+                m_text += ',';
+            m_text += kept[i];
+        }
+        m_text += '{';
+        m_text += declarations;
+        m_text += '}';
+        return true;
+    }
+
+    const SafeHtml::Limits& m_limits;
+    std::size_t m_readBytes = 0;
+    int m_rules = 0;
+    std::string m_text;
+};
 
 const ElementRule* ruleOf(const xmlNode* node)
 {
@@ -479,7 +688,7 @@ Outcome plainText(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadl
             if (node->type != XML_ELEMENT_NODE && node->type != XML_DOCUMENT_NODE && node->type != XML_HTML_DOCUMENT_NODE)
                 return false;
             const ElementRule* rule = ruleOf(node);
-            if (node->type == XML_ELEMENT_NODE && kindOf(rule) == Kind::Dropped)
+            if (node->type == XML_ELEMENT_NODE && kindOf(rule) != Kind::Kept && kindOf(rule) != Kind::Transparent)
                 return false;
             if (rule && rule->isBlock)
                 addBreak();
@@ -514,6 +723,7 @@ Outcome safeForm(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadli
     bool overCaps = false;
     bool timedOut = false;
     WordBreaker words;
+    StyleSheet sheet(limits);
     const bool done = walk(
         root,
         [&](xmlNode* node) {
@@ -539,6 +749,12 @@ Outcome safeForm(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadli
             const ElementRule* rule = ruleOf(node);
             const Kind kind = kindOf(rule);
             open.push_back({node, false});
+            if (kind == Kind::Sheet) {
+                for (const xmlNode* child = node->children; child; child = child->next)
+                    if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content)
+                        sheet.read(reinterpret_cast<const char*>(child->content));
+                return false;
+            }
             if (kind == Kind::Dropped)
                 return false;
             if (kind == Kind::Kept) {
@@ -583,6 +799,8 @@ Outcome safeForm(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadli
         });
     if (timedOut)
         return Outcome::TimedOut;
+    if (!sheet.text().empty())
+        out.insert(0, "<head><style>" + sheet.text() + "</style></head>");
     return done && !overCaps && out.size() <= limits.maxOutputBytes ? Outcome::Done : Outcome::TooMuch;
 }
 

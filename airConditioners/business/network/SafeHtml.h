@@ -8,14 +8,16 @@
 // Outside HTML (the About pages, the message pages) made fit for the app's text view: the page
 // is read with libxml2's HTML parser and written out again with only the elements and
 // attributes the text view draws (text, paragraphs, lists, tables, links to web addresses,
-// pictures, inline styles). Everything else is dropped: scripts, frames, forms, style sheets,
-// embedded objects, event attributes. What would only cost the text view layout time is cut to
-// what the app's 320-point screen can show: paddings, spacings, borders, widths and heights,
-// column and row spans, list starts and font sizes (in attributes and inline styles), and a word
-// longer than the screen gets places to break. The work is bounded: a page larger than the input cap is
-// refused unread, one nested deeper than the text view can lay out in time, or one whose safe
-// form is too large, or with a list too long or too much text deep in tables to lay out in time, gives the page's plain text instead, and a page that takes longer than the
-// time bound to read is refused. Plain C++, no state: any thread (meant for a worker).
+// pictures, inline styles, the page's own style sheets rule by rule). Everything else is
+// dropped: scripts, frames, forms, linked and imported style sheets, embedded objects, event
+// attributes. What would only cost the text view layout time is cut to what the app's
+// 320-point screen can show: paddings, spacings, borders, widths and heights, column and row
+// spans, list starts and font sizes (in attributes, inline styles and style sheets), and a word
+// longer than the screen gets places to break. The work is bounded: a page larger than the input
+// cap is refused unread, one nested deeper than the text view can lay out in time, or one whose
+// safe form is too large, or with a list too long or too much text deep in tables to lay out in
+// time, gives the page's plain text instead, and a page that takes longer than the time bound to
+// read is refused. Plain C++, no state: any thread (meant for a worker).
 class SafeHtml {
 public:
     struct Limits {
@@ -32,6 +34,10 @@ public:
         // in tables costs many times its size.
         int deepTableDepth = 3;
         std::size_t maxDeepTableTextBytes = 32 * 1024;
+        // The page's style sheets: the bytes of sheet text read, and the selectors kept (the
+        // text view matches every selector against every element).
+        std::size_t maxStyleBytes = 16 * 1024;
+        int maxStyleRules = 256;
         std::chrono::milliseconds timeBound{3000};
     };
     enum class Status {

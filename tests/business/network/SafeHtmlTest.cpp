@@ -45,7 +45,7 @@ TEST(SafeHtmlTest, KeepsWhatTheTextViewDrawsAndDropsTheRest)
     const Case cases[] = {
         {"<p style=\"color: #50cfef;\">Hi <b>there</b></p>", "<p style=\"color: #50cfef;\">Hi <b>there</b></p>"},
         {"<p>a<script>alert(1)</script>b</p>", "<p>ab</p>"},
-        {"<p onclick=\"x()\" class=\"c\">t</p>", "<p>t</p>"},
+        {"<p onclick=\"x()\" class=\"c\">t</p>", "<p class=\"c\">t</p>"},
         {"<iframe src=\"http://x/\">in</iframe><p>t</p>", "<p>t</p>"},
         {"<a href=\"javascript:alert(1)\">j</a>", "<a>j</a>"},
         {"<a href=\" JaVa\tScript:alert(1)\">j</a>", "<a>j</a>"},
@@ -210,6 +210,61 @@ TEST(SafeHtmlTest, AWordLongerThanTheScreenGetsPlacesToBreak)
     EXPECT_EQ(huge.html.find(std::string(33, 'w')), std::string::npos);
     EXPECT_EQ(SafeHtml::withWordBreaks(std::string(40, 'p') + "\n" + letters32),
               std::string(32, 'p') + zeroWidthSpace + std::string(8, 'p') + "\n" + letters32);
+}
+
+TEST(SafeHtmlTest, StyleSheetsAreKeptRuleByRuleClampedAsInlineStylesAre)
+{
+    struct Case {
+        const char* name;
+        std::string sheets;    // the page's style elements
+        std::string expected;  // the one style sheet of the safe form's head; empty: no head
+    };
+    const Case cases[] = {
+        {"colours and sizes", "<style>p { color: #50cfef } .x, #y { padding: 100000000px; font-size: 9000pt; width: 500% }</style>",
+         "p{color:#50cfef}.x,#y{padding:640px;font-size:640pt;width:100%}"},
+        {"several sheets, in the head and the body", "<style>b{font-weight:900}</style><style>i{margin:3em 99999em}</style>",
+         "b{font-weight:900}i{margin:3em 53em}"},
+        {"comments and names in capitals", "<style>/* a */ TD { COLOR: Red; /* b */ line-height: 1.5 }</style>",
+         "TD{color:Red;line-height:1.5}"},
+        {"imports, media and font rules are left out",
+         "<style>@import url(http://x/s.css); @media print { p { color: red } } @font-face { font-family: f } b { color: blue }</style>",
+         "b{color:blue}"},
+        {"an unreadable declaration is left out, the rest of its rule kept",
+         "<style>p { color: \"red; font-size: 12px } q { color: red; background: x\\61 }</style>",
+         "p{font-size:12px}q{color:red}"},
+        {"values that could end the element or leave text open",
+         "<style>p { color: <b>; font-family: 'a; margin: url(x; padding: 2px }</style>", "p{padding:2px}"},
+        {"selectors the reader does not know make their rule unreadable",
+         "<style>p[title] { color: red } a b c d e { color: red } p, q:hover { color: green }</style>", "p,q:hover{color:green}"},
+        {"a stray brace leaves the rest out", "<style>p { color: red } } q { color: blue } b { color: green }</style>",
+         "p{color:red}"},
+        {"rules without declarations are left out", "<style>p{} q{ ; : ;}</style>", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SafeHtml::Result result =
+            SafeHtml::reduce("<html><head><title>T</title>" + c.sheets + "</head><body><p>t</p></body></html>");
+        ASSERT_EQ(result.status, SafeHtml::Status::Html);
+        const std::string head = c.expected.empty() ? "" : "<head><style>" + c.expected + "</style></head>";
+        EXPECT_EQ(result.html, head + "<body><p>t</p></body>");
+    }
+
+    // The caps: so many selectors, so many bytes of sheet text; what lies past them is left out.
+    SafeHtml::Limits limits;
+    const SafeHtml::Result manyRules = SafeHtml::reduce("<style>" + repeated("p{color:red}", limits.maxStyleRules + 40) +
+                                                        "</style><p>t</p>");
+    ASSERT_EQ(manyRules.status, SafeHtml::Status::Html);
+    EXPECT_EQ(manyRules.html, "<head><style>" + repeated("p{color:red}", limits.maxStyleRules) + "</style></head><body><p>t</p></body>");
+    limits.maxStyleBytes = 40;
+    const SafeHtml::Result longSheet =
+        SafeHtml::reduce("<style>" + repeated("b{color:red}", 3) + "q{color:green}</style><p>t</p>", limits);
+    ASSERT_EQ(longSheet.status, SafeHtml::Status::Html);
+    EXPECT_EQ(longSheet.html, "<head><style>" + repeated("b{color:red}", 3) + "</style></head><body><p>t</p></body>");
+    // A sheet is never part of the page's plain text.
+    limits.maxDepth = 1;
+    const SafeHtml::Result text = SafeHtml::reduce("<style>p{color:red}</style><div><p>t</p></div>", limits);
+    ASSERT_EQ(text.status, SafeHtml::Status::Text);
+    EXPECT_EQ(text.text, "t");
 }
 
 TEST(SafeHtmlTest, APageThatTakesLongerThanTheBoundIsRefused)
