@@ -67,7 +67,8 @@ struct LayoutHostilePage {
 
 // HTML pages well within the reader's caps that once held the text view's layout for seconds
 // or for ever: huge paddings and spacings, a word longer than any screen, tables nested with
-// many words, huge spans, a list counting from the largest number.
+// many words, huge spans, a list counting from the largest number, a style sheet asking for
+// huge sizes.
 inline std::vector<LayoutHostilePage> layoutHostilePages()
 {
     std::vector<LayoutHostilePage> out;
@@ -93,6 +94,11 @@ inline std::vector<LayoutHostilePage> layoutHostilePages()
     for (int i = 0; i < 10000; ++i)
         list += "<li>item</li>";
     out.push_back({"a list of 10,000 from the largest start", list + "</ol></body></html>", "item"});
+    out.push_back({"a style sheet asking for huge sizes",
+                   "<html><head><style>td { padding: 100000000px; width: 100000000px; height: 100000000px } "
+                   "p { font-size: 100000000px; margin: 100000000px; line-height: 100000000px }</style></head>"
+                   "<body><table><tr><td>z</td></tr></table><p>z</p></body></html>",
+                   "z"});
     return out;
 }
 

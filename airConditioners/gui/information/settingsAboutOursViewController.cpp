@@ -10,11 +10,11 @@
 #include "kit/ImageView.h"
 #include "kit/NavigationController.h"
 #include "kit/NavigationItem.h"
+#include "kit/PageTextView.h"
 #include "kit/URLCache.h"
 #include "kit/URLOpener.h"
 #include "kit/WebView.h"
 
-#include <QTextBrowser>
 
 #include "util/Log.h"
 #include "util/UserDefaults.h"
@@ -64,12 +64,12 @@ void settingsAboutOursViewController::viewDidLoad()
     m_webView->setObjectName("aboutWebView");
     m_webView->setScalesPageToFit(true);
     // Links stand out from the page's dark background: light, not the platform's dark blue.
-    QTextBrowser* text = m_webView->textBrowser();
+    PageTextView* text = m_webView->textView();
     QPalette palette = text->palette();
     palette.setColor(QPalette::Link, kLinkColour);
     palette.setColor(QPalette::LinkVisited, kLinkColour);
     text->setPalette(palette);
-    text->document()->setDefaultStyleSheet(QString("a { color: %1; }").arg(kLinkColour.name()));
+    text->setDefaultStyleSheet(QString("a { color: %1; }").arg(kLinkColour.name()));
     m_webView->setDelegate(this);
     if (m_isUsingHelp)
         loadHelpDoc();

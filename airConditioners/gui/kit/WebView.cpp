@@ -1,5 +1,7 @@
 #include "WebView.h"
 
+#include "PageDocument.h"
+#include "PageTextView.h"
 #include "PdfDocumentReader.h"
 #include "PdfPagesView.h"
 #include "URLCache.h"
@@ -16,10 +18,11 @@
 
 #include <QColor>
 #include <QStringDecoder>
-#include <QTextBrowser>
+#include <QThreadPool>
 
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -32,15 +35,6 @@ std::atomic<long long>& pageReadBoundOverrideMs()
 {
     static std::atomic<long long> ms{0};
     return ms;
-}
-
-// What a picture that is not (yet) there shows: nothing. The text engine must get a picture
-// for every name, because for a name without one it reads a local file of that name itself.
-QImage nothingShown()
-{
-    QImage image(1, 1, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    return image;
 }
 
 bool isWebAddress(const QUrl& url)
@@ -66,36 +60,18 @@ QString decodedHtml(const QByteArray& body, const QString& contentType)
 
 }  // namespace
 
-// The text browser of the view: it reads no files and no other resources of its own; pictures
-// come from the view.
-class WebTextBrowser final : public QTextBrowser {
-public:
-    explicit WebTextBrowser(WebView* owner) : QTextBrowser(owner), m_owner(owner) {}
-
-    QVariant loadResource(int type, const QUrl& name) override
-    {
-        if (type == QTextDocument::ImageResource)
-            return m_owner->pictureResource(name);
-        return QByteArray();
-    }
-
-private:
-    WebView* m_owner;
-};
-
 WebView::WebView(const QRectF& frame, QWidget* parent)
     : View(frame, parent)
-    , m_text(new WebTextBrowser(this))
+    , m_text(new PageTextView(this))
 {
     m_text->setObjectName("webViewText");
     m_text->setFrameShape(QFrame::NoFrame);
-    m_text->setOpenLinks(false);
-    m_text->setOpenExternalLinks(false);
-    m_text->setSearchPaths({});
-    m_text->setStyleSheet("QTextBrowser { background: transparent; border: none; }");
+    m_text->setStyleSheet("PageTextView { background: transparent; border: none; }");
     m_text->viewport()->setAutoFillBackground(false);
+    m_text->setGeometry(rect());
     m_text->setHidden(true);
-    connect(m_text, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) { linkActivated(link); });
+    connect(m_text, &PageTextView::anchorClicked, this, [this](const QUrl& link) { linkActivated(link); });
+    connect(m_text, &PageTextView::layoutWidthChanged, this, [this] { layOutAgain(); });
 }
 
 WebView::~WebView() = default;
@@ -186,6 +162,7 @@ void WebView::stopLoading()
 {
     ++m_generation;
     m_loading = false;
+    dropLayouts();
     delete m_pdfReader;
 }
 
@@ -240,12 +217,21 @@ void WebView::presentText(quint64 generation, const QUrl& url, const QByteArray&
             // A page shown as its plain text was cut: keeping it would show the cut page again
             // at every visit, rather than the page once the service serves a readable one.
             const bool whole = reduced->status == SafeHtml::Status::Html || !isHtml;
+            // The load ends once its page is laid out and shown.
+            auto ended = [self, url, body, contentType, origin, whole] {
+                if (!whole) {
+                    self->notShown(url, origin);
+                    self->finish();
+                    return;
+                }
+                self->shown(url, body, contentType, origin);
+            };
             switch (reduced->status) {
             case SafeHtml::Status::Html:
-                self->showText(QString::fromStdString(reduced->html), true);
+                self->showText(QString::fromStdString(reduced->html), true, ended);
                 break;
             case SafeHtml::Status::Text:
-                self->showText(QString::fromStdString(reduced->text), false);
+                self->showText(QString::fromStdString(reduced->text), false, ended);
                 break;
             case SafeHtml::Status::TooLarge:
             case SafeHtml::Status::TimedOut:
@@ -253,14 +239,8 @@ void WebView::presentText(quint64 generation, const QUrl& url, const QByteArray&
                 self->notShown(url, origin);
                 self->showNotice(QString::fromStdString(LocalizedStrings::text("pageTooLarge")));
                 self->fail(WebLoadError::Kind::TooLarge, "the page is too large or too complex to show");
-                return;
+                break;
             }
-            if (!whole) {
-                self->notShown(url, origin);
-                self->finish();
-                return;
-            }
-            self->shown(url, body, contentType, origin);
         });
     });
 }
@@ -293,29 +273,109 @@ void WebView::fail(WebLoadError::Kind kind, const QString& description)
         m_delegate->webViewDidFailLoadWithError(this, {kind, description});
 }
 
-void WebView::clearPage()
+void WebView::clearPdf()
 {
-    m_pictures.clear();
-    m_pendingPictures.clear();
-    m_text->clear();
     m_pdfTexts.clear();
     delete m_pdfReader;
     if (m_pdfView) {
         m_pdfView->clear();
         m_pdfView->setHidden(true);
     }
+}
+
+void WebView::clearPage()
+{
+    dropLayouts();
+    m_pictures.clear();
+    m_pendingPictures.clear();
+    m_text->clear();
+    m_shownText = {};
+    clearPdf();
     m_content = Content::None;
 }
 
-void WebView::showText(const QString& text, bool isHtml)
+void WebView::showText(const QString& text, bool isHtml, std::function<void()> shownThen)
 {
-    clearPage();
+    // The page shown stays until its successor is laid out; the pictures are the new page's.
+    dropLayouts();
+    m_pictures.clear();
+    m_pendingPictures.clear();
+    m_nextText = {text, isHtml, m_baseURL};
+    m_afterLayout = std::move(shownThen);
+    startLayout(m_nextText);
+}
+
+void WebView::layOutAgain()
+{
+    if (m_layoutPending) {
+        m_layOutAgain = true;
+        return;
+    }
+    if (m_content == Content::Text)
+        startLayout(m_shownText);
+}
+
+void WebView::dropLayouts()
+{
+    ++m_layoutStamp;
+    m_layoutPending = false;
+    m_layOutAgain = false;
+    m_afterLayout = nullptr;
+}
+
+void WebView::startLayout(const PageText& page)
+{
+    const quint64 stamp = ++m_layoutStamp;
+    m_layoutPending = true;
+    PageDocument::Request request;
+    request.content = page.text;
+    request.isHtml = page.isHtml;
+    request.font = m_text->font();
+    request.width = m_text->layoutWidth();
+    request.defaultStyleSheet = m_text->defaultStyleSheet();
+    request.baseURL = page.baseURL;
+    request.pictures = m_pictures;
+    // The text engine may take seconds over a page within the reader's caps (a word of
+    // hundreds of thousands of letters, hundreds of spanning tables): it works on a thread of
+    // Qt's pool (its layout keeps timers, which need a Qt thread) and hands the page over laid
+    // out whole, so the text view only draws it.
+    QPointer<WebView> self(this);
+    QThread* screenThread = thread();
+    QThreadPool::globalInstance()->start([self, stamp, request = std::move(request), screenThread] {
+        WorkThreads::note(kPageLayoutWork);
+        auto page = std::make_shared<std::unique_ptr<PageDocument>>(PageDocument::layOut(request));
+        (*page)->moveToThread(screenThread);
+        MainQueue::async([self, stamp, page] {
+            if (self)
+                self->laidOut(stamp, std::move(*page));
+        });
+    });
+}
+
+void WebView::laidOut(quint64 stamp, std::unique_ptr<PageDocument> page)
+{
+    // A layout asked later (another page, another width) replaces this one.
+    if (stamp != m_layoutStamp)
+        return;
+    m_layoutPending = false;
+    const std::function<void()> ended = std::exchange(m_afterLayout, nullptr);
+    const bool samePage = !ended;
+    if (!samePage) {
+        clearPdf();
+        m_shownText = m_nextText;
+    }
+    const bool again = m_layOutAgain || !qFuzzyCompare(page->layoutWidth(), m_text->layoutWidth());
+    m_layOutAgain = false;
+    const QList<QUrl> missing = page->missingPictures();
+    m_text->setPage(std::move(page), samePage);
     m_text->setHidden(false);
-    if (isHtml)
-        m_text->setHtml(text);
-    else
-        m_text->setPlainText(text);
     m_content = Content::Text;
+    for (const QUrl& name : missing)
+        askForPicture(m_shownText.baseURL, name);
+    if (ended)
+        ended();
+    if (again && stamp == m_layoutStamp && !m_layoutPending)
+        startLayout(m_shownText);
 }
 
 void WebView::showNotice(const QString& text)
@@ -326,7 +386,16 @@ void WebView::showNotice(const QString& text)
                                  "<tr><td align=\"center\"><font color=\"%3\">%4</font></td></tr></table>")
                              .arg(kNoticePadding)
                              .arg(kNoticePanel.name(), kNoticeInk.name(), text.toHtmlEscaped());
-    showText(html, true);
+    // The app's own few words: laid out here, shown at once.
+    clearPage();
+    m_shownText = {html, true, QUrl()};
+    PageDocument::Request request;
+    request.content = html;
+    request.font = m_text->font();
+    request.width = m_text->layoutWidth();
+    m_text->setPage(PageDocument::layOut(request));
+    m_text->setHidden(false);
+    m_content = Content::Text;
 }
 
 void WebView::showPdf(const QUrl& url, const QByteArray& bytes, const QString& contentType, Origin origin)
@@ -379,36 +448,22 @@ QString WebView::pdfPageText(int page) const
     return m_content == Content::Pdf ? m_pdfTexts.value(page) : QString();
 }
 
-QVariant WebView::pictureResource(const QUrl& name)
+void WebView::askForPicture(const QUrl& baseURL, const QUrl& name)
 {
-    const QUrl address = m_baseURL.resolved(name);
-    if (const auto found = m_pictures.constFind(address); found != m_pictures.constEnd())
-        return found->isNull() ? nothingShown() : *found;
-    if (!isWebAddress(address) || !m_pictureSource)
-        return nothingShown();
-    auto pending = m_pendingPictures.find(address);
-    if (pending != m_pendingPictures.end()) {
-        if (!pending->contains(name))
-            pending->append(name);
-        return nothingShown();
-    }
-    m_pendingPictures.insert(address, {name});
+    const QUrl address = baseURL.resolved(name);
+    if (m_pictures.contains(address) || m_pendingPictures.contains(address) || !isWebAddress(address) || !m_pictureSource)
+        return;
+    m_pendingPictures.insert(address);
     QPointer<WebView> self(this);
     const quint64 generation = m_generation;
     m_pictureSource(address, [self, generation, address](const QImage& picture) {
         if (!self || generation != self->m_generation)
             return;
-        const QList<QUrl> names = self->m_pendingPictures.take(address);
+        self->m_pendingPictures.remove(address);
         self->m_pictures.insert(address, picture);
-        if (picture.isNull())
-            return;
-        QTextDocument* document = self->m_text->document();
-        for (const QUrl& shownName : names)
-            document->addResource(QTextDocument::ImageResource, shownName, picture);
-        document->markContentsDirty(0, document->characterCount());
-        self->m_text->viewport()->update();
+        if (!picture.isNull())
+            self->layOutAgain();
     });
-    return nothingShown();
 }
 
 void WebView::linkActivated(const QUrl& link)

@@ -4,15 +4,18 @@
 
 #include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QPointer>
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
+class PageDocument;
+class PageTextView;
 class PdfDocumentReader;
 class PdfPagesView;
-class QTextBrowser;
 class WebView;
 
 // Why a load failed.
@@ -39,8 +42,8 @@ public:
 };
 
 // A web view that runs no scripts: a page is fetched with the app's own HTTP client (http and
-// https only, no redirects, on a worker) and shown by its kind: HTML and plain text in a text
-// browser, PDF documents rendered page by page by the reader process (PdfDocumentReader), which
+// https only, no redirects, on a worker) and shown by its kind: HTML and plain text laid out on
+// a worker at the view's width and font and then drawn by the text view, PDF documents rendered page by page by the reader process (PdfDocumentReader), which
 // is given up when it takes longer than its bound. Pictures of a page come only from http and
 // https addresses and only through the picture source the owner gives; without one, or for any
 // other address, a picture shows nothing. A tapped link leaves the app through the URL opener
@@ -55,6 +58,8 @@ public:
     // The name the reading of a page (decoding, reducing to its safe form) is noted under
     // (WorkThreads.h).
     static constexpr const char* kPageReadWork = "web page read";
+    // The name the layout of a page's text (to be drawn by the text view) is noted under.
+    static constexpr const char* kPageLayoutWork = "web page layout";
     // Gets the picture at the address and calls done on the main thread with it (a null image
     // when there is none). The view calls it for http and https addresses only.
     using PictureSource = std::function<void(const QUrl& address, std::function<void(const QImage&)> done)>;
@@ -85,16 +90,13 @@ public:
     // What is shown, and where it came from.
     Content content() const { return m_content; }
     QUrl url() const { return m_url; }
-    QTextBrowser* textBrowser() const { return m_text; }
+    PageTextView* textView() const { return m_text; }
     // The pane of a PDF document (made with the first one); its page count and page text.
     PdfPagesView* pdfView() const { return m_pdfView; }
     int pdfPageCount() const { return int(m_pdfTexts.size()); }
     QString pdfPageText(int page) const;
     // The pictures of the shown page that arrived, by their resolved address.
     const QHash<QUrl, QImage>& pictures() const { return m_pictures; }
-
-    // The text browser asks here for a picture of the page.
-    QVariant pictureResource(const QUrl& name);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -111,16 +113,31 @@ private:
     void notShown(const QUrl& url, Origin origin);
     void finish();
     void fail(WebLoadError::Kind kind, const QString& description);
-    void showText(const QString& html, bool isHtml);
+    // Lays the page out on a worker and shows it once laid out; then runs shownThen (the end of
+    // the load). What is shown until then stays.
+    void showText(const QString& text, bool isHtml, std::function<void()> shownThen);
+    // Lays the page shown out again (a picture arrived, the width changed), once the layout
+    // under way, if any, is done.
+    void layOutAgain();
+    struct PageText {
+        QString text;
+        bool isHtml = false;
+        QUrl baseURL;  // its pictures' names are resolved against it
+    };
+    void startLayout(const PageText& page);
+    void laidOut(quint64 stamp, std::unique_ptr<PageDocument> page);
+    void dropLayouts();
+    void askForPicture(const QUrl& baseURL, const QUrl& name);
     // A notice in place of a page that cannot be shown.
     void showNotice(const QString& text);
     void showPdf(const QUrl& url, const QByteArray& bytes, const QString& contentType, Origin origin);
     void linkActivated(const QUrl& link);
     void clearPage();
+    void clearPdf();
 
     WebViewDelegate* m_delegate = nullptr;
     PictureSource m_pictureSource;
-    QTextBrowser* m_text;
+    PageTextView* m_text;
     PdfPagesView* m_pdfView = nullptr;
     QList<QString> m_pdfTexts;
     QPointer<PdfDocumentReader> m_pdfReader;
@@ -131,5 +148,13 @@ private:
     bool m_loading = false;
     bool m_scalesPageToFit = true;
     QHash<QUrl, QImage> m_pictures;
-    QHash<QUrl, QList<QUrl>> m_pendingPictures;  // resolved address -> names the page gave it
+    QSet<QUrl> m_pendingPictures;  // resolved addresses asked of the picture source
+    // The text of the page shown and of the one being laid out to replace it; every layout
+    // carries a stamp, and only the latest one asked is shown.
+    PageText m_shownText;
+    PageText m_nextText;
+    quint64 m_layoutStamp = 0;
+    bool m_layoutPending = false;
+    bool m_layOutAgain = false;
+    std::function<void()> m_afterLayout;
 };

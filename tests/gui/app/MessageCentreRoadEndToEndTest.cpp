@@ -25,7 +25,7 @@
 #include "storage/HelpMsg.h"
 #include "storage/HelpMsgTble.h"
 
-#include <QTextBrowser>
+#include "kit/PageTextView.h"
 
 #include <set>
 
@@ -317,7 +317,7 @@ TEST_F(MessageCentreRoadTest, MessagesDeleteInEditModeAndOnTheirPageAfterAConfir
     ASSERT_GE(marked, 2);
     openRow(centre, marked);
     // The page is read off the main thread; it shows when read.
-    EXPECT_TRUE(waitFor([&] { return detailsOnTop()->webView()->textBrowser()->toPlainText().contains(kMarkup); }, kWaitMs));
+    EXPECT_TRUE(waitFor([&] { return detailsOnTop()->webView()->textView()->toPlainText().contains(kMarkup); }, kWaitMs));
     tapWhenReachable(barButton(true));
     ASSERT_TRUE(waitFor([&] { return onlyAlert() != nullptr; }, kWaitMs));
     tapWhenReachable(onlyAlert()->buttonAtIndex(0));  // cancel

@@ -38,7 +38,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
-#include <QTextBrowser>
+#include "kit/PageTextView.h"
 #include <QTextDocument>
 
 using namespace cloudstandin;
@@ -341,12 +341,12 @@ TEST_F(AboutAndHelpPageTest, AboutShowsThePageOfTheInterfaceLanguageWithoutTheDo
         EXPECT_EQ(pages.totalHits(), 1);
         EXPECT_TRUE(docRequests().empty());
         EXPECT_FALSE(URLCache::shared().isEnabled());
-        EXPECT_TRUE(page()->webView()->textBrowser()->document()->toPlainText().contains(QString::fromUtf8(c.text)));
+        EXPECT_TRUE(page()->webView()->textView()->document()->toPlainText().contains(QString::fromUtf8(c.text)));
         EXPECT_EQ(titleShown(), QString::fromStdString(LocalizedStrings::text("AboutUs")));
         saveScreenshot(app->window(), QString("about_page_opened_%1").arg(c.language));
 
         // Its link leaves for the desktop's browser.
-        QTextBrowser* browser = page()->webView()->textBrowser();
+        PageTextView* browser = page()->webView()->textView();
         const QTextCursor link = browser->document()->find("www.example.com/norvo-air");
         ASSERT_FALSE(link.isNull());
         QTextCursor inside(link);
@@ -526,7 +526,7 @@ TEST_F(AboutAndHelpPageTest, DeeplyNestedAndHugeAboutPagesEndWithTheirTextOrANot
         EXPECT_EQ(WorkThreads::runs(WebView::kPageReadWork), 1);
         EXPECT_EQ(WorkThreads::runsOnMainThread(WebView::kPageReadWork), 0);
         EXPECT_EQ(page()->webView()->content(), WebView::Content::Text);
-        const QString text = page()->webView()->textBrowser()->document()->toPlainText();
+        const QString text = page()->webView()->textView()->document()->toPlainText();
         EXPECT_TRUE(text.contains(c.shown)) << text.left(200).toStdString();
         if (!c.fails) {
             EXPECT_FALSE(text.contains("<table>"));
@@ -545,9 +545,24 @@ TEST_F(AboutAndHelpPageTest, AboutPagesThatOnceHeldTheLayoutShowAndACutHelpDocum
     for (const HostileDocuments::LayoutHostilePage& hostile : HostileDocuments::layoutHostilePages()) {
         SCOPED_TRACE(hostile.name);
         pages.setPage("/public/about_en.htm", hostile.html, "text/html; charset=utf-8");
-        ASSERT_NO_FATAL_FAILURE(openFromSettings(0));
+        WorkThreads::resetForTests();
+        if (hostile.tooLargeToShow) {
+            ASSERT_NO_FATAL_FAILURE(openFromSettings(0));
+        } else {
+            // The page is laid out on a worker, and the screen answers meanwhile.
+            HeldWork layout(WebView::kPageLayoutWork);
+            ASSERT_NO_FATAL_FAILURE(openFromSettings(0));
+            ASSERT_TRUE(layout.waitUntilHeld(kReadWaitMs));
+            EXPECT_TRUE(layout.screenAnswersWhileHeld());
+            EXPECT_TRUE(page()->webView()->isLoading());
+            EXPECT_TRUE(page()->waitView() != nullptr);
+        }
         ASSERT_NO_FATAL_FAILURE(waitForPage());
-        QTextBrowser* browser = page()->webView()->textBrowser();
+        EXPECT_EQ(WorkThreads::runsOnMainThread(WebView::kPageLayoutWork), 0);
+        if (!hostile.tooLargeToShow) {
+            EXPECT_GE(WorkThreads::runs(WebView::kPageLayoutWork), 1);
+        }
+        PageTextView* browser = page()->webView()->textView();
         EXPECT_GT(browser->document()->documentLayout()->documentSize().height(), 0);
         EXPECT_FALSE(app->window()->grab().isNull());
         EXPECT_TRUE(postedEventHandledWhile([] { return true; }));
@@ -562,7 +577,7 @@ TEST_F(AboutAndHelpPageTest, AboutPagesThatOnceHeldTheLayoutShowAndACutHelpDocum
     documents.setNewest("enus", {"9", standin.baseAddress() + path});
     ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
     ASSERT_NO_FATAL_FAILURE(waitForPage());
-    EXPECT_TRUE(page()->webView()->textBrowser()->document()->toPlainText().contains("deep inside"));
+    EXPECT_TRUE(page()->webView()->textView()->document()->toPlainText().contains("deep inside"));
     EXPECT_FALSE(URLCache::shared().cachedResponseForURL(address(path)));
     ASSERT_NO_FATAL_FAILURE(goBack());
     ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
@@ -607,7 +622,7 @@ TEST_F(AboutAndHelpPageTest, APageThatCannotBeShownSaysSoInANoticeReadableOnTheP
         ASSERT_TRUE(waitFor([&] { return page()->isViewLoaded() && page()->webView()->content() != WebView::Content::None
                                          && !page()->webView()->isLoading() && !page()->waitView(); }, 4 * kWaitMs));
         settle();
-        QTextBrowser* text = page()->webView()->textBrowser();
+        PageTextView* text = page()->webView()->textView();
         ASSERT_TRUE(UserInput::isReachable(text));
         EXPECT_TRUE(text->document()->toPlainText().contains(notice)) << text->document()->toPlainText().toStdString();
         // Where the notice is drawn, its letters stand far apart from what lies around them.

@@ -24,12 +24,13 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBrowser>
+#include "kit/PageTextView.h"
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -107,7 +108,7 @@ protected:
         web->loadHTMLString(html, base);
         ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended() > before; }, kReadWaitMs));
     }
-    QString shownText() const { return web->textBrowser()->document()->toPlainText(); }
+    QString shownText() const { return web->textView()->document()->toPlainText(); }
 
     CloudStandin standin;
     PublicPages pages{standin};
@@ -143,13 +144,13 @@ TEST_F(WebViewTest, PagesAreFetchedAndShownByTheirKind)
         EXPECT_FALSE(web->isLoading());
         if (c.content == WebView::Content::Pdf) {
             EXPECT_TRUE(web->pdfView()->isVisible());
-            EXPECT_FALSE(web->textBrowser()->isVisible());
+            EXPECT_FALSE(web->textView()->isVisible());
             ASSERT_GE(web->pdfPageCount(), 1);
             // The CJK font maps some glyphs to compatibility characters (Kangxi radicals).
             const QString text = web->pdfPageText(0).normalized(QString::NormalizationForm_KC);
             EXPECT_TRUE(text.contains(c.text)) << text.toStdString();
         } else {
-            EXPECT_TRUE(web->textBrowser()->isVisible());
+            EXPECT_TRUE(web->textView()->isVisible());
             EXPECT_TRUE(!web->pdfView() || !web->pdfView()->isVisible());
             EXPECT_TRUE(shownText().contains(c.text)) << shownText().toStdString();
         }
@@ -225,13 +226,16 @@ TEST_F(WebViewTest, PicturesComeOnlyFromWebAddressesThroughThePictureSource)
                          "<img src=\"secret.png\" width=16 height=16>E"
                          "<img src=\"data:image/png;base64," + pngBytes(40, 40, Qt::green).toBase64() + "\">F</p>";
     showHtml(html);
-    // The page asks for its pictures while it is laid out, so every ask came before the one arrived.
+    // The page asks for its pictures once laid out, and is laid out again with the one that
+    // arrived.
     ASSERT_TRUE(QTest::qWaitFor([&] { return web->pictures().size() == 1; }, kWaitMs));
+    auto shownPicture = [&] {
+        return web->textView()->document()->resource(QTextDocument::ImageResource, QUrl(web1)).value<QImage>();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownPicture().size() == QSize(16, 16); }, kWaitMs));
     settle();
     EXPECT_EQ(asked, (std::vector<QUrl>{QUrl(web1)}));
-    QTextDocument* document = web->textBrowser()->document();
-    const QImage shown = document->resource(QTextDocument::ImageResource, QUrl(web1)).value<QImage>();
-    EXPECT_EQ(shown.size(), QSize(16, 16));
+    QTextDocument* document = web->textView()->document();
     // Every other address shows nothing: a single transparent point, never the file's picture.
     for (const QString& name : {QUrl::fromLocalFile(localFile).toString(), localFile, QString("secret.png")}) {
         SCOPED_TRACE(name.toStdString());
@@ -245,7 +249,7 @@ TEST_F(WebViewTest, PicturesComeOnlyFromWebAddressesThroughThePictureSource)
     asked.clear();
     web->setPictureSource({});
     showHtml("<p><img src=\"" + QString::fromStdString(standin.baseAddress()) + "/public/other.png\"></p>");
-    settle();  // laid out at once: a picture would have been asked for here
+    settle();  // the page was laid out and shown before its load ended: a picture would have been asked for by then
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(web->pictures().isEmpty());
 }
@@ -261,7 +265,7 @@ TEST_F(WebViewTest, ATappedLinkLeavesOnlyForTheWebThroughTheOpener)
              "<p style='font-size:20px'><a href='mailto:someone@example.com'>sixth</a></p>",
              QUrl(base));
     settle();
-    QTextBrowser* browser = web->textBrowser();
+    PageTextView* browser = web->textView();
     auto tapWord = [&](const QString& word) {
         const QTextCursor found = browser->document()->find(word);
         ASSERT_FALSE(found.isNull()) << word.toStdString();
@@ -458,7 +462,7 @@ TEST_F(WebViewTest, PagesThatOnceHeldTheLayoutShowWithWhatTheyAskForCutToTheScre
             EXPECT_TRUE(shownText().contains(QString::fromUtf8(hostile.shownText)));
         }
         // Laid out at the view's width and drawn, as the screen does it; the screen then answers.
-        QTextDocument* document = web->textBrowser()->document();
+        QTextDocument* document = web->textView()->document();
         EXPECT_GT(document->documentLayout()->documentSize().height(), 0);
         EXPECT_FALSE(web->grab().isNull());
         EXPECT_TRUE(postedEventHandledWhile([] { return true; }));
@@ -469,6 +473,104 @@ TEST_F(WebViewTest, PagesThatOnceHeldTheLayoutShowWithWhatTheyAskForCutToTheScre
         EXPECT_LE(laidOut.listItems, SafeHtml::Limits{}.maxListItems);
         EXPECT_LE(laidOut.longestWord, 32);
     }
+}
+
+// The first fragment of text in the document: its format as the text view draws it.
+QTextCharFormat firstTextFormat(QTextDocument* document)
+{
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (!it.fragment().text().trimmed().isEmpty())
+                return it.fragment().charFormat();
+    return {};
+}
+
+TEST_F(WebViewTest, APagesStyleSheetIsDrawnAndClampedAsAnInlineStyleIs)
+{
+    const QColor colour(0xd0, 0x20, 0x90);
+    showHtml("<html><head><style>p.note { color: " + colour.name() + "; font-size: 40px }</style></head>"
+             "<body><p class=\"note\">WWWW MMMM WWWW</p></body></html>");
+    EXPECT_EQ(firstTextFormat(web->textView()->document()).foreground().color(), colour);
+    settle();
+    const QImage drawn = web->grab().toImage();
+    int inColour = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            inColour += std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                            std::abs(pixel.blue() - colour.blue()) < 40;
+        }
+    EXPECT_GT(inColour, 50);
+
+    // Sizes that once held the layout: a sheet gets no more of them than an inline style does.
+    const char* declarations[] = {
+        "padding: 100000000px",
+        "margin: 99999999px 1px",
+        "font-size: 100000000px",
+        "width: 100000000px; height: 100000000px",
+        "line-height: 100000000px",
+    };
+    for (const char* declaration : declarations) {
+        SCOPED_TRACE(declaration);
+        const QString table = "<table><tr><td%1>cell words</td></tr></table><p%1>paragraph words</p>";
+        showHtml("<html><body>" + table.arg(QString(" style=\"%1\"").arg(declaration)) + "</body></html>");
+        const QSizeF inlineSize = web->textView()->document()->documentLayout()->documentSize();
+        const qreal inlineFont = firstTextFormat(web->textView()->document()).font().pixelSize();
+        showHtml(QString("<html><head><style>td, p { %1 }</style></head><body>").arg(declaration) + table.arg("") +
+                 "</body></html>");
+        const QSizeF sheetSize = web->textView()->document()->documentLayout()->documentSize();
+        EXPECT_EQ(sheetSize, inlineSize);
+        EXPECT_EQ(firstTextFormat(web->textView()->document()).font().pixelSize(), inlineFont);
+        EXPECT_LT(sheetSize.height(), 20000);
+        EXPECT_LT(sheetSize.width(), 20000);
+    }
+}
+
+// Pages the text engine takes long over are laid out on a worker: the screen answers while the
+// layout is held, the page shows once laid out, and a page laid out for an earlier visit never
+// replaces a later one's.
+TEST_F(WebViewTest, APageIsLaidOutOffTheScreenThreadAndAnEarlierVisitsPageNeverReplacesALaterOnes)
+{
+    const std::vector<HostileDocuments::LayoutHostilePage> hostile = HostileDocuments::layoutHostilePages();
+    for (const HostileDocuments::LayoutHostilePage& hostilePage : hostile) {
+        if (hostilePage.tooLargeToShow)
+            continue;
+        SCOPED_TRACE(hostilePage.name);
+        WorkThreads::resetForTests();
+        pages.setPage("/public/about_en.htm", hostilePage.html, "text/html");
+        recorder.events.clear();
+        {
+            HeldWork layout(WebView::kPageLayoutWork);
+            web->loadRequest(page("/public/about_en.htm"));
+            ASSERT_TRUE(layout.waitUntilHeld(kReadWaitMs));
+            EXPECT_TRUE(layout.screenAnswersWhileHeld());
+            EXPECT_TRUE(web->isLoading());
+            EXPECT_EQ(recorder.events, (std::vector<std::string>{"start"}));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended() > 0; }, kReadWaitMs));
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "finish"}));
+        EXPECT_TRUE(shownText().contains(QString::fromUtf8(hostilePage.shownText)));
+        EXPECT_GE(WorkThreads::runs(WebView::kPageLayoutWork), 1);
+        EXPECT_EQ(WorkThreads::runsOnMainThread(WebView::kPageLayoutWork), 0);
+    }
+
+    // The long word's page held for one visit, a short page asked for by the next: whichever
+    // layout ends last, the short page is what shows.
+    WorkThreads::resetForTests();
+    recorder.events.clear();
+    {
+        HeldWork layout(WebView::kPageLayoutWork);
+        web->loadHTMLString(QString::fromStdString("<p>" + std::string(400000, 'w') + "</p>"));
+        ASSERT_TRUE(layout.waitUntilHeld(kReadWaitMs));
+        web->loadHTMLString("<p>the later visit</p>");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return WorkThreads::held(WebView::kPageLayoutWork) == 2; }, kReadWaitMs));
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(postedEventHandledWhile([] { return true; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.ended() > 0; }, kReadWaitMs));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "start", "finish"}));
+    EXPECT_EQ(shownText(), "the later visit");
+    EXPECT_EQ(WorkThreads::runsOnMainThread(WebView::kPageLayoutWork), 0);
 }
 
 TEST_F(WebViewTest, APageShownAsItsTextBecauseItWasCutIsNeverKept)

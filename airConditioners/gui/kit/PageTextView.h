@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QPoint>
+#include <QUrl>
+
+#include <memory>
+
+class PageDocument;
+class QTextCursor;
+class QTextDocument;
+
+// Shows a page's text document that was laid out elsewhere (PageDocument), without laying it
+// out again: it only draws the lines that are in view and scrolls. A tap on a link (a press
+// and release without a drag between) reports the link; a drag scrolls the page, as a finger
+// does; the wheel, the keys and the scroll bar scroll too. The text is laid out narrower than
+// the view by the room of the vertical scroll bar, so that the bar may come and go without a
+// new layout. When the view's width changes, it says so: the owner lays the page out again.
+class PageTextView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit PageTextView(QWidget* parent = nullptr);
+    ~PageTextView() override;
+
+    // The width a page for this view is laid out in.
+    qreal layoutWidth() const;
+    // Shows the document from the top, or, when keepPlace, where the last one was scrolled to
+    // (the same page laid out again).
+    void setPage(std::unique_ptr<PageDocument> page, bool keepPlace = false);
+    void clear();
+
+    QTextDocument* document() const;
+    QString toPlainText() const;
+    // The style sheet the pages shown here are laid out with before their own.
+    QString defaultStyleSheet() const { return m_defaultStyleSheet; }
+    void setDefaultStyleSheet(const QString& sheet) { m_defaultStyleSheet = sheet; }
+    // Where the cursor's position is drawn, in the viewport's coordinates; empty when it is not
+    // laid out.
+    QRect cursorRect(const QTextCursor& cursor) const;
+    // Scrolls the anchor of that name to the top.
+    void scrollToAnchor(const QString& name);
+
+signals:
+    void anchorClicked(const QUrl& link);
+    void layoutWidthChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    QPointF offset() const;
+    QString anchorAt(const QPoint& viewportPoint) const;
+    void updateScrollBars();
+
+    std::unique_ptr<PageDocument> m_page;
+    QString m_defaultStyleSheet;
+    QPoint m_pressedAt;
+    QPoint m_lastDragPoint;
+    bool m_pressed = false;
+    bool m_dragging = false;
+};
