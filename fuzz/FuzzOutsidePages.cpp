@@ -1,20 +1,52 @@
 // Outside pages on their way to the text view and the PDF pane: a page through the HTML
 // reader that keeps only what the text view draws (under the app's limits and under tight
-// ones, so that the fall-back to text and the refusals are reached), a message's content
-// through the builder of its page and then the same reader, and the PDF reader process's
-// answer as the app reads it. The input's first byte picks the limits; the rest is the page.
+// ones, so that the fall-back to text and the refusals are reached), then what it gave laid
+// out as the text view gets it, at the screen's width; a message's content through the builder
+// of its page and then the same reader; and the PDF reader process's answer as the app reads
+// it. The input's first byte picks the limits; the rest is the page.
 #include "FuzzSupport.h"
 
+#include "kit/PageDocument.h"
 #include "kit/PdfDocumentReader.h"
 #include "network/SafeHtml.h"
 #include "storage/HelpMsg.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 
+#include <cstdlib>
 #include <string>
+
+namespace {
+
+constexpr qreal kScreenWidth = 320;
+
+// What the reader gave, laid out whole as the web view lays it out for its text view.
+void layOut(const SafeHtml::Result& result)
+{
+    if (result.status != SafeHtml::Status::Html && result.status != SafeHtml::Status::Text)
+        return;
+    PageDocument::Request request;
+    request.isHtml = result.status == SafeHtml::Status::Html;
+    request.content = QString::fromStdString(request.isHtml ? result.html : result.text);
+    request.font = QGuiApplication::font();
+    request.width = kScreenWidth;
+    PageDocument::layOut(request);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // The text engine needs the fonts of a GUI application; no window is shown. The
+    // application lives as long as the process: its font caches are still in use by the
+    // thread-local stores that end after the static objects.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int count = 1;
+    static char name[] = "fuzz_outside_pages";
+    static char* arguments[] = {name, nullptr};
+    static const QGuiApplication* application = new QGuiApplication(count, arguments);
+    (void)application;
     return fuzzsupport::setUp(fuzzsupport::Files::Private);
 }
 
@@ -33,10 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tight.maxListItems = 1 + data[0] % 8;
     tight.deepTableDepth = 1 + data[0] % 3;
     tight.maxDeepTableTextBytes = std::size_t(data[0]) * 8;
+    tight.maxStyleBytes = std::size_t(data[0]) * 4;
+    tight.maxStyleRules = data[0] % 16;
     for (const SafeHtml::Limits& limits : {SafeHtml::Limits{}, tight}) {
         const SafeHtml::Result result = SafeHtml::reduce(page, limits);
         if (result.html.size() > limits.maxOutputBytes || result.text.size() > limits.maxTextBytes)
             __builtin_trap();
+        layOut(result);
         // What it wrote is a page it reads back as the same.
         if (result.status == SafeHtml::Status::Html && SafeHtml::reduce(result.html, SafeHtml::Limits{}).status == SafeHtml::Status::TimedOut)
             __builtin_trap();
@@ -45,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HelpMsg message;
     message.setMsgContent(page);
     message.messageContentDescription();
-    SafeHtml::reduce(message.htmlString());
+    layOut(SafeHtml::reduce(message.htmlString()));
 
     PdfDocumentReader::parseAnswer(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     return 0;
