@@ -1,8 +1,10 @@
 // What hostile content from outside costs the screen's thread, each kind against the plainest
 // content of the same kind, alternating sample by sample in the same run:
 //  - web pages of tables 1,000 and 10,000 deep shown by the web view, and pages within the
-//    reader's caps that once held the layout (huge paddings, spans, a long word, a long list),
-//    each until laid out whole, against a page of one paragraph;
+//    reader's caps that once held the layout (cellpadding and cellspacing of 100,000,000, one
+//    word of 400,000 letters, six nested tables of 400 KB of words, 200 tables spanning 20,000
+//    columns and rows, a list of 10,000 items from the largest start, a style sheet asking for
+//    huge sizes), each until laid out whole and shown, against a page of one paragraph;
 //  - a PDF document whose page tree loops, read by the document reader until its bound gives it
 //    up, against a document of one page;
 //  - a picture of 8192 x 2900 pixels picked in the feedback screen's input bar (the library's
@@ -34,7 +36,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTextBrowser>
+#include "kit/PageTextView.h"
 #include <QTextDocument>
 #include <QTemporaryDir>
 
@@ -124,7 +126,7 @@ void benchPages(Window* window)
         return measure([&] { web->loadHTMLString(html); }, [&] {
             if (ends.ended <= before)
                 return false;
-            web->textBrowser()->document()->documentLayout()->documentSize();
+            web->textView()->document()->documentLayout()->documentSize();
             return true;
         });
     };
