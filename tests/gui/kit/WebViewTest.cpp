@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include "kit/PageTextView.h"
@@ -552,6 +553,17 @@ TEST_F(WebViewTest, APageIsLaidOutOffTheScreenThreadAndAnEarlierVisitsPageNeverR
         EXPECT_TRUE(shownText().contains(QString::fromUtf8(hostilePage.shownText)));
         EXPECT_GE(WorkThreads::runs(WebView::kPageLayoutWork), 1);
         EXPECT_EQ(WorkThreads::runsOnMainThread(WebView::kPageLayoutWork), 0);
+        // Shown as laid out: drawing it, from the top and from the bottom, changes nothing the
+        // layout holds (every change of the document or its page size is reported as an update).
+        QAbstractTextDocumentLayout* layout = web->textView()->document()->documentLayout();
+        int laidOutAgain = 0;
+        const auto updated = QObject::connect(layout, &QAbstractTextDocumentLayout::update, [&] { ++laidOutAgain; });
+        EXPECT_FALSE(web->grab().isNull());
+        web->textView()->verticalScrollBar()->setValue(web->textView()->verticalScrollBar()->maximum());
+        EXPECT_FALSE(web->grab().isNull());
+        EXPECT_TRUE(postedEventHandledWhile([] { return true; }));
+        EXPECT_EQ(laidOutAgain, 0);
+        QObject::disconnect(updated);
     }
 
     // The long word's page held for one visit, a short page asked for by the next: whichever
