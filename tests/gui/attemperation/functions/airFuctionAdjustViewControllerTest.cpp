@@ -2,6 +2,7 @@
 // it, each function switch's command as the unit stand-ins receive it, the unit's answer, its
 // refusal, its silence and its switching off.
 #include "FunctionScreensFixture.h"
+#include "HandledReportCount.h"
 #include "QueuedCallCounter.h"
 #include "WaitUntil.h"
 
@@ -375,14 +376,7 @@ TEST_F(ExtraFunctionsTest, AFloodOfReportsReloadsOnceWithTheNewestStateAndKeepsT
     const std::uint32_t sn = be32(commandAfter(focused, from)->data() + kSnOffset);
     ASSERT_TRUE(screen->isWaitingForFunction());
 
-    // Counted after the screen has handled each report: observers run in the order they came.
-    std::atomic<int> handled{0};
-    const auto count = [&](const Notification& n) {
-        if (n.text("devmac") == focusedMac)
-            ++handled;
-    };
-    const auto changed = NotificationCenter::defaultCenter().addObserver(Aircon::kStatusChanged, this, count);
-    const auto unchanged = NotificationCenter::defaultCenter().addObserver(Aircon::kStatusNoChanged, this, count);
+    auto handled = std::make_unique<HandledReportCount>(focusedMac);
 
     // The main thread handles nothing while the reports come: each one flips health, the answer
     // comes half-way, and the last one leaves health on.
@@ -394,9 +388,8 @@ TEST_F(ExtraFunctionsTest, AFloodOfReportsReloadsOnceWithTheNewestStateAndKeepsT
         focused.setStatusData(data);
         ASSERT_TRUE(focused.sendStatusReport(i == kReports / 2 ? sn : sn + 1 + std::uint32_t(i)));
     }
-    ASSERT_TRUE(waitUntil([&] { return handled.load() >= kReports; }));
-    NotificationCenter::defaultCenter().removeObserver(changed);
-    NotificationCenter::defaultCenter().removeObserver(unchanged);
+    ASSERT_TRUE(waitUntil([&] { return handled->count() >= kReports; }));
+    handled.reset();
 
     ASSERT_TRUE(waitFor([&] { return !screen->isWaitingForFunction(); }, kWaitMs));
     settle();
