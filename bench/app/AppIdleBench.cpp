@@ -9,17 +9,8 @@
 // The cloud, the relay and the 16 units are stand-ins in this process, on loopback: run inside
 // a network namespace.
 #include "AppProcess.h"
-
-#include "AccountOperations.h"
-#include "CloudStandin.h"
-#include "DeviceOperations.h"
-#include "RelayStandIn.h"
+#include "LoggedInStandIns.h"
 #include "UnitStandIn.h"
-#include "AppUpdateOperation.h"
-#include "AroundTempOperation.h"
-#include "SleepLineOperations.h"
-#include "WeatherOperation.h"
-#include "WeekTimingOperations.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -206,22 +197,13 @@ pid_t startProbed(const char* program, const std::filesystem::path& home, const 
 
 int main()
 {
-    cloudstandin::CloudStandin cloud;
-    cloudstandin::AccountOperations accounts{cloud};
-    cloudstandin::DeviceOperations devices{cloud, accounts};
-    // Everything the logged-in app asks at its start is answered, as a working service does:
-    // an unanswered request would leave an error alert over the control tab.
-    cloudstandin::WeatherOperation weather{cloud, accounts};
-    cloudstandin::SleepLineOperations sleepLines{cloud, accounts};
-    cloudstandin::WeekTimingOperations weekTimings{cloud, accounts};
-    cloudstandin::AroundTempOperation aroundTemperature{cloud, accounts};
-    cloudstandin::AppUpdateOperation appUpdate{cloud, accounts};
-    weather.setWeather(kCity, {"Beijing", kCity, "26", "3", "Sunny", "N", "40"});
-    RelayStandIn relay;
-    if (!cloud.start() || !relay.start()) {
-        std::fprintf(stderr, "the stand-ins did not start\n");
+    LoggedInStandIns standIns(kCity);
+    if (!standIns.start())
         return 1;
-    }
+    auto& cloud = standIns.cloud;
+    auto& accounts = standIns.accounts;
+    auto& devices = standIns.devices;
+    auto& relay = standIns.relay;
     accounts.addAccount(kAccount, {kPasswordForm, "1", "", ""});
     accounts.setRelayServer("127.0.0.1", relay.port());
     std::vector<std::unique_ptr<UnitStandIn>> units;

@@ -109,6 +109,13 @@ bool callManager(Kind kind, const char* name, AirconMng& manager, airconCtrlThre
     return false;
 }
 
+// The talking assistant must not go on with a request whose command failed.
+void discardAudioCommandOf(Kind kind, AirconCMDDelegate* screen)
+{
+    if (screen && (kind == Kind::Wind || kind == Kind::Temp || kind == Kind::Multi))
+        screen->discardAudioCommand();
+}
+
 // The record outlives the command: the command holds it, and it stays in the current slot,
 // the parked list or the retired list until the command has been joined.
 void threadBody(Kind kind, airconCtrlThreadInformation* info)
@@ -138,9 +145,7 @@ void threadBody(Kind kind, airconCtrlThreadInformation* info)
     const auto screen = info->mainObject.lock();
     if (!done) {
         AirconCMDThreadFunction::setCMDResponseCancel();
-        // The talking assistant must not go on with a request whose command failed.
-        if (screen && (kind == Kind::Wind || kind == Kind::Temp || kind == Kind::Multi))
-            screen->discardAudioCommand();
+        discardAudioCommandOf(kind, screen.get());
     }
     const int failed = done ? 0 : 1;
     if (screen) {
@@ -194,6 +199,19 @@ void start(Kind kind, int value, const AttributeValues* commands, const std::sha
     info->mainObject = delegate;
     info->running.store(true);
     info->threadHandle = commandThreads().run([kind, info] { threadBody(kind, info.get()); });
+    if (info->threadHandle.joinable())
+        return;
+    // No thread could be made for it: the command failed, and the screen hears so as from a
+    // command that ran, though on the main queue, since it may be issuing the next command.
+    Log::error("%s: no thread for the command; it failed", bodyName(kind));
+    info->running.store(false);
+    AirconCMDThreadFunction::setCMDResponseCancel();
+    MainQueue::async([kind, weak = std::weak_ptr<AirconCMDDelegate>(delegate)] {
+        if (const auto screen = weak.lock()) {
+            discardAudioCommandOf(kind, screen.get());
+            screen->AirconCMDDelegateMessage(1, nullptr);
+        }
+    });
 }
 
 }  // namespace

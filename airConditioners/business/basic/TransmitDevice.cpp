@@ -23,6 +23,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -376,20 +377,40 @@ void TransmitDevice::HeartCheckStart()
     if (m_heartThread.joinable())
         m_heartThread.join();
     m_heartRunning.store(true);
-    m_heartThread = std::jthread([this](std::stop_token stop) { checkRmtServer(stop); });
+    try {
+        m_heartThread = std::jthread([this](std::stop_token stop) { checkRmtServer(stop); });
+    } catch (const std::system_error& e) {
+        // Out of threads: the reader alone keeps the link; the next start-up tries again.
+        m_heartRunning.store(false);
+        Log::error("TransmitDevice: no thread for the relay's heart checks (%s)", e.what());
+    }
 }
 
 void TransmitDevice::ReceiveReportMsg()
 {
     if (!loggedInWithSession("did not login server? can't start ReceiveReportMsg ..."))
         return;
-    std::lock_guard lock(m_threadMutex);
-    if (m_readerRunning.load())
-        return;
-    if (m_readerThread.joinable())
-        m_readerThread.join();
-    m_readerRunning.store(true);
-    m_readerThread = std::jthread([this](std::stop_token stop) { CheckAirconReport(stop); });
+    {
+        std::lock_guard lock(m_threadMutex);
+        if (m_readerRunning.load())
+            return;
+        if (m_readerThread.joinable())
+            m_readerThread.join();
+        m_readerRunning.store(true);
+        try {
+            m_readerThread = std::jthread([this](std::stop_token stop) { CheckAirconReport(stop); });
+            return;
+        } catch (const std::system_error& e) {
+            m_readerRunning.store(false);
+            Log::error("TransmitDevice: no thread to read the relay link (%s); its units are offline", e.what());
+        }
+    }
+    // Out of threads: a link nobody reads would show its units online while their reports and
+    // answers go unread. It is closed and announced, so they show offline until the next start.
+    std::lock_guard monitor(m_monitor);
+    std::lock_guard fdLock(m_fdMutex);
+    closeSocketLocked();
+    UpdateAllRmtAircon();
 }
 
 bool TransmitDevice::closeFD(int32_t& unitFd)

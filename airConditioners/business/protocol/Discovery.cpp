@@ -3,6 +3,7 @@
 #include "ProtocolTypes.h"
 #include "WireBytes.h"
 #include "util/Log.h"
+#include "util/StringAdditions.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -12,6 +13,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,6 +38,14 @@ _dev_st* findMac(_dev_list_st* list, const std::string& mac)
         if (fieldText(d->mac) == mac)
             return d;
     return nullptr;
+}
+
+// A name a unit gives itself is shown on one row like the cloud list's names: line breaks
+// become a space, control characters and direction overrides go. The result is never longer
+// than the field's bytes, so it fits the field again.
+void takeNameField(char (&field)[kTextBytes], const char* text)
+{
+    setTextField(field, StringAdditions::cleanOutsideName(std::string_view(text, strnlen(text, kTextBytes))));
 }
 
 // A dotted IPv4 text that names exactly the sender of the datagram.
@@ -135,8 +145,8 @@ uint32_t takeDiscoveryAnswer(_dev_list_st** list, const uint8_t* data, size_t si
             return 0;
         const auto* text = reinterpret_cast<const char*>(data);
         copyTextField(dev->type_id, text + kTypeIdOffset, kTextBytes);
-        copyTextField(dev->nickname, text + kNicknameOffset, kTextBytes);
-        copyTextField(dev->room, text + kRoomOffset, kTextBytes);
+        takeNameField(dev->nickname, text + kNicknameOffset);
+        takeNameField(dev->room, text + kRoomOffset);
         const std::string address(text + kAddressOffset, strnlen(text + kAddressOffset, kTextBytes));
         // The phone later sends its session to this address: take it only from the unit itself.
         if (isSenderAddress(address, sourceIp))

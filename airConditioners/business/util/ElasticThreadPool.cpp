@@ -7,6 +7,7 @@
 #include <exception>
 #include <list>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -42,9 +43,12 @@ public:
             if (m_queue.size() > m_idle + m_starting) {
                 try {
                     m_threads.emplace_back(&Workers::work, this);
-                } catch (...) {
+                } catch (const std::system_error& e) {
+                    // Out of threads: the caller hears it from the completion, and the task
+                    // goes unrun rather than waiting for a thread that may never come.
                     m_queue.pop_back();
-                    throw;
+                    Log::error("ElasticThreadPool: no thread for a task (%s)", e.what());
+                    return TaskCompletion();
                 }
                 ++m_starting;
                 started = true;

@@ -20,6 +20,8 @@ public:
     ElasticThreadPool(const ElasticThreadPool&) = delete;
     ElasticThreadPool& operator=(const ElasticThreadPool&) = delete;
 
+    // The task's completion; one that is not joinable when the task could not be run: no
+    // thread was idle and the process could make no new one (the task is dropped unrun).
     TaskCompletion run(std::function<void()> task);
 
     // Threads alive, busy or idle; and those of them waiting for a task.

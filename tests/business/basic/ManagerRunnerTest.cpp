@@ -4,6 +4,7 @@
 #include "UnitTestSupport.h"
 
 #include "DeviceOperations.h"
+#include "NoNewThreads.h"
 
 #include "basic/AirconCMDDelegate.h"
 #include "basic/AirconCMDThreadFunction.h"
@@ -222,6 +223,39 @@ TEST_F(ManagerRunnerTest, ARefusedTemperatureTellsTheScreenAndTheAssistant)
     EXPECT_EQ(screen->discarded.load(), 1);
     ASSERT_TRUE(laterQueryArrived(*placed[0].second, *placed[0].first, before));
     EXPECT_EQ(placed[0].first->receivedMessages().size(), before + 1);
+}
+
+// A process at its limit of threads: the command fails and the screen and the assistant hear
+// so, as from a refused command, instead of an exception out of the user's tap.
+TEST_F(ManagerRunnerTest, ACommandWithoutAThreadFailsToTheScreen)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto placed = placeUnits(1);
+            const size_t before = placed[0].first->receivedMessages().size();
+            auto screen = std::make_shared<Screen>();
+            if (!nonewthreads::refuseFromNowOn())
+                std::_Exit(2);
+            try {
+                AirconCMDThreadFunction::sendAirConTempCMD(22, screen);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "thrown: %s\n", e.what());
+                std::_Exit(3);
+            }
+            if (!pump([&] { return !screen->resultList().empty(); }))
+                std::_Exit(4);
+            if (screen->resultList() != std::vector<int>{1} || screen->discarded.load() != 1
+                || !screen->onMain.front() || AirconCMDThreadFunction::isWaitCMDResponse())
+                std::_Exit(5);
+            const auto messages = placed[0].first->receivedMessages();
+            for (size_t i = before; i < messages.size(); ++i)
+                if (messages[i].size() > 80 && be32(messages[i].data()) == kCommandMessage)
+                    std::_Exit(6);
+            std::fprintf(stderr, "failed to the screen\n");
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "failed to the screen");
 }
 
 TEST_F(ManagerRunnerTest, RefusedCloudModeStillPostsAirconCloudModeBeforeTheCallback)

@@ -3,6 +3,7 @@
 #include "AccountOperations.h"
 #include "CloudLoginFixture.h"
 #include "CloudStandin.h"
+#include "NoNewThreads.h"
 #include "RelayStandIn.h"
 #include "TestEnvironment.h"
 #include "UnansweringLoopbackHost.h"
@@ -197,6 +198,41 @@ TEST_F(TransmitDeviceTest, WithoutASessionNothingConnectsAndNoThreadStarts)
     // No thread runs: whatever these calls left for the main queue is all there is to wait for.
     ASSERT_TRUE(drainMainQueue());
     EXPECT_EQ(relay.acceptedCount(), 0);
+}
+
+// A process at its limit of threads: the link's threads that cannot be made leave the link
+// closed and announced (its units offline), never an exception out of the start-up.
+TEST_F(TransmitDeviceTest, WithoutThreadsTheLinkIsClosedAndAnnouncedInsteadOfThrowing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            login();
+            Recorder recorder({TransmitDevice::kRemoteConnectChanged});
+            auto link = TransmitDevice::getTransmitDevice();
+            if (!relay.waitForLogins(1, kWait) || link->getConnection() <= 0)
+                std::_Exit(2);
+            if (!nonewthreads::refuseFromNowOn())
+                std::_Exit(3);
+            try {
+                link->HeartCheckStart();
+                link->ReceiveReportMsg();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "thrown: %s\n", e.what());
+                std::_Exit(4);
+            }
+            if (link->heartThreadRunning() || link->readerThreadRunning())
+                std::_Exit(5);
+            const auto closedAnnounced = [&] {
+                const auto fds = recorder.newFds();
+                return !fds.empty() && fds.back() == -1;
+            };
+            if (!pump(closedAnnounced) || link->getConnection() != -1)
+                std::_Exit(6);
+            std::fprintf(stderr, "closed and announced\n");
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "closed and announced");
 }
 
 TEST_F(TransmitDeviceTest, HostPortWinsAndPortZeroMeansTheDefault)

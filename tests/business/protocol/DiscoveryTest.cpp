@@ -141,6 +141,34 @@ TEST(DiscoveryAnswers, FullTextFieldsAreReadBounded)
     EXPECT_EQ(fieldText(raw->first->ip), "127.0.0.2");
 }
 
+// Names a unit gives itself are shown on one row, as the cloud list's names are.
+TEST(DiscoveryAnswers, UnitAndRoomNamesAreCleaned)
+{
+    struct Case {
+        std::string sent;
+        std::string taken;
+    };
+    const Case cases[] = {
+        {"Living\nroom AC", "Living room AC"},
+        {"Hall\r\n\r\nAC", "Hall AC"},
+        {"\xE2\x80\xAEgnp.exe", "gnp.exe"},                // a direction override
+        {"AC\x07\x1B[2J", "AC[2J"},                         // control characters
+        {"Bad\xC3(UTF-8", "Bad(UTF-8"},                      // a broken sequence
+        {"\xE5\xAE\xA2\xE5\x8E\x85\xE7\xA9\xBA\xE8\xB0\x83", "\xE5\xAE\xA2\xE5\x8E\x85\xE7\xA9\xBA\xE8\xB0\x83"},  // kept
+    };
+    for (const auto& [sent, taken] : cases) {
+        _dev_list_st* raw = nullptr;
+        takeDiscoveryAnswer(&raw, answer(kDiscoveryIdentity, "a0b1c2d3e4f5", 33).data(), 33, "127.0.0.2");
+        List list(raw);
+        Bytes info = information("a0b1c2d3e4f5", "127.0.0.2", sent);
+        std::memset(info.data() + 133, 0, 32);
+        std::memcpy(info.data() + 133, sent.data(), sent.size());
+        takeDiscoveryAnswer(&raw, info.data(), info.size(), "127.0.0.2");
+        EXPECT_EQ(fieldText(raw->first->nickname), taken) << sent;
+        EXPECT_EQ(fieldText(raw->first->room), taken) << sent;
+    }
+}
+
 class SearchDev : public testing::Test {
 protected:
     void SetUp() override

@@ -2,6 +2,7 @@
 // the sockets of the group's units, the wait it starts, and each way the wait ends (the
 // answer, silence, cancel, a refusal, the unit going offline), against the unit stand-ins.
 #include "ControlScreenFixture.h"
+#include "HandledReportCount.h"
 #include "ControlPageFixture.h"
 #include "WaitUntil.h"
 
@@ -728,14 +729,7 @@ TEST_F(ControlCommandTest, AFloodOfReportsRefreshesThePageOnceWithTheNewestState
     const uint32_t sn = be32(commandsSince(focused, from).front().data() + kSnOffset);
     ASSERT_TRUE(waitShown(screen));
 
-    // Counted after the screen has handled each report: observers run in the order they came.
-    std::atomic<int> handled{0};
-    const auto count = [&](const Notification& n) {
-        if (n.text("devmac") == unit->WiFiMac())
-            ++handled;
-    };
-    const auto changed = NotificationCenter::defaultCenter().addObserver(Aircon::kStatusChanged, this, count);
-    const auto unchanged = NotificationCenter::defaultCenter().addObserver(Aircon::kStatusNoChanged, this, count);
+    auto handled = std::make_unique<HandledReportCount>(unit->WiFiMac());
 
     // The main thread handles nothing while the reports come: each one flips the power, the
     // answer comes half-way, and the last one turns the unit off at 27 degrees.
@@ -748,9 +742,8 @@ TEST_F(ControlCommandTest, AFloodOfReportsRefreshesThePageOnceWithTheNewestState
         focused.setStatusData(data);
         ASSERT_TRUE(focused.sendStatusReport(i == kReports / 2 ? sn : sn + 1 + uint32_t(i)));
     }
-    ASSERT_TRUE(waitUntil([&] { return handled.load() >= kReports; }));
-    NotificationCenter::defaultCenter().removeObserver(changed);
-    NotificationCenter::defaultCenter().removeObserver(unchanged);
+    ASSERT_TRUE(waitUntil([&] { return handled->count() >= kReports; }));
+    handled.reset();
     EXPECT_EQ(unit->getSTemp(), 27);
 
     ASSERT_TRUE(waitFor([&] {

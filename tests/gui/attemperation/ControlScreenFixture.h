@@ -4,6 +4,7 @@
 // screen against the cloud, relay and unit stand-ins, with the app's own screens, and the
 // screens that unit setup will build standing as recording makers.
 #include "HomeRoadFixture.h"
+#include "QueuedCallCounter.h"
 
 #include "attemperation/ControlTimings.h"
 #include "attemperation/groupMng/attemperationMainViewController.h"
@@ -13,26 +14,7 @@
 #include "kit/Window.h"
 #include "shell/securityViewController.h"
 
-#include <QApplication>
-#include <QEvent>
-
 #include <vector>
-
-// Queued calls delivered on the main thread, counted as they come: the main queue's tasks (and
-// the media library's own, while a clip plays).
-class QueuedCallCounter : public QObject {
-public:
-    QueuedCallCounter() { qApp->installEventFilter(this); }
-    ~QueuedCallCounter() override { qApp->removeEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        count += event->type() == QEvent::MetaCall;
-        return false;
-    }
-};
 
 class ControlScreenTest : public HomeRoadTest {
 protected:

@@ -114,7 +114,8 @@ bool purifierFunctionOn(const AirconMng& m, int row)
 
 airFuctionAdjustViewController::airFuctionAdjustViewController(WaitOverlay* appOverlay, FunctionScreenMakers makers,
                                                                QObject* parent)
-    : ViewController(parent), m_appOverlay(appOverlay), m_makers(std::move(makers))
+    : ViewController(parent), m_appOverlay(appOverlay), m_makers(std::move(makers)),
+      m_newsPacer(std::make_unique<FramePacedTask>([this] { runPendingNews(); }))
 {
     setObjectName("airFuctionAdjustViewController");
 }
@@ -226,19 +227,14 @@ void airFuctionAdjustViewController::viewDidAppear(bool)
     if (m_observing)
         return;
     m_observing = true;
-    QPointer<airFuctionAdjustViewController> screen(this);
-    const auto observer = [screen](const Notification& notification) {
+    // The screen's end removes its observers and waits for those running.
+    const auto observer = [this](const Notification& notification) {
         AirconMng* m = manager();
         if (!m)
             return;
         // Read where the unit posted it: the unit's command state moves on meanwhile.
-        const auto news = readStatusNews(*m, notification);
-        if (!news)
-            return;
-        MainQueue::async([screen, news = *news] {
-            if (screen)
-                screen->UpdateAdditionalView(news);
-        });
+        if (const auto news = readStatusNews(*m, notification))
+            handNewsToMainThread(*news);
     };
     NotificationCenter::defaultCenter().addObserver(kStatusChanged, this, observer);
     NotificationCenter::defaultCenter().addObserver(kStatusNoChanged, this, observer);
@@ -483,6 +479,33 @@ std::optional<airFuctionAdjustViewController::StatusNews> airFuctionAdjustViewCo
     news.answersCommand = m.isWaitingForResponseOf(mac, notification.text("commandsn"));
     news.refused = notification.has("commandContent") && notification.integer("commandContent") == kRefusedSetting;
     return news;
+}
+
+void airFuctionAdjustViewController::handNewsToMainThread(const StatusNews& news)
+{
+    {
+        std::lock_guard lock(m_pendingNewsMutex);
+        // The newest power state wins; an answer to the command under way, and whether it was
+        // a refusal, is kept whatever reports follow it.
+        StatusNews joined = news;
+        if (m_pendingNews && m_pendingNews->answersCommand) {
+            joined.answersCommand = true;
+            joined.refused = m_pendingNews->refused || (news.answersCommand && news.refused);
+        }
+        m_pendingNews = joined;
+    }
+    m_newsPacer->request();
+}
+
+void airFuctionAdjustViewController::runPendingNews()
+{
+    std::optional<StatusNews> news;
+    {
+        std::lock_guard lock(m_pendingNewsMutex);
+        news.swap(m_pendingNews);
+    }
+    if (news)
+        UpdateAdditionalView(*news);
 }
 
 void airFuctionAdjustViewController::UpdateAdditionalView(const StatusNews& news)

@@ -5,6 +5,7 @@
 #include "SleepCurve.h"
 
 #include "kit/AlertViewDelegate.h"
+#include "kit/FramePacedTask.h"
 #include "kit/TableView.h"
 #include "kit/Timer.h"
 #include "kit/ViewController.h"
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -136,6 +138,9 @@ private:
         bool refused = false;
     };
     static std::optional<StatusNews> readStatusNews(AirconMng& manager, const Notification& notification);
+    // Any thread: joins the news waiting for the next frame's run.
+    void handNewsToMainThread(const StatusNews& news);
+    void runPendingNews();
     void UpdateAdditionalView(const StatusNews& news);
     void reload();
     static void setAdditionalFunc(QPointer<airFuctionAdjustViewController> screen, bool purifier, int row, bool on);
@@ -215,4 +220,10 @@ private:
     std::optional<SwitchProbe> m_switchProbe;
     GestureRecognizer* m_longPress = nullptr;
     bool m_observing = false;
+    // The news waiting for its frame: reports come faster than the screen draws, so they are
+    // joined and the table is reloaded at most once a frame.
+    std::mutex m_pendingNewsMutex;
+    std::optional<StatusNews> m_pendingNews;
+    // Last: it goes first, and with it every frame's run still to come.
+    std::unique_ptr<FramePacedTask> m_newsPacer;
 };

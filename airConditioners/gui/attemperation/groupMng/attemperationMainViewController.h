@@ -291,6 +291,7 @@ private:
     std::atomic<bool> m_isOnMessageResponse{false};
     std::atomic<bool> m_waitAirconResponse{false};
     std::atomic<bool> m_isShowIndicator{false};
+    std::atomic<bool> m_hidePending{false};  // a hide handed to the main thread, not yet run
     // Counts the waits begun; what was queued for an older wait leaves the current one alone.
     std::atomic<std::uint64_t> m_waitStamp{0};
     std::atomic<int> m_statusMachine{kIdle};

@@ -78,10 +78,16 @@ void attemperationMainViewController::hideIndicator()
 {
     // From a notification's thread the hide is handed to the main thread without waiting: the
     // main thread may itself be waiting for that thread (an observer being removed).
+    // One hide waits at a time: while another screen covers this one, every report of the
+    // focused unit asks for it, faster than the main thread turns.
     if (!MainQueue::isMainThread()) {
+        if (m_hidePending.exchange(true))
+            return;
         MainQueue::async([screen = QPointer(this)] {
-            if (screen)
-                screen->hideIndicator();
+            if (!screen)
+                return;
+            screen->m_hidePending = false;
+            screen->hideIndicator();
         });
         return;
     }

@@ -2,6 +2,9 @@
 // it, each function switch's command as the unit stand-ins receive it, the unit's answer, its
 // refusal, its silence and its switching off.
 #include "FunctionScreensFixture.h"
+#include "HandledReportCount.h"
+#include "QueuedCallCounter.h"
+#include "WaitUntil.h"
 
 #include <set>
 
@@ -348,6 +351,53 @@ TEST_F(ExtraFunctionsTest, CancelEndsTheWaitWithoutAnAlertLater)
     EXPECT_EQ(onlyAlert(), nullptr);
     unit(kAc1).setSilent(false);
     unit(kAc2).setSilent(false);
+}
+
+// A unit that floods its link with reports while the main thread is busy: the table is reloaded
+// with the newest state once, not once per report, and the answer to the flip, somewhere among
+// the reports, still ends its wait.
+TEST_F(ExtraFunctionsTest, AFloodOfReportsReloadsOnceWithTheNewestStateAndKeepsTheAnswer)
+{
+    constexpr int kReports = 600;
+    constexpr std::size_t kSnOffset = 72;
+    logIn();
+    airFuctionAdjustViewController* screen = openFunctions();
+    ASSERT_TRUE(screen);
+    const auto focusedMac = manager()->getSelectedDevice()->WiFiMac();
+    UnitStandIn& focused = focusedUnit();
+    AdditionalFunctionCell* health = functionCell(screen, 3, 0);
+    ASSERT_TRUE(health);
+    ASSERT_TRUE(scrollTo(screen->fucAdjustTable(), health->functionSwitch()));
+    ASSERT_FALSE(health->functionSwitch()->isOn());
+    focused.setSilent(true);
+    const std::size_t from = focused.receivedMessages().size();
+    flip(health->functionSwitch());
+    ASSERT_TRUE(waitForCommand(focused, from));
+    const std::uint32_t sn = be32(commandAfter(focused, from)->data() + kSnOffset);
+    ASSERT_TRUE(screen->isWaitingForFunction());
+
+    auto handled = std::make_unique<HandledReportCount>(focusedMac);
+
+    // The main thread handles nothing while the reports come: each one flips health, the answer
+    // comes half-way, and the last one leaves health on.
+    QueuedCallCounter tasks;
+    auto data = focused.statusData();
+    for (int i = 0; i < kReports; ++i) {
+        const bool on = i == kReports - 1 || i % 2 == 1;
+        data[17] = std::uint8_t(on ? data[17] | 0x08 : data[17] & ~0x08);
+        focused.setStatusData(data);
+        ASSERT_TRUE(focused.sendStatusReport(i == kReports / 2 ? sn : sn + 1 + std::uint32_t(i)));
+    }
+    ASSERT_TRUE(waitUntil([&] { return handled->count() >= kReports; }));
+    handled.reset();
+
+    ASSERT_TRUE(waitFor([&] { return !screen->isWaitingForFunction(); }, kWaitMs));
+    settle();
+    EXPECT_TRUE(functionCell(screen, 3, 0)->functionSwitch()->isOn());
+    EXPECT_EQ(onlyAlert(), nullptr);
+    EXPECT_EQ(navigation()->topViewController(), screen);
+    EXPECT_LT(tasks.count, kReports / 20) << "main-queue tasks for " << kReports << " reports";
+    focused.setSilent(false);
 }
 
 TEST_F(ExtraFunctionsTest, TheFocusedUnitReportedOffClosesTheScreen)
