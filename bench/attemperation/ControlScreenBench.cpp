@@ -3,18 +3,21 @@
 // unit stand-ins on 127.0.5.N (run inside a network namespace):
 //   1. a tap on the title's power button, through the window, until every unit's socket holds
 //      the command (the time the last of the 16 read it), for the group of 16 and for the
-//      focused unit alone (single control); with the main thread's share of each tap: the
-//      press and the lift handled until each returns to the event loop, and the turn of the
-//      loop after the lift (the overlay's paint) apart;
+//      focused unit alone (single control); the same until both the sockets hold it and the
+//      paint the tap causes (the loop's turn after the lift) is done; with the main thread's
+//      share of each tap: the press and the lift handled until each returns to the event loop,
+//      and the turn of the loop after the lift (the overlay's paint) apart;
 //   2. an unasked report on the focused unit's socket until the page shows the new state (and
 //      the main thread's longest stall over them, as the page's clip changes with the power); a
 //      temperature set through the command runner until the unit's socket holds it (and the
 //      same setter called directly, which tells what the runner's thread adds);
 // each one at a time with idle gaps, median and p99, alternating sample by sample with its
-// floor: the same bytes written raw on loopback links of our own, each read on a thread of its
+// floors: the same bytes written on loopback links of our own, each read on a thread of its
 // own as a unit reads its link (the 16 command frames one after another until the last is
-// read; the report once; the setter's bytes also written by a thread woken for them, which
-// tells what any hand-over to another thread costs on this machine); then
+// read; the report once), written raw on the calling thread, by a thread woken on a condition
+// variable for them, and by a thread already running on another processor (polling), which
+// tell what a hand-over to another thread costs on this machine with and without a wake-up;
+// then
 //   3. a page turn: the swipe until the turned page is drawn (to the add page, and back to the
 //      group with its status answer);
 //   4. the page rebuild's main-thread time alone.
@@ -195,7 +198,9 @@ TEST_F(ControlScreenBench, Run)
     // 1. Power taps until the last commanded unit's socket holds the command, then the answer
     //    ends the wait; each tap alternating with the raw write of the same frames.
     struct TapFigures {
-        std::vector<double> toSocket, toFirstSocket, raw, mainThread, paintAfter;
+        std::vector<double> toSocket, toFirstSocket, toSocketAndPaint, raw, woken, spinning, mainThread, paintAfter;
+        // The command each target's socket held, for the floors' bytes.
+        std::vector<std::vector<uint8_t>> commands;
     };
     size_t commandSize = 0;
     // One tap through the window; false when a step failed.
@@ -218,7 +223,8 @@ TEST_F(ControlScreenBench, Run)
         const auto liftHandled = Clock::now();
         // The turn after the lift, as in the app: the overlay is drawn meanwhile.
         QCoreApplication::processEvents();
-        figures.paintAfter.push_back(microsSince(liftHandled));
+        const auto painted = Clock::now();
+        figures.paintAfter.push_back(benchstats::micros(painted - liftHandled));
         figures.mainThread.push_back(benchstats::micros((pressHandled - pressed) + (liftHandled - lifted)));
         // Then the main thread idles while the units get the command.
         Clock::time_point last{};
@@ -235,24 +241,34 @@ TEST_F(ControlScreenBench, Run)
         }
         figures.toSocket.push_back(benchstats::micros(last - lifted));
         figures.toFirstSocket.push_back(benchstats::micros(first - lifted));
+        figures.toSocketAndPaint.push_back(benchstats::micros(std::max(last, painted) - lifted));
         commandSize = targets.front()->receivedMessages().at(counts.front()).size();
+        figures.commands.clear();
+        for (size_t u = 0; u < targets.size(); ++u)
+            figures.commands.push_back(targets[u]->receivedMessages().at(counts[u]));
         return step("the answer refreshes the page and ends the wait",
                     pump([&] { return screen->currentViewType() != before && onUnitPage(screen) && screen->isIndicatorHidden(); }));
     };
     const auto tapRun = [&](const std::vector<UnitStandIn*>& targets, TapFigures& figures) {
-        // The first tap tells the command's size for the floor.
+        // The first tap tells the floors' bytes: the command each unit's socket held.
         if (!tapOnce(targets, figures))
             return false;
+        RawFanOut floor(figures.commands);
         figures = {};
-        RawFanOut floor(targets.size(), commandSize);
         for (int i = 0; i < kSamples; ++i) {
             if (!tapOnce(targets, figures))
                 return false;
             idle();
             const double raw = floor.writeOnEvery();
-            if (!step("raw write of the frames", raw >= 0))
+            idle();
+            const double woken = floor.handOverAndWriteOnEvery();
+            idle();
+            const double spinning = floor.spinningWriterWriteOnEvery();
+            if (!step("floor writes of the frames", raw >= 0 && woken >= 0 && spinning >= 0))
                 return false;
             figures.raw.push_back(raw);
+            figures.woken.push_back(woken);
+            figures.spinning.push_back(spinning);
         }
         return true;
     };
@@ -305,8 +321,7 @@ TEST_F(ControlScreenBench, Run)
     //     socket holds it; alternating with the raw write of the same bytes.
     User::getLoginUser()->setControlSingel(true);
     const auto answers = std::make_shared<AirconCMDDelegate>();
-    std::vector<double> setterTimes, setterRaw, setterHandedOver, setterDirect;
-    size_t setterSize = 0;
+    std::vector<double> setterTimes, setterRaw, setterHandedOver, setterSpinning, setterDirect;
     std::unique_ptr<RawFanOut> setterFloor;
     for (int i = -1; i < kSamples; ++i) {
         idle();
@@ -323,9 +338,8 @@ TEST_F(ControlScreenBench, Run)
             return;
         AirconCMDThreadFunction::waitForCommandThreads();
         if (i < 0) {
-            // The first command tells the size for the floor.
-            setterSize = focused.receivedMessages().at(count).size();
-            setterFloor = std::make_unique<RawFanOut>(1, setterSize);
+            // The first command tells the floors' bytes.
+            setterFloor = std::make_unique<RawFanOut>(std::vector<std::vector<uint8_t>>{focused.receivedMessages().at(count)});
             continue;
         }
         setterTimes.push_back(took);
@@ -340,6 +354,12 @@ TEST_F(ControlScreenBench, Run)
         if (!step("raw write of the setter's bytes by a thread woken for it", handedOver >= 0))
             return;
         setterHandedOver.push_back(handedOver);
+        // The same bytes written by a thread already running on another processor.
+        idle();
+        const double spinning = setterFloor->spinningWriterWriteOnEvery();
+        if (!step("raw write of the setter's bytes by a running thread", spinning >= 0))
+            return;
+        setterSpinning.push_back(spinning);
         // The same setter called directly on this thread: what the runner's thread adds.
         idle();
         const auto unit = manager()->getSelectedDevice();
@@ -354,21 +374,41 @@ TEST_F(ControlScreenBench, Run)
     }
     User::getLoginUser()->setControlSingel(false);
 
-    std::printf("floors, alternating with the app sample by sample: raw writes of the same bytes on loopback links of our own\n");
+    std::printf("floors, alternating with the app sample by sample: the app's own command bytes written on loopback\n"
+                "links of our own, each read by a thread as a unit stand-in reads its link. Each leaves out the checks\n"
+                "and the making of the command and its frames; raw: written on the calling thread (leaves out any\n"
+                "hand-over); woken: by a thread woken on a condition variable (a hand-over with its wake-up); running:\n"
+                "by a thread already running on another processor, polling (a hand-over without a wake-up)\n");
     printPlain("raw write of 16 command frames (last read)", whole.raw);
+    printPlain("woken thread's write of 16 command frames", whole.woken);
+    printPlain("running thread's write of 16 command frames", whole.spinning);
     printPlain("raw write of 1 command frame", single.raw);
+    printPlain("woken thread's write of 1 command frame", single.woken);
+    printPlain("running thread's write of 1 command frame", single.spinning);
     printPlain("raw write of the report", reportRaw);
-    std::printf("%zu-byte command frames, %zu-byte report; the tap is timed from the finger's lift\n", commandSize, reportSize);
+    std::printf("%zu-byte command frames, %zu-byte report; the tap is timed from the finger's lift; the socket figures\n"
+                "leave out the tap's paint, which runs on the main thread meanwhile (given apart below, and in the\n"
+                "'and its paint' figures, which end when both the sockets hold the command and the paint is done)\n",
+                commandSize, reportSize);
     printRatio("power tap -> last of 16 unit sockets", whole.toSocket, whole.raw);
+    printRatio("  the same against a woken thread's write", whole.toSocket, whole.woken, "woken");
+    printRatio("  the same against a running thread's write", whole.toSocket, whole.spinning, "running");
     printPlain("power tap -> first of 16 unit sockets", whole.toFirstSocket);
+    printRatio("power tap -> 16 sockets and its paint", whole.toSocketAndPaint, whole.raw);
     printRatio("power tap -> the unit's socket (single)", single.toSocket, single.raw);
+    printRatio("  the same against a woken thread's write", single.toSocket, single.woken, "woken");
+    printRatio("  the same against a running thread's write", single.toSocket, single.spinning, "running");
+    printRatio("power tap -> unit's socket and paint (1)", single.toSocketAndPaint, single.raw);
     printRatio("unit report -> page shows the new state", reportTimes, reportRaw);
     std::printf("unit reports flipping the power (the clip changes): the main thread's longest stall %.1f ms (goal under 50 ms)\n",
                 reportStallMs);
     printPlain("raw write of the setter's bytes", setterRaw);
     printRatio("the setter's bytes written by a woken thread", setterHandedOver, setterRaw);
+    printRatio("the setter's bytes by a running thread", setterSpinning, setterRaw);
     printRatio("LAN setter via the runner -> unit's socket", setterTimes, setterRaw);
     printRatio("  the same against a woken thread's write", setterTimes, setterHandedOver, "woken");
+    printRatio("  the same against a running thread's write", setterTimes, setterSpinning, "running");
+    std::printf("goals for the setter: at most 2 x raw and at most 1.2 x woken\n");
     printRatio("LAN setter called directly -> unit's socket", setterDirect, setterRaw);
     printPlain("tap's main-thread time, 16 units (goal < 1 ms)", whole.mainThread);
     printPlain("tap's main-thread time, 1 unit (goal < 1 ms)", single.mainThread);

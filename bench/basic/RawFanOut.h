@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -19,24 +20,30 @@
 
 namespace benchsockets {
 
-// The floor: `links` loopback connections of our own, each read on a thread of its own as a
-// unit stand-in reads its link; one message written raw on every link, one link after another,
+// The floor: loopback connections of our own, each read on a thread of its own as a unit
+// stand-in reads its link; one message written raw on every link, one link after another,
 // until the last reader holds its message.
 class RawFanOut {
 public:
     static constexpr std::chrono::seconds kBound{10};
 
-    RawFanOut(size_t links, size_t messageSize) : m_message(messageSize, 0x5a)
+    // `links` links, each carrying a message of messageSize filler bytes.
+    RawFanOut(size_t links, size_t messageSize)
+        : RawFanOut(std::vector<std::vector<uint8_t>>(links, std::vector<uint8_t>(messageSize, 0x5a)))
     {
-        for (size_t i = 0; i < links; ++i) {
+    }
+    // One link per message, each carrying its own message (the app's own bytes for each unit).
+    explicit RawFanOut(std::vector<std::vector<uint8_t>> messages) : m_messages(std::move(messages))
+    {
+        for (size_t i = 0; i < m_messages.size(); ++i) {
             sockaddr_in address{};
             const int listener = benchsockets::listenOnLoopback(address);
             const int client = benchsockets::connectWithoutDelay(address);
             const int server = ::accept(listener, nullptr, nullptr);
             ::close(listener);
             m_clients.push_back(client);
-            m_readers.emplace_back([this, server] {
-                std::vector<uint8_t> buffer(m_message.size());
+            m_readers.emplace_back([this, server, size = m_messages[i].size()] {
+                std::vector<uint8_t> buffer(size);
                 while (standin::readFull(server, buffer.data(), buffer.size())) {
                     const auto now = std::chrono::steady_clock::now();
                     std::lock_guard lock(m_mutex);
@@ -69,7 +76,7 @@ public:
     RawFanOut& operator=(const RawFanOut&) = delete;
 
     // Microseconds from the first write until the last reader held its message; negative when
-    // a message did not arrive within the bound.
+    // a message did not arrive within the bound. Leaves out any hand-over to another thread.
     double writeOnEvery()
     {
         const auto start = restart();
@@ -77,9 +84,9 @@ public:
         return untilLastArrived(start);
     }
 
-    // The same, the writes made by a thread of our own that waits for the word and is woken
-    // for them: the plainest hand-over to another thread, which an app path that sends from a
-    // command thread pays as well. Timed from the word.
+    // The same, the writes made by a thread of our own that waits on a condition variable and
+    // is woken for them: the plainest hand-over to another thread, which an app path that
+    // sends from a command thread pays as well. Timed from the word.
     double handOverAndWriteOnEvery()
     {
         if (!m_writer.joinable())
@@ -93,6 +100,30 @@ public:
         return untilLastArrived(start);
     }
 
+    // The same, the writes made by a thread already running on another processor, polling a
+    // flag: a hand-over without a wake-up (the thread is made and running before the timing
+    // starts, and ends after it). Timed from the flag.
+    double spinningWriterWriteOnEvery()
+    {
+        std::atomic<int> state{0};  // 0 starting, 1 polling, 2 asked
+        std::thread spinner([&] {
+            state.store(1, std::memory_order_release);
+            const auto giveUp = std::chrono::steady_clock::now() + kBound;
+            while (state.load(std::memory_order_acquire) != 2) {
+                if (std::chrono::steady_clock::now() > giveUp)
+                    return;
+            }
+            writeAll();
+        });
+        while (state.load(std::memory_order_acquire) != 1)
+            std::this_thread::yield();
+        const auto start = restart();
+        state.store(2, std::memory_order_release);
+        const double took = untilLastArrived(start);
+        spinner.join();
+        return took;
+    }
+
 private:
     std::chrono::steady_clock::time_point restart()
     {
@@ -104,8 +135,8 @@ private:
 
     void writeAll()
     {
-        for (int client : m_clients)
-            standin::writeFull(client, m_message.data(), m_message.size());
+        for (size_t i = 0; i < m_clients.size(); ++i)
+            standin::writeFull(m_clients[i], m_messages[i].data(), m_messages[i].size());
     }
 
     double untilLastArrived(std::chrono::steady_clock::time_point start)
@@ -130,7 +161,7 @@ private:
         }
     }
 
-    std::vector<uint8_t> m_message;
+    std::vector<std::vector<uint8_t>> m_messages;
     std::vector<int> m_clients;
     std::vector<std::thread> m_readers;
     std::mutex m_mutex;
