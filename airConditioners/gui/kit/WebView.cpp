@@ -27,6 +27,9 @@ constexpr const char* kPdfMagic = "%PDF-";
 const QColor kNoticePanel(244, 246, 248);
 const QColor kNoticeInk(48, 52, 58);
 constexpr int kNoticePadding = 14;
+// A page's text keeps this far from the view's edges, as a phone's reader keeps it off the
+// screen's rim (the text engine's own 4 points put it against the edge).
+constexpr double kPageMargin = 15;
 
 std::atomic<long long>& pageReadBoundOverrideMs()
 {
@@ -315,6 +318,7 @@ void WebView::showText(const QString& text, bool isHtml)
         m_text->setHtml(text);
     else
         m_text->setPlainText(text);
+    m_text->document()->setDocumentMargin(kPageMargin);
     m_content = Content::Text;
 }
 
