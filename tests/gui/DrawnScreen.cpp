@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace DrawnScreen {
@@ -60,6 +61,44 @@ QRect inkBounds(const QRectF& windowArea, int threshold)
     QRect bounds;
     forEachInkPixel(windowArea, threshold, [&](const QPoint& p) { bounds |= QRect(p, QSize(1, 1)); });
     return bounds;
+}
+
+namespace {
+double relativeLuminance(QRgb colour)
+{
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
+}
+}  // namespace
+
+double inkContrast(const QRectF& windowArea)
+{
+    const QImage picture = windowPicture();
+    const QRect area = windowArea.toAlignedRect().intersected(picture.rect());
+    if (area.isEmpty())
+        return 1;
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    const double groundLuminance = relativeLuminance(ground);
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double luminance = relativeLuminance(it.key());
+        const double ratio = (std::max(luminance, groundLuminance) + 0.05) / (std::min(luminance, groundLuminance) + 0.05);
+        best = std::max(best, ratio);
+    }
+    return best;
 }
 
 QColor colourAt(const QPointF& windowPoint)
