@@ -18,6 +18,28 @@ QImage windowPicture()
 
 namespace {
 
+// How many pixels of the area show each colour.
+QHash<QRgb, int> colourCounts(const QImage& picture, const QRect& area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    return counts;
+}
+
+QRgb mostCommon(const QHash<QRgb, int>& counts)
+{
+    QRgb common = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            common = it.key();
+        }
+    return common;
+}
+
 // Calls `ink` for each pixel of the area that stands out from the area's most common colour.
 template <typename Ink>
 void forEachInkPixel(const QRectF& windowArea, int threshold, Ink ink)
@@ -26,17 +48,8 @@ void forEachInkPixel(const QRectF& windowArea, int threshold, Ink ink)
     const QRect area = windowArea.toAlignedRect().intersected(picture.rect());
     if (area.isEmpty())
         return;
-    QHash<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[picture.pixel(x, y)];
-    QRgb common = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            common = it.key();
-        }
+    const QHash<QRgb, int> counts = colourCounts(picture, area);
+    const QRgb common = mostCommon(counts);
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb p = picture.pixel(x, y);
@@ -80,17 +93,8 @@ double inkContrast(const QRectF& windowArea)
     const QRect area = windowArea.toAlignedRect().intersected(picture.rect());
     if (area.isEmpty())
         return 1;
-    QHash<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[picture.pixel(x, y)];
-    QRgb ground = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            ground = it.key();
-        }
+    const QHash<QRgb, int> counts = colourCounts(picture, area);
+    const QRgb ground = mostCommon(counts);
     const double groundLuminance = relativeLuminance(ground);
     double best = 1;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {

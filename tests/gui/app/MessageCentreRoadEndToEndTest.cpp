@@ -86,6 +86,18 @@ protected:
         standin.clearRequests();
     }
 
+    // Logged in in the language, the store and the service filled, the centre pushed and showing
+    // its five rows.
+    void openFilledCentre(const char* language)
+    {
+        ASSERT_TRUE(logIn(language));
+        ASSERT_NO_FATAL_FAILURE(fillStoreAndService());
+        gate->release();
+        navigation()->pushViewController(app->menuScreens().information(), true);
+        ASSERT_TRUE(waitFor([&] { return centreOnTop() && rows(centreOnTop()) == 5 && !overlayShown(); }, kWaitMs));
+        settle();
+    }
+
     informationViewController* centreOnTop() const
     {
         ViewController* visible = navigation()->visibleViewController();
@@ -254,12 +266,7 @@ TEST_F(MessageCentreRoadTest, TheTabFetchesOnceShowsTheStoreOnCancelAndRefreshes
 
 TEST_F(MessageCentreRoadTest, MessagesDeleteInEditModeAndOnTheirPageAfterAConfirmationAlarmsNever)
 {
-    ASSERT_TRUE(logIn("zh-Hans"));
-    ASSERT_NO_FATAL_FAILURE(fillStoreAndService());
-    gate->release();
-    navigation()->pushViewController(app->menuScreens().information(), true);
-    ASSERT_TRUE(waitFor([&] { return centreOnTop() && rows(centreOnTop()) == 5 && !overlayShown(); }, kWaitMs));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openFilledCentre("zh-Hans"));
     informationViewController* centre = centreOnTop();
     ASSERT_EQ(requestsTo(kMessagePath).size(), 1u);
     ASSERT_EQ(storedMessages(), 3);
@@ -347,12 +354,7 @@ TEST_F(MessageCentreRoadTest, MessagesDeleteInEditModeAndOnTheirPageAfterAConfir
 // own: the row's title and text end before it, and the arrow and the date make way for it.
 TEST_F(MessageCentreRoadTest, InEditModeTheDateStaysClearOfTheEdgeAndNoTextLiesUnderTheDeleteButton)
 {
-    ASSERT_TRUE(logIn("en"));
-    ASSERT_NO_FATAL_FAILURE(fillStoreAndService());
-    gate->release();
-    navigation()->pushViewController(app->menuScreens().information(), true);
-    ASSERT_TRUE(waitFor([&] { return centreOnTop() && rows(centreOnTop()) == 5 && !overlayShown(); }, kWaitMs));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openFilledCentre("en"));
     informationViewController* centre = centreOnTop();
     auto rowLabel = [&](int row, const char* name) { return cell(centre, row)->findChild<Label*>(QString("row") + name); };
     const double dateEnd = UserInput::frameInWindow(rowLabel(3, "Time")).right();

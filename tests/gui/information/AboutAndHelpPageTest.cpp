@@ -142,6 +142,15 @@ protected:
                                              && !page()->webView()->isLoading() && !page()->waitView(); }, kReadWaitMs));
         settle();
     }
+    // The English help document, newest at the service, opened from the settings and read.
+    void openEnglishHelpDocument()
+    {
+        documents.setNewest("enus", {"1", standin.baseAddress() + kHelpEn});
+        ASSERT_NO_FATAL_FAILURE(logInToMenu());
+        ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
+        ASSERT_NO_FATAL_FAILURE(waitForPage());
+        ASSERT_EQ(page()->webView()->content(), WebView::Content::Pdf);
+    }
     void goBack()
     {
         tap(app->window()->findChild<Button*>("backButton"));
@@ -413,11 +422,7 @@ TEST_F(AboutAndHelpPageTest, AboutTextsKeepClearOfTheEdgesAndNameOnlyWhatTheInte
 // of the screen to near the right one, the page's blank margins out of sight.
 TEST_F(AboutAndHelpPageTest, TheHelpDocumentOpensWithItsTextAsWideAsTheScreen)
 {
-    documents.setNewest("enus", {"1", standin.baseAddress() + kHelpEn});
-    ASSERT_NO_FATAL_FAILURE(logInToMenu());
-    ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
-    ASSERT_NO_FATAL_FAILURE(waitForPage());
-    ASSERT_EQ(page()->webView()->content(), WebView::Content::Pdf);
+    ASSERT_NO_FATAL_FAILURE(openEnglishHelpDocument());
     const QRectF area = UserInput::frameInWindow(page()->webView());
     QRect text;
     // The pages are drawn in the background: wait until the text is drawn across the screen.
@@ -435,11 +440,7 @@ TEST_F(AboutAndHelpPageTest, TheHelpDocumentOpensWithItsTextAsWideAsTheScreen)
 // width and the fitted width; the wheel alone leaves the size.
 TEST_F(AboutAndHelpPageTest, TheHelpDocumentZoomsWithCtrlAndTheWheelAndWithADoubleClick)
 {
-    documents.setNewest("enus", {"1", standin.baseAddress() + kHelpEn});
-    ASSERT_NO_FATAL_FAILURE(logInToMenu());
-    ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
-    ASSERT_NO_FATAL_FAILURE(waitForPage());
-    ASSERT_EQ(page()->webView()->content(), WebView::Content::Pdf);
+    ASSERT_NO_FATAL_FAILURE(openEnglishHelpDocument());
     auto* pages = page()->webView()->findChild<PdfPagesView*>("webViewPdf");
     ASSERT_TRUE(pages);
     const QRectF area = UserInput::frameInWindow(pages->viewport());
