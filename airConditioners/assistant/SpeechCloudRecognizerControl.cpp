@@ -12,12 +12,16 @@
 #include "util/Log.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cmath>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -25,6 +29,10 @@
 namespace {
 
 constexpr QSizeF kPanelSize(280, 120);
+constexpr double kPanelCornerRadius = 14;
+// The sound's level under the prompt: a track and the lit part of it.
+const QRectF kLevelTrack(58, 44, 204, 8);
+const QColor kLevelColour(80, 160, 255);
 // A buffer whose peak stays below this (of full scale) counts as quiet.
 constexpr float kSpeechLevel = 0.02f;
 constexpr std::size_t kBytesPerSecond = 16000 * 4;
@@ -39,6 +47,31 @@ QString parameterValue(const QString& initParameter, const QString& name)
     return {};
 }
 
+// A microphone, drawn in white: what the panel is listening with.
+class MicrophoneGlyph final : public View {
+public:
+    using View::View;
+
+protected:
+    void drawRect(QPainter& painter, const QRectF&) override
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double w = width();
+        const double h = height();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(w * 0.3, 0, w * 0.4, h * 0.6), w * 0.2, w * 0.2);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
+        QPainterPath holder;
+        holder.moveTo(w * 0.12, h * 0.4);
+        holder.cubicTo(w * 0.12, h * 0.95, w * 0.88, h * 0.95, w * 0.88, h * 0.4);
+        painter.drawPath(holder);
+        painter.drawLine(QPointF(w * 0.5, h * 0.82), QPointF(w * 0.5, h - 2));
+        painter.drawLine(QPointF(w * 0.25, h - 2), QPointF(w * 0.75, h - 2));
+    }
+};
+
 }  // namespace
 
 SpeechCloudRecognizerControl::SpeechCloudRecognizerControl(const QPointF& origin, const QString& initParameter)
@@ -46,15 +79,26 @@ SpeechCloudRecognizerControl::SpeechCloudRecognizerControl(const QPointF& origin
     , m_serviceUrl(parameterValue(initParameter, QStringLiteral("server_url")))
     , m_appId(parameterValue(initParameter, QStringLiteral("appid")))
     , m_limit(new QTimer(this))
-    , m_label(new Label(QRectF(10, 14, kPanelSize.width() - 20, 40), this))
+    , m_label(new Label(QRectF(kLevelTrack.left(), 10, kLevelTrack.width(), 28), this))
+    , m_levelTrack(new View(kLevelTrack, this))
+    , m_level(new View(QRectF(kLevelTrack.topLeft(), QSizeF(0, kLevelTrack.height())), this))
     , m_doneButton(new Button(QRectF((kPanelSize.width() - 120) / 2, 66, 120, 40), this))
     , m_network(new QNetworkAccessManager(this))
 {
     setObjectName(QStringLiteral("speechCloudRecognizerPanel"));
     setBackgroundColor(QColor(30, 30, 30, 230));
+    setCornerRadius(kPanelCornerRadius);
+    auto* microphone = new MicrophoneGlyph(QRectF(18, 10, 28, 44), this);
+    microphone->setObjectName(QStringLiteral("speechCloudMicrophone"));
+    m_levelTrack->setObjectName(QStringLiteral("speechCloudLevelTrack"));
+    m_levelTrack->setBackgroundColor(QColor(80, 80, 80));
+    m_levelTrack->setCornerRadius(kLevelTrack.height() / 2);
+    m_level->setObjectName(QStringLiteral("speechCloudLevel"));
+    m_level->setBackgroundColor(kLevelColour);
+    m_level->setCornerRadius(kLevelTrack.height() / 2);
     m_label->setObjectName(QStringLiteral("speechCloudPrompt"));
     m_label->setTextColor(Qt::white);
-    m_label->setTextAlignment(Qt::AlignHCenter);
+    m_label->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_label->setText(QStringLiteral("请说话…"));
     m_doneButton->setObjectName(QStringLiteral("speechCloudDoneButton"));
     m_doneButton->setTitle(QStringLiteral("说完了"));
@@ -129,6 +173,7 @@ bool SpeechCloudRecognizerControl::start()
             stopListening();
     });
     m_listening = true;
+    showLevel(0);
     m_label->setText(QStringLiteral("请说话…"));
     m_doneButton->setEnabled(true);
     setHidden(false);
@@ -142,6 +187,7 @@ void SpeechCloudRecognizerControl::onBuffer()
     if (!m_listening)
         return;
     const float level = m_recorder->currentLevel();
+    showLevel(level);
     if (level >= kSpeechLevel) {
         m_heardSpeech = true;
         m_quietBytes = 0;
@@ -156,9 +202,17 @@ void SpeechCloudRecognizerControl::onBuffer()
         });
 }
 
+void SpeechCloudRecognizerControl::showLevel(float peak)
+{
+    // Speech peaks at a tenth to a half of full scale: the square root spreads it over the track.
+    const double shown = std::clamp(std::sqrt(double(std::max(0.0f, peak))), 0.0, 1.0);
+    m_level->setFrame(QRectF(kLevelTrack.topLeft(), QSizeF(kLevelTrack.width() * shown, kLevelTrack.height())));
+}
+
 void SpeechCloudRecognizerControl::stopListening()
 {
     m_listening = false;
+    showLevel(0);
     m_limit->stop();
     const bool recorded = m_recorder->FinishRecording();
     if (!recorded) {

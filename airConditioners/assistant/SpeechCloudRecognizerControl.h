@@ -57,6 +57,8 @@ public:
 
 private:
     void onBuffer();
+    // The level bar's lit share follows the last buffer's peak (0 to 1 of full scale).
+    void showLevel(float peak);
     void stopListening();
     void upload();
     void onReply();
@@ -74,6 +76,8 @@ private:
     std::unique_ptr<AQRecorder> m_recorder;
     QTimer* m_limit;
     Label* m_label;
+    View* m_levelTrack;
+    View* m_level;
     Button* m_doneButton;
     QNetworkAccessManager* m_network;
     QNetworkReply* m_reply = nullptr;

@@ -4,6 +4,7 @@
 #include "AssistantTimings.h"
 #include "WaveFixture.h"
 
+#include "DrawnScreen.h"
 #include "GuiTestSupport.h"
 #include "UserInput.h"
 #include "kit/Window.h"
@@ -78,6 +79,33 @@ TEST_F(SpeechCloudTest, AnUtteranceEndedByQuietIsUploadedAsFlacAndItsTextReporte
     EXPECT_TRUE(std::equal(utterance.pcm.begin(), utterance.pcm.end(), input.deliveredPcm().begin()));
     EXPECT_GE(input.deliveredPcm().size() - utterance.pcm.size(), 64000u);
     EXPECT_LE(input.deliveredPcm().size() - utterance.pcm.size(), 64000u + 2 * 32000u);
+}
+
+// While it listens the panel is a card with rounded corners that shows a microphone and the
+// sound's level, which rises with the speech it hears.
+TEST_F(SpeechCloudTest, TheListeningPanelIsRoundedShowsAMicrophoneAndTheSoundsLevel)
+{
+    // A sound that goes on: the recording runs until the checks are done.
+    willHearTenSecondsOfTone("开机");
+    AssistantTimings::setScaleForTests(1.0);
+    recognizer->startSpeak();
+    View* panel = recognizer->control();
+    ASSERT_TRUE(panel && panel->isVisible());
+    auto* microphone = panel->findChild<QWidget*>(QStringLiteral("speechCloudMicrophone"));
+    auto* track = panel->findChild<QWidget*>(QStringLiteral("speechCloudLevelTrack"));
+    auto* level = panel->findChild<QWidget*>(QStringLiteral("speechCloudLevel"));
+    ASSERT_TRUE(microphone && track && level);
+    // The level shows as soon as the first sound is in.
+    WAIT_UNTIL(level->width() > track->width() / 5 || !input.isStarted());
+    ASSERT_TRUE(input.isStarted());
+    const QRectF frame = UserInput::frameInWindow(panel);
+    // The corner shows what lies under the panel; just inside the rounding, the panel.
+    EXPECT_NE(DrawnScreen::colourAt(frame.topLeft() + QPointF(1, 1)),
+              DrawnScreen::colourAt(frame.topLeft() + QPointF(10, frame.height() - 10)));
+    EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(microphone)), 40);
+    EXPECT_GT(DrawnScreen::colourAt(UserInput::centerOf(level)).blue(), 200);
+    EXPECT_TRUE(textFits(panel));
+    saveScreenshot(Window::mainWindow(), "assistant_listening_panel");
 }
 
 TEST_F(SpeechCloudTest, TheDoneButtonEndsTheRecordingAndUploadsWhatWasSaid)

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace DrawnScreen {
@@ -17,6 +18,28 @@ QImage windowPicture()
 
 namespace {
 
+// How many pixels of the area show each colour.
+QHash<QRgb, int> colourCounts(const QImage& picture, const QRect& area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    return counts;
+}
+
+QRgb mostCommon(const QHash<QRgb, int>& counts)
+{
+    QRgb common = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            common = it.key();
+        }
+    return common;
+}
+
 // Calls `ink` for each pixel of the area that stands out from the area's most common colour.
 template <typename Ink>
 void forEachInkPixel(const QRectF& windowArea, int threshold, Ink ink)
@@ -25,17 +48,8 @@ void forEachInkPixel(const QRectF& windowArea, int threshold, Ink ink)
     const QRect area = windowArea.toAlignedRect().intersected(picture.rect());
     if (area.isEmpty())
         return;
-    QHash<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[picture.pixel(x, y)];
-    QRgb common = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            common = it.key();
-        }
+    const QHash<QRgb, int> counts = colourCounts(picture, area);
+    const QRgb common = mostCommon(counts);
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb p = picture.pixel(x, y);
@@ -60,6 +74,35 @@ QRect inkBounds(const QRectF& windowArea, int threshold)
     QRect bounds;
     forEachInkPixel(windowArea, threshold, [&](const QPoint& p) { bounds |= QRect(p, QSize(1, 1)); });
     return bounds;
+}
+
+namespace {
+double relativeLuminance(QRgb colour)
+{
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
+}
+}  // namespace
+
+double inkContrast(const QRectF& windowArea)
+{
+    const QImage picture = windowPicture();
+    const QRect area = windowArea.toAlignedRect().intersected(picture.rect());
+    if (area.isEmpty())
+        return 1;
+    const QHash<QRgb, int> counts = colourCounts(picture, area);
+    const QRgb ground = mostCommon(counts);
+    const double groundLuminance = relativeLuminance(ground);
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double luminance = relativeLuminance(it.key());
+        const double ratio = (std::max(luminance, groundLuminance) + 0.05) / (std::min(luminance, groundLuminance) + 0.05);
+        best = std::max(best, ratio);
+    }
+    return best;
 }
 
 QColor colourAt(const QPointF& windowPoint)

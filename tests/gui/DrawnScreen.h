@@ -16,6 +16,10 @@ QImage windowPicture();
 int inkPixels(const QRectF& windowArea, int threshold = 60);
 // The smallest rectangle (window coordinates) holding those ink pixels; empty when none.
 QRect inkBounds(const QRectF& windowArea, int threshold = 60);
+// How well the area's ink reads on its ground: the contrast ratio (1 to 21, as in the web's
+// accessibility guidelines) between the area's most common colour and the colour that differs
+// most in lightness from it. 1 when nothing is drawn there.
+double inkContrast(const QRectF& windowArea);
 // The colour the window shows at the point (window coordinates).
 QColor colourAt(const QPointF& windowPoint);
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -155,6 +156,35 @@ void tap(const QPointF& point)
 {
     press(point);
     release(point);
+}
+
+void doubleTap(const QPointF& point)
+{
+    press(point);
+    // Released without release()'s pause, so that the next press makes the double click.
+    g_buttons &= ~Qt::LeftButton;
+    sendMouse(QEvent::MouseButtonRelease, point, Qt::LeftButton);
+    press(point);
+    release(point);
+}
+
+void wheel(const QPointF& point, int notches, Qt::KeyboardModifiers modifiers)
+{
+    activate();
+    // The window system's wheel entry is not public: the event goes up from the widget under
+    // the point as Qt passes on a wheel event from the window system that a widget ignored
+    // (one sent by the application itself stops at its receiver).
+    const QPointF global = screenWindow()->mapToGlobal(point);
+    for (QWidget* target = widgetAt(point); target; target = target->isWindow() ? nullptr : target->parentWidget()) {
+        QWheelEvent event(target->mapFromGlobal(global), global, QPoint(),
+                          QPoint(0, QWheelEvent::DefaultDeltasPerStep * notches), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        event.setAccepted(false);
+        QApplication::sendEvent(target, &event);
+        if (event.isAccepted())
+            break;
+    }
+    QCoreApplication::processEvents();
 }
 
 void tap(const QWidget* widget)

@@ -72,6 +72,11 @@ void pressWithoutTurn(const QPointF& point);
 void releaseWithoutTurn(const QPointF& point);
 // Taps the widget's centre. A widget that is not shown inside the window fails the test.
 void tap(const QWidget* widget);
+// Two taps at the point close enough in time to make a double click.
+void doubleTap(const QPointF& point);
+// Turns the mouse wheel by `notches` (positive: away from the user) over the point, with the
+// keys held: the event goes to the widget there and, ignored, on to its parents.
+void wheel(const QPointF& point, int notches, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Press at `from`, `steps` moves along the straight line, release at `to`.
 void drag(const QPointF& from, const QPointF& to, int steps = kDragSteps);
 // Presses, holds until `recognised` answers true (failing the test after kLongPressBound),

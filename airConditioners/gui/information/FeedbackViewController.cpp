@@ -4,6 +4,7 @@
 #include "FeedbackManagerDelegate.h"
 #include "LocalManager.h"
 #include "PQMessageInputView.h"
+#include "PQMessagesView.h"
 #include "PictureName.h"
 
 #include "account/AccountUi.h"
@@ -104,7 +105,7 @@ void FeedbackViewController::viewDidLoad()
     m_tipLabel = new Label(QRectF(20, 80, 280, 42), view());
     m_tipLabel->setObjectName("feedbackTipLabel");
     m_tipLabel->setFont(Fonts::systemFont(15));
-    m_tipLabel->setTextColor(Qt::lightGray);
+    m_tipLabel->setTextColor(PQMessagesView::lightGrey());
     m_tipLabel->setTextAlignment(Qt::AlignHCenter);
     m_tipLabel->setNumberOfLines(2);
     m_tipLabel->setAdjustsFontSizeToFitWidth(true);

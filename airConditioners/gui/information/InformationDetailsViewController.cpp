@@ -18,7 +18,9 @@
 
 namespace {
 
-// The page's views, laid out under the navigation bar.
+// The page's views, laid out under the navigation bar. The body's text keeps as far from the
+// screen's rim as a message page's text does.
+constexpr double kSideMargin = 15;
 const QRectF kTitleFrame(5, 6, 305, 22);
 const QRectF kDateFrame(5, 30, 305, 20);
 const QRectF kLineFrame(0, 56, 320, 2);
@@ -68,6 +70,8 @@ void InformationDetailsViewController::viewDidLoad()
     m_labelForMessage->setTextColor(AccountUi::grey(210));
     m_labelForMessage->setFont(Fonts::systemFont(14));
     m_labelForMessage->setBackgroundColor(Qt::transparent);
+    m_labelForMessage->setTextContainerInset(
+        QMarginsF(kSideMargin, TextView::kTextInset, kSideMargin, TextView::kTextInset));
 
     m_webView = new WebView(body, root);
     m_webView->setObjectName("informationWebView");

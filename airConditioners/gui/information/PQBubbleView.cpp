@@ -162,7 +162,7 @@ void PQBubbleView::drawRect(QPainter& painter, const QRectF&)
 {
     const QRectF bubble = bubbleFrame();
     (m_selected ? bubbleImageHighlighted() : bubbleImage()).draw(painter, bubble);
-    painter.setPen(Qt::darkGray);
+    painter.setPen(PQMessagesView::darkGrey());
     painter.setFont(font());
     painter.drawText(textFrame(), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_text);
     if (m_createDate.isValid())

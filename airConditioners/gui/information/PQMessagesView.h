@@ -20,6 +20,12 @@ public:
     // Parts separated by "\n", plus one: a text without a line break counts 2.
     static int numberOfLines(const QString& text);
 
+    // ---- Colours: the phone's greys, a third and two thirds of white. Qt's own dark grey is
+    // half of white, which left grey text on the chat's grey ground and on its light bubbles
+    // too faint to read.
+    static QColor darkGrey() { return QColor(85, 85, 85); }
+    static QColor lightGrey() { return QColor(170, 170, 170); }
+
     // ---- The send button: "发送" on its picture, black, light grey while disabled.
     static Button* defaultSendButton();
 

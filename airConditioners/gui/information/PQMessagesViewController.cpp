@@ -55,13 +55,13 @@ void PQMessagesViewController::setup()
     m_tableView->setDelegate(this);
     m_tableView->ScrollView::setDelegate(this);
     m_tableView->setSeparatorStyle(TableView::SeparatorStyle::None);
-    setBackgroundColor(Qt::darkGray);
+    setBackgroundColor(PQMessagesView::darkGrey());
 
     m_inputToolBarView = new PQMessageInputView(QRectF(0, root->height() - kInputBarHeight, root->width(), kInputBarHeight), this, root);
     m_inputToolBarView->setBackgroundColor(Qt::green);
     PQDismissiveTextView* textView = m_inputToolBarView->textView();
     textView->setText(promptText());
-    textView->setTextColor(Qt::darkGray);
+    textView->setTextColor(PQMessagesView::darkGrey());
     textView->setDismissivePanGestureRecognizer(m_tableView->panGestureRecognizer());
     textView->setKeyboardDelegate(this);
 
@@ -223,7 +223,7 @@ void PQMessagesViewController::textViewDidEndEditing(TextView* textView)
 {
     if (textView->text().isEmpty()) {
         textView->setText(promptText());
-        textView->setTextColor(Qt::darkGray);
+        textView->setTextColor(PQMessagesView::darkGrey());
     }
     textView->resignFirstResponder();
 }
@@ -232,7 +232,7 @@ bool PQMessagesViewController::inputHasText() const
 {
     const TextView* textView = m_inputToolBarView ? m_inputToolBarView->textView() : nullptr;
     if (!textView || (!textView->isFirstResponder() && textView->text() == promptText() &&
-                      textView->textColor() == QColor(Qt::darkGray)))
+                      textView->textColor() == PQMessagesView::darkGrey()))
         return false;
     return !PQMessagesView::trimWhitespace(textView->text()).isEmpty();
 }

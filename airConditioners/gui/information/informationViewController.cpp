@@ -32,9 +32,15 @@ namespace {
 constexpr const char* kCellIdentifier = "Cell";
 constexpr const char* kRowViewPrefix = "row";
 const QColor kTimeColor(80, 207, 239);
-// A row's texts: from the unread mark to a little short of the arrow (at x 280).
+// A row's texts: from the unread mark to a little short of the arrow (at x 280), at the full
+// width of the row; a narrower row keeps these distances from its right edge.
+constexpr double kRowWidth = 320;
 constexpr double kTextLeft = 28;
 constexpr double kTextRight = 274;
+constexpr double kArrowLeft = 280;
+// With the arrow hidden the texts end this far from the row's right edge.
+constexpr double kTextEndWithoutArrow = 6;
+constexpr const char* kRowContentProperty = "messageCentreRowContent";
 constexpr double kTimeTop = 5;
 constexpr double kTimeHeight = 20;
 constexpr double kTitleGap = 6;
@@ -90,6 +96,43 @@ template <typename ViewType>
 ViewType* rowView(View* content, const char* name)
 {
     return content->findChild<ViewType*>(QString(kRowViewPrefix) + name, Qt::FindDirectChildrenOnly);
+}
+
+// Lays a row's texts out along its content's width, from the texts it holds (a shortened title
+// and body keep their whole selves as tool tips). The content narrows in edit mode and again
+// beside a delete button: the date and the arrow move in with its right edge, the title and the
+// body take the room left. Beside a delete button the arrow and the date make way, as an
+// accessory does, so that the title and the text still say which message goes.
+void layoutRow(View* content)
+{
+    auto* cell = qobject_cast<TableViewCell*>(content->parentWidget());
+    const bool arrowShown = !(cell && cell->isShowingDeleteConfirmation());
+    const bool timeShown = arrowShown;
+    auto* arrow = rowView<ImageView>(content, "Arrow");
+    Label* timeLabel = rowView<Label>(content, "Time");
+    Label* titleLabel = rowView<Label>(content, "Title");
+    Label* bodyLabel = rowView<Label>(content, "Text");
+    if (!arrow || !timeLabel || !titleLabel || !bodyLabel)
+        return;
+    const double width = content->width();
+    View::setViewHidden(arrow, !arrowShown);
+    const QRectF arrowFrame = arrow->frame();
+    arrow->setFrame(QRectF(width - (kRowWidth - kArrowLeft), arrowFrame.y(), arrowFrame.width(), arrowFrame.height()));
+    const double right = std::max(kTextLeft, arrowShown ? width - (kRowWidth - kTextRight) : width - kTextEndWithoutArrow);
+
+    // The date ends clear of the arrow; the title takes the room left of it. What does not fit
+    // ends in an ellipsis at a word or a letter, never cut mid-line.
+    const QString time = timeLabel->text();
+    View::setViewHidden(timeLabel, !timeShown);
+    const double timeWidth = timeShown ? std::min(right - kTextLeft, std::ceil(QFontMetricsF(timeLabel->font()).horizontalAdvance(time)) + 2)
+                                       : -kTitleGap;
+    timeLabel->setFrame(QRectF(right - timeWidth, kTimeTop, timeWidth, kTimeHeight));
+    const double titleWidth = std::max(0.0, right - timeWidth - kTitleGap - kTextLeft);
+    titleLabel->setFrame(QRectF(kTextLeft, kTimeTop, titleWidth, kTimeHeight));
+    titleLabel->setText(QFontMetricsF(titleLabel->font()).elidedText(titleLabel->toolTip(), Qt::ElideRight, titleWidth));
+    const QRectF bodyFrame = bodyLabel->frame();
+    bodyLabel->setFrame(QRectF(kTextLeft, bodyFrame.y(), right - kTextLeft, bodyFrame.height()));
+    bodyLabel->setText(linesOf(bodyLabel->toolTip(), bodyLabel->font(), bodyLabel->width(), kBodyLines));
 }
 
 }  // namespace
@@ -159,6 +202,9 @@ bool informationViewController::eventFilter(QObject* watched, QEvent* event)
     // The type first: a view being destroyed still sends events here, and is no View any more.
     if (event->type() == QEvent::Resize && m_table && isViewLoaded() && watched == view())
         layoutTable();
+    else if (event->type() == QEvent::Resize && watched->property(kRowContentProperty).toBool())
+        if (auto* content = qobject_cast<View*>(watched))
+            layoutRow(content);
     return ViewController::eventFilter(watched, event);
 }
 
@@ -318,21 +364,11 @@ TableViewCell* informationViewController::cellForRowAtIndexPath(TableView* table
     refreshForRowsGone();
 
     View* content = cell->contentView();
-    // The date ends clear of the arrow; the title takes the room left of it. What does not fit
-    // ends in an ellipsis at a word or a letter, never cut mid-line; the whole text stays the
-    // label's tool tip.
-    Label* timeLabel = rowView<Label>(content, "Time");
-    const double timeWidth = std::ceil(QFontMetricsF(timeLabel->font()).horizontalAdvance(time)) + 2;
-    timeLabel->setFrame(QRectF(kTextRight - timeWidth, kTimeTop, timeWidth, kTimeHeight));
-    timeLabel->setText(time);
-    Label* titleLabel = rowView<Label>(content, "Title");
-    const double titleWidth = std::max(0.0, kTextRight - timeWidth - kTitleGap - kTextLeft);
-    titleLabel->setFrame(QRectF(kTextLeft, kTimeTop, titleWidth, kTimeHeight));
-    titleLabel->setText(QFontMetricsF(titleLabel->font()).elidedText(title, Qt::ElideRight, titleWidth));
-    titleLabel->setToolTip(title);
-    Label* bodyLabel = rowView<Label>(content, "Text");
-    bodyLabel->setText(linesOf(body, bodyLabel->font(), bodyLabel->width(), kBodyLines));
-    bodyLabel->setToolTip(body);
+    // The whole texts stay the labels' tool tips; the row shows what fits its width.
+    rowView<Label>(content, "Time")->setText(time);
+    rowView<Label>(content, "Title")->setToolTip(title);
+    rowView<Label>(content, "Text")->setToolTip(body);
+    layoutRow(content);
     rowView<ImageView>(content, "UnreadMark")->setHidden(read);
     return cell;
 }
@@ -366,6 +402,9 @@ TableViewCell* informationViewController::makeCell()
     for (QWidget* added : content->subviews())
         if (added->objectName().startsWith(kRowViewPrefix))
             added->show();
+    // Edit mode and a delete button narrow the content: the row is laid out again.
+    content->setProperty(kRowContentProperty, true);
+    content->installEventFilter(this);
     return cell;
 }
 

@@ -69,7 +69,22 @@ void ImagePickerController::present(QWidget* over, Done done)
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { finish(path); });
     connect(dialog, &QDialog::rejected, this, [this] { finish({}); });
     m_dialog = dialog;
+    if (over)
+        fitToPhone(dialog, over->window());
     dialog->open();
+}
+
+void ImagePickerController::fitToPhone(QFileDialog* dialog, const QWidget* phone)
+{
+    // The phone's own picker fills its screen: the dialog takes the window's place and size,
+    // without the desktop's side bar of places, whose room the list of pictures needs, and
+    // without the buttons that make folders or switch the list's look, which a picker has not.
+    for (const char* desktopOnly : {"sidebar", "newFolderButton", "listModeButton", "detailModeButton"})
+        if (QWidget* part = dialog->findChild<QWidget*>(desktopOnly))
+            part->hide();
+    dialog->setViewMode(QFileDialog::List);
+    dialog->setMinimumSize(0, 0);
+    dialog->setGeometry(QRect(phone->mapToGlobal(QPoint(0, 0)), phone->size()));
 }
 
 void ImagePickerController::presentCamera(QWidget* over)

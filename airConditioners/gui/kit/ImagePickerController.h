@@ -41,6 +41,7 @@ public:
 private:
     void finish(const QString& path);
     void presentCamera(QWidget* over);
+    static void fitToPhone(QFileDialog* dialog, const QWidget* phone);
 
     SourceType m_source;
     bool m_allowsEditing = false;

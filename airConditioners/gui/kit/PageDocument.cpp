@@ -32,6 +32,7 @@ std::unique_ptr<PageDocument> PageDocument::layOut(const Request& request)
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document->setDefaultTextOption(option);
     document->setDefaultStyleSheet(request.defaultStyleSheet);
+    document->setDocumentMargin(request.margin);
     if (request.isHtml)
         document->setHtml(request.content);
     else

@@ -23,6 +23,7 @@ public:
         bool isHtml = true;
         QFont font;
         qreal width = 0;  // the width the text is laid out in, in points
+        qreal margin = 4;  // the text's distance from the page's rim, in points
         QString defaultStyleSheet;
         QUrl baseURL;                   // names of pictures are resolved against it
         QHash<QUrl, QImage> pictures;  // by resolved address; a null one shows nothing

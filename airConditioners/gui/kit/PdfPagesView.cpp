@@ -1,8 +1,13 @@
 #include "PdfPagesView.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double kPageGap = 6;
@@ -40,6 +45,7 @@ PdfPagesView::PdfPagesView(QWidget* parent) : QScrollArea(parent), m_content(new
 void PdfPagesView::setPages(QList<Page> pages)
 {
     m_pages = std::move(pages);
+    m_zoom = 1;
     layoutPages();
     verticalScrollBar()->setValue(0);
 }
@@ -55,6 +61,36 @@ QRectF PdfPagesView::pageRect(int page) const
     return m_rects.value(page);
 }
 
+void PdfPagesView::setZoom(double zoom, const QPointF& anchor)
+{
+    zoom = std::clamp(zoom, 1.0, kMaxZoom);
+    if (std::abs(zoom - m_zoom) < 1e-6)
+        return;
+    const QPointF shown(horizontalScrollBar()->value() + anchor.x(), verticalScrollBar()->value() + anchor.y());
+    const double ratio = zoom / m_zoom;
+    m_zoom = zoom;
+    layoutPages();
+    horizontalScrollBar()->setValue(int(std::lround(shown.x() * ratio - anchor.x())));
+    verticalScrollBar()->setValue(int(std::lround(shown.y() * ratio - anchor.y())));
+}
+
+void PdfPagesView::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QScrollArea::wheelEvent(event);
+        return;
+    }
+    const double notches = event->angleDelta().y() / double(QWheelEvent::DefaultDeltasPerStep);
+    setZoom(m_zoom * std::pow(kZoomStep, notches), event->position());
+    event->accept();
+}
+
+void PdfPagesView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    setZoom(m_zoom > 1 ? 1 : kDoubleClickZoom, event->position());
+    event->accept();
+}
+
 void PdfPagesView::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
@@ -64,7 +100,7 @@ void PdfPagesView::resizeEvent(QResizeEvent* event)
 void PdfPagesView::layoutPages()
 {
     m_rects.clear();
-    const double available = std::max(1, viewport()->width());
+    const double available = std::max(1, viewport()->width()) * m_zoom;
     double y = 0;
     double widest = available;
     for (const Page& page : m_pages) {
@@ -74,6 +110,7 @@ void PdfPagesView::layoutPages()
             const double aspect = page.picture.isNull() ? 1.0 : double(page.picture.height()) / page.picture.width();
             size = QSizeF(available, available * aspect);
         } else {
+            size *= m_zoom;
             size.setHeight(size.width() * (page.picture.isNull() ? 1.0 : double(page.picture.height()) / page.picture.width()));
         }
         m_rects.push_back(QRectF(QPointF(0, y), size));

@@ -186,6 +186,9 @@ void TableViewCell::layoutSubviews()
         m_deleteButton->raise();
         if (m_accessoryView)
             View::setViewHidden(m_accessoryView, m_confirmationShown);
+        // The content gives up the button's room, as on the phone, so no text lies under it.
+        if (m_confirmationShown)
+            contentWidth = std::min(contentWidth, m_deleteButton->frame().left() - kDeleteButtonMargin);
     }
     m_contentView->setFrame(QRectF(contentX, 0, std::max(0.0, contentWidth - contentX), bounds.height()));
     double textX = kCellMargin;

@@ -30,6 +30,9 @@ constexpr const char* kPdfMagic = "%PDF-";
 const QColor kNoticePanel(244, 246, 248);
 const QColor kNoticeInk(48, 52, 58);
 constexpr int kNoticePadding = 14;
+// A page's text keeps this far from the view's edges, as a phone's reader keeps it off the
+// screen's rim (the text engine's own 4 points put it against the edge).
+constexpr double kPageMargin = 15;
 
 std::atomic<long long>& pageReadBoundOverrideMs()
 {
@@ -333,6 +336,7 @@ void WebView::startLayout(const PageText& page)
     request.font = m_text->font();
     request.width = m_text->layoutWidth();
     request.defaultStyleSheet = m_text->defaultStyleSheet();
+    request.margin = kPageMargin;
     request.baseURL = page.baseURL;
     request.pictures = m_pictures;
     // The text engine may take seconds over a page within the reader's caps (a word of

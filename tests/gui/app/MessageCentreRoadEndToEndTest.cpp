@@ -17,6 +17,7 @@
 #include "kit/NavigationItem.h"
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
+#include "kit/TextView.h"
 #include "kit/WebView.h"
 
 #include "basic/Aircon.h"
@@ -83,6 +84,18 @@ protected:
         gate = ReplyGate::holdAnswersTo(standin, kMessagePath);
         ASSERT_TRUE(gate);
         standin.clearRequests();
+    }
+
+    // Logged in in the language, the store and the service filled, the centre pushed and showing
+    // its five rows.
+    void openFilledCentre(const char* language)
+    {
+        ASSERT_TRUE(logIn(language));
+        ASSERT_NO_FATAL_FAILURE(fillStoreAndService());
+        gate->release();
+        navigation()->pushViewController(app->menuScreens().information(), true);
+        ASSERT_TRUE(waitFor([&] { return centreOnTop() && rows(centreOnTop()) == 5 && !overlayShown(); }, kWaitMs));
+        settle();
     }
 
     informationViewController* centreOnTop() const
@@ -253,12 +266,7 @@ TEST_F(MessageCentreRoadTest, TheTabFetchesOnceShowsTheStoreOnCancelAndRefreshes
 
 TEST_F(MessageCentreRoadTest, MessagesDeleteInEditModeAndOnTheirPageAfterAConfirmationAlarmsNever)
 {
-    ASSERT_TRUE(logIn("zh-Hans"));
-    ASSERT_NO_FATAL_FAILURE(fillStoreAndService());
-    gate->release();
-    navigation()->pushViewController(app->menuScreens().information(), true);
-    ASSERT_TRUE(waitFor([&] { return centreOnTop() && rows(centreOnTop()) == 5 && !overlayShown(); }, kWaitMs));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openFilledCentre("zh-Hans"));
     informationViewController* centre = centreOnTop();
     ASSERT_EQ(requestsTo(kMessagePath).size(), 1u);
     ASSERT_EQ(storedMessages(), 3);
@@ -280,6 +288,8 @@ TEST_F(MessageCentreRoadTest, MessagesDeleteInEditModeAndOnTheirPageAfterAConfir
     saveScreenshot(app->window(), "message_centre_delete");
     tapWhenReachable(cell(centre, 3)->deleteConfirmationButton());
     ASSERT_TRUE(waitFor([&] { return rows(centre) == 4; }, kWaitMs));
+    settle();
+    saveScreenshot(app->window(), "message_centre_after_delete");
     EXPECT_EQ(storedMessages(), 2);
     EXPECT_EQ(messageRow(centre, serviced), -1);
     EXPECT_EQ(centre->messageList().alarmCount(), 2);
@@ -337,6 +347,95 @@ TEST_F(MessageCentreRoadTest, MessagesDeleteInEditModeAndOnTheirPageAfterAConfir
     EXPECT_EQ(storedMessages(), 1);
     EXPECT_EQ(rowText(centre, 2, "Text"), "New filters  are in the shop");
     EXPECT_EQ(requestsTo(kMessagePath).size(), 1u);
+}
+
+// Edit mode moves a row's texts right by the delete control's room: the date still ends where it
+// ends outside edit mode, clear of the screen's edge. A row's delete button takes room of its
+// own: the row's title and text end before it, and the arrow and the date make way for it.
+TEST_F(MessageCentreRoadTest, InEditModeTheDateStaysClearOfTheEdgeAndNoTextLiesUnderTheDeleteButton)
+{
+    ASSERT_NO_FATAL_FAILURE(openFilledCentre("en"));
+    informationViewController* centre = centreOnTop();
+    auto rowLabel = [&](int row, const char* name) { return cell(centre, row)->findChild<Label*>(QString("row") + name); };
+    const double dateEnd = UserInput::frameInWindow(rowLabel(3, "Time")).right();
+
+    tapWhenReachable(barButton(true));
+    ASSERT_TRUE(centre->MSGTableView()->isEditing());
+    settle();
+    for (int row = 0; row < 5; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_LE(UserInput::frameInWindow(rowLabel(row, "Time")).right(), dateEnd + 0.5);
+        EXPECT_LE(UserInput::frameInWindow(rowLabel(row, "Text")).right(), dateEnd + 0.5);
+    }
+    EXPECT_TRUE(textFits(app->window()));
+
+    tapWhenReachable(cell(centre, 3)->editingControl());
+    ASSERT_TRUE(waitFor([&] { return cell(centre, 3)->isShowingDeleteConfirmation(); }, kWaitMs));
+    settle();
+    const QRectF button = UserInput::frameInWindow(cell(centre, 3)->deleteConfirmationButton());
+    EXPECT_FALSE(rowLabel(3, "Text")->text().isEmpty());
+    for (const char* name : {"Title", "Text"}) {
+        SCOPED_TRACE(name);
+        Label* label = rowLabel(3, name);
+        ASSERT_TRUE(label->isVisible());
+        // The start of its whole text, and enough of it to tell the message.
+        const QString shown = QString(label->text()).replace('\n', ' ').section(QString::fromUtf8("…"), 0, 0);
+        EXPECT_TRUE(rowText(centre, 3, name).startsWith(shown)) << shown.toStdString();
+        EXPECT_GE(label->text().size(), std::min<qsizetype>(8, label->toolTip().size())) << label->text().toStdString();
+        EXPECT_LE(UserInput::frameInWindow(label).right(), button.left());
+    }
+    EXPECT_FALSE(rowLabel(3, "Time")->isVisible());
+    EXPECT_FALSE(cell(centre, 3)->findChild<ImageView*>("rowArrow")->isVisible());
+    EXPECT_TRUE(textFits(app->window()));
+    saveScreenshot(app->window(), "message_centre_delete_button");
+
+    // Without the button the row is whole again.
+    tapWhenReachable(cell(centre, 3)->editingControl());
+    ASSERT_TRUE(waitFor([&] { return !cell(centre, 3)->isShowingDeleteConfirmation(); }, kWaitMs));
+    settle();
+    EXPECT_TRUE(cell(centre, 3)->findChild<ImageView*>("rowArrow")->isVisible());
+    EXPECT_TRUE(rowLabel(3, "Time")->isVisible());
+    EXPECT_NEAR(UserInput::frameInWindow(rowLabel(3, "Time")).right(), dateEnd, 0.5);
+}
+
+// An alarm's page: beside the unit and the fault, outside the Chinese interface a bare code such
+// as "F1", it says where the code is explained; its text, like a message's, keeps off the rim
+// (the title and the date keep their own place at the page's left).
+TEST_F(MessageCentreRoadTest, AnAlarmsPageSaysWhereItsCodeIsExplainedAndPagesKeepTheirTextOffTheEdge)
+{
+    constexpr double kSideMargin = 12;
+    ASSERT_TRUE(logIn("en"));
+    const std::string mac = manager()->airconArr().front().front()->WiFiMac();
+    ASSERT_TRUE(AlarmTbl::addAlarmInfo("50e002", mac, "Living room"));
+    ASSERT_TRUE(HelpMsgTble::addContent("Your unit was serviced", "", kAccount, ""));
+    navigation()->pushViewController(app->menuScreens().information(), true);
+    ASSERT_TRUE(waitFor([&] { return centreOnTop() && rows(centreOnTop()) == 2 && !overlayShown(); }, kWaitMs));
+    settle();
+    informationViewController* centre = centreOnTop();
+
+    openRow(centre, 0);
+    ASSERT_TRUE(detailsOnTop()->isAlarmPage());
+    EXPECT_EQ(detailsOnTop()->labelForTitle()->text(), "F1");
+    const QString body = detailsOnTop()->labelForMessage()->text();
+    EXPECT_TRUE(body.contains("Living room: F1")) << body.toStdString();
+    EXPECT_TRUE(body.contains("manual")) << body.toStdString();
+    const QRectF textArea = UserInput::frameInWindow(detailsOnTop()->labelForMessage());
+    QRect ink = DrawnScreen::inkBounds(textArea, 80);
+    EXPECT_GE(ink.left(), textArea.left() + kSideMargin) << ink.left();
+    saveScreenshot(app->window(), "message_details_alarm_code");
+    leaveDetails();
+
+    openRow(centre, 1);
+    ASSERT_FALSE(detailsOnTop()->isAlarmPage());
+    WebView* page = detailsOnTop()->webView();
+    EXPECT_TRUE(waitFor([&] { return page->textView()->toPlainText().contains("Your unit was serviced"); }, kWaitMs));
+    const QRectF pageArea = UserInput::frameInWindow(page);
+    EXPECT_TRUE(waitFor([&] {
+        ink = DrawnScreen::inkBounds(pageArea, 80);
+        return !ink.isEmpty();
+    }, kWaitMs));
+    EXPECT_GE(ink.left(), pageArea.left() + kSideMargin) << ink.left();
+    leaveDetails();
 }
 
 TEST_F(MessageCentreRoadTest, AnEmptyCentreIsAnEmptyTableAndLongRowsEndInAnEllipsisClearOfTheDateAndTheArrow)

@@ -203,6 +203,11 @@ TEST_F(ControlAssistantTest, AStatusQueryIsAnsweredAtOnceWithTheUnitsStateAndSen
     EXPECT_TRUE(screen->isIndicatorHidden());
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
     EXPECT_EQ(commandsReceived(), commandsBefore);
+    // The answer as the user sees it, once its bubble stands at full strength.
+    View* bubble = screen->spiritView()->lowerDialogView();
+    EXPECT_TRUE(waitFor([&] { return bubble->alpha() > 0.999 && !UIUtil::hasRunningAnimation(bubble); }));
+    settle();
+    saveScreenshot(app->window(), "assistant_status_answer");
 }
 
 TEST_F(ControlAssistantTest, AnUnknownKeywordGetsTheApologyAndSendsNothing)

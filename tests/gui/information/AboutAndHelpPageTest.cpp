@@ -20,6 +20,7 @@
 
 #include "kit/Label.h"
 #include "kit/PdfDocumentReader.h"
+#include "kit/PdfPagesView.h"
 #include "kit/NavigationController.h"
 #include "kit/NavigationItem.h"
 #include "kit/TableView.h"
@@ -140,6 +141,15 @@ protected:
         ASSERT_TRUE(waitFor([&] { return page()->isViewLoaded() && page()->webView()->content() != WebView::Content::None
                                              && !page()->webView()->isLoading() && !page()->waitView(); }, kReadWaitMs));
         settle();
+    }
+    // The English help document, newest at the service, opened from the settings and read.
+    void openEnglishHelpDocument()
+    {
+        documents.setNewest("enus", {"1", standin.baseAddress() + kHelpEn});
+        ASSERT_NO_FATAL_FAILURE(logInToMenu());
+        ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
+        ASSERT_NO_FATAL_FAILURE(waitForPage());
+        ASSERT_EQ(page()->webView()->content(), WebView::Content::Pdf);
     }
     void goBack()
     {
@@ -369,15 +379,50 @@ TEST_F(AboutAndHelpPageTest, AboutShowsThePageOfTheInterfaceLanguageWithoutTheDo
     }
 }
 
+// The About page of every language keeps its text off the screen's rim, and the pages of the
+// languages other than Chinese name only what their interface has: the energy tab and the
+// feedback conversation are the Chinese interface's alone.
+TEST_F(AboutAndHelpPageTest, AboutTextsKeepClearOfTheEdgesAndNameOnlyWhatTheInterfaceHas)
+{
+    constexpr double kSideMargin = 12;
+    struct Case {
+        const char* language;
+        std::vector<const char*> absent;
+    };
+    const Case cases[] = {
+        {"zh-Hans", {}},
+        {"en", {"energy", "feedback"}},
+        {"fr", {"consommation", "suggestions"}},
+        {"it", {"consumi", "suggerimenti"}},
+        {"ru", {"энерги", "поддержк"}},
+        {"es", {"consumo", "sugerencias"}},
+    };
+    ASSERT_NO_FATAL_FAILURE(logInToMenu());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        setLanguage(c.language);
+        ASSERT_NO_FATAL_FAILURE(openFromSettings(0));
+        ASSERT_NO_FATAL_FAILURE(waitForPage());
+        const QString shown = page()->webView()->textView()->toPlainText();
+        for (const char* word : c.absent)
+            EXPECT_FALSE(shown.contains(QString::fromUtf8(word), Qt::CaseInsensitive)) << word;
+        const QRectF area = UserInput::frameInWindow(page()->webView());
+        QRect ink;
+        EXPECT_TRUE(waitFor([&] {
+            ink = DrawnScreen::inkBounds(area, 80);
+            return !ink.isEmpty();
+        }));
+        EXPECT_GE(ink.left(), area.left() + kSideMargin) << ink.left();
+        EXPECT_LE(ink.right(), area.right() - kSideMargin) << ink.right();
+        goBack();
+    }
+}
+
 // The help document opens fitted to its written width: its text runs from near the left edge
 // of the screen to near the right one, the page's blank margins out of sight.
 TEST_F(AboutAndHelpPageTest, TheHelpDocumentOpensWithItsTextAsWideAsTheScreen)
 {
-    documents.setNewest("enus", {"1", standin.baseAddress() + kHelpEn});
-    ASSERT_NO_FATAL_FAILURE(logInToMenu());
-    ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
-    ASSERT_NO_FATAL_FAILURE(waitForPage());
-    ASSERT_EQ(page()->webView()->content(), WebView::Content::Pdf);
+    ASSERT_NO_FATAL_FAILURE(openEnglishHelpDocument());
     const QRectF area = UserInput::frameInWindow(page()->webView());
     QRect text;
     // The pages are drawn in the background: wait until the text is drawn across the screen.
@@ -387,6 +432,44 @@ TEST_F(AboutAndHelpPageTest, TheHelpDocumentOpensWithItsTextAsWideAsTheScreen)
     });
     saveScreenshot(app->window(), "help_page_fit_width");
     EXPECT_TRUE(wide) << "text from " << text.left() << " to " << text.right() << " of " << area.left() << " to " << area.right();
+    goBack();
+}
+
+// The help document is read larger as with a phone's pinch: Ctrl with the wheel enlarges it a
+// step a notch and back, never below the screen's width; a double click goes between twice the
+// width and the fitted width; the wheel alone leaves the size.
+TEST_F(AboutAndHelpPageTest, TheHelpDocumentZoomsWithCtrlAndTheWheelAndWithADoubleClick)
+{
+    ASSERT_NO_FATAL_FAILURE(openEnglishHelpDocument());
+    auto* pages = page()->webView()->findChild<PdfPagesView*>("webViewPdf");
+    ASSERT_TRUE(pages);
+    const QRectF area = UserInput::frameInWindow(pages->viewport());
+    ASSERT_TRUE(waitFor([&] { return DrawnScreen::inkPixels(area, 80) > 0; }));
+    // Each page is as wide as the pane shows it (less a scroll bar, once there is one) times the zoom.
+    auto pagesShownAt = [&](double zoom) {
+        return std::abs(pages->zoom() - zoom) < 1e-6
+               && std::abs(pages->pageRect(0).width() - pages->viewport()->width() * zoom) < 1;
+    };
+    EXPECT_TRUE(pagesShownAt(1));
+    EXPECT_NEAR(pages->pageRect(0).width(), area.width(), 1);
+    const QPointF point = area.center();
+    const QImage before = DrawnScreen::windowPicture();
+
+    UserInput::wheel(point, -1);
+    EXPECT_TRUE(pagesShownAt(1));
+    UserInput::wheel(point, 2, Qt::ControlModifier);
+    EXPECT_TRUE(pagesShownAt(PdfPagesView::kZoomStep * PdfPagesView::kZoomStep)) << pages->zoom();
+    settle();
+    EXPECT_NE(DrawnScreen::windowPicture(), before);
+    UserInput::wheel(point, -5, Qt::ControlModifier);
+    EXPECT_TRUE(pagesShownAt(1)) << pages->zoom();
+
+    UserInput::doubleTap(point);
+    EXPECT_TRUE(pagesShownAt(PdfPagesView::kDoubleClickZoom)) << pages->zoom();
+    settle();
+    saveScreenshot(app->window(), "help_page_zoomed");
+    UserInput::doubleTap(point);
+    EXPECT_TRUE(pagesShownAt(1)) << pages->zoom();
     goBack();
 }
 

@@ -2,6 +2,7 @@
 // interface, the menu's feedback button, the conversation from the cloud stand-in with its
 // pictures, the input bar with picked picture files, sending, pulling, copying and browsing.
 #include "AppTestSupport.h"
+#include "DrawnScreen.h"
 #include "FeedbackTestSupport.h"
 #include "HeldWork.h"
 #include "UserInput.h"
@@ -291,6 +292,33 @@ TEST_F(FeedbackScreenTest, OpeningFetchesOnceTheTipGoesWithTheFirstMessageAndPic
     EXPECT_EQ(requestsTo(FeedbackManager::kGetFeedbackPath).size(), 1u);
 }
 
+// The welcome tip reads on the screen's grey and a message's text on its light bubble, in both
+// directions: grey on grey was too faint to read.
+TEST_F(FeedbackScreenTest, TheWelcomeTipAndTheBubblesTextsStandOutFromTheirGround)
+{
+    logInToMenu();
+    FeedbackViewController* feedback = openFeedback();
+    ASSERT_TRUE(feedback);
+    ASSERT_TRUE(feedback->tipLabel()->isVisible());
+    EXPECT_GE(DrawnScreen::inkContrast(UserInput::frameInWindow(feedback->tipLabel())), 3.0);
+    goBack();
+
+    suggestions.setConversation(kAccount, {
+        Message{"S1", "We have fixed the fan noise.", "2", "2015-03-05 10:15:00", {}},
+        Message{"S1", "The fan is loud at night", "1", "2015-03-05 09:07:41", {}},
+    });
+    ASSERT_TRUE(openFeedback());
+    ASSERT_TRUE(waitFor([&] { return cells().size() == 2; }));
+    settle();
+    for (PQBubbleMessageCell* cell : cells()) {
+        PQBubbleView* bubble = cell->bubbleView();
+        SCOPED_TRACE(bubble->text().toStdString());
+        const QRectF text(inWindow(bubble, bubble->textFrame().topLeft()), bubble->textFrame().size());
+        EXPECT_GE(DrawnScreen::inkContrast(text), 4.5);
+    }
+    saveScreenshot(window(), "feedback_bubbles_contrast");
+}
+
 TEST_F(FeedbackScreenTest, SendingTextWithTwoPickedPicturesPostsThemInOrderAndResetsTheBar)
 {
     logInToMenu();
@@ -356,6 +384,10 @@ TEST_F(FeedbackScreenTest, ThePictureDialogSpeaksTheInterfacesLanguageAndASentMe
     // The kind of file it lists is named in the interface's language too.
     ASSERT_EQ(dialog->nameFilters().size(), 1);
     EXPECT_TRUE(dialog->nameFilters().front().startsWith(QString::fromUtf8("图片 ("))) << dialog->nameFilters().front().toStdString();
+    // It takes the phone window's place, as the phone's own picker fills its screen.
+    const QRect phone(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    EXPECT_EQ(QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size()), phone);
+    EXPECT_TRUE(textFits(dialog));
     saveScreenshot(dialog, "feedback_picture_dialog_zh");
     QMetaObject::invokeMethod(dialog, "reject");
     ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }));
