@@ -169,6 +169,18 @@ bool allLinked(const std::vector<std::unique_ptr<UnitStandIn>>& units)
     return std::all_of(units.begin(), units.end(), [](const auto& unit) { return unit->connectionCount() > 0; });
 }
 
+// The largest values of a table by name, at most count of them, the largest first.
+template <class Value>
+std::vector<std::pair<Value, std::string>> largestFirst(const std::map<std::string, Value>& byName, size_t count)
+{
+    std::vector<std::pair<Value, std::string>> largest;
+    for (const auto& [name, value] : byName)
+        largest.push_back({value, name});
+    std::sort(largest.rbegin(), largest.rend());
+    largest.resize(std::min(largest.size(), count));
+    return largest;
+}
+
 // Run time between two samples by thread name (threads alive at both), the busiest first: where
 // the CPU time goes.
 void printBusiestThreads(const Sample& before, const Sample& after, double seconds)
@@ -177,13 +189,8 @@ void printBusiestThreads(const Sample& before, const Sample& after, double secon
     for (const auto& [thread, running] : after.runningNs)
         if (const auto it = before.runningNs.find(thread); it != before.runningNs.end())
             byName[after.names.at(thread)] += running - it->second;
-    std::vector<std::pair<long long, std::string>> busiest;
-    for (const auto& [name, ns] : byName)
-        busiest.push_back({ns, name});
-    std::sort(busiest.rbegin(), busiest.rend());
-    busiest.resize(std::min<size_t>(busiest.size(), 6));
     std::printf("  busiest threads of the app:");
-    for (const auto& [ns, name] : busiest)
+    for (const auto& [ns, name] : largestFirst(byName, 6))
         std::printf("  %s %.3f %%", name.c_str(), 100.0 * static_cast<double>(ns) / 1e9 / seconds);
     std::printf("\n");
 }
@@ -336,6 +343,13 @@ int main(int argc, char** argv)
         "[location]\nenabled=0\n"
         "[interface]\nlanguage=zh-Hans\n";
     const auto root = std::filesystem::temp_directory_path() / ("air-idle-" + std::to_string(::getpid()));
+    const auto endStandIns = [&] {
+        std::filesystem::remove_all(root);
+        for (auto& unit : units)
+            unit->stop();
+        relay.stop();
+        cloud.stop();
+    };
     if (memoryOnly) {
         std::vector<double> appTotals, floorTotals;
         std::map<std::string, std::vector<double>> kinds;
@@ -391,20 +405,11 @@ int main(int argc, char** argv)
                 printFigure(("  of it: " + kind).c_str(), values, "");
             }
             std::printf("  shared libraries mapped by the app: median %.0f\n", median(libraries));
-            std::vector<std::pair<double, std::string>> largest;
-            for (const auto& [file, mib] : lastByFile)
-                largest.push_back({mib, file});
-            std::sort(largest.rbegin(), largest.rend());
-            largest.resize(std::min<size_t>(largest.size(), 24));
             std::printf("  the app's largest shares in the last round:\n");
-            for (const auto& [mib, file] : largest)
+            for (const auto& [mib, file] : largestFirst(lastByFile, 24))
                 std::printf("    %6.2f MiB  %s\n", mib, file.c_str());
         }
-        std::filesystem::remove_all(root);
-        for (auto& unit : units)
-            unit->stop();
-        relay.stop();
-        cloud.stop();
+        endStandIns();
         return result;
     }
     const auto appHome = appprocess::makeHome(root, "app", settings, appprocess::returningUserSql(kAccount, kPasswordForm));
@@ -458,10 +463,6 @@ int main(int argc, char** argv)
     }
     appprocess::stop(app);
     appprocess::stop(floor);
-    std::filesystem::remove_all(root);
-    for (auto& unit : units)
-        unit->stop();
-    relay.stop();
-    cloud.stop();
+    endStandIns();
     return result;
 }
