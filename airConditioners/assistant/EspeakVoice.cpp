@@ -1,32 +1,23 @@
 #include "EspeakVoice.h"
 
+#include "kit/LoadableLibrary.h"
 #include "util/Log.h"
 
-#include <espeak-ng/speak_lib.h>
+#include <espeak-ng/speak_lib.h>  // its rate limits only: the engine is in the speech library
 
-#include <cstring>
-#include <mutex>
+#ifndef AIR_SPEECH_MODULE
+#define AIR_SPEECH_MODULE ""
+#endif
 
 namespace {
 
-std::mutex g_espeakMutex;   // espeak-ng's state is process-wide; guards memory and CPU work only
-bool g_initialised = false;
+using Engine = EspeakSynthesis::EngineStatus (*)(const char*, std::size_t, const char*, int, int,
+                                                 const std::atomic<bool>*, std::vector<std::int16_t>*);
 
-struct Collecting {
-    std::vector<std::int16_t>* samples;
-    const std::atomic<bool>* cancelled;
-};
-
-int collect(short* wave, int count, espeak_EVENT* events)
+Engine engine()
 {
-    auto* target = static_cast<Collecting*>(events ? events->user_data : nullptr);
-    if (!target)
-        return 0;
-    if (target->cancelled->load())
-        return 1;   // stops the synthesis
-    if (wave && count > 0)
-        target->samples->insert(target->samples->end(), wave, wave + count);
-    return 0;
+    static LoadableLibrary library(EspeakSynthesis::kLibraryName, AIR_SPEECH_MODULE, "spoken answers are not offered");
+    return reinterpret_cast<Engine>(library.resolve(EspeakSynthesis::kEngineSymbol));
 }
 
 }  // namespace
@@ -49,24 +40,24 @@ EspeakSynthesis::Result EspeakSynthesis::synthesize(const std::string& text, con
                                                     int volume, const std::atomic<bool>& cancelled)
 {
     Result result;
-    std::lock_guard lock(g_espeakMutex);
-    if (!g_initialised) {
-        if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0) != kSampleRate) {
-            Log::error("speech synthesis cannot start");
-            return result;
-        }
-        espeak_SetSynthCallback(collect);
-        g_initialised = true;
-    }
-    if (espeak_SetVoiceByName(espeakVoiceFor(voiceName)) != EE_OK) {
-        Log::error("speech synthesis has no Mandarin voice");
+    const Engine synthesizeWith = engine();
+    if (!synthesizeWith) {
+        Log::error("speech synthesis cannot start");
         return result;
     }
-    espeak_SetParameter(espeakRATE, rateForSpeed(speed), 0);
-    espeak_SetParameter(espeakVOLUME, volumeFor(volume), 0);
-    Collecting target{&result.samples, &cancelled};
-    const espeak_ERROR error = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                                            nullptr, &target);
-    result.ok = error == EE_OK && !cancelled.load();
+    switch (synthesizeWith(text.c_str(), text.size() + 1, espeakVoiceFor(voiceName), rateForSpeed(speed),
+                           volumeFor(volume), &cancelled, &result.samples)) {
+    case EngineStatus::CannotStart:
+        Log::error("speech synthesis cannot start");
+        break;
+    case EngineStatus::NoVoice:
+        Log::error("speech synthesis has no Mandarin voice");
+        break;
+    case EngineStatus::Done:
+        result.ok = !cancelled.load();
+        break;
+    case EngineStatus::Failed:
+        break;
+    }
     return result;
 }

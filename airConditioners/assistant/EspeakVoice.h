@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,8 +13,15 @@ struct EspeakVoice {
     const char* espeakVoice;   // espeak-ng voice and variant
 };
 
+// espeak-ng itself lives in a library of its own (libnorvo-air-speech.so), loaded the first
+// time the assistant speaks: espeak-ng and the sound libraries behind it stay out of the start.
 class EspeakSynthesis {
 public:
+    static constexpr const char* kLibraryName = "libnorvo-air-speech.so";
+    static constexpr const char* kEngineSymbol = "norvo_air_espeak_synthesize";
+    // What the library's synthesis ended with.
+    enum class EngineStatus { Done, CannotStart, NoVoice, Failed };
+
     static constexpr int kSampleRate = 22050;   // espeak-ng's own output rate, mono
     static constexpr EspeakVoice kVoices[] = {
         {"xiaoyu", "cmn+m3"},    // male

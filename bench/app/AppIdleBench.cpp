@@ -6,6 +6,12 @@
 // over the same seconds. CPU time and wake-ups count every thread of the process, those that
 // started or ended within the window included: a probe loaded into each process (IdleProbe)
 // reads them with getrusage, and the wake-ups are its context switches.
+// With the argument "memory [rounds]" it measures resident memory alone: per round the app is
+// started as above and, once its 16 units are linked and the start's traffic has ended (at rest
+// after the menu shows), its resident memory is read beside that of the minimal program showing
+// a Chinese label (a small Chinese Qt Widgets program: Qt, one CJK face, no units, no network,
+// no clips), the two started together each round; the app's share is broken down by what the
+// pages are mapped from.
 // The cloud, the relay and the 16 units are stand-ins in this process, on loopback: run inside
 // a network namespace.
 #include "AppProcess.h"
@@ -18,10 +24,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -152,6 +160,18 @@ bool allLinked(const std::vector<std::unique_ptr<UnitStandIn>>& units)
     return std::all_of(units.begin(), units.end(), [](const auto& unit) { return unit->connectionCount() > 0; });
 }
 
+// The largest values of a table by name, at most count of them, the largest first.
+template <class Value>
+std::vector<std::pair<Value, std::string>> largestFirst(const std::map<std::string, Value>& byName, size_t count)
+{
+    std::vector<std::pair<Value, std::string>> largest;
+    for (const auto& [name, value] : byName)
+        largest.push_back({value, name});
+    std::sort(largest.rbegin(), largest.rend());
+    largest.resize(std::min(largest.size(), count));
+    return largest;
+}
+
 // Run time between two samples by thread name (threads alive at both), the busiest first: where
 // the CPU time goes.
 void printBusiestThreads(const Sample& before, const Sample& after, double seconds)
@@ -160,13 +180,8 @@ void printBusiestThreads(const Sample& before, const Sample& after, double secon
     for (const auto& [thread, running] : after.runningNs)
         if (const auto it = before.runningNs.find(thread); it != before.runningNs.end())
             byName[after.names.at(thread)] += running - it->second;
-    std::vector<std::pair<long long, std::string>> busiest;
-    for (const auto& [name, ns] : byName)
-        busiest.push_back({ns, name});
-    std::sort(busiest.rbegin(), busiest.rend());
-    busiest.resize(std::min<size_t>(busiest.size(), 6));
     std::printf("  busiest threads of the app:");
-    for (const auto& [ns, name] : busiest)
+    for (const auto& [ns, name] : largestFirst(byName, 6))
         std::printf("  %s %.3f %%", name.c_str(), 100.0 * static_cast<double>(ns) / 1e9 / seconds);
     std::printf("\n");
 }
@@ -193,10 +208,83 @@ pid_t startProbed(const char* program, const std::filesystem::path& home, const 
     return appprocess::start(program, {}, home, environment);
 }
 
+// Resident memory of a process by what its pages are mapped from, in MiB, and the number of
+// shared libraries it has mapped.
+struct ResidentMemory {
+    std::map<std::string, double> byKind;
+    std::map<std::string, double> byFile;  // anonymous pages under their kind's name
+    double total = 0;
+    int libraries = 0;
+};
+
+std::string kindOfMapping(const std::string& path)
+{
+    const auto has = [&path](const char* part) { return path.find(part) != std::string::npos; };
+    if (path.empty() || path == "[heap]" || path.rfind("[anon", 0) == 0)
+        return "heap and other anonymous";
+    if (path[0] == '[')
+        return "stacks and kernel pages";
+    if (has("gst") || has("liborc") || has("Multimedia") || has("norvo-air-media") || has("pulse") || has("libvpx"))
+        return "media library (Qt Multimedia, GStreamer)";
+    if (has("libQt6"))
+        return "Qt";
+    if (has(".ttf") || has(".ttc") || has(".otf") || has("fontconfig") || has("libfreetype") || has("libharfbuzz"))
+        return "fonts";
+    for (const char* tls : {"libssl", "libcrypto", "libgnutls", "libnettle", "libhogweed", "libgmp", "libtasn1",
+                            "libp11", "libgcrypt", "librtmp", "libssh2", "libldap", "libsasl", "libkrb5", "libk5crypto",
+                            "libgssapi", "libcurl"})
+        if (has(tls))
+            return "TLS stacks and the HTTP library";
+    if (has(".so"))
+        return "other shared libraries";
+    return "other files";
+}
+
+ResidentMemory residentMemory(pid_t pid)
+{
+    ResidentMemory memory;
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::string line, path;
+    std::set<std::string> libraries;
+    while (std::getline(smaps, line)) {
+        const auto space = line.find(' ');
+        if (space != std::string::npos && line.find('-') < space) {  // a mapping's first line
+            std::istringstream fields(line);
+            std::string range, permissions, offset, device, inode;
+            fields >> range >> permissions >> offset >> device >> inode;
+            std::getline(fields >> std::ws, path);
+            if (path.find(".so") != std::string::npos)
+                libraries.insert(path);
+        } else if (line.rfind("Rss:", 0) == 0) {
+            const double mib = std::stod(line.substr(4)) / 1024.0;
+            const std::string kind = kindOfMapping(path);
+            memory.byKind[kind] += mib;
+            memory.byFile[path.empty() || path[0] == '[' ? kind : path] += mib;
+            memory.total += mib;
+        }
+    }
+    memory.libraries = static_cast<int>(libraries.size());
+    return memory;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void printFigure(const char* name, const std::vector<double>& values, const char* note)
+{
+    std::printf("  %-58s median %6.1f MiB  [%5.1f - %5.1f]%s\n", name, median(values),
+                *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()), note);
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const bool memoryOnly = argc > 1 && std::string(argv[1]) == "memory";
+    const int memoryRounds = memoryOnly && argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     LoggedInStandIns standIns(kCity);
     if (!standIns.start())
         return 1;
@@ -237,6 +325,75 @@ int main()
         "[location]\nenabled=0\n"
         "[interface]\nlanguage=zh-Hans\n";
     const auto root = std::filesystem::temp_directory_path() / ("air-idle-" + std::to_string(::getpid()));
+    const auto endStandIns = [&] {
+        std::filesystem::remove_all(root);
+        for (auto& unit : units)
+            unit->stop();
+        relay.stop();
+        cloud.stop();
+    };
+    if (memoryOnly) {
+        std::vector<double> appTotals, floorTotals;
+        std::map<std::string, std::vector<double>> kinds;
+        std::vector<double> libraries;
+        std::map<std::string, double> lastByFile;
+        int result = 0;
+        for (int round = 0; round < memoryRounds && result == 0; ++round) {
+            const std::string tag = std::to_string(round);
+            std::vector<int> before;
+            for (const auto& unit : units)
+                before.push_back(unit->connectionCount());
+            const auto home = appprocess::makeHome(root, "app-" + tag, settings,
+                                                   appprocess::returningUserSql(kAccount, kPasswordForm));
+            const auto floorHome = appprocess::makeHome(root, "minimal-" + tag, appprocess::loopbackSettings());
+            const pid_t app = appprocess::start(AIR_APP_PROGRAM, {}, home, {{"DBUS_SESSION_BUS_ADDRESS", "disabled:"}});
+            const pid_t floor = appprocess::start(AIR_MINIMAL_PROGRAM, {"zh"}, floorHome);
+            const auto begun = Clock::now();
+            const auto linkedAgain = [&] {
+                for (size_t i = 0; i < units.size(); ++i)
+                    if (units[i]->connectionCount() <= before[i])
+                        return false;
+                return true;
+            };
+            while (!linkedAgain() && Clock::now() - begun < kLinkWait)
+                std::this_thread::sleep_for(100ms);
+            if (!linkedAgain()) {
+                std::fprintf(stderr, "round %d: the units were not all linked after %.0f s\n", round,
+                             std::chrono::duration<double>(kLinkWait).count());
+                result = 1;
+            } else {
+                std::this_thread::sleep_for(kSettle);
+                const ResidentMemory appMemory = residentMemory(app);
+                const ResidentMemory floorMemory = residentMemory(floor);
+                appTotals.push_back(appMemory.total);
+                floorTotals.push_back(floorMemory.total);
+                libraries.push_back(appMemory.libraries);
+                lastByFile = appMemory.byFile;
+                for (const auto& [kind, mib] : appMemory.byKind)
+                    kinds[kind].push_back(mib);
+            }
+            appprocess::stop(app);
+            appprocess::stop(floor);
+        }
+        if (result == 0) {
+            std::printf("resident memory at rest after the menu shows, the app in Chinese with %d units linked on the "
+                        "LAN; %d rounds, the two programs started together each round\n", kUnits, memoryRounds);
+            printFigure("small Chinese Qt Widgets program (one label, one CJK face)", floorTotals, "   (floor)");
+            char note[64];
+            std::snprintf(note, sizeof note, "   ratio %.2f (goal: at most 64 MiB)", median(appTotals) / median(floorTotals));
+            printFigure("app", appTotals, note);
+            for (auto& [kind, values] : kinds) {
+                values.resize(appTotals.size(), 0.0);  // a kind a round lacked counts 0 there
+                printFigure(("  of it: " + kind).c_str(), values, "");
+            }
+            std::printf("  shared libraries mapped by the app: median %.0f\n", median(libraries));
+            std::printf("  the app's largest shares in the last round:\n");
+            for (const auto& [mib, file] : largestFirst(lastByFile, 24))
+                std::printf("    %6.2f MiB  %s\n", mib, file.c_str());
+        }
+        endStandIns();
+        return result;
+    }
     const auto appHome = appprocess::makeHome(root, "app", settings, appprocess::returningUserSql(kAccount, kPasswordForm));
     const auto floorHome = appprocess::makeHome(root, "minimal", appprocess::loopbackSettings());
     const Probe appProbe{root / "app-requests", root / "app-answers"};
@@ -288,10 +445,6 @@ int main()
     }
     appprocess::stop(app);
     appprocess::stop(floor);
-    std::filesystem::remove_all(root);
-    for (auto& unit : units)
-        unit->stop();
-    relay.stop();
-    cloud.stop();
+    endStandIns();
     return result;
 }

@@ -12,6 +12,12 @@
 #include "util/Log.h"
 #include "util/StringAdditions.h"
 
+#include <QEvent>
+#include <QTimer>
+
+#include <functional>
+#include <utility>
+
 namespace {
 constexpr double kTallPageHeight = 548;
 constexpr double kShortPageHeight = 460;
@@ -23,6 +29,40 @@ constexpr double kButtonFontSize = 18;
 constexpr double kDotsCentreTall = 398;
 constexpr double kDotsCentreShort = 310;
 constexpr double kDotsRowHeight = 20;
+
+// The name of the picture a page shows, kept on the page until the picture is made.
+constexpr const char* kPictureProperty = "pictureName";
+
+// Gives the pages that have none yet their pictures.
+void loadPictures(const QList<ImageView*>& pages)
+{
+    for (ImageView* page : pages)
+        if (page->image().name().isEmpty())
+            page->setImage(Image::named(page->property(kPictureProperty).toString()));
+}
+
+// Runs its work once, in the event loop's turn after the view's first paint (after the frame
+// that paint belongs to is out), then goes with the view.
+class FirstPaintWatch : public QObject {
+public:
+    FirstPaintWatch(QWidget* view, std::function<void()> work) : QObject(view), m_work(std::move(work))
+    {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_work) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, std::exchange(m_work, nullptr));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_work;
+};
 
 Button* makeGuideButton(const char* name, const char* titleKey)
 {
@@ -61,8 +101,12 @@ void fristUseViewController::viewDidLoad()
     m_scrollerView->setDelegate(this);
     const int count = StringAdditions::isChineseInterface() ? kChinesePages : kOtherPages;
     const char* format = tall ? "explain_%1" : "explainForIphone4_%1";
+    // Only the first page's picture is decoded before the guide's first frame; the others
+    // follow once it is drawn, or at the first movement of the pages if that comes sooner.
     for (int i = 0; i < count; ++i) {
-        auto* page = new ImageView(Image::named(QString(format).arg(i + 1)));
+        const QString picture = QString(format).arg(i + 1);
+        auto* page = i == 0 ? new ImageView(Image::named(picture)) : new ImageView();
+        page->setProperty(kPictureProperty, picture);
         page->setObjectName(QString("imagV%1").arg(i + 1));
         page->setFrame(QRectF(i * pageWidth, 0, pageWidth, pageHeight));
         m_scrollerView->addSubview(page);
@@ -86,11 +130,15 @@ void fristUseViewController::viewDidLoad()
     m_pageControl->setUserInteractionEnabled(false);
     m_pageControl->setNumberOfPages(count);
     m_pageControl->setCurrentPage(0);
+    new FirstPaintWatch(m_pages.front(), [pages = m_pages] { loadPictures(pages); });
 }
 
 void fristUseViewController::scrollViewDidScroll(ScrollView* scrollView)
 {
-    if (m_pageControl && scrollView == m_scrollerView)
+    if (scrollView != m_scrollerView)
+        return;
+    loadPictures(m_pages);
+    if (m_pageControl)
         m_pageControl->setCurrentPage(scrollView->currentPage());
 }
 

@@ -8,6 +8,7 @@
 
 #include "kit/ActivityIndicatorView.h"
 #include "kit/Button.h"
+#include "kit/ImageLoader.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/NavigationController.h"
@@ -22,6 +23,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -113,6 +115,40 @@ TEST_F(GuideTest, PagesByLanguageAndScreen)
         EXPECT_EQ(guide.startBtn()->frame(), QRectF((c.pages - 1) * 320 + 60, buttonsY, 200, 80));
         EXPECT_EQ(guide.jumpGuideBtn()->frame(), QRectF(60, buttonsY, 200, 80));
     }
+}
+
+// The guide's first frame waits for its first page's picture alone: the other pages' pictures
+// are made once that frame is drawn, and then every page holds its own picture untouched.
+TEST_F(GuideTest, OnlyTheFirstPagesPictureIsMadeBeforeTheGuideIsFirstDrawn)
+{
+    setLanguage("en");
+    ImageLoader::clearCache();
+    // Which of the later pages' pictures exist when the first page is first painted.
+    class AtFirstPaint : public QObject {
+    public:
+        std::optional<std::vector<bool>> made;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && !made && watched->objectName() == "imagV1") {
+                made.emplace();
+                for (int page = 2; page <= fristUseViewController::kOtherPages; ++page)
+                    made->push_back(ImageLoader::isCached(QString("explain_%1").arg(page)));
+            }
+            return false;
+        }
+    } probe;
+    qApp->installEventFilter(&probe);
+    fristUseViewController* guide = showOnWindow();
+    QTRY_VERIFY(probe.made.has_value());
+    qApp->removeEventFilter(&probe);
+    EXPECT_EQ(*probe.made, std::vector<bool>(fristUseViewController::kOtherPages - 1, false));
+    const QList<ImageView*> pages = guide->pages();
+    ASSERT_EQ(pages.size(), fristUseViewController::kOtherPages);
+    QTRY_VERIFY(std::all_of(pages.begin(), pages.end(), [](ImageView* page) { return !page->image().isNull(); }));
+    for (int i = 0; i < pages.size(); ++i)
+        EXPECT_EQ(pages[i]->image().name(), QString("explain_%1").arg(i + 1));
 }
 
 // A finger turns the pages; the dots, one per page in every language, light the page shown;
