@@ -23,7 +23,7 @@ TextField::TextField(QWidget* parent) : QLineEdit(parent)
     });
     // A text given while the field is not being edited shows from its start too.
     connect(this, &QLineEdit::textChanged, this, [this] {
-        if (!m_firstResponder)
+        if (!m_firstResponder && !hasFocus())
             setCursorPosition(0);
     });
     if (parent)
