@@ -3,6 +3,7 @@
 #include "PageCommandDelegate.h"
 #include "PageParts.h"
 #include "ControlTimings.h"
+#include "ControlUi.h"
 
 #include "kit/Button.h"
 #include "kit/Image.h"
@@ -21,9 +22,11 @@
 
 namespace {
 
-// The page as the interface file lays it out for the short screen; the main control screen
-// sizes it.
-constexpr double kPageHeight = 369;
+// A page made in code, without an interface file, is as tall as the tall screen's page area
+// less the 2 points the main control screen adds (which takes the tall screen's extra off
+// again on the short one): it reaches down to the tab bar like the other pages, so no band
+// without the page's ground and gestures is left under it.
+constexpr double kPageHeight = ControlUi::kPageHeight + ControlUi::kTallExtra - 2;
 // The list buttons: x, width, height and the step between them.
 constexpr double kListButtonX = 3.33;
 constexpr double kListButtonWidth = 53.33;

@@ -7,6 +7,7 @@
 #include "powerONViewControllerDelegate.h"
 #include "tempViewController.h"
 
+#include "kit/Fonts.h"
 #include "kit/Image.h"
 #include "kit/Screen.h"
 #include "shell/FunctionStatusBar.h"
@@ -24,6 +25,7 @@
 #include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QTimer>
 
@@ -53,6 +55,7 @@ constexpr double kAirClipDrop = 7;
 constexpr double kHintWidth = 280;
 constexpr double kHintGap = 4;
 constexpr double kHintFontSize = 19;
+constexpr int kHintMinimumFontSize = 8;
 constexpr double kGlowRadius = 5;
 
 struct ModeRow {
@@ -407,6 +410,23 @@ void powerONViewController::OnMainThreadAirConditionStsMessage()
 
 // ---- The mode word.
 
+namespace {
+QFont modeWordFont(double width)
+{
+    // Every mode word takes the one size at which the longest of them fits, so the word does
+    // not grow and shrink as the mode changes ("Mode froid", "Mode chaud").
+    QFont font = Fonts::boldSystemFont(kHintFontSize);
+    const auto allFit = [&] {
+        const QFontMetricsF metrics(font);
+        return std::all_of(std::begin(kModes), std::end(kModes),
+                           [&](const ModeRow& mode) { return metrics.horizontalAdvance(PageParts::text(mode.word)) <= width; });
+    };
+    for (int size = font.pixelSize(); size > kHintMinimumFontSize && !allFit(); --size)
+        font.setPixelSize(size - 1);
+    return font;
+}
+}  // namespace
+
 void powerONViewController::showCurrentModeWord()
 {
     m_modeImgView->setHidden(false);
@@ -423,6 +443,7 @@ void powerONViewController::showCurrentModeWord()
     const double left = std::max((m_modeImgView->frame().width() - kHintWidth) / 2, kModeButtonFrame.right() + kHintGap);
     const double right = std::min((m_modeImgView->frame().width() + kHintWidth) / 2, kWindButtonFrame.left() - kHintGap);
     m_hintLabel = PageParts::label(m_modeImgView, "hintLabel", {left, 0, right - left, height}, kHintFontSize, true);
+    m_hintLabel->setFont(modeWordFont(right - left));
     m_hintLabel->setText(word);
     auto* shadow = new QGraphicsDropShadowEffect(m_hintLabel);
     shadow->setBlurRadius(2 * kGlowRadius);

@@ -21,6 +21,11 @@ TextField::TextField(QWidget* parent) : QLineEdit(parent)
         if (m_delegate)
             m_delegate->textFieldShouldReturn(this);
     });
+    // A text given while the field is not being edited shows from its start too.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!m_firstResponder && !hasFocus())
+            setCursorPosition(0);
+    });
     if (parent)
         show();
 }
@@ -98,6 +103,9 @@ bool TextField::becomeFirstResponder()
         return false;
     m_firstResponder = true;
     updateClearButton();
+    // Editing goes on at the end of the text, as before it was shown from its start; a tap
+    // then puts the cursor where it lands.
+    end(false);
     setFocus(Qt::OtherFocusReason);
     if (m_delegate)
         m_delegate->textFieldDidBeginEditing(this);
@@ -113,6 +121,9 @@ bool TextField::resignFirstResponder()
     m_firstResponder = false;
     updateClearButton();
     clearFocus();
+    // Out of editing a text longer than the field shows its start, as the platform's field
+    // does, not the end where the typing stopped.
+    home(false);
     if (m_delegate)
         m_delegate->textFieldDidEndEditing(this);
     return true;

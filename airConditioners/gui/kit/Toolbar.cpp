@@ -12,7 +12,9 @@ namespace {
 constexpr double kItemMargin = 6;
 constexpr double kItemHeight = 30;
 constexpr double kItemPadding = 12;
-constexpr double kTranslucentAlpha = 0.85;
+// The platform blurs what lies behind its translucent bar, so no text there reads through;
+// without a blur the bar lets so little through that none does.
+constexpr double kTranslucentAlpha = 0.97;
 }  // namespace
 
 // The bordered look: a thin light outline around the title.

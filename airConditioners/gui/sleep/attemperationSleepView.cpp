@@ -32,6 +32,9 @@ const QColor kGrey67(67, 67, 67);
 const QColor kGrey125(125, 125, 125);
 const QColor kScaleColor(129, 144, 148);
 const QColor kAllCurvesColor(21, 42, 50);
+constexpr double kScreenWidth = 320;
+constexpr double kSideMargin = 17;
+constexpr double kTimeLabelWidth = 115;
 constexpr double kContentWidth = 2000;
 constexpr double kContentHeight = 290;
 constexpr double kSlotStep = 40;
@@ -88,8 +91,10 @@ void attemperationSleepView::viewDidLoad()
 
     m_scrollerView = new ScrollView(kBandFrame, root);
     m_scrollerView->setObjectName("scrollerView");
-    m_sleepNameLb = SleepScreensUi::makeLabel(root, QRectF(17, 25, 190, 20), 15.8, kGrey68, "sleepNameLb");
-    m_timeLabel = SleepScreensUi::makeLabel(root, QRectF(200, 25, 115, 20), 15.8, kGrey68, "timeLabel");
+    m_sleepNameLb = SleepScreensUi::makeLabel(root, QRectF(kSideMargin, 25, 190, 20), 15.8, kGrey68, "sleepNameLb");
+    // The time window keeps off the window's right edge by the margin the name keeps off its left.
+    m_timeLabel = SleepScreensUi::makeLabel(root, QRectF(kScreenWidth - kSideMargin - kTimeLabelWidth, 25, kTimeLabelWidth, 20),
+                                            15.8, kGrey68, "timeLabel");
     m_timeLabel->setTextAlignment(Qt::AlignRight);
     m_runSleepTimeLb = SleepScreensUi::makeLabel(root, QRectF(17, 44, 290, 14), 10, kGrey125, "runSleepTimeLb");
 

@@ -38,7 +38,9 @@ void sleepWeekViewController::viewDidLoad()
     View* root = view();
     auto* background = new ImageView(Image::named("sleep_bg_1.png"), root);
     background->setFrame(root->bounds());
-    m_sleepWeekDayImage = new ImageView(Image::named("week_nor.png").stretchable(20, 15), root);
+    // The heading over the days: the editor's days button without its arrow, since tapping it
+    // here leads nowhere.
+    m_sleepWeekDayImage = new ImageView(Image::named("week_days_head.png").stretchable(20, 15), root);
     m_sleepWeekDayImage->setObjectName("sleepWeekDayImage");
     m_sleepWeekDayImage->setFrame(QRectF(5, 8, 310, kPictureHeight - 8));
     auto* caption = SleepScreensUi::makeLabel(m_sleepWeekDayImage, QRectF(12, 0, 280, kPictureHeight - 8), 15.8,

@@ -268,8 +268,10 @@ void EditWeektimingViewController::weektimingSelection(WeektimingSelectionViewCo
         const auto days = SelectionItem::periodArrayForSelections(result);
         task.setPeriodArray(days);
         task.setRepeat(days.empty() ? WeektimingInfo::kRepeatOnce : WeektimingInfo::kRepeatWeekly);
-        if (WeektimingSettingCell* cell = cellOfSetting(RepeatSetting))
+        if (WeektimingSettingCell* cell = cellOfSetting(RepeatSetting)) {
             cell->description()->setText(QString::fromStdString(task.repeatDescription()));
+            cell->layoutSubviews();
+        }
     } else if (title == m_settingText.value(UnitsSetting)) {
         task.setMacArray(SelectionItem::macArrayForSelections(result));
         if (WeektimingSettingCell* cell = cellOfSetting(UnitsSetting))

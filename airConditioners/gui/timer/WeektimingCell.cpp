@@ -29,6 +29,10 @@ constexpr double kTimeX = 50;
 constexpr double kNamesX = 60;
 constexpr double kEditX = 10;
 constexpr double kPeriodWidth = 240;
+// Room between a caption's text and its value, and the least size a caption shrinks to.
+constexpr double kCaptionX = 8;
+constexpr double kCaptionGap = 6;
+constexpr double kCaptionMinimumFontSize = 9;
 constexpr double kArrowWidth = 12;
 constexpr double kArrowGap = 6;
 constexpr double kArrowHeight = 21;
@@ -113,6 +117,8 @@ WeektimingCell::WeektimingCell()
     // Long day lists and captions shrink to their line rather than run past it.
     for (Label* label : {m_periodLabel, m_repeatLabel, m_actOnLabel})
         label->setAdjustsFontSizeToFitWidth(true);
+    m_repeatLabel->setMinimumFontSize(kCaptionMinimumFontSize);
+    m_actOnLabel->setMinimumFontSize(kCaptionMinimumFontSize);
     m_repeatLabel->setText(WeektimingUi::text("weekTimerRepeatCaption"));
     m_actOnLabel->setText(WeektimingUi::text("weekTimerUnitsCaption"));
     m_arrow->setObjectName("arrow");
@@ -124,8 +130,9 @@ WeektimingCell::WeektimingCell()
     m_tempUnit->setFrame(QRectF(kIconSize + 1 + kTemperatureWidth, 0, kUnitWidth, kIconSize));
     m_offLabel->setFrame(QRectF(126, 9, 88, kSwitchHeight));
     m_taskSwitch->setFrame(QRectF(kCellWidth - 8 - kSwitchWidth, 9, kSwitchWidth, kSwitchHeight));
-    m_repeatLabel->setFrame(QRectF(kEditX, kPeriodY, kPeriodX - kEditX, kPeriodHeight));
-    m_actOnLabel->setFrame(QRectF(kEditX, kNamesY, kNamesX - kEditX, kPeriodHeight));
+    // Each caption ends a gap short of its value, so the two never read as one word.
+    m_repeatLabel->setFrame(QRectF(kCaptionX, kPeriodY, kPeriodX - kCaptionGap - kCaptionX, kPeriodHeight));
+    m_actOnLabel->setFrame(QRectF(kCaptionX, kNamesY, kNamesX - kCaptionGap - kCaptionX, kPeriodHeight));
 }
 
 double WeektimingCell::namesHeight(const QString& names, bool isEditing)

@@ -25,6 +25,8 @@ constexpr double kFanGap = 4;
 constexpr double kValueRight = 285;
 constexpr double kValueX = 88;
 constexpr double kCaptionGap = 8;
+constexpr double kValueFontSize = 15.8;
+constexpr double kWrappedValueFontSize = 13;
 
 const char* const kModePictures[] = {"setting_cell_mode_auto", "setting_cell_mode_cold", "setting_cell_mode_heat",
                                      "setting_cell_mode_dehu", "setting_cell_mode_air"};
@@ -75,7 +77,7 @@ WeektimingSettingCell::WeektimingSettingCell()
     m_tempUnit->setTextColor(kValueColor);
     m_tempUnit->setText(QString::fromUtf8("°C"));
     m_description->setObjectName("description");
-    m_description->setFont(Fonts::systemFont(15.8));
+    m_description->setFont(Fonts::systemFont(kValueFontSize));
     m_description->setTextAlignment(Qt::AlignRight);
     m_description->setTextColor(kValueColor);
     m_description->setAdjustsFontSizeToFitWidth(true);
@@ -85,8 +87,19 @@ WeektimingSettingCell::WeektimingSettingCell()
 
 void WeektimingSettingCell::setDescriptionLines(int lines)
 {
-    m_description->setNumberOfLines(lines);
-    m_description->setFont(Fonts::systemFont(lines > 1 ? 13 : 15.8));
+    m_descriptionLines = lines;
+    fitDescriptionLines();
+}
+
+void WeektimingSettingCell::fitDescriptionLines()
+{
+    // A value that fits one line keeps the size of the other rows' values ("Every day"); only
+    // a longer one wraps, in a smaller font.
+    const QFont oneLine = Fonts::systemFont(kValueFontSize);
+    const bool wraps = m_descriptionLines > 1 &&
+                       QFontMetricsF(oneLine).horizontalAdvance(m_description->text()) > m_description->frame().width();
+    m_description->setNumberOfLines(wraps ? m_descriptionLines : 1);
+    m_description->setFont(wraps ? Fonts::systemFont(kWrappedValueFontSize) : oneLine);
 }
 
 QRectF WeektimingSettingCell::defaultDescriptionFrame() const
@@ -189,5 +202,6 @@ void WeektimingSettingCell::layoutSubviews()
     if (!textLabel()->text().isEmpty() && value.left() < valueLeft)
         value.setLeft(valueLeft);
     m_description->setFrame(value);
+    fitDescriptionLines();
     placeCommand();
 }

@@ -38,7 +38,8 @@ public:
     Label* description() const { return m_description; }
     // Where the value text stands unless a row moves it.
     QRectF defaultDescriptionFrame() const;
-    // One line shrinks its text to fit; two lines wrap it in a smaller font.
+    // One line shrinks its text to fit; with more allowed, a text longer than the line wraps
+    // in a smaller font (laid out again by layoutSubviews once the text is set).
     void setDescriptionLines(int lines);
 
     // When set, every layout gives the caption this width, keeping its place and height.
@@ -50,9 +51,11 @@ public:
 private:
     WeektimingSettingCell();
     void placeCommand();
+    void fitDescriptionLines();
 
     int m_settingStyle = TextStyle;
     int m_commandMode = 0;
+    int m_descriptionLines = 1;
     View* m_powerView;
     Button* m_power;
     Label* m_powerOnLabel;

@@ -3,6 +3,7 @@
 // group without any unit traffic), an upward swipe pulls up the unit list, where another unit
 // is focused after its answer and a cancelled wait restores the previous one.
 #include "ControlScreenFixture.h"
+#include "DrawnScreen.h"
 
 #include "attemperation/addGroupViewController.h"
 #include "attemperation/airGrayViewController.h"
@@ -244,5 +245,30 @@ INSTANTIATE_TEST_SUITE_P(Interfaces, PagerOverUnitListTest, ::testing::Values("z
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param) == "en" ? std::string("English") : std::string("Chinese");
                          });
+
+// The current page's dot stays in sight where a clip's frame under the pager is pale, as the
+// other dots do on its dark frames: it has a dark ring around its light face.
+TEST_F(ControlPagingTest, TheCurrentPageDotShowsOnAPaleGround)
+{
+    attemperationMainViewController* screen = ready();
+    ASSERT_TRUE(screen);
+    commonPagecontrol* pager = screen->pageController();
+    ASSERT_GT(pager->dots().size(), 1);
+    // The pale sky of the cloud and heating clips, under the pager.
+    auto* ground = new View(pager->frame(), pager->parentWidget());
+    ground->setBackgroundColor(QColor(212, 219, 236));
+    ground->stackUnder(pager);
+    ground->show();
+    settle();
+    for (int page = 0; page < pager->dots().size(); ++page) {
+        SCOPED_TRACE(page);
+        pager->setCurrentPage(page);
+        screen->resetPageControllerDotImg();
+        settle();
+        const QRectF dot = UserInput::frameInWindow(pager->dots().at(page)).adjusted(-2, -2, 2, 2);
+        EXPECT_GT(DrawnScreen::inkPixels(dot), 5);
+    }
+    delete ground;
+}
 
 }  // namespace

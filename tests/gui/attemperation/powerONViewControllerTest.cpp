@@ -5,8 +5,12 @@
 #include "ControlPageFixture.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QTextLayout>
 #include <QWindow>
+
+#include <map>
 
 #include "DeviceOperations.h"
 
@@ -17,6 +21,7 @@
 
 #include "SleepCurveManagerLink.h"
 #include "kit/ImageView.h"
+#include "kit/Label.h"
 #include "shell/FunctionStatusBar.h"
 #include "shell/QueuePlayer.h"
 #include "shell/XAVPlayerController.h"
@@ -327,6 +332,51 @@ TEST_F(powerONViewControllerTest, CloudAdaptiveAsksTheServiceAndItsWeatherLeadsT
     EXPECT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }));
 }
 
+// The weather alert keeps the temperature and its unit on one line ("25 °C"), in every language.
+TEST_F(powerONViewControllerTest, TheWeatherAlertKeepsTheTemperatureWithItsUnit)
+{
+    auto placed = placeUnits({kAcType});
+    report(placed[0], [](auto& d) { running(d, 0, 3); });
+    for (const std::string& language : interfaceLanguages()) {
+        SCOPED_TRACE(language);
+        setInterfaceLanguage(language);
+        showPage();
+        Weather record;
+        record.setCityName("Beijing");
+        record.setStrType("Sunny");
+        record.setTemp(25);
+        page->setWeatherForCloud(record);
+        refresh();
+        AlertView* alert = onlyAlert();
+        ASSERT_TRUE(alert);
+        // The alert's box lies on the window.
+        Label* message = nullptr;
+        for (Label* label : Window::mainWindow()->findChildren<Label*>("alertMessage"))
+            if (label->isVisible())
+                message = label;
+        ASSERT_TRUE(message);
+        // The message's lines as the label breaks them within its width.
+        QTextLayout layout(message->text(), message->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(message->frame().width());
+            lines.append(message->text().mid(line.textStart(), line.textLength()));
+        }
+        layout.endLayout();
+        const QString shown = lines.join(" | ");
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+            return line.contains("25") && line.contains(QString::fromUtf8("°C"));
+        })) << shown.toStdString();
+        UserInput::tap(alert->buttonAtIndex(1));
+        ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }));
+    }
+    setInterfaceLanguage("en");
+}
+
 TEST_F(powerONViewControllerTest, AWeatherAlertForADemoUnitSaysItsCityCannotChange)
 {
     auto placed = placeUnits({kAcType});
@@ -617,6 +667,36 @@ TEST_F(powerONViewControllerTest, TheModeWordStaysClearOfTheModeAndWindButtons)
             Window::mainWindow()->setRootViewController(nullptr);
             delete host.data();
         }
+    }
+    setLanguage("en");
+}
+
+// The mode word keeps one size from mode to mode in every language: "Mode froid" is not drawn
+// larger than "Mode chaud", nor "Охлаждение" smaller than "Осушение".
+TEST_F(powerONViewControllerTest, TheModeWordKeepsOneSizeFromModeToMode)
+{
+    ControlTimings::setScaleForTests(1000);
+    auto placed = placeUnits({kAcType});
+    for (const std::string& language : interfaceLanguages()) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        showPage();
+        std::map<int, QStringList> sizes;
+        for (const uint8_t mode : {1, 2, 3, 4, 0}) {
+            report(placed[0], [mode](auto& d) { running(d, mode, 1); });
+            refresh();
+            Label* word = page->hintLabel();
+            ASSERT_TRUE(word && word->isVisible());
+            // The size the word is drawn at, in pixels, whatever unit its font was given in.
+            const int drawn = QFontInfo(word->fittedFont(word->frame().width())).pixelSize();
+            sizes[drawn].append(word->text());
+        }
+        QStringList seen;
+        for (const auto& [size, words] : sizes)
+            seen.append(QString("%1 px: %2").arg(size).arg(words.join(", ")));
+        EXPECT_EQ(sizes.size(), 1u) << seen.join("; ").toStdString();
+        Window::mainWindow()->setRootViewController(nullptr);
+        delete host.data();
     }
     setLanguage("en");
 }

@@ -321,6 +321,42 @@ TEST_F(tempViewControllerTest, CoolingDigitsShowThePanelThroughTheirGroundAndThe
     EXPECT_GT(green, 10);
 }
 
+// The leaf and its dots stand right of the last digit's letters ("26", "27"), never over them.
+TEST_F(tempViewControllerTest, TheEnergySavingLeafStandsClearOfTheLastDigit)
+{
+    auto placed = placeUnits({kAcType});
+    report(placed[0], [&](auto& d) { coolAt(d, 26); });
+    showPanel();
+    // The blue of the page the panel lies on.
+    panel->view()->setBackgroundColor(QColor(40, 110, 220));
+    for (int temperature : {26, 27, 28, 30}) {
+        SCOPED_TRACE(temperature);
+        report(placed[0], [&](auto& d) { coolAt(d, temperature); });
+        panel->updateTemperature(0);
+        ASSERT_TRUE(panel->gifRightTempNum());
+        ASSERT_TRUE(waitFor([&] { return !panel->gifLeftTempNum()->isTicking() && !panel->gifRightTempNum()->isTicking(); }));
+        ASSERT_TRUE(panel->energySavingView() && panel->energySavingView()->isVisible());
+        settle();
+        const QImage picture = Window::mainWindow()->grab().toImage();
+        const double scale = picture.devicePixelRatio();
+        const QRectF digit = UserInput::frameInWindow(panel->pngRightTempNum());
+        const QRectF leaf = UserInput::frameInWindow(panel->energySavingView());
+        // The digit's letters are white; the leaf and its dots green.
+        int lettersRight = -1;
+        int leafLeft = 1 << 20;
+        for (int y = int(std::min(digit.top(), leaf.top())); y < int(std::max(digit.bottom(), leaf.bottom())); ++y)
+            for (int x = int(digit.left()); x < int(leaf.right()); ++x) {
+                const QColor c = picture.pixelColor(int(x * scale), int(y * scale));
+                if (x < digit.right() && c.red() > 200 && c.green() > 200 && c.blue() > 200)
+                    lettersRight = std::max(lettersRight, x);
+                if (c.green() > c.red() + 40 && c.green() > c.blue() + 20)
+                    leafLeft = std::min(leafLeft, x);
+            }
+        ASSERT_GE(lettersRight, 0);
+        EXPECT_GT(leafLeft, lettersRight + 1) << "letters end at x " << lettersRight << ", the leaf starts at x " << leafLeft;
+    }
+}
+
 TEST_F(tempViewControllerTest, EconomicalSettingsShowTheirEnergySavingLevel)
 {
     struct Case {

@@ -112,6 +112,29 @@ TEST_F(SleepCurveEditorScreenTest, ANewCurveStartsFromTenAtNightToSixAtTwentyFiv
     EXPECT_EQ(QString::fromStdString(curveOf(adds[0])->child("data")), sent);
 }
 
+// A name longer than its field shows from its first letters once the typing ends ("My very cool
+// long name", not "ay cool long name"), as does a long name the editor opens with.
+TEST_F(SleepCurveEditorScreenTest, ALongNameShowsItsStartOutOfEditing)
+{
+    const QString name = "My very cool long nm";
+    auto* editor = openEditor("C100", attemperationNewSleepCurve::kEditNowRunSleep);
+    TextField* field = editor->nametextField();
+    ASSERT_GT(QFontMetricsF(field->font()).horizontalAdvance(name), field->width());
+    UserInput::tap(field);
+    field->clear();
+    UserInput::typeText(name);
+    ASSERT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(field->cursorPosition(), name.size());
+    // Typing ends with a tap on the start time.
+    UserInput::tap(editor->startBtn());
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_EQ(field->text(), name);
+    EXPECT_EQ(field->cursorPosition(), 0);
+
+    field->setText(name + name);
+    EXPECT_EQ(field->cursorPosition(), 0);
+}
+
 // Editing a curve: the name field takes the row up to the time buttons, so a longer name shows
 // whole, and each time wheel opens at the time it changes.
 TEST_F(SleepCurveEditorScreenTest, TheNameShowsWholeAndTheWheelsOpenAtTheCurvesTimes)

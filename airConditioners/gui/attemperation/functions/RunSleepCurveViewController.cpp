@@ -40,6 +40,9 @@ const QRectF kDrawFrame(30, 60, 250, 45);
 const QRectF kSwitchFrame(220, 10, 57, 18);
 const QRectF kNameFrame(16, 10, 80, 21);
 constexpr double kCardTop = 4;
+constexpr double kCardBottomGap = 2;
+// Between the time window's text and the switch.
+constexpr double kSwitchGap = 10;
 constexpr double kWaitingWidth = 320;
 constexpr double kWaitingHeight = 480;
 
@@ -218,14 +221,16 @@ TableViewCell* RunSleepCurveViewController::cellForRowAtIndexPath(TableView* tab
     cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
     View* content = cell->contentView();
     auto* background = new ImageView(Image::named("Run_bg.png"), content);
-    // The card reaches up behind its header (name, time window, switch), which it holds.
-    background->setFrame(QRectF(8, kCardTop, 303.5, kCellHeight + 21.5 - kCardTop));
+    background->setObjectName("curveCard");
+    // The card reaches up behind its header (name, time window, switch), which it holds, and
+    // ends within its row, so its lower edge shows rather than being cut off by the row's end.
+    background->setFrame(QRectF(8, kCardTop, 303.5, kCellHeight - kCardBottomGap - kCardTop));
     auto* name = makeLabel(content, kNameFrame, 13, kNameColor, "curveName");
     name->setAdjustsFontSizeToFitWidth(true);
     name->setMinimumFontSize(8);
     name->setText(m_lists.sleepNameAy.value(i));
     // The time window takes the room between the name and the switch, shrinking there.
-    auto* window = makeLabel(content, QRectF(kNameFrame.right(), 10, kSwitchFrame.left() - kNameFrame.right() - 4, 21), 19,
+    auto* window = makeLabel(content, QRectF(kNameFrame.right(), 10, kSwitchFrame.left() - kNameFrame.right() - kSwitchGap, 21), 19,
                              kWindowColor, "curveWindow");
     window->setTextAlignment(Qt::AlignHCenter);
     window->setAdjustsFontSizeToFitWidth(true);

@@ -33,6 +33,10 @@ namespace {
 
 constexpr double kRowFontSize = 15.8;
 constexpr double kRowMinimumFontSize = 10;
+constexpr double kSwitchCaptionX = 44;
+constexpr double kSwitchCaptionGap = 8;
+// The cell's margin right of its accessory, the curve switch.
+constexpr double kSwitchRowMargin = 10;
 const QColor kRowTextColor(200, 200, 200);
 const QColor kRowShadowColor(30, 30, 30);
 constexpr const char* kUnknown = "unknown";
@@ -552,8 +556,14 @@ TableViewCell* airFuctionAdjustViewController::sleepCell(TableView* tableView, c
             cell->setAccessoryView(m_cellSleepSwitch);
         auto* icon = new ImageView(Image::named("shuimian.png"), cell->contentView());
         icon->setFrame(QRectF(8, 6, 28, 28));
-        auto* label = new Label(QRectF(44, 0, 200, 40), cell->contentView());
+        // The caption ends a gap short of the switch, which stands at the row's right end;
+        // a longer one ("Courbe de sommeil") shrinks rather than run up to it.
+        const double switchWidth = m_cellSleepSwitch ? m_cellSleepSwitch->frame().width() : 0;
+        const double captionWidth = tableView->bounds().width() - kSwitchRowMargin - switchWidth - kSwitchCaptionGap - kSwitchCaptionX;
+        auto* label = new Label(QRectF(kSwitchCaptionX, 0, captionWidth, 40), cell->contentView());
         label->setObjectName("sleepSwitchLabel");
+        label->setAdjustsFontSizeToFitWidth(true);
+        label->setMinimumFontSize(kRowMinimumFontSize);
         label->setText(text("sleepCurve"));
         label->setTextColor(Qt::white);
         label->setBackgroundColor(Qt::transparent);

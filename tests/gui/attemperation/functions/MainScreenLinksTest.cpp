@@ -12,6 +12,8 @@
 
 #include "attemperation/groupMng/attemperationMainViewController.h"
 #include "attemperation/functions/MainScreenLinks.h"
+#include "attemperation/AirPurifierViewController.h"
+#include "attemperation/powerONViewController.h"
 
 #include "kit/BlockAlertView.h"
 #include "kit/NavigationItem.h"
@@ -239,6 +241,21 @@ TEST_F(MainScreenLinksTest, TheRunningCurvesButtonOpensTheListAndAChosenCurveOpe
     tapRow(list->tableView(), {0, 0});
     ASSERT_TRUE(waitFor([&] { return !opens.empty(); }, kWaitMs));
     EXPECT_EQ(opens.back(), "curve C100 NowRunSleepShow running");
+}
+
+// The purifier page (Chinese interface) reaches down to the tab bar as the other pages do: no
+// empty band is left under it, the moon button and the pull-up swipe both lie on the page.
+TEST_F(MainScreenLinksTest, ThePurifierPageReachesAsFarDownAsTheOtherPages)
+{
+    setLanguage("zh-Hans");
+    attemperationMainViewController* control = logInToControl();
+    ASSERT_TRUE(control);
+    ASSERT_TRUE(control->purifierPage());
+    const QRectF purifier = UserInput::frameInWindow(control->purifierPage()->view());
+    const QRectF poweredOn = UserInput::frameInWindow(control->powerOnPage()->view());
+    EXPECT_EQ(purifier.top(), poweredOn.top());
+    EXPECT_GE(purifier.bottom(), poweredOn.bottom());
+    setLanguage("en");
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 // it, a tap handing the curve on, the empty list closing itself and the refresh timer's life.
 #include "FunctionScreensFixture.h"
 
+#include "DrawnScreen.h"
+
 #include "SleepLineOperations.h"
 
+#include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/Screen.h"
 #include "kit/TableViewCell.h"
@@ -87,6 +90,39 @@ TEST_F(RunningCurvesTest, EachRunningCurveShowsItsNameWindowDaysTemperaturesAndP
     EXPECT_TRUE(textFits(list->view()));
     saveScreenshot(app->window(), "running_curves");
     closeList(list);
+}
+
+// Each card is drawn whole, its lower edge within its row, and its time window "(22:00-01:00)"
+// ends a gap short of the switch, in every language.
+TEST_F(RunningCurvesTest, TheCardIsWholeAndItsTimeWindowStandsClearOfTheSwitch)
+{
+    constexpr int kLeastGap = 8;
+    logIn();
+    for (const std::string& language : interfaceLanguages()) {
+        SCOPED_TRACE(language);
+        setInterfaceLanguage(language);
+        RunSleepCurveViewController* list = openList();
+        [&] {
+            TableViewCell* cell = list->tableView()->cellForRowAtIndexPath({0, 0});
+            ASSERT_TRUE(cell);
+            ImageView* card = nullptr;
+            for (ImageView* picture : cell->findChildren<ImageView*>())
+                if (picture->image().name().startsWith("Run_bg"))
+                    card = picture;
+            ASSERT_TRUE(card);
+            const QRectF row = UserInput::frameInWindow(cell);
+            EXPECT_LE(UserInput::frameInWindow(card).bottom(), row.bottom());
+            EXPECT_GE(UserInput::frameInWindow(card).top(), row.top());
+            auto* window = cell->findChild<Label*>("curveWindow");
+            ASSERT_TRUE(window);
+            const QRectF switchFrame = UserInput::frameInWindow(switchOf(list, 0));
+            const QRect ink = DrawnScreen::inkBounds(UserInput::frameInWindow(window));
+            ASSERT_FALSE(ink.isEmpty());
+            EXPECT_GE(switchFrame.left() - (ink.right() + 1), kLeastGap);
+        }();
+        closeList(list);
+    }
+    setInterfaceLanguage("en");
 }
 
 // The list's texts fit in every interface language.

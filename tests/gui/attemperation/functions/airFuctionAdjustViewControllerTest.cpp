@@ -6,6 +6,8 @@
 #include "QueuedCallCounter.h"
 #include "WaitUntil.h"
 
+#include "DrawnScreen.h"
+
 #include <set>
 
 #include "SleepLineOperations.h"
@@ -153,6 +155,30 @@ TEST_F(ExtraFunctionsTest, EveryRowHasItsIconTheHeaderReadsAndTheNamesShareOneSi
             sizes.insert(cell->functionLabel()->fittedFont(cell->functionLabel()->frame().width()).pixelSize());
         }
         EXPECT_EQ(sizes.size(), 1u);
+    });
+}
+
+// The curve switch's caption ("Courbe de sommeil") ends a gap short of the switch in every
+// language, rather than running up to it.
+TEST_F(ExtraFunctionsTest, TheCurveSwitchCaptionStandsClearOfTheSwitch)
+{
+    constexpr int kLeastGap = 6;
+    logIn();
+    inEveryLanguage([&](airFuctionAdjustViewController* screen) {
+        TableViewCell* switchRow = screen->fucAdjustTable()->cellForRowAtIndexPath({0, 0});
+        ASSERT_TRUE(switchRow);
+        auto* caption = switchRow->findChild<Label*>("sleepSwitchLabel");
+        ASSERT_TRUE(caption);
+        SCOPED_TRACE(caption->text().toStdString());
+        const QRectF switchFrame = UserInput::frameInWindow(screen->cellSleepSwitch());
+        const QRectF row = UserInput::frameInWindow(switchRow);
+        // The caption's letters, looked for along the row from past the icon up to the switch.
+        const QRect ink = DrawnScreen::inkBounds(
+            QRectF(UserInput::frameInWindow(caption).left(), row.top() + 4, switchFrame.left() - UserInput::frameInWindow(caption).left(),
+                   row.height() - 8));
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GE(switchFrame.left() - (ink.right() + 1), kLeastGap);
+        EXPECT_TRUE(textFits(app->window()));
     });
 }
 
