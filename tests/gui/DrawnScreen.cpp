@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace DrawnScreen {
@@ -17,14 +18,8 @@ QImage windowPicture()
 
 namespace {
 
-// Calls `ink` for each pixel of the area that stands out from the area's most common colour.
-template <typename Ink>
-void forEachInkPixel(const QRectF& windowArea, int threshold, Ink ink)
+QRgb mostCommon(const QImage& picture, const QRect& area)
 {
-    const QImage picture = windowPicture();
-    const QRect area = windowArea.toAlignedRect().intersected(picture.rect());
-    if (area.isEmpty())
-        return;
     QHash<QRgb, int> counts;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
@@ -36,6 +31,24 @@ void forEachInkPixel(const QRectF& windowArea, int threshold, Ink ink)
             most = it.value();
             common = it.key();
         }
+    return common;
+}
+
+double relativeLuminance(const QColor& colour)
+{
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+// Calls `ink` for each pixel of the area that stands out from the area's most common colour.
+template <typename Ink>
+void forEachInkPixel(const QRectF& windowArea, int threshold, Ink ink)
+{
+    const QImage picture = windowPicture();
+    const QRect area = windowArea.toAlignedRect().intersected(picture.rect());
+    if (area.isEmpty())
+        return;
+    const QRgb common = mostCommon(picture, area);
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb p = picture.pixel(x, y);
@@ -67,6 +80,20 @@ QColor colourAt(const QPointF& windowPoint)
     const QImage picture = windowPicture();
     const QPoint point = windowPoint.toPoint();
     return picture.rect().contains(point) ? picture.pixelColor(point) : QColor();
+}
+
+QColor backgroundColour(const QRectF& windowArea)
+{
+    const QImage picture = windowPicture();
+    const QRect area = windowArea.toAlignedRect().intersected(picture.rect());
+    return area.isEmpty() ? QColor() : QColor::fromRgba(mostCommon(picture, area));
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 }  // namespace DrawnScreen

@@ -127,6 +127,7 @@ std::optional<const char*> AtempBindViewController::nickNameProblem(const QStrin
 void AtempBindViewController::viewDidLoad()
 {
     View* root = view();
+    SetupUi::fillPageBackground(root);
     SetupUi::setBackButton(this, "Back_Btn_Nav", [this] { backToParentView(); });
     m_tableView = new TableView(root->bounds(), TableView::Style::Grouped, root);
     m_tableView->setObjectName("bindTable");

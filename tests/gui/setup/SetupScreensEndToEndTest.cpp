@@ -526,6 +526,44 @@ TEST_F(SetupScreensTest, AWifiPasswordOverThirtyTwoBytesIsRefusedBeforeTheForm)
     EXPECT_EQ(module->configMessages(), 0);
 }
 
+// The network list's hint and the password screen's captions, grey as the rest of the setup
+// screens, read on the page they stand on; the password caption keeps its size in every
+// language ("Mot de passe").
+TEST_F(SetupScreensTest, TheNetworkListAndThePasswordScreenReadInEveryLanguage)
+{
+    startModule();
+    launchApp(true);
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    const auto readable = [](const Label* label) {
+        ASSERT_TRUE(label);
+        const QColor page = DrawnScreen::backgroundColour(UserInput::frameInWindow(label));
+        EXPECT_GE(DrawnScreen::contrastRatio(label->textColor(), page), 4.5)
+            << label->objectName().toStdString() << " " << label->textColor().name().toStdString() << " on "
+            << page.name().toStdString();
+    };
+    for (const std::string& language : interfaceLanguages()) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        auto* list = static_cast<findWifiViewController*>(app->menuScreens().networkList(0));
+        showOverMenu(list);
+        ASSERT_TRUE(waitFor([&] { return list->tableView()->numberOfRowsInSection(0) == 3; }, kWaitMs));
+        ASSERT_TRUE(waitFor([&] { return !list->searchingAlert() || !list->searchingAlert()->visible(); }, kWaitMs));
+        readable(list->view()->findChild<Label*>("networkHeader"));
+        backToMenu();
+        auto* screen = new WiFiPassViewController(app->waitOverlay(), APInfo("HomeNet", -40));
+        showOverMenu(screen);
+        readable(screen->titleLb());
+        const Label* caption = screen->view()->findChild<Label*>("passwordLabel");
+        readable(caption);
+        EXPECT_DOUBLE_EQ(caption->fittedFont(caption->width()).pointSizeF(), caption->font().pointSizeF());
+        EXPECT_GE(UserInput::frameInWindow(screen->textField()).left(), UserInput::frameInWindow(caption).right());
+        if (language == "fr")
+            saveScreenshot(app->window(), "provisioning_password_fr");
+        backToMenu();
+    }
+    setLanguage("en");
+}
+
 TEST_F(SetupScreensTest, EverySetupScreenFitsItsTextsInAllLanguages)
 {
     startModule();

@@ -283,6 +283,25 @@ TEST_F(UnitManagementTest, ARenameReachesTheCloudAndShowsEverywhereAnEmptyOrRefu
     ASSERT_TRUE(list);
     AirConditionerEditorViewController* page = openPage(list, "A0B1C2D3E401");
     ASSERT_TRUE(page);
+    // How far each caption stands above or below its value: the same before and after the
+    // rename, whose reload reuses the rows.
+    const auto captionOffsets = [&] {
+        std::vector<double> offsets;
+        for (const auto& [section, name] : {std::pair{0, "nameValue"}, std::pair{page->groupSection(), "groupValue"},
+                                            std::pair{page->citySection(), "cityValue"}}) {
+            TableViewCell* cell = page->tableView()->cellForRowAtIndexPath({section, 0});
+            Label* value = valueOf(page->tableView(), section, name);
+            if (!cell || !value)
+                return std::vector<double>{};
+            offsets.push_back(UserInput::frameInWindow(cell->textLabel()).center().y() -
+                              UserInput::frameInWindow(value).center().y());
+        }
+        return offsets;
+    };
+    const std::vector<double> before = captionOffsets();
+    ASSERT_EQ(before.size(), 3u);
+    for (double offset : before)
+        EXPECT_LE(std::abs(offset), 3.0);
     tapCell(page->tableView()->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(waitFor([&] { return top<AirConditionerRenameViewController>() != nullptr; }, kWaitMs));
     AirConditionerRenameViewController* rename = top<AirConditionerRenameViewController>();
@@ -316,6 +335,7 @@ TEST_F(UnitManagementTest, ARenameReachesTheCloudAndShowsEverywhereAnEmptyOrRefu
     EXPECT_EQ(sent.back().field("upname"), "Study");
     EXPECT_FALSE(sent.back().field("session").empty());
     EXPECT_EQ(valueOf(page->tableView(), 0, "nameValue")->text(), "Study");
+    EXPECT_EQ(captionOffsets(), before);
     EXPECT_EQ(managerUnit("A0B1C2D3E401")->nickname(), "Study");
     ASSERT_TRUE(tableRow("A0B1C2D3E401"));
     EXPECT_EQ(tableRow("A0B1C2D3E401")->name(), "Study");
