@@ -4,6 +4,8 @@
 // and in what reaches the cloud stand-in.
 #include "ProvisioningRoadFixture.h"
 
+#include <QTextLayout>
+
 #include "AirAddGroupViewController.h"
 #include "AirConditionerEditorViewController.h"
 #include "AirConditionerManageViewController.h"
@@ -17,6 +19,7 @@
 #include "kit/BlockAlertView.h"
 #include "kit/NavigationItem.h"
 #include "kit/ImageView.h"
+#include "kit/Label.h"
 #include "shell/mainMenuViewController.h"
 
 #include "basic/Aircon.h"
@@ -255,6 +258,88 @@ TEST_F(UnitManagementTest, AddLeadsThroughTheTipsToTheNetworkListOfTheChosenKind
         closeApp();
         setInterfaceLanguage("en");
     }
+}
+
+// The tips of the add road speak of the machine the app runs on, not of a phone; "Wi-Fi" never
+// breaks at its hyphen; the Spanish form names a new air conditioner in full; and the Russian
+// add-group page's title has its noun.
+TEST_F(UnitManagementTest, TheAddRoadsTextsFitTheDesktopAndReadWhole)
+{
+    const struct {
+        const char* language;
+        const char* phone;
+    } kPhoneWords[] = {{"en", "phone"},   {"fr", "téléphone"}, {"it", "telefono"},
+                       {"es", "teléfono"}, {"ru", "Телефон"},   {"zh-Hans", "手机"}};
+    const char* const kTips[] = {"TipsForBindZacMessage",          "TipsForBindZacMessageFor2",
+                                 "TipsForBindPurMessageStep1",     "TipsForBindPurMessageStep2",
+                                 "TipsForBindDeskTopACMessageStep1", "TipsForBindDeskTopACMessageStep2"};
+    for (const auto& [language, phone] : kPhoneWords) {
+        SCOPED_TRACE(language);
+        setInterfaceLanguage(language);
+        for (const char* key : kTips) {
+            SCOPED_TRACE(key);
+            EXPECT_FALSE(text(key).contains(QString::fromUtf8(phone), Qt::CaseInsensitive));
+            EXPECT_FALSE(text(key).contains("Wi-Fi"));
+        }
+    }
+    setInterfaceLanguage("es");
+    EXPECT_EQ(text("NorvoACNameForBind"), QString::fromUtf8("Aire acondicionado"));
+    setInterfaceLanguage("ru");
+    EXPECT_EQ(text("newGroup"), QString::fromUtf8("Новая комната"));
+    setInterfaceLanguage("en");
+}
+
+// Each first tip of the add road, in its alert, ends every paragraph with more than a
+// character or two on its last line ("态。" stood alone under the purifier's tip).
+TEST_F(UnitManagementTest, TheFirstTipsLeaveNoWordAloneOnALine)
+{
+    const auto linesOf = [](const Label* label) {
+        QStringList lines;
+        for (const QString& paragraph : label->text().split('\n')) {
+            QTextLayout layout(paragraph, label->fittedFont(label->width()));
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(label->width());
+                lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+            }
+            layout.endLayout();
+        }
+        return lines;
+    };
+    const struct {
+        const char* language;
+        int chooserButton;  // none outside Chinese
+    } kTips[] = {{"en", 0}, {"fr", 0}, {"it", 0}, {"es", 0}, {"ru", 0}, {"zh-Hans", 1}, {"zh-Hans", 2}, {"zh-Hans", 3}};
+    for (const auto& tip : kTips) {
+        SCOPED_TRACE(std::string(tip.language) + " " + std::to_string(tip.chooserButton));
+        setInterfaceLanguage(tip.language);
+        AirConditionerManageViewController* list = openUnitList();
+        ASSERT_TRUE(list);
+        tap(rightButton(list));
+        if (tip.chooserButton) {
+            AlertView* chooser = nullptr;
+            ASSERT_TRUE(waitFor([&] {
+                chooser = onlyAlert();
+                return chooser && chooser->tag() == AirConditionerManageViewController::kKindChooserTag;
+            }, kWaitMs));
+            press(chooser, tip.chooserButton);
+        }
+        AlertView* first = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            first = onlyAlert();
+            return first && first->tag() != AirConditionerManageViewController::kKindChooserTag;
+        }, kWaitMs));
+        const Label* message = nullptr;
+        for (const Label* shown : app->window()->findChildren<Label*>("alertMessage"))
+            if (shown->isVisible() && shown->text() == first->message())
+                message = shown;
+        ASSERT_TRUE(message);
+        for (const QString& line : linesOf(message))
+            EXPECT_GT(line.size(), 2) << line.toStdString() << " in " << message->text().toStdString();
+        press(first, 0);
+        closeApp();
+    }
+    setInterfaceLanguage("en");
 }
 
 TEST_F(UnitManagementTest, AddIsRefusedAtTheUnitLimit)
