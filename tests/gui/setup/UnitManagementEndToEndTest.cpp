@@ -127,6 +127,28 @@ protected:
         TableViewCell* cell = table->cellForRowAtIndexPath({section, 0});
         return cell ? cell->contentView()->findChild<Label*>(name) : nullptr;
     }
+    // Opens the unit list and taps Add; in the Chinese interface also the kind chooser's button
+    // (none elsewhere). The list, or null when it did not open.
+    AirConditionerManageViewController* startAdding(int chooserButton)
+    {
+        AirConditionerManageViewController* list = openUnitList();
+        if (!list)
+            return nullptr;
+        tap(rightButton(list));
+        if (chooserButton) {
+            AlertView* chooser = nullptr;
+            const bool shown = waitFor([&] {
+                chooser = onlyAlert();
+                return chooser && chooser->tag() == AirConditionerManageViewController::kKindChooserTag;
+            }, kWaitMs);
+            EXPECT_TRUE(shown);
+            if (!shown)
+                return nullptr;
+            EXPECT_EQ(chooser->message(), QString::fromUtf8("请选择您要绑定的设备"));
+            press(chooser, chooserButton);
+        }
+        return list;
+    }
     static Button* rightButton(ViewController* screen)
     {
         for (const BarButtonItem& item : screen->navigationItem()->rightBarButtonItems())
@@ -222,17 +244,9 @@ TEST_F(UnitManagementTest, AddLeadsThroughTheTipsToTheNetworkListOfTheChosenKind
         SCOPED_TRACE(std::string(road.language) + " " + std::to_string(road.chooserButton) +
                      (road.cancelFirstTip ? " cancelled" : ""));
         setInterfaceLanguage(road.language);
-        AirConditionerManageViewController* list = openUnitList();
+        AirConditionerManageViewController* list = startAdding(road.chooserButton);
         ASSERT_TRUE(list);
-        tap(rightButton(list));
         if (road.chooserButton) {
-            AlertView* chooser = nullptr;
-            ASSERT_TRUE(waitFor([&] {
-                chooser = onlyAlert();
-                return chooser && chooser->tag() == AirConditionerManageViewController::kKindChooserTag;
-            }, kWaitMs));
-            EXPECT_EQ(chooser->message(), QString::fromUtf8("请选择您要绑定的设备"));
-            press(chooser, road.chooserButton);
             ASSERT_TRUE(alertWithTag(road.firstTipTag));
         }
         AlertView* first = nullptr;
@@ -313,17 +327,7 @@ TEST_F(UnitManagementTest, TheFirstTipsLeaveNoWordAloneOnALine)
     for (const auto& tip : kTips) {
         SCOPED_TRACE(std::string(tip.language) + " " + std::to_string(tip.chooserButton));
         setInterfaceLanguage(tip.language);
-        AirConditionerManageViewController* list = openUnitList();
-        ASSERT_TRUE(list);
-        tap(rightButton(list));
-        if (tip.chooserButton) {
-            AlertView* chooser = nullptr;
-            ASSERT_TRUE(waitFor([&] {
-                chooser = onlyAlert();
-                return chooser && chooser->tag() == AirConditionerManageViewController::kKindChooserTag;
-            }, kWaitMs));
-            press(chooser, tip.chooserButton);
-        }
+        ASSERT_TRUE(startAdding(tip.chooserButton));
         AlertView* first = nullptr;
         ASSERT_TRUE(waitFor([&] {
             first = onlyAlert();
