@@ -564,6 +564,34 @@ TEST_F(SetupScreensTest, TheNetworkListAndThePasswordScreenReadInEveryLanguage)
     setLanguage("en");
 }
 
+// The new-unit form's rows stand clear of the window's edges, with the page showing beside them,
+// and each type icon stands inside its row rather than on its rounded end.
+TEST_F(SetupScreensTest, TheFormsRowsStandClearOfTheWindowsEdges)
+{
+    startModule();
+    launchApp(true);
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    static const _conf_info_ conf{};
+    auto* form = new AtempBindViewController(app->waitOverlay(), APInfo("HomeNet", -40), &conf);
+    form->setAtemBindForZacOrPur(0);
+    showOverMenu(form);
+    const QRectF window = UserInput::frameInWindow(app->window());
+    for (const IndexPath& at : {IndexPath{0, 0}, IndexPath{1, 0}, IndexPath{1, 5}, IndexPath{2, 0}}) {
+        SCOPED_TRACE(std::to_string(at.section) + "/" + std::to_string(at.row));
+        TableViewCell* row = form->tableView()->cellForRowAtIndexPath(at);
+        ASSERT_TRUE(row);
+        const QRectF frame = UserInput::frameInWindow(row);
+        EXPECT_GE(frame.left() - window.left(), 8);
+        EXPECT_GE(window.right() - frame.right(), 8);
+        const QColor beside = DrawnScreen::colourAt({window.left() + 4, frame.center().y()});
+        EXPECT_GE(DrawnScreen::contrastRatio(QColor(200, 200, 200), beside), 4.5) << beside.name().toStdString();
+        if (auto* icon = row->findChild<QWidget*>("typeIcon")) {
+            EXPECT_GE(UserInput::frameInWindow(icon).left() - frame.left(), 3);
+        }
+    }
+    saveScreenshot(app->window(), "provisioning_form_margins");
+}
+
 TEST_F(SetupScreensTest, EverySetupScreenFitsItsTextsInAllLanguages)
 {
     startModule();
