@@ -40,6 +40,15 @@ QRgb mostCommon(const QHash<QRgb, int>& counts)
     return common;
 }
 
+double relativeLuminance(QRgb colour)
+{
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
+}
+
 // Calls `ink` for each pixel of the area that stands out from the area's most common colour.
 template <typename Ink>
 void forEachInkPixel(const QRectF& windowArea, int threshold, Ink ink)
@@ -76,17 +85,6 @@ QRect inkBounds(const QRectF& windowArea, int threshold)
     return bounds;
 }
 
-namespace {
-double relativeLuminance(QRgb colour)
-{
-    auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
-}
-}  // namespace
-
 double inkContrast(const QRectF& windowArea)
 {
     const QImage picture = windowPicture();
@@ -95,12 +93,9 @@ double inkContrast(const QRectF& windowArea)
         return 1;
     const QHash<QRgb, int> counts = colourCounts(picture, area);
     const QRgb ground = mostCommon(counts);
-    const double groundLuminance = relativeLuminance(ground);
     double best = 1;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        const double luminance = relativeLuminance(it.key());
-        const double ratio = (std::max(luminance, groundLuminance) + 0.05) / (std::min(luminance, groundLuminance) + 0.05);
-        best = std::max(best, ratio);
+        best = std::max(best, contrastRatio(QColor::fromRgb(it.key()), QColor::fromRgb(ground)));
     }
     return best;
 }
@@ -110,6 +105,20 @@ QColor colourAt(const QPointF& windowPoint)
     const QImage picture = windowPicture();
     const QPoint point = windowPoint.toPoint();
     return picture.rect().contains(point) ? picture.pixelColor(point) : QColor();
+}
+
+QColor backgroundColour(const QRectF& windowArea)
+{
+    const QImage picture = windowPicture();
+    const QRect area = windowArea.toAlignedRect().intersected(picture.rect());
+    return area.isEmpty() ? QColor() : QColor::fromRgba(mostCommon(colourCounts(picture, area)));
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a.rgb());
+    const double lb = relativeLuminance(b.rgb());
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 }  // namespace DrawnScreen

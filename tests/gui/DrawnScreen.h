@@ -22,5 +22,10 @@ QRect inkBounds(const QRectF& windowArea, int threshold = 60);
 double inkContrast(const QRectF& windowArea);
 // The colour the window shows at the point (window coordinates).
 QColor colourAt(const QPointF& windowPoint);
+// The area's most common colour: what a text or a picture drawn there stands on.
+QColor backgroundColour(const QRectF& windowArea);
+// How far apart two colours read, as accessibility guidelines measure it: from 1 (the same
+// lightness) to 21 (black on white); body text wants at least 4.5.
+double contrastRatio(const QColor& a, const QColor& b);
 
 }  // namespace DrawnScreen

@@ -34,6 +34,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -49,6 +50,9 @@ constexpr double kViewsLiftTall = 50;
 constexpr double kCheckBoxY = 316;
 constexpr double kCheckLabelY = kCheckBoxY - 4;
 constexpr double kLoginButtonY = 364;
+// The form's rows: name, a gap, password, a gap.
+constexpr double kEntryRowHeight = 44;
+constexpr double kRowGap = 20;
 constexpr int kDropDownShown = 3;  // names of the drop-down and of the suggestions
 constexpr double kHelpButtonWidth = 100;
 // The entries: at most this wide, and never past the end of their row.
@@ -56,6 +60,7 @@ constexpr double kRowWidth = 300;
 constexpr double kEntryRightInset = 8;
 constexpr double kCaptionGap = 8;
 constexpr double kCaptionMaxWidth = 100;
+constexpr double kCaptionPointSize = 18;
 // The register button keeps its title clear of its rounded ends.
 constexpr double kRegisterTitleInset = 6;
 constexpr const char* kTicked = "select.png";
@@ -136,9 +141,12 @@ void loginViewController::viewDidLoad()
 {
     // A form just built is not raised, whatever an earlier login screen left in the flag.
     g_formRaised = false;
-    // A long caption shrinks rather than squeezing the field beside it.
-    m_txtFieldX = std::min(kCaptionMaxWidth,
-                           std::max(textWidth(AccountUi::text("user"), 18), textWidth(AccountUi::text("pwd"), 18)));
+    // A long caption shrinks rather than squeezing the field beside it, and the other caption
+    // with it: the two rows read at one size.
+    const double captions = std::max(textWidth(AccountUi::text("user"), kCaptionPointSize),
+                                     textWidth(AccountUi::text("pwd"), kCaptionPointSize));
+    m_txtFieldX = std::min(kCaptionMaxWidth, captions);
+    m_captionPointSize = kCaptionPointSize * m_txtFieldX / captions;
     if (m_appOverlay)
         m_appOverlay->setNavtionTitle(AccountUi::text("logon"));
     navigationItem()->setHidesBackButton(true);
@@ -254,18 +262,11 @@ void loginViewController::setCheckBox(Button* box, bool ticked)
 
 void loginViewController::viewWillAppear(bool)
 {
-    const QString last = QString::fromStdString(getLastLoginUserName());
-    userName()->setText(last);
-    if (last.isEmpty()) {
-        userName()->clear();
-        userPwd()->clear();
-        m_isRemember = false;
-        m_bAutoLogin = false;
-        setCheckBox(m_remeberPasswordCheck, false);
-        setCheckBox(m_autoBtn, false);
-    } else {
-        updateInfomationWithUserName(last);
-    }
+    const std::string lastUser = getLastLoginUserName();
+    // Back from the registration screen with no new account, the form stays as it was typed.
+    const bool backWithoutRegistration = std::exchange(m_registrationOpened, false) && lastUser == m_lastUserAtRegistration;
+    if (!backWithoutRegistration)
+        showLastUser(QString::fromStdString(lastUser));
     if (NavigationController* navigation = navigationController())
         navigation->setNavigationBarHidden(true);
     // Every return to the login screen empties the unit manager.
@@ -282,6 +283,21 @@ void loginViewController::viewWillAppear(bool)
     }
     m_isArrowDown = true;
     setupPopupTableView();
+}
+
+void loginViewController::showLastUser(const QString& last)
+{
+    userName()->setText(last);
+    if (!last.isEmpty()) {
+        updateInfomationWithUserName(last);
+        return;
+    }
+    userName()->clear();
+    userPwd()->clear();
+    m_isRemember = false;
+    m_bAutoLogin = false;
+    setCheckBox(m_remeberPasswordCheck, false);
+    setCheckBox(m_autoBtn, false);
 }
 
 void loginViewController::viewDidAppear(bool)
@@ -391,7 +407,7 @@ void loginViewController::setupPopupTableView()
     if (m_popUpTableView)
         m_popUpTableView->deleteLater();
     const QRectF table = View::frameOf(m_loginTableView);
-    m_popUpTableView = new TableView(QRectF(20, table.top() + 44, 280, 0), TableView::Style::Plain);
+    m_popUpTableView = new TableView(QRectF(20, table.top() + kEntryRowHeight, 280, 0), TableView::Style::Plain);
     m_popUpTableView->setObjectName("popUpTableView");
     View::setTagOf(m_popUpTableView, kPopUpTableTag);
     m_popUpTableView->setRowHeight(40);
@@ -406,7 +422,10 @@ void loginViewController::setupPopupTableView()
     for (int i = 0; i < m_popUpDataSource.size(); ++i)
         if (m_popUpDataSource[i] == typed || m_popUpDataSource[i] == typed.toLower())
             m_didSelectIndexInPopupTable = i;
-    View::setFrameOf(m_popUpTableView, QRectF(20, table.top() + 44, 280, 40 * m_popUpDataSource.size()));
+    // Open, the list covers the password row whole even with one name, so no caption or dots
+    // show half under it.
+    const double listHeight = std::max(40.0 * m_popUpDataSource.size(), kEntryRowHeight + kRowGap);
+    View::setFrameOf(m_popUpTableView, QRectF(20, table.top() + kEntryRowHeight, 280, listHeight));
     View::setViewHidden(m_popUpTableView, true);
     if (!m_popUpDataSource.isEmpty()) {
         View::addSubview(view(), m_popUpTableView);
@@ -486,8 +505,10 @@ void loginViewController::raiseForm()
     View::setViewHidden(m_tipsForRegistLabel, true);
     View::setViewHidden(m_RegistButton, true);
     View::setViewHidden(m_useForHelpButton, true);
-    // The keyboard's bar takes the bottom of the screen while the form is edited.
+    // The keyboard's bar takes the bottom of the screen while the form is edited; the panel
+    // goes with its buttons rather than staying as an empty band above the bar.
     View::setViewHidden(m_forgetPwdButton, true);
+    View::setViewHidden(m_containBtnView, true);
     m_loginTableView->setFrame(m_loginTableView->frame().translated(0, -formLift));
     for (QWidget* moved : std::initializer_list<QWidget*>{m_loginButton, m_remeberPasswordCheck, m_autoBtn,
                                                           m_remeberBtn, m_autoLoginBtn})
@@ -506,6 +527,7 @@ void loginViewController::lowerForm()
     View::setViewHidden(m_RegistButton, false);
     View::setViewHidden(m_useForHelpButton, false);
     View::setViewHidden(m_forgetPwdButton, false);
+    View::setViewHidden(m_containBtnView, false);
     m_loginTableView->setFrame(m_loginTableView->frame().translated(0, formLift));
     for (QWidget* moved : std::initializer_list<QWidget*>{m_loginButton, m_remeberPasswordCheck, m_autoBtn,
                                                           m_remeberBtn, m_autoLoginBtn})
@@ -539,7 +561,7 @@ int loginViewController::numberOfRowsInSection(TableView* tableView, int)
 double loginViewController::heightForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
 {
     if (tableView == m_loginTableView)
-        return indexPath.row % 2 == 0 ? 44 : 20;
+        return indexPath.row % 2 == 0 ? kEntryRowHeight : kRowGap;
     return 40;
 }
 
@@ -557,9 +579,8 @@ TableViewCell* loginViewController::cellForRowAtIndexPath(TableView* tableView, 
         cell->setBackgroundView(new ImageView(Image::named("login_input_one.png").stretchable(10, 10)));
         auto* label = new Label(QRectF(10, 0, m_txtFieldX + 4, 44), cell->contentView());
         label->setText(AccountUi::text(nameRow ? "user" : "pwd"));
-        label->setFont(Fonts::systemFont(18));
+        label->setFont(Fonts::systemFont(m_captionPointSize));
         label->setTextColor(AccountUi::grey(150));
-        label->setAdjustsFontSizeToFitWidth(true);
         TextField* field = nameRow ? userName() : userPwd();
         field->setParent(cell->contentView());
         // The field starts just after the longer caption, so a long caption (Russian) leaves
@@ -603,6 +624,8 @@ void loginViewController::registerOnNorvoZEK()
 {
     auto* screen = new registViewController(m_appOverlay);
     screen->setCopiedLoginUserName(userName()->text());
+    m_registrationOpened = true;
+    m_lastUserAtRegistration = getLastLoginUserName();
     AccountUi::push(this, screen);
 }
 

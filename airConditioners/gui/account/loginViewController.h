@@ -108,6 +108,8 @@ private:
     void lowerForm();
     std::string getLastLoginUserName() const;
     void updateInfomationWithUserName(const QString& name);
+    // The name field shows the last user with what is remembered of it; an empty form for none.
+    void showLastUser(const QString& last);
     void setupPopupTableView();
     void updateRememberAndAutoLoginStatusForUser(const std::string& name);
     void commonStartOfRoad();
@@ -131,6 +133,7 @@ private:
     int m_loginStatusMachine = 0;
     bool m_loginMoveToMain = false;
     double m_txtFieldX = 0;
+    double m_captionPointSize = 0;
     QPointer<TableView> m_popUpTableView;
     QStringList m_popUpDataSource;
     int m_didSelectIndexInPopupTable = -1;
@@ -138,6 +141,10 @@ private:
     bool m_isArrowDown = true;
     bool m_isShouldShowDropBtn = false;
     std::vector<std::string> m_userInfoAry;
+    // The registration screen was opened from this form while this user was the last one: a
+    // return without a registration finds the form as the user left it.
+    bool m_registrationOpened = false;
+    std::string m_lastUserAtRegistration;
 
     View* m_containerView = nullptr;
     TableView* m_loginTableView = nullptr;

@@ -33,8 +33,12 @@ namespace {
 
 constexpr const char* kMasterInvalidText = "恭喜您成为诺沃注册用户。但户主非法，请通知户主添加子用户并分配空调权限";
 constexpr const char* kMasterInvalidButton = "确定";
+// The form: three rows of 40 pt under a 1-pt header.
+constexpr double kFormTop = 20;
+constexpr double kFormHeight = 121;
 constexpr double kButtonsY = 186;
-constexpr double kButtonsYRaised = 136;
+// Raised for the keyboard, the terms row stays clear of the form's last row.
+constexpr double kButtonsYRaised = kFormTop + kFormHeight + 6;
 constexpr double kRowWidth = 300;      // the form table's rows
 constexpr double kEntryRightInset = 8;
 // The rows under the form, in the button view.
@@ -98,7 +102,7 @@ void registViewController::viewDidLoad()
     View* root = view();
     AccountUi::fillBackground(root, "main_2_bg.png");
 
-    m_loginTableView = new TableView(QRectF(10, 20, 300, 121), TableView::Style::Plain, root);
+    m_loginTableView = new TableView(QRectF(10, kFormTop, 300, kFormHeight), TableView::Style::Plain, root);
     m_loginTableView->setObjectName("loginTableView");
     m_loginTableView->setSeparatorStyle(TableView::SeparatorStyle::None);
 

@@ -51,6 +51,11 @@ QString selectAirEnergViewController::iconOfKind(const std::string& kind)
 void selectAirEnergViewController::viewDidLoad()
 {
     View* root = view();
+    // The page is dark from edge to edge, beside and above the list as in it.
+    auto* background = new ImageView(Image::named("main_2_bg.png"), root);
+    background->setObjectName("pageBackground");
+    background->setFrame(root->bounds());
+    background->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     m_table = AccountUi::makeListTable(root, QRectF(10, 10, 300, root->bounds().height() - 10), TableView::Style::Plain,
                                        "unitChoiceTable", this, this);
     Button* back = AccountUi::makeBackButton([this] { backBtnCLick(); });

@@ -49,6 +49,7 @@ void AirAddGroupViewController::viewDidLoad()
     const std::string nickname = m_air ? m_air->nickname() : std::string();
     const QString shownName = nickname.empty() ? SetupUi::text("norvoInternetAircon") : QString::fromStdString(nickname);
     View* root = view();
+    SetupUi::fillPageBackground(root);
     m_lab = new Label(kExplanation.adjusted(0, 0, 0, 5), root);
     m_lab->setObjectName("groupChoiceExplanation");
     m_lab->setFont(Fonts::systemFont(kFontSize));

@@ -95,6 +95,7 @@ void AirConditionerEditorViewController::viewDidLoad()
         m_titles = {t("NAME"), t("lishiAircon2"), t("guashiAircon2"), t("suozaizu"), t("airconCity"), "MAC", "deletebtn"};
 
     View* root = view();
+    SetupUi::fillPageBackground(root);
     m_tableView = new TableView(QRectF(kTableX, 0, kTableWidth, root->bounds().height()), TableView::Style::Grouped, root);
     m_tableView->setObjectName("airConditionerEditorTable");
     m_tableView->setAutoresizingMask(View::FlexibleHeight);
@@ -147,9 +148,10 @@ TableViewCell* AirConditionerEditorViewController::cellForRowAtIndexPath(TableVi
         cell = new TableViewCell(TableViewCell::Style::Subtitle, "Cell");
     // A reused cell's own labels come off at once: one waiting for deletion is neither drawn nor
     // found with the row's new ones.
+    // The page shows no detail text: asking the cell for its detail label would make one, and a
+    // subtitle cell with a detail label lifts its caption into the upper half of the row.
     for (QWidget* child : cell->contentView()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (child != cell->textLabel() && child != cell->imageView() && child != cell->detailTextLabel() &&
-            child != m_acEditorBtn)
+        if (child != cell->textLabel() && child != cell->imageView() && child != m_acEditorBtn)
             View::removeFromSuperview(child), child->deleteLater();
     if (m_acEditorBtn->parentWidget() == cell->contentView() && indexPath.section != deleteSection())
         m_acEditorBtn->setParent(nullptr);

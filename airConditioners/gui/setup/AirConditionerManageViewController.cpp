@@ -57,6 +57,7 @@ void AirConditionerManageViewController::viewDidLoad()
         deleteAirConditionerName();
     });
     View* root = view();
+    SetupUi::fillPageBackground(root);
     m_tableView = new TableView(QRectF(kTableFrame.x(), kTableFrame.y(), kTableFrame.width(), root->bounds().height() - kTableFrame.y()),
                                 TableView::Style::Grouped, root);
     m_tableView->setObjectName("airConditionerManageTable");

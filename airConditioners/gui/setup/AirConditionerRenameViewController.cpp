@@ -26,12 +26,14 @@ AirConditionerRenameViewController::AirConditionerRenameViewController(WaitOverl
 void AirConditionerRenameViewController::viewDidLoad()
 {
     View* root = view();
+    SetupUi::fillPageBackground(root);
     m_textBackgroudView = new ImageView(Image::named("btn_lower_nor.png"), root);
     m_textBackgroudView->setObjectName("textBackgroudView");
     View::setFrameOf(m_textBackgroudView, kFieldBackground);
     m_textField = new TextField(kField, root);
     m_textField->setObjectName("renameField");
     m_textField->setDelegate(this);
+    SetupUi::setFieldOnBackdrop(m_textField);
     initNavigationBar();
     if (m_airConditioner)
         m_textField->setText(QString::fromStdString(m_airConditioner->nickname()));

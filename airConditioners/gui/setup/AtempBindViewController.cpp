@@ -50,6 +50,9 @@ const QRectF kGroupLabel(105, 0, 160, 40);
 const QRectF kSectionHeaderLabel(10, 0, 230, 40);
 const QRectF kProcessingFrame(20, 0, 100, 40);
 const QSizeF kCheckSize(14, 13.5);
+// The rows stand clear of the window's edges, their icons clear of the rows' rounded ends.
+constexpr double kTableSideMargin = 10;
+const QRectF kTypeIcon(4, 6.5, 32, 32);
 const QColor kGrey(200, 200, 200);
 const QColor kCyan(0, 190, 230);
 
@@ -127,6 +130,7 @@ std::optional<const char*> AtempBindViewController::nickNameProblem(const QStrin
 void AtempBindViewController::viewDidLoad()
 {
     View* root = view();
+    SetupUi::fillPageBackground(root);
     SetupUi::setBackButton(this, "Back_Btn_Nav", [this] { backToParentView(); });
     m_tableView = new TableView(root->bounds(), TableView::Style::Grouped, root);
     m_tableView->setObjectName("bindTable");
@@ -213,7 +217,8 @@ void AtempBindViewController::layoutForHeight()
     const QRectF next(kNextButton.x(), bounds.height() - kNextButton.height() - kNextButtonBottomGap, kNextButton.width(),
                       kNextButton.height());
     View::setFrameOf(m_nextButton, next);
-    View::setFrameOf(m_tableView, QRectF(0, 0, bounds.width(), next.y() - kNextButtonBottomGap));
+    View::setFrameOf(m_tableView,
+                     QRectF(kTableSideMargin, 0, bounds.width() - 2 * kTableSideMargin, next.y() - kNextButtonBottomGap));
 }
 
 QString AtempBindViewController::cityText() const
@@ -283,7 +288,7 @@ TableViewCell* AtempBindViewController::cellForRowAtIndexPath(TableView* tableVi
         cell->textLabel()->setText(QString(6, ' ') + text);
         auto* icon = new ImageView(Image::named(row.icon), cell->contentView());
         icon->setObjectName("typeIcon");
-        View::setFrameOf(icon, QRectF(0, 6.5, 32, 32));
+        View::setFrameOf(icon, kTypeIcon);
         const QString picture = SetupUi::positionPicture(indexPath.row, kTypeRowCount);
         SetupUi::setRowBackground(cell, picture + "_nor.png", picture + "_sel.png");
         auto* check = new ImageView(Image::named("duiGou.png"));

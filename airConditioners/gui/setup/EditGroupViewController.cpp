@@ -41,6 +41,7 @@ EditGroupViewController::EditGroupViewController(const QString& groupS, QObject*
 void EditGroupViewController::viewDidLoad()
 {
     View* root = view();
+    SetupUi::fillPageBackground(root);
     auto* backdrop = new Button(kFieldBackdrop, root);
     backdrop->setObjectName("imgButton");
     backdrop->setBackgroundImage(Image::named("btn_lower_nor.png"));
@@ -48,6 +49,7 @@ void EditGroupViewController::viewDidLoad()
     m_textField->setObjectName("groupNameField");
     m_textField->setDelegate(this);
     m_textField->setFont(Fonts::systemFont(kNameFontSize));
+    SetupUi::setFieldOnBackdrop(m_textField);
     m_img = new ImageView(Image::named("icon_delete"), root);
     m_img->setObjectName("clearPicture");
     View::setFrameOf(m_img, kClearPicture);

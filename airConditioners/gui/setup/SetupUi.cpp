@@ -7,6 +7,7 @@
 #include "kit/Label.h"
 #include "kit/NavigationItem.h"
 #include "kit/TableViewCell.h"
+#include "kit/TextField.h"
 #include "kit/ViewController.h"
 
 #include "util/LocalizedStrings.h"
@@ -37,6 +38,24 @@ void setTitle(ViewController* screen, const QString& title)
     label->setAdjustsFontSizeToFitWidth(true);
     label->setText(title);
     screen->navigationItem()->setTitleView(label);
+}
+
+void fillPageBackground(View* root)
+{
+    auto* background = new ImageView(Image::named("main_2_bg.png"), root);
+    background->setObjectName("pageBackground");
+    background->setFrame(root->bounds());
+    background->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+    background->lower();
+}
+
+void setFieldOnBackdrop(TextField* field)
+{
+    field->setBorderStyle(TextField::BorderStyle::None);
+    field->setStyleSheet("QLineEdit { background: transparent; color: white; border: none; }");
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::PlaceholderText, QColor(170, 170, 170));
+    field->setPalette(palette);
 }
 
 Button* setBackButton(ViewController* screen, const char* key, std::function<void()> action)

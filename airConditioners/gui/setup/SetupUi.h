@@ -7,6 +7,8 @@
 class Button;
 class Image;
 class TableViewCell;
+class TextField;
+class View;
 class ViewController;
 
 // The pieces every setup screen shares: the navigation title label, the bar buttons with
@@ -21,6 +23,11 @@ Button* setBackButton(ViewController* screen, const char* key, std::function<voi
 Button* setRectButton(ViewController* screen, bool left, const char* key, std::function<void()> action);
 // The stretchable pictures of a row: its normal and selected backgrounds.
 void setRowBackground(TableViewCell* cell, const QString& normal, const QString& selected);
+// The page's dark picture behind everything the screen shows, edge to edge and following the
+// page's size: the grey texts and the lists' dark rows are drawn for it.
+void fillPageBackground(View* root);
+// An entry drawn straight on its dark backdrop picture: no box of its own, light text.
+void setFieldOnBackdrop(TextField* field);
 // "cell_up", "cell_mid" or "cell_down" by the row's place in a list of count rows.
 QString positionPicture(int row, int count);
 

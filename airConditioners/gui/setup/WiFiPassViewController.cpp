@@ -14,14 +14,20 @@
 
 #include "util/Log.h"
 
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string.h>
 
 namespace {
 const QRectF kTitleLabel(20, 80, 280, 40);
 const QRectF kPasswordLabel(20, 130, 90, 40);
-const QRectF kPasswordView(110, 130, 190, 40);
-const QRectF kPasswordField(115, 134, 180, 32);
+// A longer caption ("Mot de passe") takes room from the field rather than shrinking.
+constexpr double kPasswordLabelMaxWidth = 130;
+constexpr double kPasswordRowRight = 300;
+const QMarginsF kPasswordFieldInsets(5, 4, 5, 4);
 const QRectF kNextButton(55, 200, 200, 50);
 // The picture's rounded ends keep their shape however wide the button is.
 constexpr double kNextPictureCap = 20;
@@ -43,6 +49,7 @@ WiFiPassViewController::~WiFiPassViewController()
 void WiFiPassViewController::viewDidLoad()
 {
     View* root = view();
+    SetupUi::fillPageBackground(root);
     m_titleLb = new Label(kTitleLabel, root);
     m_titleLb->setObjectName("titleLb");
     m_titleLb->setTextColor(kGrey);
@@ -53,10 +60,16 @@ void WiFiPassViewController::viewDidLoad()
     m_passwordLabel->setTextColor(kGrey);
     m_passwordLabel->setAdjustsFontSizeToFitWidth(true);
     m_passwordLabel->setText(SetupUi::text("PASSWORD"));
-    auto* passwordView = new Button(kPasswordView, root);
+    const double captionWidth = std::clamp(
+        std::ceil(QFontMetricsF(m_passwordLabel->font()).horizontalAdvance(m_passwordLabel->text())) + 4,
+        kPasswordLabel.width(), kPasswordLabelMaxWidth);
+    m_passwordLabel->setFrame(QRectF(kPasswordLabel.topLeft(), QSizeF(captionWidth, kPasswordLabel.height())));
+    const QRectF passwordRow(kPasswordLabel.left() + captionWidth, kPasswordLabel.top(),
+                             kPasswordRowRight - kPasswordLabel.left() - captionWidth, kPasswordLabel.height());
+    auto* passwordView = new Button(passwordRow, root);
     passwordView->setObjectName("passwordView");
     passwordView->setBackgroundImage(Image::named("btn_lower_nor.png"));
-    m_textField = new TextField(kPasswordField, root);
+    m_textField = new TextField(passwordRow.marginsRemoved(kPasswordFieldInsets), root);
     m_textField->setObjectName("passwordField");
     m_textField->setSecureTextEntry(true);
     m_textField->setDelegate(this);

@@ -59,6 +59,7 @@ void findWifiViewController::viewDidLoad()
         navigation->setNavigationBarHidden(false);
     SetupUi::setBackButton(this, "Back_Btn_Nav", [this] { backview(); });
     View* root = view();
+    SetupUi::fillPageBackground(root);
     m_tableView = new TableView(root->bounds(), TableView::Style::Grouped, root);
     m_tableView->setObjectName("wifiTable");
     const QFontMetricsF metrics(Fonts::systemFont(kHeaderFontSize));

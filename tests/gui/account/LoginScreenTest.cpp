@@ -2,11 +2,13 @@
 // recording hand-over where the unit manager and the main menu will stand.
 #include "AccountScreensTest.h"
 #include "NetworkTestSupport.h"
+#include "DrawnScreen.h"
 #include "UserInput.h"
 
 #include "loginViewController.h"
 #include "registViewController.h"
 
+#include "kit/Label.h"
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
 #include "kit/TextField.h"
@@ -17,6 +19,7 @@
 #include "util/AppState.h"
 #include "util/LocalizedStrings.h"
 
+#include <QFontInfo>
 #include <QToolButton>
 
 #include <fstream>
@@ -181,6 +184,36 @@ TEST_F(LoginScreenTest, DropDownMarksTheShownNameAndPicksOne)
     }
 }
 
+// However few names it holds, the open list covers the password row whole: no caption or dots
+// show half under it, and a tap there reaches the list.
+TEST_F(LoginScreenTest, TheOpenDropDownCoversThePasswordRowWhole)
+{
+    for (const char* history : {"Carol,", "bob,Carol,", "bob,dave,Carol,"}) {
+        SCOPED_TRACE(history);
+        writeHistory(history);
+        UserTable::UpdateUserInfo("Carol", FamilyStandin::form("Carol"), "1", true, true, false);
+        if (!login)
+            showLogin();
+        else
+            reappear();
+        ASSERT_FALSE(login->userPwd()->text().isEmpty());
+        tap(login->dropDownBtn());
+        ASSERT_FALSE(View::isHiddenView(login->popUpTableView()));
+        const QRectF list = UserInput::frameInWindow(login->popUpTableView());
+        auto* passwordRow = login->view()->findChild<QWidget*>("loginCellPassword");
+        ASSERT_TRUE(passwordRow);
+        const QRectF row = UserInput::frameInWindow(passwordRow);
+        EXPECT_TRUE(list.top() <= row.top() && row.bottom() <= list.bottom()) << "list top " << list.top() << " bottom " << list.bottom() << ", row top "
+                                        << row.top() << " bottom " << row.bottom();
+        for (const QPointF& point : {UserInput::centerOf(login->userPwd()), QPointF(row.left() + 20, row.center().y())}) {
+            QWidget* reached = UserInput::widgetAt(point);
+            EXPECT_TRUE(reached == login->popUpTableView() || login->popUpTableView()->isAncestorOf(reached))
+                << point.x() << "," << point.y() << " reaches " << (reached ? reached->objectName().toStdString() : "");
+        }
+        tap(login->dropDownBtn());
+    }
+}
+
 // The button a tap on a field's clear button reaches, or none: Qt draws it as a tool button
 // inside the field while it shows.
 QRectF clearButtonInWindow(const TextField* field)
@@ -275,6 +308,29 @@ TEST_F(LoginScreenTest, TheRegisterButtonShowsWhole)
     }
 }
 
+// Where a caption must shrink to leave its field room ("Пользователь"), the other shrinks with
+// it: the two rows of the form read at one size.
+TEST_F(LoginScreenTest, BothCaptionsOfTheFormReadAtOneSizeInEveryLanguage)
+{
+    for (const std::string& language : interfaceLanguages()) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        showLogin();
+        std::vector<double> sizes;
+        for (const auto& [row, key] : {std::pair{"loginCellName", "user"}, std::pair{"loginCellPassword", "pwd"}}) {
+            auto* cell = login->view()->findChild<QWidget*>(row);
+            ASSERT_TRUE(cell) << row;
+            for (const Label* label : cell->findChildren<Label*>())
+                if (label->text() == text(key))
+                    sizes.push_back(QFontInfo(label->fittedFont(label->width())).pixelSize());
+        }
+        ASSERT_EQ(sizes.size(), 2u);
+        EXPECT_EQ(sizes[0], sizes[1]);
+        takeDownStack();
+    }
+    setLanguage("en");
+}
+
 TEST_F(LoginScreenTest, LastUserSkipsTheDemoAccountAndCheckBoxesFollowTheirRules)
 {
     UserTable::UpdateUserInfo("NorvoVirtual", FamilyStandin::form("x"), "1", true, true, false);
@@ -320,6 +376,15 @@ TEST_F(LoginScreenTest, EditingRaisesTheFormAndHideKeyboardLowersIt)
         Button* below = button(name);
         ASSERT_TRUE(below) << name;
         EXPECT_FALSE(below->isVisible() && UserInput::frameInWindow(below).intersects(keyboardBar)) << name;
+    }
+    // Above the keyboard's bar the page shows as it does beside the panel, not the panel's
+    // empty dark band.
+    {
+        const QRectF bar = UserInput::frameInWindow(login->view()->findChild<QWidget*>("keyboardAccessoryBar"));
+        const QColor page = DrawnScreen::colourAt({bar.center().x(), bar.top() - 120});
+        const QColor band = DrawnScreen::colourAt({bar.center().x(), bar.top() - 20});
+        EXPECT_LT(std::abs(page.lightness() - band.lightness()), 10)
+            << "page " << page.name().toStdString() << ", band " << band.name().toStdString();
     }
     tap(button("keyboardCancelButton"));
     EXPECT_FALSE(login->isFormRaised());
@@ -505,6 +570,35 @@ TEST_F(LoginScreenTest, AutoLoginStartsOnAppearanceForTheLastUserOnly)
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(logins[0].field("user"), "bob");
     EXPECT_EQ(logins[0].field("pass"), FamilyStandin::form("bob"));
+}
+
+// A user who looks at the registration screen and comes back without registering finds the
+// form as typed, whichever way back is taken; a later return (a logout) shows the last user.
+TEST_F(LoginScreenTest, WhatWasTypedStaysWhenTheRegistrationScreenIsLeftWithoutARegistration)
+{
+    UserTable::UpdateUserInfo("Carol", FamilyStandin::form("Carol"), "1", true, true, false);
+    showLogin();
+    ASSERT_EQ(login->userName()->text(), "Carol");
+    typeInto(login->userName(), "newcomer");
+    typeInto(login->userPwd(), "typed123");
+    tap(button("keyboardCancelButton"));
+    for (const char* way : {"logonBtn", "backButton"}) {
+        SCOPED_TRACE(way);
+        tap(button("registBtn"));
+        auto* regist = qobject_cast<registViewController*>(navigation->topViewController());
+        ASSERT_TRUE(regist);
+        auto* back = navigation->view()->findChild<Button*>(way);
+        if (std::string(way) == "logonBtn")
+            back = regist->view()->findChild<Button*>(way);
+        ASSERT_TRUE(back && UserInput::waitUntilReachable(back));
+        tap(back);
+        ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == login.data(); }));
+        EXPECT_EQ(login->userName()->text(), "newcomer");
+        EXPECT_EQ(login->userPwd()->text(), "typed123");
+    }
+    reappear();
+    EXPECT_EQ(login->userName()->text(), "Carol");
+    EXPECT_EQ(login->userPwd()->text(), QString::fromStdString(FamilyStandin::password("Carol")));
 }
 
 TEST_F(LoginScreenTest, RegisterAndHelpButtonsOpenTheirScreens)

@@ -209,6 +209,30 @@ TEST_F(RegistrationTest, TheEntryHintsFitTheirFieldsInEveryLanguage)
     }
 }
 
+// Raised for the keyboard, the terms row and the buttons under it stay clear of the form's
+// last row, whichever entry is edited; lowered again they stand where they stood.
+TEST_F(RegistrationTest, WhileEditingTheTermsRowStaysClearOfTheForm)
+{
+    showRegistration();
+    auto* form = regist->view()->findChild<QWidget*>("loginTableView");
+    auto* box = regist->view()->findChild<Button*>("lookBook");
+    ASSERT_TRUE(form && box);
+    const QRectF atRest = UserInput::frameInWindow(box);
+    for (TextField* field : {regist->userName(), regist->userRePwd()}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        tap(field);
+        ASSERT_TRUE(field->isFirstResponder());
+        const QRectF raised = UserInput::frameInWindow(box);
+        EXPECT_LT(raised.top(), atRest.top());  // raised
+        EXPECT_GT(raised.top(), UserInput::frameInWindow(form).bottom());
+        // A tap on the box reaches it, not the form.
+        EXPECT_TRUE(UserInput::isReachable(box));
+    }
+    saveScreenshot(Window::mainWindow(), "account_register_editing");
+    regist->hideKeyboard();
+    EXPECT_EQ(UserInput::frameInWindow(box), atRest);
+}
+
 TEST_F(RegistrationTest, ClauseScreenShowsTheTermsAsStored)
 {
     for (const char* language : {"en", "zh-Hans"}) {

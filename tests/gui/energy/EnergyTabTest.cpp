@@ -6,6 +6,9 @@
 #include "energy/energyBarView.h"
 #include "energy/selectAirEnergViewController.h"
 
+#include "DrawnScreen.h"
+#include "UserInput.h"
+
 #include "kit/ImageView.h"
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
@@ -147,6 +150,14 @@ TEST_F(EnergyTabTest, TheUnitChoiceListsAirConditionersAndLeavingItReloads)
     ASSERT_TRUE(living);
     EXPECT_EQ(living->findChild<Label*>("unitName")->text(), QString::fromUtf8("客厅空调(客厅)"));
     EXPECT_TRUE(living->findChild<ImageView*>("unitTick"));
+    // Dark from edge to edge: beside the list and above it the page's grey texts would read too.
+    const QRectF page = UserInput::frameInWindow(choice->view());
+    for (const QPointF& point : {QPointF(page.left() + 4, page.center().y()), QPointF(page.right() - 4, page.center().y()),
+                                 QPointF(page.center().x(), page.top() + 4)}) {
+        const QColor seen = DrawnScreen::colourAt(point);
+        EXPECT_GE(DrawnScreen::contrastRatio(QColor(200, 200, 200), seen), 4.5)
+            << point.x() << "," << point.y() << " " << seen.name().toStdString();
+    }
     saveScreenshot(window(), "energy_unit_choice");
 
     // The living room's unit untaken; going back confirms and reloads with the other alone.

@@ -10,6 +10,7 @@
 #include "AirConditionerEditorViewController.h"
 #include "AirConditionerRenameViewController.h"
 #include "AttempMatchViewController.h"
+#include "EditGroupViewController.h"
 
 #include "attemperation/addGroupViewController.h"
 #include "attemperation/groupMng/attemperationMainViewController.h"
@@ -23,6 +24,11 @@
 #include "basic/Aircon.h"
 #include "basic/AirconMng.h"
 #include "network/User.h"
+
+#include <QLineEdit>
+
+#include <functional>
+#include <tuple>
 
 using homeroad::text;
 
@@ -337,3 +343,79 @@ TEST_F(GroupEditorTest, TheUnitScreensFitTheirTextsInAllLanguages)
         },
         takeDown, "textfit_setup_group_choice"));
 }
+
+// The unit screens are dark from edge to edge: no white gutter beside the list and no white
+// band above it, so the screens' grey texts (200/255) read wherever they stand.
+TEST_F(GroupEditorTest, TheUnitScreensAreDarkFromEdgeToEdge)
+{
+    ASSERT_TRUE(logInToControl());
+    const std::shared_ptr<Aircon> first = manager()->airconArr().front().front();
+    const QColor grey(200, 200, 200);
+    const std::vector<std::pair<const char*, std::function<ViewController*()>>> screens = {
+        {"unit list", [&] { return app->menuScreens().airConditionerManage(); }},
+        {"unit settings",
+         [&] {
+             auto* page = new AirConditionerEditorViewController(app->waitOverlay());
+             page->setAirConditioner(first);
+             return page;
+         }},
+        {"group choice",
+         [&] {
+             auto* choice = new AirAddGroupViewController(app->waitOverlay());
+             choice->setAir(first);
+             return choice;
+         }},
+    };
+    for (const auto& [name, make] : screens) {
+        SCOPED_TRACE(name);
+        ViewController* screen = make();
+        showOverMenu(screen);
+        const QRectF page = UserInput::frameInWindow(screen->view());
+        for (const QPointF& point : {QPointF(page.left() + 4, page.center().y()), QPointF(page.right() - 4, page.center().y()),
+                                     QPointF(page.center().x(), page.top() + 4), QPointF(page.left() + 4, page.top() + 4)}) {
+            const QColor seen = DrawnScreen::colourAt(point);
+            EXPECT_GE(DrawnScreen::contrastRatio(grey, seen), 4.5)
+                << point.x() << "," << point.y() << " " << seen.name().toStdString();
+        }
+        saveScreenshot(app->window(), QString("setup_dark_page_%1").arg(QString(name).replace(' ', '_')));
+        backToMenu();
+    }
+}
+
+// The rename field and the room-name field are drawn on their dark backdrops, with no white box
+// over part of them, and what they hold stands out from the backdrop.
+TEST_F(GroupEditorTest, TheNameFieldsAreDrawnOnTheirBackdrops)
+{
+    ASSERT_TRUE(logInToControl());
+    const std::shared_ptr<Aircon> first = manager()->airconArr().front().front();
+    const std::vector<std::tuple<const char*, std::function<ViewController*()>, const char*, const char*>> screens = {
+        {"rename",
+         [&] {
+             auto* rename = new AirConditionerRenameViewController(app->waitOverlay());
+             rename->setAirConditioner(first);
+             return rename;
+         },
+         "renameField", "textBackgroudView"},
+        {"room name", [] { return new EditGroupViewController(QString("Den")); }, "groupNameField", "imgButton"},
+    };
+    for (const auto& [name, make, fieldName, backdropName] : screens) {
+        SCOPED_TRACE(name);
+        ViewController* screen = make();
+        showOverMenu(screen);
+        auto* field = screen->view()->findChild<QWidget*>(fieldName);
+        auto* backdrop = screen->view()->findChild<QWidget*>(backdropName);
+        ASSERT_TRUE(field && backdrop);
+        const QRectF fieldArea = UserInput::frameInWindow(field);
+        const QRectF backdropArea = UserInput::frameInWindow(backdrop);
+        EXPECT_TRUE(backdropArea.contains(fieldArea));
+        const QColor underField = DrawnScreen::backgroundColour(fieldArea);
+        const QColor underBackdrop = DrawnScreen::backgroundColour(backdropArea);
+        EXPECT_LT(std::abs(underField.lightness() - underBackdrop.lightness()), 30)
+            << underField.name().toStdString() << " in a backdrop of " << underBackdrop.name().toStdString();
+        EXPECT_TRUE(waitFor([&] { return DrawnScreen::inkPixels(fieldArea, 100) > 20; }, kWaitMs))
+            << DrawnScreen::inkPixels(fieldArea, 30) << " ink pixels, " << qobject_cast<QLineEdit*>(field)->text().toStdString();
+        saveScreenshot(app->window(), QString("setup_name_field_%1").arg(QString(name).replace(' ', '_')));
+        backToMenu();
+    }
+}
+

@@ -526,6 +526,72 @@ TEST_F(SetupScreensTest, AWifiPasswordOverThirtyTwoBytesIsRefusedBeforeTheForm)
     EXPECT_EQ(module->configMessages(), 0);
 }
 
+// The network list's hint and the password screen's captions, grey as the rest of the setup
+// screens, read on the page they stand on; the password caption keeps its size in every
+// language ("Mot de passe").
+TEST_F(SetupScreensTest, TheNetworkListAndThePasswordScreenReadInEveryLanguage)
+{
+    startModule();
+    launchApp(true);
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    const auto readable = [](const Label* label) {
+        ASSERT_TRUE(label);
+        const QColor page = DrawnScreen::backgroundColour(UserInput::frameInWindow(label));
+        EXPECT_GE(DrawnScreen::contrastRatio(label->textColor(), page), 4.5)
+            << label->objectName().toStdString() << " " << label->textColor().name().toStdString() << " on "
+            << page.name().toStdString();
+    };
+    for (const std::string& language : interfaceLanguages()) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        auto* list = static_cast<findWifiViewController*>(app->menuScreens().networkList(0));
+        showOverMenu(list);
+        ASSERT_TRUE(waitFor([&] { return list->tableView()->numberOfRowsInSection(0) == 3; }, kWaitMs));
+        ASSERT_TRUE(waitFor([&] { return !list->searchingAlert() || !list->searchingAlert()->visible(); }, kWaitMs));
+        readable(list->view()->findChild<Label*>("networkHeader"));
+        backToMenu();
+        auto* screen = new WiFiPassViewController(app->waitOverlay(), APInfo("HomeNet", -40));
+        showOverMenu(screen);
+        readable(screen->titleLb());
+        const Label* caption = screen->view()->findChild<Label*>("passwordLabel");
+        readable(caption);
+        EXPECT_DOUBLE_EQ(caption->fittedFont(caption->width()).pointSizeF(), caption->font().pointSizeF());
+        EXPECT_GE(UserInput::frameInWindow(screen->textField()).left(), UserInput::frameInWindow(caption).right());
+        if (language == "fr")
+            saveScreenshot(app->window(), "provisioning_password_fr");
+        backToMenu();
+    }
+    setLanguage("en");
+}
+
+// The new-unit form's rows stand clear of the window's edges, with the page showing beside them,
+// and each type icon stands inside its row rather than on its rounded end.
+TEST_F(SetupScreensTest, TheFormsRowsStandClearOfTheWindowsEdges)
+{
+    startModule();
+    launchApp(true);
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    static const _conf_info_ conf{};
+    auto* form = new AtempBindViewController(app->waitOverlay(), APInfo("HomeNet", -40), &conf);
+    form->setAtemBindForZacOrPur(0);
+    showOverMenu(form);
+    const QRectF window = UserInput::frameInWindow(app->window());
+    for (const IndexPath& at : {IndexPath{0, 0}, IndexPath{1, 0}, IndexPath{1, 5}, IndexPath{2, 0}}) {
+        SCOPED_TRACE(std::to_string(at.section) + "/" + std::to_string(at.row));
+        TableViewCell* row = form->tableView()->cellForRowAtIndexPath(at);
+        ASSERT_TRUE(row);
+        const QRectF frame = UserInput::frameInWindow(row);
+        EXPECT_GE(frame.left() - window.left(), 8);
+        EXPECT_GE(window.right() - frame.right(), 8);
+        const QColor beside = DrawnScreen::colourAt({window.left() + 4, frame.center().y()});
+        EXPECT_GE(DrawnScreen::contrastRatio(QColor(200, 200, 200), beside), 4.5) << beside.name().toStdString();
+        if (auto* icon = row->findChild<QWidget*>("typeIcon")) {
+            EXPECT_GE(UserInput::frameInWindow(icon).left() - frame.left(), 3);
+        }
+    }
+    saveScreenshot(app->window(), "provisioning_form_margins");
+}
+
 TEST_F(SetupScreensTest, EverySetupScreenFitsItsTextsInAllLanguages)
 {
     startModule();

@@ -4,6 +4,8 @@
 // and in what reaches the cloud stand-in.
 #include "ProvisioningRoadFixture.h"
 
+#include <QTextLayout>
+
 #include "AirAddGroupViewController.h"
 #include "AirConditionerEditorViewController.h"
 #include "AirConditionerManageViewController.h"
@@ -17,6 +19,7 @@
 #include "kit/BlockAlertView.h"
 #include "kit/NavigationItem.h"
 #include "kit/ImageView.h"
+#include "kit/Label.h"
 #include "shell/mainMenuViewController.h"
 
 #include "basic/Aircon.h"
@@ -124,6 +127,28 @@ protected:
         TableViewCell* cell = table->cellForRowAtIndexPath({section, 0});
         return cell ? cell->contentView()->findChild<Label*>(name) : nullptr;
     }
+    // Opens the unit list and taps Add; in the Chinese interface also the kind chooser's button
+    // (none elsewhere). The list, or null when it did not open.
+    AirConditionerManageViewController* startAdding(int chooserButton)
+    {
+        AirConditionerManageViewController* list = openUnitList();
+        if (!list)
+            return nullptr;
+        tap(rightButton(list));
+        if (chooserButton) {
+            AlertView* chooser = nullptr;
+            const bool shown = waitFor([&] {
+                chooser = onlyAlert();
+                return chooser && chooser->tag() == AirConditionerManageViewController::kKindChooserTag;
+            }, kWaitMs);
+            EXPECT_TRUE(shown);
+            if (!shown)
+                return nullptr;
+            EXPECT_EQ(chooser->message(), QString::fromUtf8("请选择您要绑定的设备"));
+            press(chooser, chooserButton);
+        }
+        return list;
+    }
     static Button* rightButton(ViewController* screen)
     {
         for (const BarButtonItem& item : screen->navigationItem()->rightBarButtonItems())
@@ -219,17 +244,9 @@ TEST_F(UnitManagementTest, AddLeadsThroughTheTipsToTheNetworkListOfTheChosenKind
         SCOPED_TRACE(std::string(road.language) + " " + std::to_string(road.chooserButton) +
                      (road.cancelFirstTip ? " cancelled" : ""));
         setInterfaceLanguage(road.language);
-        AirConditionerManageViewController* list = openUnitList();
+        AirConditionerManageViewController* list = startAdding(road.chooserButton);
         ASSERT_TRUE(list);
-        tap(rightButton(list));
         if (road.chooserButton) {
-            AlertView* chooser = nullptr;
-            ASSERT_TRUE(waitFor([&] {
-                chooser = onlyAlert();
-                return chooser && chooser->tag() == AirConditionerManageViewController::kKindChooserTag;
-            }, kWaitMs));
-            EXPECT_EQ(chooser->message(), QString::fromUtf8("请选择您要绑定的设备"));
-            press(chooser, road.chooserButton);
             ASSERT_TRUE(alertWithTag(road.firstTipTag));
         }
         AlertView* first = nullptr;
@@ -255,6 +272,78 @@ TEST_F(UnitManagementTest, AddLeadsThroughTheTipsToTheNetworkListOfTheChosenKind
         closeApp();
         setInterfaceLanguage("en");
     }
+}
+
+// The tips of the add road speak of the machine the app runs on, not of a phone; "Wi-Fi" never
+// breaks at its hyphen; the Spanish form names a new air conditioner in full; and the Russian
+// add-group page's title has its noun.
+TEST_F(UnitManagementTest, TheAddRoadsTextsFitTheDesktopAndReadWhole)
+{
+    const struct {
+        const char* language;
+        const char* phone;
+    } kPhoneWords[] = {{"en", "phone"},   {"fr", "téléphone"}, {"it", "telefono"},
+                       {"es", "teléfono"}, {"ru", "Телефон"},   {"zh-Hans", "手机"}};
+    const char* const kTips[] = {"TipsForBindZacMessage",          "TipsForBindZacMessageFor2",
+                                 "TipsForBindPurMessageStep1",     "TipsForBindPurMessageStep2",
+                                 "TipsForBindDeskTopACMessageStep1", "TipsForBindDeskTopACMessageStep2"};
+    for (const auto& [language, phone] : kPhoneWords) {
+        SCOPED_TRACE(language);
+        setInterfaceLanguage(language);
+        for (const char* key : kTips) {
+            SCOPED_TRACE(key);
+            EXPECT_FALSE(text(key).contains(QString::fromUtf8(phone), Qt::CaseInsensitive));
+            EXPECT_FALSE(text(key).contains("Wi-Fi"));
+        }
+    }
+    setInterfaceLanguage("es");
+    EXPECT_EQ(text("NorvoACNameForBind"), QString::fromUtf8("Aire acondicionado"));
+    setInterfaceLanguage("ru");
+    EXPECT_EQ(text("newGroup"), QString::fromUtf8("Новая комната"));
+    setInterfaceLanguage("en");
+}
+
+// Each first tip of the add road, in its alert, ends every paragraph with more than a
+// character or two on its last line ("态。" stood alone under the purifier's tip).
+TEST_F(UnitManagementTest, TheFirstTipsLeaveNoWordAloneOnALine)
+{
+    const auto linesOf = [](const Label* label) {
+        QStringList lines;
+        for (const QString& paragraph : label->text().split('\n')) {
+            QTextLayout layout(paragraph, label->fittedFont(label->width()));
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(label->width());
+                lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+            }
+            layout.endLayout();
+        }
+        return lines;
+    };
+    const struct {
+        const char* language;
+        int chooserButton;  // none outside Chinese
+    } kTips[] = {{"en", 0}, {"fr", 0}, {"it", 0}, {"es", 0}, {"ru", 0}, {"zh-Hans", 1}, {"zh-Hans", 2}, {"zh-Hans", 3}};
+    for (const auto& tip : kTips) {
+        SCOPED_TRACE(std::string(tip.language) + " " + std::to_string(tip.chooserButton));
+        setInterfaceLanguage(tip.language);
+        ASSERT_TRUE(startAdding(tip.chooserButton));
+        AlertView* first = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            first = onlyAlert();
+            return first && first->tag() != AirConditionerManageViewController::kKindChooserTag;
+        }, kWaitMs));
+        const Label* message = nullptr;
+        for (const Label* shown : app->window()->findChildren<Label*>("alertMessage"))
+            if (shown->isVisible() && shown->text() == first->message())
+                message = shown;
+        ASSERT_TRUE(message);
+        for (const QString& line : linesOf(message))
+            EXPECT_GT(line.size(), 2) << line.toStdString() << " in " << message->text().toStdString();
+        press(first, 0);
+        closeApp();
+    }
+    setInterfaceLanguage("en");
 }
 
 TEST_F(UnitManagementTest, AddIsRefusedAtTheUnitLimit)
@@ -283,6 +372,25 @@ TEST_F(UnitManagementTest, ARenameReachesTheCloudAndShowsEverywhereAnEmptyOrRefu
     ASSERT_TRUE(list);
     AirConditionerEditorViewController* page = openPage(list, "A0B1C2D3E401");
     ASSERT_TRUE(page);
+    // How far each caption stands above or below its value: the same before and after the
+    // rename, whose reload reuses the rows.
+    const auto captionOffsets = [&] {
+        std::vector<double> offsets;
+        for (const auto& [section, name] : {std::pair{0, "nameValue"}, std::pair{page->groupSection(), "groupValue"},
+                                            std::pair{page->citySection(), "cityValue"}}) {
+            TableViewCell* cell = page->tableView()->cellForRowAtIndexPath({section, 0});
+            Label* value = valueOf(page->tableView(), section, name);
+            if (!cell || !value)
+                return std::vector<double>{};
+            offsets.push_back(UserInput::frameInWindow(cell->textLabel()).center().y() -
+                              UserInput::frameInWindow(value).center().y());
+        }
+        return offsets;
+    };
+    const std::vector<double> before = captionOffsets();
+    ASSERT_EQ(before.size(), 3u);
+    for (double offset : before)
+        EXPECT_LE(std::abs(offset), 3.0);
     tapCell(page->tableView()->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(waitFor([&] { return top<AirConditionerRenameViewController>() != nullptr; }, kWaitMs));
     AirConditionerRenameViewController* rename = top<AirConditionerRenameViewController>();
@@ -316,6 +424,7 @@ TEST_F(UnitManagementTest, ARenameReachesTheCloudAndShowsEverywhereAnEmptyOrRefu
     EXPECT_EQ(sent.back().field("upname"), "Study");
     EXPECT_FALSE(sent.back().field("session").empty());
     EXPECT_EQ(valueOf(page->tableView(), 0, "nameValue")->text(), "Study");
+    EXPECT_EQ(captionOffsets(), before);
     EXPECT_EQ(managerUnit("A0B1C2D3E401")->nickname(), "Study");
     ASSERT_TRUE(tableRow("A0B1C2D3E401"));
     EXPECT_EQ(tableRow("A0B1C2D3E401")->name(), "Study");
