@@ -118,10 +118,12 @@ TEST(SafeHtmlTest, PagesTooDeepGiveTheirTextAndPagesTooLargeAreRefused)
         SCOPED_TRACE(c.name);
         const SafeHtml::Result result = SafeHtml::reduce(c.page, limits);
         EXPECT_EQ(result.status, c.status);
-        if (c.status == SafeHtml::Status::Text)
+        if (c.status == SafeHtml::Status::Text) {
             EXPECT_EQ(result.text.rfind(c.text, 0), 0u) << result.text.substr(0, 80);
-        if (c.status != SafeHtml::Status::Html)
+        }
+        if (c.status != SafeHtml::Status::Html) {
             EXPECT_TRUE(result.html.empty());
+        }
         EXPECT_LE(result.html.size(), limits.maxOutputBytes);
         EXPECT_LE(result.text.size(), limits.maxTextBytes);
     }
