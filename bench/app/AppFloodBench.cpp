@@ -100,17 +100,6 @@ bool alive(pid_t pid)
     return ::waitpid(pid, &status, WNOHANG) == 0;
 }
 
-std::string settingsFor(int cloudPort, int relayPort)
-{
-    return "[cloud]\nhost=127.0.0.1\nport=" + std::to_string(cloudPort) + "\n"
-           "[relay]\ndefault_port=" + std::to_string(relayPort) + "\n"
-           "[unit]\nport=" + std::to_string(kUnitPort) + "\n"
-           "[discovery]\nport=" + std::to_string(kDiscoveryPort) + "\nbroadcast_address=127.255.255.255\n"
-           "[network]\nprobe_host_1=127.0.0.1\nprobe_host_2=127.0.0.1\nprobe_port=" + std::to_string(cloudPort) + "\n"
-           "[device]\nwifi_interface=lo\n"
-           "[location]\nenabled=0\n";
-}
-
 pid_t startProbed(const std::vector<std::string>& command, const fs::path& home, const Probe& probe)
 {
     ::mkfifo(probe.requests.c_str(), 0600);
@@ -257,7 +246,7 @@ int main(int argc, char** argv)
         devices.addUnit(kManyAccount, many);
     }
 
-    const std::string settings = settingsFor(cloud.port(), relay.port());
+    const std::string settings = standIns.appSettings(kUnitPort, kDiscoveryPort);
     const auto root = fs::temp_directory_path() / ("air-flood-" + std::to_string(::getpid()));
     std::vector<Run> results;
     std::vector<ManyRun> manyResults;

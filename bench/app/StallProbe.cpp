@@ -1,13 +1,23 @@
-// Loaded into the app process by app_flood_bench (LD_PRELOAD): once the application object
-// exists, a timer on the main thread ticks every 2 ms and notes the longest time between two
-// of its ticks, the main thread's longest stall. A thread of the probe sleeps on a named pipe
-// and answers each request: "r" starts a new measure, "s" answers the longest gap so far in
-// milliseconds (counting the gap still open) and the ticks seen, so a main thread that does
-// not turn at all shows as a growing gap rather than as no answer.
+// Loaded into the app process by app_flood_bench and app_pages_bench (LD_PRELOAD): once the
+// application object exists, a timer on the main thread ticks every 2 ms and notes the longest
+// time between two of its ticks, the main thread's longest stall. A thread of the probe sleeps
+// on a named pipe and answers each request: "r" starts a new measure, "s" answers the longest
+// gap so far in milliseconds (counting the gap still open) and the ticks seen, so a main thread
+// that does not turn at all shows as a growing gap rather than as no answer.
+// For the outside pages, the probe also does what a user does: "a" (About) and "h" (help) go
+// to the settings tab, wait until the row is within reach, start a new measure and tap the row;
+// the page counts as shown once its wait display came and went. "w" answers where that stands:
+// the state (0 under way, 1 shown, 2 no way to the row), the milliseconds from the tap to the
+// page shown, the longest stall until then and the ink pixels of the page drawn. "d" answers
+// what stands in the way (the windows, the settings tab and what a press on it reaches).
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMetaObject>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +26,11 @@
 #include <fstream>
 #include <string>
 #include <thread>
+
+// The window system's entry for mouse input (as QTest uses it): hit-testing, grabs and the
+// application's event filters all as for a real pointer.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global, Qt::MouseButtons state,
+                                      Qt::MouseButton button, QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
 
 namespace {
 
@@ -30,6 +45,191 @@ long long nowNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
+// ---- The outside pages, reached as a user reaches them
+
+constexpr int kReachBoundMs = 30000;
+constexpr int kTabRetapMs = 1000;
+
+std::atomic<int> g_pageState{0};
+std::atomic<long long> g_pageShownNs{0};
+std::atomic<long long> g_pageStallNs{0};
+std::atomic<long long> g_pageInk{0};
+
+struct Opening {
+    bool active = false;
+    bool tapped = false;
+    int row = 0;
+    QElapsedTimer sinceAsked;
+    QElapsedTimer sinceTap;
+    QElapsedTimer sinceTabTap;
+    bool waitSeen = false;
+};
+Opening g_opening;  // main thread only
+int g_inputClock = 0;
+
+QWidget* named(const QString& name)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        if (top->objectName() == name)
+            return top;
+        for (QWidget* child : top->findChildren<QWidget*>(name))
+            if (child->isVisible())
+                return child;
+    }
+    return nullptr;
+}
+
+// Whether a press at the widget's centre reaches it (nothing covers it, it is inside the window).
+bool reachable(QWidget* widget)
+{
+    if (!widget || !widget->isVisible())
+        return false;
+    QWidget* window = widget->window();
+    const QPoint centre = widget->mapTo(window, widget->rect().center());
+    if (!window->rect().contains(centre))
+        return false;
+    QWidget* hit = window->childAt(centre);
+    return hit && (hit == widget || widget->isAncestorOf(hit));
+}
+
+void tap(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    QWindow* handle = window->windowHandle();
+    if (!handle)
+        return;
+    const QPointF point = widget->mapTo(window, QPointF(widget->rect().center()));
+    const QPointF global = handle->mapToGlobal(point);
+    g_inputClock += 16;
+    qt_handleMouseEvent(handle, point, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier,
+                        g_inputClock);
+    g_inputClock += 16;
+    qt_handleMouseEvent(handle, point, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier,
+                        g_inputClock);
+}
+
+// The settings tab is the last of the menu's tabs.
+QWidget* settingsTab()
+{
+    QWidget* last = nullptr;
+    for (int i = 0; QWidget* tab = named(QString("menuTabButton%1").arg(i)); ++i)
+        last = tab;
+    return last;
+}
+
+// The row of the settings table's last section (About 0, help 2).
+QWidget* settingsRow(int row)
+{
+    QWidget* table = named("settingsTable");
+    if (!table)
+        return nullptr;
+    QWidget* found = nullptr;
+    int lastSection = -1;
+    for (QWidget* cell : table->findChildren<QWidget*>()) {
+        const QStringList parts = cell->objectName().split('_');
+        if (parts.size() != 3 || parts[0] != "settingsCell" || !cell->isVisible())
+            continue;
+        const int section = parts[1].toInt();
+        if (section > lastSection) {
+            lastSection = section;
+            found = nullptr;
+        }
+        if (section == lastSection && parts[2].toInt() == row)
+            found = cell;
+    }
+    return found;
+}
+
+// Pixels of the shown page that stand out from its corner's colour.
+long long inkOf(QWidget* page)
+{
+    const QImage image = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (image.isNull())
+        return 0;
+    const QRgb ground = image.pixel(0, 0);
+    long long ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int difference = std::abs(qRed(line[x]) - qRed(ground)) + std::abs(qGreen(line[x]) - qGreen(ground))
+                                   + std::abs(qBlue(line[x]) - qBlue(ground));
+            ink += difference > 96 ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+// One step of an opening under way, at each tick of the heartbeat.
+void followOpening(long long now)
+{
+    if (!g_opening.active)
+        return;
+    if (!g_opening.tapped) {
+        QWidget* row = settingsRow(g_opening.row);
+        if (reachable(row)) {
+            g_lastTickNs = now;
+            g_longestNs = 0;
+            g_opening.tapped = true;
+            g_opening.sinceTap.start();
+            tap(row);
+        } else if (g_opening.sinceAsked.elapsed() > kReachBoundMs) {
+            g_opening.active = false;
+            g_pageState = 2;
+        } else if (!named("settingsTable") && reachable(settingsTab()) && g_opening.sinceTabTap.elapsed() > kTabRetapMs) {
+            // Not on the settings tab yet (the menu came after the request, or the tap was early).
+            g_opening.sinceTabTap.start();
+            tap(settingsTab());
+        }
+        return;
+    }
+    QWidget* page = named("settingsAboutOursView");
+    QWidget* web = page ? page->findChild<QWidget*>("aboutWebView") : nullptr;
+    if (!web)
+        return;
+    QWidget* wait = page->findChild<QWidget*>("webWaitView");
+    if (wait) {
+        g_opening.waitSeen = true;
+        return;
+    }
+    if (!g_opening.waitSeen)
+        return;
+    g_pageShownNs = g_opening.sinceTap.nsecsElapsed();
+    g_pageStallNs = std::max(g_longestNs.load(), now - g_lastTickNs.load());
+    g_opening.active = false;
+    g_pageInk = inkOf(web);
+    g_pageState = 1;
+}
+
+void openPage(int row)
+{
+    g_pageState = 0;
+    g_opening = Opening{};
+    g_opening.active = true;
+    g_opening.row = row;
+    g_opening.sinceAsked.start();
+    g_opening.sinceTabTap.start();
+    if (!named("settingsTable") && reachable(settingsTab()))
+        tap(settingsTab());
+}
+
+QString whatIsInTheWay()
+{
+    QString text;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        text += QString("window %1 \"%2\" visible %3\n").arg(top->metaObject()->className(), top->objectName()).arg(top->isVisible());
+    QWidget* tab = settingsTab();
+    text += QString("settings tab %1, reachable %2\n").arg(tab ? tab->objectName() : "none").arg(reachable(tab));
+    if (tab) {
+        QWidget* window = tab->window();
+        const QWidget* hit = window->childAt(tab->mapTo(window, tab->rect().center()));
+        text += QString("a press on it reaches %1 \"%2\"\n").arg(hit ? hit->metaObject()->className() : "nothing", hit ? hit->objectName() : "");
+    }
+    text += QString("settings table %1\n").arg(named("settingsTable") ? "shown" : "not shown");
+    return text;
+}
+
 void startHeartbeat()
 {
     auto* timer = new QTimer(QCoreApplication::instance());
@@ -41,6 +241,7 @@ void startHeartbeat()
         while (gap > longest && !g_longestNs.compare_exchange_weak(longest, gap)) {
         }
         ++g_ticks;
+        followOpening(now);
     });
     g_lastTickNs = nowNs();
     timer->start(2);
@@ -59,6 +260,25 @@ void serve(std::string requests, std::string answers)
             if (request == 'r') {
                 g_lastTickNs = std::max(g_lastTickNs.load(), nowNs());
                 g_longestNs = 0;
+                continue;
+            }
+            if (request == 'a' || request == 'h') {
+                const int row = request == 'a' ? 0 : 2;
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [row] { openPage(row); }, Qt::QueuedConnection);
+                continue;
+            }
+            if (request == 'd') {
+                QString text;
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [&text] { text = whatIsInTheWay(); },
+                                          Qt::BlockingQueuedConnection);
+                std::ofstream out(answers);
+                out << text.toStdString() << '\n';
+                continue;
+            }
+            if (request == 'w') {
+                std::ofstream out(answers);
+                out << g_pageState.load() << ' ' << static_cast<double>(g_pageShownNs.load()) / 1e6 << ' '
+                    << static_cast<double>(g_pageStallNs.load()) / 1e6 << ' ' << g_pageInk.load() << '\n';
                 continue;
             }
             const long long open = g_lastTickNs.load() > 0 ? nowNs() - g_lastTickNs.load() : 0;
