@@ -116,7 +116,8 @@ std::vector<Page> pagesToShow()
     return pages;
 }
 
-void printSummary(const std::string& name, std::vector<double> values, int openings)
+// Stalls are judged against the goal; times to shown are only told.
+void printSummary(const std::string& name, std::vector<double> values, int openings, bool judged)
 {
     values.erase(std::remove(values.begin(), values.end(), -1.0), values.end());
     if (values.empty()) {
@@ -126,7 +127,7 @@ void printSummary(const std::string& name, std::vector<double> values, int openi
     std::sort(values.begin(), values.end());
     const double median = values[values.size() / 2];
     std::printf("  %-52s median %7.1f ms  range %7.1f .. %7.1f  (%zu/%d shown)  %s\n", name.c_str(), median, values.front(),
-                values.back(), values.size(), openings, median < kGoalMs ? "under the goal" : "OVER THE GOAL");
+                values.back(), values.size(), openings, !judged ? "" : median < kGoalMs ? "under the goal" : "OVER THE GOAL");
 }
 
 }  // namespace
@@ -220,8 +221,8 @@ int main(int argc, char** argv)
                 stalls.push_back(opening.stallMs);
                 times.push_back(opening.shownMs);
             }
-            printSummary((kind == 0 ? "About, " : "help, ") + pages[i].name, stalls, runs);
-            printSummary("  time to shown", times, runs);
+            printSummary((kind == 0 ? "About, " : "help, ") + pages[i].name, stalls, runs, true);
+            printSummary("  time to shown", times, runs, false);
         }
     }
     std::printf("  goal: stalls under %.0f ms\n", kGoalMs);
