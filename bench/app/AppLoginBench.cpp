@@ -12,10 +12,10 @@
 // network namespace:  unshare -rn bash -c 'ip link set lo up; build/bench/app/app_login_bench [runs]'
 #include "AppProcess.h"
 #include "LoggedInStandIns.h"
+#include "StallProbeClient.h"
 #include "UnitStandIn.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,33 +45,6 @@ constexpr auto kScreenBound = 60s;
 constexpr auto kAfterMenu = 2s;
 constexpr auto kPoll = 20ms;
 
-struct Probe {
-    fs::path requests;
-    fs::path answers;
-
-    // One request and its answer's two numbers.
-    std::pair<double, double> ask(char request) const
-    {
-        std::ofstream(requests) << request;
-        std::ifstream in(answers);
-        double first = -1;
-        double second = -1;
-        in >> first >> second;
-        return {first, second};
-    }
-};
-
-std::string settingsFor(int cloudPort, int relayPort)
-{
-    return "[cloud]\nhost=127.0.0.1\nport=" + std::to_string(cloudPort) + "\n"
-           "[relay]\ndefault_port=" + std::to_string(relayPort) + "\n"
-           "[unit]\nport=" + std::to_string(kUnitPort) + "\n"
-           "[discovery]\nport=" + std::to_string(kDiscoveryPort) + "\nbroadcast_address=127.255.255.255\n"
-           "[network]\nprobe_host_1=127.0.0.1\nprobe_host_2=127.0.0.1\nprobe_port=" + std::to_string(cloudPort) + "\n"
-           "[device]\nwifi_interface=lo\n"
-           "[location]\nenabled=0\n";
-}
-
 // The user remembered with the password, logging in only when the button is tapped.
 std::string rememberedUserSql()
 {
@@ -100,16 +73,10 @@ struct Start {
 
 // One start of the app in the home: the login tap once the login screen is up, until the menu is
 // drawn and 2 s after; none when a step did not come.
-Start loginOnce(const fs::path& home, const Probe& probe, const char* label)
+Start loginOnce(const fs::path& home, const StallProbeClient& probe, const char* label)
 {
     Start s;
-    ::mkfifo(probe.requests.c_str(), 0600);
-    ::mkfifo(probe.answers.c_str(), 0600);
-    const pid_t app = appprocess::start(AIR_APP_PROGRAM, {}, home,
-                                        {{"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
-                                         {"LD_PRELOAD", AIR_STALL_PROBE},
-                                         {"AIR_STALL_PROBE_REQUESTS", probe.requests.string()},
-                                         {"AIR_STALL_PROBE_ANSWERS", probe.answers.string()}});
+    const pid_t app = probe.start({AIR_APP_PROGRAM}, home);
     const auto bound = Clock::now() + kScreenBound;
     // The login screen settles (its fields filled) before the user's finger comes.
     while (probe.ask('s').second <= 0 && Clock::now() < bound)
@@ -140,18 +107,6 @@ Start loginOnce(const fs::path& home, const Probe& probe, const char* label)
     return s;
 }
 
-void printSummary(const char* name, std::vector<double> values)
-{
-    values.erase(std::remove(values.begin(), values.end(), -1.0), values.end());
-    if (values.empty()) {
-        std::printf("  %-52s no figure\n", name);
-        return;
-    }
-    std::sort(values.begin(), values.end());
-    std::printf("  %-52s median %7.1f ms   range %.1f .. %.1f\n", name, values[values.size() / 2], values.front(),
-                values.back());
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -168,30 +123,17 @@ int main(int argc, char** argv)
     config.discoveryPort = kDiscoveryPort;
     config.mac = kUnitMac;
     UnitStandIn unit(config);
-    if (!unit.start()) {
-        std::fprintf(stderr, "the unit stand-in did not start (run inside a network namespace)\n");
+    if (!standIns.startBoundUnit(unit, kAccount, "Login unit", kCity))
         return 1;
-    }
-    auto status = unit.statusData();
-    status[17] = static_cast<uint8_t>(status[17] | 0x01);  // on: the control tab shows its powered-on page
-    unit.setStatusData(status);
-    standIns.relay.addUnit(kUnitMac, kUnitAddress, kUnitPort);
-    cloudstandin::DeviceOperations::Unit bound;
-    bound.mac = kUnitMac;
-    bound.groupId = "G1";
-    bound.groupName = "Living room";
-    bound.name = "Login unit";
-    bound.city = kCity;
-    standIns.devices.addUnit(kAccount, bound);
 
-    const std::string settings = settingsFor(standIns.cloud.port(), standIns.relay.port());
+    const std::string settings = standIns.appSettings(kUnitPort, kDiscoveryPort);
     const auto root = fs::temp_directory_path() / ("air-login-" + std::to_string(::getpid()));
     std::vector<Start> empty;
     std::vector<Start> warm;
     int result = 0;
     for (int run = 0; run < runs; ++run) {
         const auto home = appprocess::makeHome(root, "app" + std::to_string(run), settings, rememberedUserSql());
-        const Probe probe{root / "requests", root / "answers"};
+        const StallProbeClient probe{root / "requests", root / "answers"};
         for (auto* starts : {&empty, &warm}) {
             if (starts == &warm && !restorePassword(home))
                 std::fprintf(stderr, "cannot restore the password\n");
@@ -211,12 +153,12 @@ int main(int argc, char** argv)
         return values;
     };
     std::printf("over %d runs:\n", runs);
-    printSummary("empty folders: longest stall, tap -> menu drawn", column(empty, &Start::stallToMenuMs));
-    printSummary("warm: longest stall, tap -> menu drawn", column(warm, &Start::stallToMenuMs));
-    printSummary("empty folders: longest stall, to 2 s after the menu", column(empty, &Start::stallWithAfterMs));
-    printSummary("warm: longest stall, to 2 s after the menu", column(warm, &Start::stallWithAfterMs));
-    printSummary("empty folders: tap -> menu drawn", column(empty, &Start::toMenuMs));
-    printSummary("warm: tap -> menu drawn", column(warm, &Start::toMenuMs));
+    appprocess::printMedianAndRange("empty folders: longest stall, tap -> menu drawn", column(empty, &Start::stallToMenuMs), "ms", 52);
+    appprocess::printMedianAndRange("warm: longest stall, tap -> menu drawn", column(warm, &Start::stallToMenuMs), "ms", 52);
+    appprocess::printMedianAndRange("empty folders: longest stall, to 2 s after the menu", column(empty, &Start::stallWithAfterMs), "ms", 52);
+    appprocess::printMedianAndRange("warm: longest stall, to 2 s after the menu", column(warm, &Start::stallWithAfterMs), "ms", 52);
+    appprocess::printMedianAndRange("empty folders: tap -> menu drawn", column(empty, &Start::toMenuMs), "ms", 52);
+    appprocess::printMedianAndRange("warm: tap -> menu drawn", column(warm, &Start::toMenuMs), "ms", 52);
     std::printf("  goal: no stall over 50 ms from the tap to the menu, warm or with empty folders\n");
     if (!std::getenv("AIR_LOGIN_BENCH_KEEP"))
         fs::remove_all(root);
