@@ -53,8 +53,8 @@ std::string rememberedUserSql()
                        "VALUES ('") + kAccount + "', '" + kPasswordForm + "', '1', '', '1', '0', '1', '1', '0');";
 }
 
-// The password back in the user's row before a warm start: with no credential store on the bench
-// the app keeps the password of a login in memory only, as it does when the store does not answer.
+// The password back in the user's row before a warm start: with no credential store answering
+// on the bench the app empties the column after the first read and remembers no password.
 bool restorePassword(const fs::path& home)
 {
     sqlite3* db = nullptr;
