@@ -54,6 +54,9 @@ run_ctest() (
   while IFS=: read -r _ name; do
     if ! only_the_leak_checker_failed "$name"; then
       echo "ctest: failed: $name"
+      # Its failed checks again, briefly, where a shortened log still shows them.
+      test_output "$name" | grep -A8 -E "(Failure|ERROR: [A-Za-z]+Sanitizer|runtime error:)" | head -80 |
+        tee Testing/Temporary/FailedChecks.log
       exit 1
     fi
     again+=("$name")

@@ -13,7 +13,7 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-noto-cjk
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   iproute2 util-linux procps stress-ng
-  xvfb xdotool qt6-qpa-plugins
+  xvfb xdotool qt6-qpa-plugins pulseaudio
   espeak-ng libespeak-ng-dev sox lame flac
   python3-dbusmock
 )

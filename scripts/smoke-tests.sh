@@ -12,9 +12,13 @@
 #      off and on, the temperature slider dragged, cloud adaptive mode ended by the weather the
 #      service answers with;
 #   7. a week timer switched off from the timer tab;
-#   8. a unit added: the settings' unit list, its two tips, the module's network list, the home
+#   8. the message centre: both messages deleted in edit mode, the tab left and opened again;
+#   9. a unit added: the settings' unit list, its two tips, the module's network list, the home
 #      network's password and the new unit's form, until the service binds the unit;
-#   9. the demo swipes: up on the login screen into the demo, down on the menu out of it.
+#  10. the demo swipes: up on the login screen into the demo, down on the menu out of it;
+#  11. the app again in Chinese, where the talking assistant answers a status question from
+#      what it knows of the unit (a private sound server gives it a microphone that hears
+#      silence; the speech stand-in hears every recording as that question).
 # Each step waits for what it leads to (a request at the cloud stand-in, a row in the app's
 # database, a screen that stopped moving) with a generous bound, never for a fixed time.
 # Pictures of the steps go to <build>/screenshots/smoke_*.png.
@@ -86,8 +90,9 @@ wait_for() {
   done
 }
 
-# ---- The virtual display, reached only through its abstract socket inside this namespace.
-Xvfb -displayfd 3 -nolisten tcp -nolisten unix -screen 0 480x800x24 3>"$RUN/display" >"$RUN/xvfb.log" 2>&1 &
+# ---- The virtual display, reached only through its abstract socket inside this namespace. It
+# is not reset when its last client leaves: the app is started a second time.
+Xvfb -displayfd 3 -noreset -nolisten tcp -nolisten unix -screen 0 480x800x24 3>"$RUN/display" >"$RUN/xvfb.log" 2>&1 &
 pids+=($!)
 wait_for "the virtual display starts" grep -q . "$RUN/display"
 export DISPLAY=":$(head -n1 "$RUN/display")"
@@ -123,7 +128,8 @@ write_app_settings "$RUN/config/norvo-air/settings.ini" "" "[interface]" "langua
 DB="$RUN/data/norvo-air/rozevuz.sqlite"
 XDG_CONFIG_HOME="$RUN/config" XDG_DATA_HOME="$RUN/data" XDG_CACHE_HOME="$RUN/cache" QT_QPA_PLATFORM=xcb \
   "$APP" >"$RUN/app.log" 2>&1 &
-pids+=($!)
+APP_PID=$!
+pids+=($APP_PID)
 find_window() { WIN=$(xdotool search --name "^Norvo Air$" 2>/dev/null | head -n1); [ -n "$WIN" ]; }
 wait_for "the app's window shows" find_window
 xdotool windowmove "$WIN" 0 0
@@ -241,7 +247,7 @@ REGIST_BUTTON_RAISED=(160 262)
 NO_UNIT_TIP_NOT_NOW=(92 346)
 NO_UNIT_TIP_BUTTONS=(30 330 260 30)  # x y width height of the tip's row of buttons
 # The control tab of an air conditioner, the extra functions and the timer tab.
-CONTROL_TAB=(40 541) TIMER_TAB=(120 541) MORE=(36 42) BACK=(32 42) TITLE_POWER=(141 42)
+CONTROL_TAB=(40 541) TIMER_TAB=(120 541) MESSAGES_TAB=(200 541) MORE=(36 42) BACK=(32 42) TITLE_POWER=(141 42)
 CURVES_SWITCH_ON_END=(285 104) CURVES_SWITCH_OFF_END=(232 104)
 MODE_BUTTON=(46 112) TEMPERATURE=(160 215) SLIDER_AT_26=(209 324) SLIDER_AT_19=(96 324)
 WEATHER_ALERT_BUTTONS=(30 322 260 34) WEATHER_ALERT_OK=(227 339)
@@ -253,6 +259,11 @@ SETTINGS_UNITS_ROW=(160 158) UNITS_ADD=(291 42)
 FIRST_TIP_BUTTONS=(30 330 260 34) FIRST_TIP_NEXT=(228 347) SECOND_TIP_BUTTONS=(30 322 260 34) SECOND_TIP_NEXT=(228 339)
 FIRST_NETWORK=(160 134) WIFI_PASSWORD_FIELD=(205 214) WIFI_PASSWORD_NEXT=(155 289) NEW_UNIT_NEXT=(165 523)
 HOME_WIFI_PASSWORD=home-wifi-42
+# The message centre: Edit (Done while editing), the first row's red minus and its Delete.
+MESSAGES_EDIT=(287 42) FIRST_MESSAGE_MINUS=(19 101) FIRST_MESSAGE_DELETE=(270 101)
+# In Chinese: a swipe to the next group's page, the speak button and the answer's bubble
+# (x y width height, below the recording panel).
+NEXT_GROUP_FROM=(260 300) NEXT_GROUP_TO=(60 300) SPEAK_BUTTON=(55 482) ANSWER_BUBBLE=(40 368 240 30)
 
 log_out() {
   click "${SETTINGS_TAB[@]}"
@@ -394,7 +405,36 @@ step "a week timer"
 open_and_switch "${TIMER_TAB[@]}" weektiming/get_weektiming timers "${TIMER_SWITCH_ON_END[@]}" "${TIMER_SWITCH_OFF_END[@]}" \
   weektiming/change_weektiming_status timer_switched_off
 
-# 8. A unit added through the module's access point, bound by the service.
+# 8. The message centre: each message deleted from edit mode (its red minus, then Delete), until
+#    none is left; the emptied list stays empty when the tab is left and opened again.
+step "the message centre"
+click_through "${MESSAGES_TAB[@]}"
+messages_stored() { [ "$(db "select count(*) from HelpMsgTbl")" -ge 1 ]; }
+wait_for "the service's messages are stored" messages_stored
+settled
+shot message_centre
+click "${MESSAGES_EDIT[@]}"
+settled
+while [ "$(db "select count(*) from HelpMsgTbl")" -ge 1 ]; do
+  left=$(db "select count(*) from HelpMsgTbl")
+  click "${FIRST_MESSAGE_MINUS[@]}"
+  settled
+  click "${FIRST_MESSAGE_DELETE[@]}"
+  one_fewer() { [ "$(db "select count(*) from HelpMsgTbl")" -lt "$left" ]; }
+  wait_for "Delete removes the message" one_fewer
+  settled
+done
+shot message_centre_after_delete
+click "${MESSAGES_EDIT[@]}"  # Done
+settled
+click_through "${CONTROL_TAB[@]}"
+menu_settled
+click_through "${MESSAGES_TAB[@]}"
+settled
+shot message_centre_reopened
+[ "$(db "select count(*) from HelpMsgTbl")" = 0 ] || fail "a deleted message came back"
+
+# 9. A unit added through the module's access point, bound by the service.
 step "adding a unit"
 click_through "${SETTINGS_TAB[@]}"
 settled
@@ -425,7 +465,7 @@ menu_settled
 shot unit_added
 log_out 3
 
-# 9. The demo: an upward swipe on the login screen, a downward one on the menu.
+# 10. The demo: an upward swipe on the login screen, a downward one on the menu.
 step "the demo swipes"
 drag 160 470 160 170
 WANT=1 wait_for "the upward swipe logs the demo account in" has_requests userauth/login "user=NorvoVirtual"
@@ -436,4 +476,49 @@ WANT=4 wait_for "the downward swipe leaves the demo" has_requests userauth/logou
 settled
 shot demo_left
 
-echo "smoke: 9 passed, 0 failed"
+# 11. The app again, in Chinese with the assistant's services and a sound server whose
+#     microphone hears silence; the speech stand-in hears each recording as "空调状态".
+step "the assistant answers a status question"
+kill "$APP_PID"
+wait "$APP_PID" 2>/dev/null || true
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
+  -L "module-native-protocol-unix auth-anonymous=1 socket=$RUN/pulse.sock" \
+  -L "module-null-source source_name=microphone" -L "module-null-sink sink_name=speaker" >"$RUN/pulse.log" 2>&1 &
+pids+=($!)
+wait_for "the sound server listens" test -S "$RUN/pulse.sock"
+start_speech_standin "$RUN"
+wait_for "the speech stand-in listens" grep -q . "$RUN/speech.log"
+write_app_settings "$RUN/config/norvo-air/settings.ini" "" "[interface]" "language=zh-Hans" "${SPEECH_SETTINGS[@]}"
+echo "---- the app again, in Chinese" >>"$RUN/app.log"
+XDG_CONFIG_HOME="$RUN/config" XDG_DATA_HOME="$RUN/data" XDG_CACHE_HOME="$RUN/cache" QT_QPA_PLATFORM=xcb \
+  PULSE_SERVER="unix:$RUN/pulse.sock" "$APP" >>"$RUN/app.log" 2>&1 &
+pids+=($!)
+WIN=""
+wait_for "the app's window shows again" find_window
+xdotool windowmove "$WIN" 0 0
+xdotool windowfocus --sync "$WIN"
+settled
+shot login_chinese
+# The remembered account with its remembered password.
+logins_before=$(requests userauth/login "user=$ACCOUNT" "pass=$(b64 "$PASSWORD")")
+click "${LOGIN_BUTTON[@]}"
+WANT=$((logins_before + 1)) wait_for "the remembered account logs in" \
+  has_requests userauth/login "user=$ACCOUNT" "pass=$(b64 "$PASSWORD")"
+menu_settled
+# The bedroom's air conditioner, one page on: its speak button is the assistant's.
+drag "${NEXT_GROUP_FROM[@]}" "${NEXT_GROUP_TO[@]}"
+menu_settled
+shot control_chinese
+# The first tap wakes the assistant, which greets; the next one records.
+spoken=$(logged "speech ended")
+click "${SPEAK_BUTTON[@]}"
+wait_for "the assistant greets" has_logged "speech ended" $((spoken + 1))
+answers=$(logged "adjust keyword request finished")
+unsent=$(logged "has no frame")
+act_until_logged "the recording is heard and answered" "adjust keyword request finished" $((answers + 1)) \
+  click "${SPEAK_BUTTON[@]}"
+"$PROBE" light "$WIN" $((BOUND * 1000)) "${ANSWER_BUBBLE[@]}" || fail "the answer's bubble did not show"
+[ "$(logged "has no frame")" = "$unsent" ] || fail "the status question was sent to the unit as a command"
+shot assistant_status_answer
+
+echo "smoke: 11 passed, 0 failed"

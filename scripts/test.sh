@@ -40,7 +40,7 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_su
 scripts/install-deps.sh || exit 1
 scripts/build.sh -DAIR_SANITIZE=ON -DAIR_BUILD_BENCH=OFF || exit 1
 
-rm -f "$BUILD_DIR/Testing/Temporary/LastTestsFailed.log" "${TSAN_DIR:-build-tsan}/failed-tests.log"
+rm -f "$BUILD_DIR/Testing/Temporary/LastTestsFailed.log" "$BUILD_DIR/Testing/Temporary/FailedChecks.log" "${TSAN_DIR:-build-tsan}/failed-tests.log"
 
 stage "layer check" bash scripts/check-layers.sh
 stage "fixed-wait lint" bash scripts/lint-fixed-waits.sh
@@ -61,6 +61,10 @@ if [ "${#failed[@]}" -gt 0 ]; then
   if [ -s "$BUILD_DIR/Testing/Temporary/LastTestsFailed.log" ]; then
     echo "==== ctest failures"
     cat "$BUILD_DIR/Testing/Temporary/LastTestsFailed.log"
+  fi
+  if [ -s "$BUILD_DIR/Testing/Temporary/FailedChecks.log" ]; then
+    echo "==== the failed checks"
+    cat "$BUILD_DIR/Testing/Temporary/FailedChecks.log"
   fi
   echo "test: FAILED stages:"
   printf '  %s\n' "${failed[@]}"

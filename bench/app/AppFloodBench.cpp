@@ -14,6 +14,7 @@
 // network namespace:  unshare -rn bash -c 'ip link set lo up; build/bench/app/app_flood_bench [runs]'
 #include "AppProcess.h"
 #include "LoggedInStandIns.h"
+#include "StallProbeClient.h"
 #include "UnitStandIn.h"
 
 #include <sqlite3.h>
@@ -63,27 +64,6 @@ constexpr auto kSettle = 3s;
 // The cloud's week-timer answer takes this long, so that requests made meanwhile overlap.
 constexpr auto kTimerListDelay = 20ms;
 
-struct Probe {
-    fs::path requests;
-    fs::path answers;
-
-    void send(char request) const
-    {
-        std::ofstream out(requests);
-        out << request;
-    }
-    void restart() const { send('r'); }
-    double longestStallMs() const
-    {
-        send('s');
-        std::ifstream in(answers);
-        double ms = -1;
-        long long ticks = 0;
-        in >> ms >> ticks;
-        return ms;
-    }
-};
-
 double rssMiB(pid_t pid)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -98,18 +78,6 @@ bool alive(pid_t pid)
 {
     int status = 0;
     return ::waitpid(pid, &status, WNOHANG) == 0;
-}
-
-pid_t startProbed(const std::vector<std::string>& command, const fs::path& home, const Probe& probe)
-{
-    ::mkfifo(probe.requests.c_str(), 0600);
-    ::mkfifo(probe.answers.c_str(), 0600);
-    std::vector<std::string> arguments(command.begin() + 1, command.end());
-    return appprocess::start(command.front(), arguments, home,
-                             {{"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
-                              {"LD_PRELOAD", AIR_STALL_PROBE},
-                              {"AIR_STALL_PROBE_REQUESTS", probe.requests.string()},
-                              {"AIR_STALL_PROBE_ANSWERS", probe.answers.string()}});
 }
 
 // The week-timer list requests as the cloud sees them.
@@ -170,18 +138,6 @@ double fileKiB(const fs::path& file)
     return error ? 0.0 : static_cast<double>(size) / 1024.0;
 }
 
-void printSummary(const char* name, std::vector<double> values, const char* unit)
-{
-    values.erase(std::remove(values.begin(), values.end(), -1.0), values.end());
-    if (values.empty()) {
-        std::printf("  %-44s no figure\n", name);
-        return;
-    }
-    std::sort(values.begin(), values.end());
-    std::printf("  %-44s median %9.1f %s   range %.1f .. %.1f\n", name, values[values.size() / 2], unit, values.front(),
-                values.back());
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -219,21 +175,9 @@ int main(int argc, char** argv)
     config.discoveryPort = kDiscoveryPort;
     config.mac = kUnitMac;
     UnitStandIn unit(config);
-    if (!unit.start()) {
-        std::fprintf(stderr, "the unit stand-in did not start (run inside a network namespace)\n");
+    if (!standIns.startBoundUnit(unit, kAccount, "Flooded unit", kCity))
         return 1;
-    }
     auto status = unit.statusData();
-    status[17] = static_cast<uint8_t>(status[17] | 0x01);  // on: the control tab shows its powered-on page
-    unit.setStatusData(status);
-    relay.addUnit(kUnitMac, kUnitAddress, kUnitPort);
-    cloudstandin::DeviceOperations::Unit bound;
-    bound.mac = kUnitMac;
-    bound.groupId = "G1";
-    bound.groupName = "Living room";
-    bound.name = "Flooded unit";
-    bound.city = kCity;
-    devices.addUnit(kAccount, bound);
     for (int i = 0; i < kManyUnits; ++i) {
         char mac[16];
         std::snprintf(mac, sizeof mac, "d1%010x", i);
@@ -255,10 +199,10 @@ int main(int argc, char** argv)
         Run r;
         const auto home = appprocess::makeHome(root, "app" + std::to_string(run), settings,
                                                appprocess::returningUserSql(kAccount, kPasswordForm));
-        const Probe probe{root / ("requests" + std::to_string(run)), root / ("answers" + std::to_string(run))};
+        const StallProbeClient probe{root / ("requests" + std::to_string(run)), root / ("answers" + std::to_string(run))};
         // The last run's app has gone from both links.
         relay.waitUntil([&] { return unit.connectionCount() == 0 && relay.openClientCount() == 0; }, kLinkWait);
-        const pid_t app = startProbed({AIR_APP_PROGRAM}, home, probe);
+        const pid_t app = probe.start({AIR_APP_PROGRAM}, home);
         if (!unit.waitForConnections(1, kLinkWait) || !relay.waitForOpenClients(1, kLinkWait)) {
             std::fprintf(stderr, "run %d: the app did not link its unit and the relay\n", run + 1);
             appprocess::stop(app);
@@ -336,9 +280,9 @@ int main(int argc, char** argv)
         ManyRun m;
         const auto manyHome = appprocess::makeHome(root, "many" + std::to_string(run), settings,
                                                    appprocess::returningUserSql(kManyAccount, kPasswordForm));
-        const Probe manyProbe{root / ("many-requests" + std::to_string(run)), root / ("many-answers" + std::to_string(run))};
+        const StallProbeClient manyProbe{root / ("many-requests" + std::to_string(run)), root / ("many-answers" + std::to_string(run))};
         const int clientsBefore = relay.acceptedCount();
-        const pid_t many = startProbed({AIR_APP_PROGRAM}, manyHome, manyProbe);
+        const pid_t many = manyProbe.start({AIR_APP_PROGRAM}, manyHome);
         // As prlimit --nofile=1024 would (which would take the probe's preload with it): the
         // app opens a handful of files before this.
         const rlimit files{kOpenFileLimit, kOpenFileLimit};
@@ -377,19 +321,19 @@ int main(int argc, char** argv)
         return values;
     };
     std::printf("over %zu runs:\n", results.size());
-    printSummary("burst: longest main-thread stall", column(&Run::burstStallMs), "ms");
-    printSummary("burst: resident memory growth", column(&Run::burstGrowthMiB), "MiB");
-    printSummary("burst: seconds to send (into socket buffers)", column(&Run::burstSendSeconds), "s");
-    printSummary("steady 200/s: longest stall", column(&Run::steadyStallMs), "ms");
-    printSummary("timer pushes: longest stall", column(&Run::timerStallMs), "ms");
-    printSummary("timer pushes: list requests", column(&Run::timerRequests), "");
-    printSummary("timer pushes: most list requests at once", column(&Run::timerMostUnderWay), "");
-    printSummary("texts: largest log (both files)", column(&Run::logLargestKiB), "KiB");
-    printSummary("texts: longest stall", column(&Run::textStallMs), "ms");
+    appprocess::printMedianAndRange("burst: longest main-thread stall", column(&Run::burstStallMs), "ms");
+    appprocess::printMedianAndRange("burst: resident memory growth", column(&Run::burstGrowthMiB), "MiB");
+    appprocess::printMedianAndRange("burst: seconds to send (into socket buffers)", column(&Run::burstSendSeconds), "s");
+    appprocess::printMedianAndRange("steady 200/s: longest stall", column(&Run::steadyStallMs), "ms");
+    appprocess::printMedianAndRange("timer pushes: longest stall", column(&Run::timerStallMs), "ms");
+    appprocess::printMedianAndRange("timer pushes: list requests", column(&Run::timerRequests), "");
+    appprocess::printMedianAndRange("timer pushes: most list requests at once", column(&Run::timerMostUnderWay), "");
+    appprocess::printMedianAndRange("texts: largest log (both files)", column(&Run::logLargestKiB), "KiB");
+    appprocess::printMedianAndRange("texts: longest stall", column(&Run::textStallMs), "ms");
     std::vector<double> manyStalls;
     for (const auto& m : manyResults)
         manyStalls.push_back(m.stallMs);
-    printSummary("1000 units: stall over 10 s after the start", manyStalls, "ms");
+    appprocess::printMedianAndRange("1000 units: stall over 10 s after the start", manyStalls, "ms");
     std::printf("  goals: stalls under 200 ms, growth under 50 MiB, one timer-list request at once\n");
     std::filesystem::remove_all(root);
     unit.stop();

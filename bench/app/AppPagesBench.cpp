@@ -13,12 +13,12 @@
 #include "AppProcess.h"
 #include "HostileDocuments.h"
 #include "LoggedInStandIns.h"
+#include "StallProbeClient.h"
 #include "UnitStandIn.h"
 
 #include "DocumentOperations.h"
 #include "PublicPages.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,50 +63,35 @@ struct Opening {
     long long ink = 0;
 };
 
-class Probe {
-public:
-    Probe(fs::path requests, fs::path answers) : m_requests(std::move(requests)), m_answers(std::move(answers)) {}
-
-    const fs::path& requests() const { return m_requests; }
-    const fs::path& answers() const { return m_answers; }
-    void send(char request) const
-    {
-        std::ofstream out(m_requests);
-        out << request;
-    }
-    // Taps the row (About or help) and waits until the page is shown or there is no way to it.
-    Opening open(char row) const
-    {
-        send(row);
-        Opening opening;
-        const auto begun = Clock::now();
-        while (Clock::now() - begun < kShownBound) {
-            std::this_thread::sleep_for(kPoll);
-            send('w');
-            int state = -1;
-            {
-                std::ifstream in(m_answers);
-                in >> state >> opening.shownMs >> opening.stallMs >> opening.ink;
-            }
-            if (state == 1) {
-                opening.shown = true;
-                return opening;
-            }
-            if (state == 2) {
-                send('d');
-                std::ifstream what(m_answers);
-                std::printf("no way to the row:\n%s", std::string(std::istreambuf_iterator<char>(what), {}).c_str());
-                break;
-            }
+// Has the probe tap the row (About or help) and waits until the page is shown or there is no
+// way to it.
+Opening openPage(const StallProbeClient& probe, char row)
+{
+    probe.send(row);
+    Opening opening;
+    const auto begun = Clock::now();
+    while (Clock::now() - begun < kShownBound) {
+        std::this_thread::sleep_for(kPoll);
+        probe.send('w');
+        int state = -1;
+        {
+            std::ifstream in(probe.answers);
+            in >> state >> opening.shownMs >> opening.stallMs >> opening.ink;
         }
-        opening.stallMs = opening.shownMs = -1;
-        return opening;
+        if (state == 1) {
+            opening.shown = true;
+            return opening;
+        }
+        if (state == 2) {
+            probe.send('d');
+            std::ifstream what(probe.answers);
+            std::printf("no way to the row:\n%s", std::string(std::istreambuf_iterator<char>(what), {}).c_str());
+            break;
+        }
     }
-
-private:
-    fs::path m_requests;
-    fs::path m_answers;
-};
+    opening.stallMs = opening.shownMs = -1;
+    return opening;
+}
 
 std::vector<Page> pagesToShow()
 {
@@ -151,18 +136,8 @@ int main(int argc, char** argv)
     config.discoveryPort = kDiscoveryPort;
     config.mac = kUnitMac;
     UnitStandIn lanUnit(config);
-    if (!lanUnit.start()) {
-        std::fprintf(stderr, "the unit stand-in did not start (run inside a network namespace)\n");
+    if (!standIns.startBoundUnit(lanUnit, kAccount, "Living room unit", kCity))
         return 1;
-    }
-    standIns.relay.addUnit(kUnitMac, kUnitAddress, kUnitPort);
-    cloudstandin::DeviceOperations::Unit unit;
-    unit.mac = kUnitMac;
-    unit.groupId = "G1";
-    unit.groupName = "Living room";
-    unit.name = "Living room unit";
-    unit.city = kCity;
-    standIns.devices.addUnit(kAccount, unit);
 
     const std::vector<Page> pages = pagesToShow();
     std::string ownAbout;
@@ -183,9 +158,7 @@ int main(int argc, char** argv)
                 // A fresh app for each opening: each page meets an app that showed none before.
                 const std::string name = "r" + std::to_string(run) + "p" + std::to_string(i) + "k" + std::to_string(kind);
                 const auto home = appprocess::makeHome(root, name, settings, appprocess::returningUserSql(kAccount, kPasswordForm));
-                const Probe probe(root / (name + "-requests"), root / (name + "-answers"));
-                ::mkfifo(probe.requests().c_str(), 0600);
-                ::mkfifo(probe.answers().c_str(), 0600);
+                const StallProbeClient probe{root / (name + "-requests"), root / (name + "-answers")};
                 if (kind == 0) {
                     publicPages.setPage(kAboutPath, page.html.empty() ? ownAbout : page.html, kHtml);
                 } else {
@@ -194,13 +167,8 @@ int main(int argc, char** argv)
                     publicPages.setPage(path, page.html.empty() ? ownAbout : page.html, kHtml);
                     documents.setNewest(kHelpLanguage, {std::to_string(++documentId), cloud.baseAddress() + path});
                 }
-                const pid_t app = appprocess::start(AIR_APP_PROGRAM, {}, home,
-                                                    {{"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
-                                                     {"LC_ALL", "en_US.UTF-8"},
-                                                     {"LD_PRELOAD", AIR_STALL_PROBE},
-                                                     {"AIR_STALL_PROBE_REQUESTS", probe.requests().string()},
-                                                     {"AIR_STALL_PROBE_ANSWERS", probe.answers().string()}});
-                const Opening opening = probe.open(kind == 0 ? 'a' : 'h');
+                const pid_t app = probe.start({AIR_APP_PROGRAM}, home, {{"LC_ALL", "en_US.UTF-8"}});
+                const Opening opening = openPage(probe, kind == 0 ? 'a' : 'h');
                 appprocess::stop(app);
                 results[i][kind].push_back(opening);
                 std::printf("run %d: %-52s %-5s %s: stall %7.1f ms, shown after %7.1f ms, %lld ink pixels\n", run + 1,

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +89,19 @@ inline pid_t start(const std::string& program, const std::vector<std::string>& a
     argv.push_back(nullptr);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
+}
+
+// One figure over the runs: its median and range, the runs that gave none (-1) left out.
+inline void printMedianAndRange(const char* name, std::vector<double> values, const char* unit, int nameWidth = 44)
+{
+    values.erase(std::remove(values.begin(), values.end(), -1.0), values.end());
+    if (values.empty()) {
+        std::printf("  %-*s no figure\n", nameWidth, name);
+        return;
+    }
+    std::sort(values.begin(), values.end());
+    std::printf("  %-*s median %9.1f %s   range %.1f .. %.1f\n", nameWidth, name, values[values.size() / 2], unit,
+                values.front(), values.back());
 }
 
 // Ends a program this benchmark started.

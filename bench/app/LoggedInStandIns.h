@@ -10,6 +10,7 @@
 #include "DeviceOperations.h"
 #include "RelayStandIn.h"
 #include "SleepLineOperations.h"
+#include "UnitStandIn.h"
 #include "WeatherOperation.h"
 #include "WeekTimingOperations.h"
 
@@ -28,7 +29,7 @@ struct LoggedInStandIns {
         return false;
     }
 
-    // The app's settings that point it at these stand-ins, and at units on loopback at these ports.
+    // The app's settings for these stand-ins and the LAN unit's ports, every peer on loopback.
     std::string appSettings(int unitPort, int discoveryPort) const
     {
         const std::string cloudPort = std::to_string(cloud.port());
@@ -39,6 +40,29 @@ struct LoggedInStandIns {
                "[network]\nprobe_host_1=127.0.0.1\nprobe_host_2=127.0.0.1\nprobe_port=" + cloudPort + "\n"
                "[device]\nwifi_interface=lo\n"
                "[location]\nenabled=0\n";
+    }
+
+    // Starts the unit powered on (the control tab shows its powered-on page), reachable through
+    // the relay too and bound to the account in one group; false, and told, when it did not start.
+    bool startBoundUnit(UnitStandIn& unit, const std::string& account, const std::string& name, const std::string& city)
+    {
+        if (!unit.start()) {
+            std::fprintf(stderr, "the unit stand-in did not start (run inside a network namespace)\n");
+            return false;
+        }
+        auto status = unit.statusData();
+        status[17] = static_cast<uint8_t>(status[17] | 0x01);
+        unit.setStatusData(status);
+        const auto& config = unit.config();
+        relay.addUnit(config.mac, config.address, config.unitPort);
+        cloudstandin::DeviceOperations::Unit bound;
+        bound.mac = config.mac;
+        bound.groupId = "G1";
+        bound.groupName = "Living room";
+        bound.name = name;
+        bound.city = city;
+        devices.addUnit(account, bound);
+        return true;
     }
 
     cloudstandin::CloudStandin cloud;

@@ -433,12 +433,17 @@ TEST_F(ManagerRunnerTest, ACommandWhoseScreenGoesAtOnceStillReachesTheUnit)
 {
     auto placed = placeUnits(1);
     UnitStandIn& unit = *placed[0].first;
-    const auto commandsSince = [&unit](size_t from) {
-        size_t count = 0;
-        const auto messages = unit.receivedMessages();
-        for (size_t i = from; i < messages.size(); ++i)
-            count += messages[i].size() > 80 && be32(messages[i].data()) == kCommandMessage;
-        return count;
+    // Waits, message by message, for a command to reach the unit after index `from`. Nothing
+    // else is in flight then: the round before ended when its own command had arrived.
+    const auto commandArrivedSince = [&unit](size_t from) {
+        for (size_t next = from;;) {
+            const auto messages = unit.receivedMessages();
+            for (; next < messages.size(); ++next)
+                if (messages[next].size() > 80 && be32(messages[next].data()) == kCommandMessage)
+                    return true;
+            if (!unit.waitForMessages(next + 1, kWait))
+                return false;
+        }
     };
     constexpr int kRounds = 30;
     int reached = 0;
@@ -454,9 +459,7 @@ TEST_F(ManagerRunnerTest, ACommandWhoseScreenGoesAtOnceStillReachesTheUnit)
         AirconCMDThreadFunction::deallocAirconCMDThreadFunction();
         screen.reset();
         AirconCMDThreadFunction::waitForCommandThreads();
-        // A query written after the command on the same link has arrived: so has the command.
-        ASSERT_TRUE(laterQueryArrived(*placed[0].second, unit, unit.receivedMessages().size()));
-        reached += commandsSince(before) >= 1 ? 1 : 0;
+        reached += commandArrivedSince(before) ? 1 : 0;
         std::lock_guard lock(log->mutex);
         ASSERT_FALSE(log->events.empty());
         EXPECT_EQ(log->events.back(), "gone");  // nothing came after the screen went

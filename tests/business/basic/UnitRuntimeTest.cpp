@@ -444,7 +444,8 @@ namespace {
 
 // Holds the first thread that logs a line containing `at` until another thread logs a line
 // containing one of `until` (or a generous bound passes): what another thread does between
-// two steps of the held one then happens there every time, not only on a busy machine.
+// two steps of the held one then happens there nearly every time, not only on a busy machine.
+// When the other thread got there first, there is nothing to hold for and the thread goes on.
 class HoldAtLogLine {
 public:
     HoldAtLogLine(std::string at, std::vector<std::string> until) : m_at(std::move(at)), m_until(std::move(until))
@@ -455,11 +456,12 @@ public:
     HoldAtLogLine(const HoldAtLogLine&) = delete;
     HoldAtLogLine& operator=(const HoldAtLogLine&) = delete;
 
-    // A thread was held, and the awaited line came while it was.
-    bool heldUntilReleased() const
+    // The awaited line came before the held thread went on: while it was held, or before it
+    // reached its line at all. False when the bound ended the hold.
+    bool otherThreadPassedFirst() const
     {
         std::lock_guard lock(m_mutex);
-        return m_held && m_releasedWhileHeld;
+        return m_held ? m_releasedWhileHeld : m_released;
     }
 
 private:
@@ -473,7 +475,7 @@ private:
                 m_changed.notify_all();
                 return;
             }
-        if (m_held || line.find(m_at) == std::string::npos)
+        if (m_held || m_released || line.find(m_at) == std::string::npos)
             return;
         m_held = true;
         m_released = false;
@@ -537,7 +539,7 @@ TEST_F(UnitRuntimeTest, LeavingTheLanLeavesNoOwnLinkOpenWhateverTheReportThreadD
                 NotificationCenter::defaultCenter().post(Aircon::kWiFiDisconnected);
             else
                 unit->HeartCheck();  // still no answer: off the LAN
-            EXPECT_TRUE(hold.heldUntilReleased());
+            EXPECT_TRUE(hold.otherThreadPassedFirst());
         }
         EXPECT_FALSE(unit->isLocalMachine());
         if (c.onServer) {

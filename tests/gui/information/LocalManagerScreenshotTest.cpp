@@ -78,8 +78,9 @@ TEST_F(LocalManagerScreenshotTest, TheAppsShownWindowsAreComposedWhereTheyStandT
     // Where no window stands the screen is black.
     const QRect area = primary->geometry();
     const QPoint outside(area.right() - 1, area.bottom() - 1);
-    if (!screen->geometry().contains(outside) && !probe.geometry().contains(outside))
+    if (!screen->geometry().contains(outside) && !probe.geometry().contains(outside)) {
         EXPECT_EQ(at(shot, outside), QColor(Qt::black));
+    }
 
     // A window that no longer shows is not in the picture.
     probe.hide();
