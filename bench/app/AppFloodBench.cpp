@@ -147,7 +147,6 @@ int main(int argc, char** argv)
     if (!standIns.start())
         return 1;
     auto& cloud = standIns.cloud;
-    auto& accounts = standIns.accounts;
     auto& devices = standIns.devices;
     auto& relay = standIns.relay;
     TimerListCount timerLists;
@@ -165,16 +164,10 @@ int main(int argc, char** argv)
             return reply;
         });
     }
-    accounts.addAccount(kAccount, {kPasswordForm, "1", "", ""});
-    accounts.addAccount(kManyAccount, {kPasswordForm, "1", "", ""});
-    accounts.setRelayServer("127.0.0.1", relay.port());
+    standIns.addAccount(kAccount, kPasswordForm);
+    standIns.addAccount(kManyAccount, kPasswordForm);
 
-    UnitStandIn::Config config;
-    config.address = kUnitAddress;
-    config.unitPort = kUnitPort;
-    config.discoveryPort = kDiscoveryPort;
-    config.mac = kUnitMac;
-    UnitStandIn unit(config);
+    UnitStandIn unit(LoggedInStandIns::lanUnit(kUnitAddress, kUnitMac, kUnitPort, kDiscoveryPort));
     if (!standIns.startBoundUnit(unit, kAccount, "Flooded unit", kCity))
         return 1;
     auto status = unit.statusData();

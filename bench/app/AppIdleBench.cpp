@@ -289,19 +289,13 @@ int main(int argc, char** argv)
     if (!standIns.start())
         return 1;
     auto& cloud = standIns.cloud;
-    auto& accounts = standIns.accounts;
     auto& devices = standIns.devices;
     auto& relay = standIns.relay;
-    accounts.addAccount(kAccount, {kPasswordForm, "1", "", ""});
-    accounts.setRelayServer("127.0.0.1", relay.port());
+    standIns.addAccount(kAccount, kPasswordForm);
     std::vector<std::unique_ptr<UnitStandIn>> units;
     for (int i = 0; i < kUnits; ++i) {
-        UnitStandIn::Config config;
-        config.address = unitAddress(i);
-        config.unitPort = kUnitPort;
-        config.discoveryPort = kDiscoveryPort;
-        config.mac = unitMac(i);
-        units.push_back(std::make_unique<UnitStandIn>(config));
+        units.push_back(std::make_unique<UnitStandIn>(
+            LoggedInStandIns::lanUnit(unitAddress(i), unitMac(i), kUnitPort, kDiscoveryPort)));
         if (!units.back()->start()) {
             std::fprintf(stderr, "unit stand-in %d did not start (run inside a network namespace)\n", i);
             return 1;

@@ -115,14 +115,8 @@ int main(int argc, char** argv)
     LoggedInStandIns standIns(kCity);
     if (!standIns.start())
         return 1;
-    standIns.accounts.addAccount(kAccount, {kPasswordForm, "1", "", ""});
-    standIns.accounts.setRelayServer("127.0.0.1", standIns.relay.port());
-    UnitStandIn::Config config;
-    config.address = kUnitAddress;
-    config.unitPort = kUnitPort;
-    config.discoveryPort = kDiscoveryPort;
-    config.mac = kUnitMac;
-    UnitStandIn unit(config);
+    standIns.addAccount(kAccount, kPasswordForm);
+    UnitStandIn unit(LoggedInStandIns::lanUnit(kUnitAddress, kUnitMac, kUnitPort, kDiscoveryPort));
     if (!standIns.startBoundUnit(unit, kAccount, "Login unit", kCity))
         return 1;
 

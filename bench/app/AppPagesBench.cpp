@@ -126,16 +126,10 @@ int main(int argc, char** argv)
     auto& cloud = standIns.cloud;
     cloudstandin::PublicPages publicPages(cloud);
     cloudstandin::DocumentOperations documents(cloud);
-    standIns.accounts.addAccount(kAccount, {kPasswordForm, "1", "", ""});
-    standIns.accounts.setRelayServer("127.0.0.1", standIns.relay.port());
+    standIns.addAccount(kAccount, kPasswordForm);
     // One unit bound to the account, as for a user who uses the app (none would bring the
     // guide to adding one over the menu).
-    UnitStandIn::Config config;
-    config.address = kUnitAddress;
-    config.unitPort = kUnitPort;
-    config.discoveryPort = kDiscoveryPort;
-    config.mac = kUnitMac;
-    UnitStandIn lanUnit(config);
+    UnitStandIn lanUnit(LoggedInStandIns::lanUnit(kUnitAddress, kUnitMac, kUnitPort, kDiscoveryPort));
     if (!standIns.startBoundUnit(lanUnit, kAccount, "Living room unit", kCity))
         return 1;
 

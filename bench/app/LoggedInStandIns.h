@@ -42,6 +42,24 @@ struct LoggedInStandIns {
                "[location]\nenabled=0\n";
     }
 
+    // An account the app logs in to; the service names these stand-ins' relay to it.
+    void addAccount(const std::string& account, const std::string& passwordForm)
+    {
+        accounts.addAccount(account, {passwordForm, "1", "", ""});
+        accounts.setRelayServer("127.0.0.1", relay.port());
+    }
+
+    // A unit on the LAN (loopback) at that address, answering on those ports.
+    static UnitStandIn::Config lanUnit(const std::string& address, const std::string& mac, int unitPort, int discoveryPort)
+    {
+        UnitStandIn::Config config;
+        config.address = address;
+        config.unitPort = unitPort;
+        config.discoveryPort = discoveryPort;
+        config.mac = mac;
+        return config;
+    }
+
     // Starts the unit powered on (the control tab shows its powered-on page), reachable through
     // the relay too and bound to the account in one group; false, and told, when it did not start.
     bool startBoundUnit(UnitStandIn& unit, const std::string& account, const std::string& name, const std::string& city)
