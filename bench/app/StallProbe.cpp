@@ -56,7 +56,8 @@ long long nowNs()
 
 // ---- The outside pages, reached as a user reaches them
 
-constexpr int kReachBoundMs = 30000;
+// From the request, the app's own start and login included: generous, as a loaded machine needs.
+constexpr int kReachBoundMs = 120000;
 constexpr int kTabRetapMs = 1000;
 
 std::atomic<int> g_pageState{0};
