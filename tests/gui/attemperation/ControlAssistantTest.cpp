@@ -4,6 +4,7 @@
 #include "ControlScreenFixture.h"
 #include "UIUtil.h"
 
+#include "AssistantTimings.h"
 #include "NorvoSpirit.h"
 #include "SpiritArtwork.h"
 #include "VLKAdditions.h"
@@ -278,6 +279,10 @@ TEST_F(ControlAssistantTest, TheAssistantExistsOnlyInTheChineseInterface)
 
 TEST_F(ControlAssistantTest, ABubbleHidesThePageUnderItAndIsFilledWithinItsRoundedBorder)
 {
+    // The assistant's own timings: the greeting's bubble stands at full strength for its whole
+    // 5 s, which a busy machine's main thread does not miss (the suite's shortened stay could
+    // end between two of the wait's looks).
+    AssistantTimings::setScaleForTests(1.0);
     attemperationMainViewController* screen = readyInChinese();
     ASSERT_TRUE(screen);
     switchOn(screen);
