@@ -1,10 +1,14 @@
 // The message centre's refresh as the user's screen runs it, against a plain floor in the same
 // run, at 100, 1,000 and 10,000 rows (half unit alarms, half information messages, in the
 // local database). The centre's refresh reads both lists through the app's store and reloads
-// its table; the floor reads the same rows with one plain SQLite statement per table and fills
-// a QListWidget of the same size with the same texts. Each clock stops after the window has
-// painted. The two alternate run by run. Prints medians in microseconds, the ratio to the
-// floor, the cells the table holds (bounded by the screen) and the growth from 100 rows.
+// its table, which makes cells only for the rows in its band; the floor counts both lists with
+// one plain SQLite statement per table (the length a scrolled list needs), reads the texts of
+// the rows a screen of the table's size shows with a limited statement, and fills a QListWidget
+// of that size with them. The floor leaves out what the screen adds to a plain list: the rows
+// just outside the screen kept ready for a scroll, the unread marks, the per-row layout and a
+// scroll range over the whole list. Each clock stops after the window has painted. The two
+// alternate run by run. Prints medians in microseconds, the ratio to the floor, the rows the
+// floor fills, the cells the table holds (bounded by the screen) and the growth from 100 rows.
 #include "ScreenBenchApp.h"
 #include "BenchStats.h"
 #include "informationViewController.h"
@@ -28,6 +32,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -60,46 +65,76 @@ QString column(sqlite3_stmt* statement, int index)
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, index)));
 }
 
-// The floor: the same rows read with a plain statement per table and shown in a plain list.
+// The floor: the lists counted with a plain statement per table, and the rows a screen shows
+// read and shown in a plain list of the screen's size.
 class PlainList {
 public:
-    explicit PlainList(const std::vector<std::string>& macs) : m_macs(macs)
+    PlainList(const std::vector<std::string>& macs, QSize size, int rowsShown) : m_macs(macs), m_rowsShown(rowsShown)
     {
-        m_list.setFixedSize(320, 568);
+        m_list.setFixedSize(size);
         m_list.setUniformItemSizes(true);
         m_list.show();
+        for (std::size_t i = 0; i < m_macs.size(); ++i)
+            m_macList += i ? ",?" : "?";
     }
     ~PlainList() { sqlite3_close(m_db); }
+    PlainList(const PlainList&) = delete;
+    PlainList& operator=(const PlainList&) = delete;
 
+    // The rows both lists hold, or -1 when the database cannot be read.
     int refresh()
     {
         // Opened once the app's store has made the database file.
         if (!m_db && sqlite3_open_v2(TableOperation::databasePath().c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             return -1;
         m_list.clear();
-        std::string alarms = "select devname, errmsg, reporttime from Alarm where reso = '0' and devmac in (";
-        for (std::size_t i = 0; i < m_macs.size(); ++i)
-            alarms += i ? ",?" : "?";
-        alarms += ") order by rowid";
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(m_db, alarms.c_str(), -1, &statement, nullptr);
-        for (std::size_t i = 0; i < m_macs.size(); ++i)
-            sqlite3_bind_text(statement, int(i + 1), m_macs[i].c_str(), -1, SQLITE_STATIC);
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            m_list.addItem(column(statement, 0) + " " + column(statement, 1) + "\n" + column(statement, 2));
-        sqlite3_finalize(statement);
-        sqlite3_prepare_v2(m_db, "select msgID, msgContent, datetime from HelpMsgTbl where user = ? order by rowid", -1,
-                           &statement, nullptr);
-        sqlite3_bind_text(statement, 1, kAccount, -1, SQLITE_STATIC);
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            m_list.addItem(column(statement, 0) + " " + column(statement, 1) + "\n" + column(statement, 2));
-        sqlite3_finalize(statement);
+        const std::string alarmRows = " from Alarm where reso = '0' and devmac in (" + m_macList + ")";
+        const int alarms = count("select count(*)" + alarmRows, true);
+        const int messages = count("select count(*) from HelpMsgTbl where user = ?", false);
+        fill("select devname, errmsg, reporttime" + alarmRows + " order by rowid limit ?", true, m_rowsShown);
+        fill("select msgID, msgContent, datetime from HelpMsgTbl where user = ? order by rowid limit ?", false,
+             m_rowsShown - std::min(alarms, m_rowsShown));
         m_list.repaint();
-        return m_list.count();
+        return alarms + messages;
     }
+    int filled() const { return m_list.count(); }
 
 private:
+    // Prepares the statement and binds the units' addresses (alarms) or the account (messages).
+    sqlite3_stmt* prepare(const std::string& sql, bool alarms)
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr);
+        if (alarms)
+            for (std::size_t i = 0; i < m_macs.size(); ++i)
+                sqlite3_bind_text(statement, int(i + 1), m_macs[i].c_str(), -1, SQLITE_STATIC);
+        else
+            sqlite3_bind_text(statement, 1, kAccount, -1, SQLITE_STATIC);
+        return statement;
+    }
+
+    int count(const std::string& sql, bool alarms)
+    {
+        sqlite3_stmt* statement = prepare(sql, alarms);
+        const int rows = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+        sqlite3_finalize(statement);
+        return rows;
+    }
+
+    void fill(const std::string& sql, bool alarms, int limit)
+    {
+        if (limit <= 0)
+            return;
+        sqlite3_stmt* statement = prepare(sql, alarms);
+        sqlite3_bind_int(statement, sqlite3_bind_parameter_count(statement), limit);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            m_list.addItem(column(statement, 0) + " " + column(statement, 1) + "\n" + column(statement, 2));
+        sqlite3_finalize(statement);
+    }
+
     std::vector<std::string> m_macs;
+    std::string m_macList;
+    int m_rowsShown;
     sqlite3* m_db = nullptr;
     QListWidget m_list;
 };
@@ -128,13 +163,18 @@ int main(int argc, char** argv)
     window->setFixedSize(320, 568);
     window->addSubview(centre->view());
     window->show();
-    PlainList floor(macs);
+    QCoreApplication::processEvents();
+    // As many rows as the table's height shows from its top, part rows included.
+    TableView* table = centre->MSGTableView();
+    const int rowsShown = int(std::ceil(table->height() / table->rowHeight()));
+    PlainList floor(macs, table->size(), rowsShown);
 
     int alarmsStored = 0;
     int messagesStored = 0;
     std::size_t nextAlarm = 0;
     std::printf("message centre refresh: store reads, table reload and the window's paint, against a plain SQLite read\n"
-                "filling and painting a QListWidget of the same rows; %d runs each, alternating, medians\n", kRuns);
+                "counting both lists and filling and painting a QListWidget with the %d rows a %d x %d screen shows;\n"
+                "%d runs each, alternating, medians\n", rowsShown, table->width(), table->height(), kRuns);
     double first = 0;
     for (const int rows : kSizes) {
         while (alarmsStored < rows / 2) {
@@ -162,12 +202,12 @@ int main(int argc, char** argv)
             const int listed = floor.refresh();
             floors.push_back(microsSince(start));
             QCoreApplication::processEvents();
-            if (listed != rows) {
-                std::fprintf(stderr, "the plain list shows %d rows, not %d\n", listed, rows);
+            if (listed != rows || floor.filled() != std::min(rows, rowsShown)) {
+                std::fprintf(stderr, "the plain list counts %d rows and shows %d, not %d and %d\n", listed, floor.filled(),
+                             rows, std::min(rows, rowsShown));
                 return 1;
             }
         }
-        TableView* table = centre->MSGTableView();
         if (table->numberOfRowsInSection(0) != rows) {
             std::fprintf(stderr, "the centre lists %d rows, not %d\n", table->numberOfRowsInSection(0), rows);
             return 1;
@@ -177,8 +217,8 @@ int main(int argc, char** argv)
         if (first == 0)
             first = refresh;
         std::printf("  %6d rows: centre %10.1f us  plain list %10.1f us  ratio to floor %6.2f  growth from 100 rows %6.2f"
-                    "  cells held %zu (made %zu)\n",
-                    rows, refresh, plain, refresh / plain, refresh / first, table->visibleCells().size(),
+                    "  floor rows %d  cells held %zu (made %zu)\n",
+                    rows, refresh, plain, refresh / plain, refresh / first, floor.filled(), table->visibleCells().size(),
                     std::size_t(table->findChildren<TableViewCell*>().size()));
     }
     std::printf("  goals: the 10,000-row refresh at most 3 times the 100-row one and under 100 ms; cells bounded by the screen\n");
