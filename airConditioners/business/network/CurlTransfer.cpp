@@ -1,34 +1,30 @@
 #include "CurlTransfer.h"
 
+#include "CurlLibrary.h"
 #include "NetworkConstants.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <mutex>
-
-void CurlTransfer::globalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool CurlTransfer::isUsableAddress(const std::string& address)
 {
-    globalInit();
-    CURLU* url = curl_url();
+    const CurlLibrary& libcurl = CurlLibrary::get();
+    // Without libcurl no address can be judged; the web call then fails in the transport, as
+    // one to an unreachable server does.
+    if (!libcurl.loaded)
+        return true;
+    CURLU* url = libcurl.url();
     if (!url)
         return false;
-    bool usable = curl_url_set(url, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK;
+    bool usable = libcurl.url_set(url, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK;
     char* scheme = nullptr;
-    if (usable && curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
+    if (usable && libcurl.url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
         const std::string text = scheme;
         usable = text == "http" || text == "https";
     } else {
         usable = false;
     }
-    curl_free(scheme);
-    curl_url_cleanup(url);
+    libcurl.free(scheme);
+    libcurl.url_cleanup(url);
     return usable;
 }
 
@@ -38,9 +34,10 @@ CurlTransfer::CurlTransfer(const std::string& address, std::string body, const s
     setUp(address, headers, NetworkConstants::requestTimeout());
     if (!m_handle)
         return;
-    curl_easy_setopt(m_handle, CURLOPT_POST, 1L);
-    curl_easy_setopt(m_handle, CURLOPT_POSTFIELDS, m_body.data());
-    curl_easy_setopt(m_handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_body.size()));
+    const CurlLibrary& libcurl = CurlLibrary::get();
+    libcurl.easy_setopt(m_handle, CURLOPT_POST, 1L);
+    libcurl.easy_setopt(m_handle, CURLOPT_POSTFIELDS, m_body.data());
+    libcurl.easy_setopt(m_handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_body.size()));
 }
 
 CurlTransfer::CurlTransfer(const std::string& address, const std::vector<std::string>& headers, std::size_t replyLimit,
@@ -49,7 +46,7 @@ CurlTransfer::CurlTransfer(const std::string& address, const std::vector<std::st
 {
     setUp(address, headers, timeout);
     if (m_handle)
-        curl_easy_setopt(m_handle, CURLOPT_HTTPGET, 1L);
+        CurlLibrary::get().easy_setopt(m_handle, CURLOPT_HTTPGET, 1L);
 }
 
 std::unique_ptr<CurlTransfer> CurlTransfer::get(const std::string& address, const std::vector<std::string>& headers,
@@ -61,44 +58,45 @@ std::unique_ptr<CurlTransfer> CurlTransfer::get(const std::string& address, cons
 void CurlTransfer::setUp(const std::string& address, const std::vector<std::string>& headers,
                          std::chrono::milliseconds timeout)
 {
-    globalInit();
-    m_handle = curl_easy_init();
+    const CurlLibrary& libcurl = CurlLibrary::get();
+    m_handle = libcurl.easy_init();
     if (!m_handle)
         return;
     for (const auto& header : headers)
-        m_headers = curl_slist_append(m_headers, header.c_str());
+        m_headers = libcurl.slist_append(m_headers, header.c_str());
     // curl adds "Accept: */*" on its own and "Expect: 100-continue" for large bodies; an empty
     // value removes them. It sends no User-Agent unless asked. What remains besides the given
     // headers is "Host" (required by HTTP/1.1) and, when the caller does not give it,
     // "Content-Length" (required for a POST body).
-    m_headers = curl_slist_append(m_headers, "Accept:");
-    m_headers = curl_slist_append(m_headers, "Expect:");
+    m_headers = libcurl.slist_append(m_headers, "Accept:");
+    m_headers = libcurl.slist_append(m_headers, "Expect:");
 
-    curl_easy_setopt(m_handle, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(m_handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(m_handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, m_headers);
-    curl_easy_setopt(m_handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
-    curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L);
+    libcurl.easy_setopt(m_handle, CURLOPT_URL, address.c_str());
+    libcurl.easy_setopt(m_handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    libcurl.easy_setopt(m_handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    libcurl.easy_setopt(m_handle, CURLOPT_HTTPHEADER, m_headers);
+    libcurl.easy_setopt(m_handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+    libcurl.easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L);
     // Redirects are never followed, so an https exchange cannot be moved to plain http;
     // certificate checks keep libcurl's defaults (on).
-    curl_easy_setopt(m_handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &CurlTransfer::collect);
-    curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(m_handle, CURLOPT_PRIVATE, this);
+    libcurl.easy_setopt(m_handle, CURLOPT_FOLLOWLOCATION, 0L);
+    libcurl.easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &CurlTransfer::collect);
+    libcurl.easy_setopt(m_handle, CURLOPT_WRITEDATA, this);
+    libcurl.easy_setopt(m_handle, CURLOPT_PRIVATE, this);
 }
 
 CurlTransfer::~CurlTransfer()
 {
+    const CurlLibrary& libcurl = CurlLibrary::get();
     if (m_handle)
-        curl_easy_cleanup(m_handle);
-    curl_slist_free_all(m_headers);
+        libcurl.easy_cleanup(m_handle);
+    libcurl.slist_free_all(m_headers);
 }
 
 std::string CurlTransfer::replyContentType() const
 {
     char* type = nullptr;
-    if (m_handle && curl_easy_getinfo(m_handle, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+    if (m_handle && CurlLibrary::get().easy_getinfo(m_handle, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
         return type;
     return {};
 }
@@ -107,7 +105,7 @@ long CurlTransfer::responseCode() const
 {
     long code = 0;
     if (m_handle)
-        curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &code);
+        CurlLibrary::get().easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &code);
     return code;
 }
 

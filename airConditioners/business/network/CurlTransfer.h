@@ -27,8 +27,6 @@ public:
 
     // Whether the address can be made into a request at all (absolute http or https URL).
     static bool isUsableAddress(const std::string& address);
-    // libcurl's process-wide set-up; called before the first handle is made.
-    static void globalInit();
 
     CURL* handle() const { return m_handle; }
 

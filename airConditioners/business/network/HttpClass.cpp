@@ -1,12 +1,11 @@
 #include "HttpClass.h"
 
+#include "CurlLibrary.h"
 #include "HttpTransport.h"
 #include "LanguageHeader.h"
 #include "ReplyDecoder.h"
 #include "util/GlobalQueue.h"
 #include "util/Log.h"
-
-#include <curl/curl.h>
 
 #include <exception>
 #include <memory>
@@ -61,7 +60,7 @@ std::string HttpClass::sendLoadBalenceRequest(const std::string& body)
              std::string("version: ") + AIR_APP_VERSION});
         if (outcome.curlCode != CURLE_OK) {
             Log::warn("%s %s failed: %s", __func__, m_serURL.c_str(),
-                      curl_easy_strerror(static_cast<CURLcode>(outcome.curlCode)));
+                      CurlLibrary::get().easy_strerror(static_cast<CURLcode>(outcome.curlCode)));
             m_popErrMes = kTransportFailure;
             return {};
         }
@@ -90,7 +89,7 @@ std::string HttpClass::sendAsynchronousRequest(const std::string& body)
                 const int code = HttpTransport::shared().perform(address, body, forgettingHeaders(body)).curlCode;
                 if (code != CURLE_OK)
                     Log::info("sendAsynchronousRequest %s: %s", address.c_str(),
-                              curl_easy_strerror(static_cast<CURLcode>(code)));
+                              CurlLibrary::get().easy_strerror(static_cast<CURLcode>(code)));
             } catch (const std::exception& error) {
                 Log::info("sendAsynchronousRequest %s: %s", address.c_str(), error.what());
             }

@@ -1,9 +1,8 @@
 #include "HttpTransport.h"
 
+#include "CurlLibrary.h"
 #include "CurlTransfer.h"
 #include "NetworkConstants.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <future>
@@ -52,11 +51,11 @@ HttpTransport& HttpTransport::shared()
     return transport;
 }
 
-HttpTransport::HttpTransport(Limits limits) : m_limits(limits), m_engine(std::make_unique<Engine>())
+HttpTransport::HttpTransport(Limits limits)
+    : m_limits(limits), m_libcurl(&CurlLibrary::get()), m_engine(std::make_unique<Engine>())
 {
-    CurlTransfer::globalInit();
-    m_multi = curl_multi_init();
-    curl_multi_setopt(static_cast<CURLM*>(m_multi), CURLMOPT_MAXCONNECTS, m_limits.idleConnections);
+    m_multi = m_libcurl->multi_init();
+    m_libcurl->multi_setopt(static_cast<CURLM*>(m_multi), CURLMOPT_MAXCONNECTS, m_limits.idleConnections);
     m_thread = std::jthread([this] { run(); });
 }
 
@@ -69,7 +68,7 @@ HttpTransport::~HttpTransport()
     wake();
     if (m_thread.joinable())
         m_thread.join();
-    curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+    m_libcurl->multi_cleanup(static_cast<CURLM*>(m_multi));
 }
 
 void HttpTransport::wake()
@@ -77,7 +76,7 @@ void HttpTransport::wake()
     // The I/O thread waits outside libcurl while it does not drive; the driver waits inside it.
     m_ioWake.notify_all();
     if (m_multi)
-        curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+        m_libcurl->multi_wakeup(static_cast<CURLM*>(m_multi));
 }
 
 std::uint64_t HttpTransport::start(const std::string& address, std::string body,
@@ -166,7 +165,7 @@ bool HttpTransport::performHere(std::unique_ptr<Transfer>& transfer)
         }
         // libcurl shortens the wait to its own next deadline; a start or cancel of another
         // thread wakes it.
-        curl_multi_poll(static_cast<CURLM*>(m_multi), nullptr, 0,
+        m_libcurl->multi_poll(static_cast<CURLM*>(m_multi), nullptr, 0,
                         static_cast<int>(NetworkConstants::kTransportLongestWait.count()), nullptr);
     }
 }
@@ -176,19 +175,20 @@ void HttpTransport::add(std::unique_ptr<Transfer> transfer)
     CURL* handle = transfer->curl->handle();
     if (handle) {
         // Idle connections of the multi handle's cache stay usable this long.
-        curl_easy_setopt(handle, CURLOPT_MAXAGE_CONN, static_cast<long>(m_limits.idleReuse.count()));
+        m_libcurl->easy_setopt(handle, CURLOPT_MAXAGE_CONN, static_cast<long>(m_limits.idleReuse.count()));
         // Keeping no idle connection means closing each one after its transfer.
         if (m_limits.idleConnections <= 0)
-            curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
+            m_libcurl->easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
         std::lock_guard lock(testAuthority().mutex);
         if (!testAuthority().pem.empty()) {
             curl_blob authority{testAuthority().pem.data(), testAuthority().pem.size(), CURL_BLOB_COPY};
-            curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &authority);
+            m_libcurl->easy_setopt(handle, CURLOPT_CAINFO_BLOB, &authority);
         }
     }
-    if (!handle || curl_multi_add_handle(static_cast<CURLM*>(m_multi), handle) != CURLM_OK) {
+    if (!handle || m_libcurl->multi_add_handle(static_cast<CURLM*>(m_multi), handle) != CURLM_OK) {
         Outcome outcome;
-        outcome.curlCode = CURLE_FAILED_INIT;
+        // Without libcurl the call fails the way one to an unreachable server does.
+        outcome.curlCode = m_libcurl->loaded ? CURLE_FAILED_INIT : CURLE_COULDNT_CONNECT;
         transfer->completion(std::move(outcome));
         return;
     }
@@ -206,7 +206,7 @@ std::unique_ptr<HttpTransport::Transfer> HttpTransport::detach(std::uint64_t id)
     std::unique_ptr<Transfer> transfer = std::move(found->second);
     m_engine->active.erase(found);
     m_engine->byHandle.erase(transfer->curl->handle());
-    curl_multi_remove_handle(static_cast<CURLM*>(m_multi), transfer->curl->handle());
+    m_libcurl->multi_remove_handle(static_cast<CURLM*>(m_multi), transfer->curl->handle());
     std::lock_guard lock(m_mutex);
     --m_running;
     return transfer;
@@ -248,9 +248,9 @@ void HttpTransport::work()
 {
     auto* multi = static_cast<CURLM*>(m_multi);
     int running = 0;
-    curl_multi_perform(multi, &running);
+    m_libcurl->multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* message = m_libcurl->multi_info_read(multi, &left)) {
         if (message->msg != CURLMSG_DONE)
             continue;
         const auto found = m_engine->byHandle.find(message->easy_handle);
@@ -280,14 +280,14 @@ void HttpTransport::run()
                 }
             }
             // libcurl shortens the wait to its own next deadline while transfers run.
-            curl_multi_poll(static_cast<CURLM*>(m_multi), nullptr, 0,
+            m_libcurl->multi_poll(static_cast<CURLM*>(m_multi), nullptr, 0,
                             static_cast<int>(NetworkConstants::kTransportLongestWait.count()), nullptr);
         }
     }
 
     // Nobody drives any more: callers refuse to once the transport is stopping.
     for (auto& [id, transfer] : m_engine->active)
-        curl_multi_remove_handle(static_cast<CURLM*>(m_multi), transfer->curl->handle());
+        m_libcurl->multi_remove_handle(static_cast<CURLM*>(m_multi), transfer->curl->handle());
     m_engine->active.clear();
     m_engine->byHandle.clear();
     std::vector<std::unique_ptr<Transfer>> unstarted;

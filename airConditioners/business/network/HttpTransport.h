@@ -11,6 +11,7 @@
 #include <vector>
 
 class CurlTransfer;
+struct CurlLibrary;
 
 // The engine under both web clients: one libcurl multi handle, driven by one owned I/O thread.
 // Its connection cache is the one place connections live, so the blocking and the asynchronous
@@ -84,6 +85,7 @@ private:
     bool hasQueuedWorkLocked() const { return !m_toStart.empty() || !m_toCancel.empty(); }
 
     const Limits m_limits;
+    const CurlLibrary* m_libcurl;
     void* m_multi = nullptr;  // CURLM*
     std::unique_ptr<Engine> m_engine;  // the transfers in the multi handle; its driver's alone
     std::mutex m_mutex;

@@ -1,11 +1,10 @@
 #include "PageDownload.h"
 
+#include "CurlLibrary.h"
 #include "CurlTransfer.h"
 #include "HttpTransport.h"
 #include "NetworkConstants.h"
 #include "util/Log.h"
-
-#include <curl/curl.h>
 
 #include <chrono>
 #include <exception>
@@ -28,7 +27,7 @@ PageDownload::Result PageDownload::get(const std::string& address)
                                           std::chrono::duration_cast<std::chrono::milliseconds>(NetworkConstants::kPageTimeout));
         HttpTransport::Outcome outcome = HttpTransport::shared().perform(std::move(transfer));
         if (outcome.curlCode != CURLE_OK) {
-            Log::warn("%s %s failed: %s", __func__, address.c_str(), curl_easy_strerror(static_cast<CURLcode>(outcome.curlCode)));
+            Log::warn("%s %s failed: %s", __func__, address.c_str(), CurlLibrary::get().easy_strerror(static_cast<CURLcode>(outcome.curlCode)));
             return result;
         }
         result.httpStatus = outcome.httpStatus;
