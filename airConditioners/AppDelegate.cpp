@@ -11,6 +11,7 @@
 #include "shell/fristUseViewController.h"
 #include "shell/mainMenuViewController.h"
 
+#include "kit/FreedMemory.h"
 #include "kit/NavigationItem.h"  // NavigationBar.h needs it complete
 #include "kit/NavigationBar.h"
 #include "kit/NavigationController.h"
@@ -308,6 +309,9 @@ mainMenuViewController* AppDelegate::showMainMenu(bool animated)
     auto* menu = new mainMenuViewController(m_navigationController);
     menu->setObjectName("mainMenuViewController");
     m_navigationController->pushViewController(menu, animated);
+    // The login's replies, the units' links and the decoders of the first screens leave freed
+    // memory behind; once that traffic is over it goes back to the system.
+    FreedMemory::releaseOnceStartHasSettled();
     return menu;
 }
 

@@ -5,6 +5,7 @@
 #include "setup/NetworkManagerDeviceInfoProvider.h"
 
 #include "kit/Fonts.h"
+#include "kit/FreedMemory.h"
 #include "kit/QtMainQueue.h"
 #include "kit/Screen.h"
 #include "kit/Window.h"
@@ -44,6 +45,7 @@ void refuseSecondInstance()
 
 int main(int argc, char** argv)
 {
+    FreedMemory::limitArenas();
     const std::jthread fontConfiguration = Fonts::loadConfigurationInBackground();
     QApplication application(argc, argv);
     QApplication::setApplicationName("norvo-air");

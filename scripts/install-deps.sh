@@ -14,7 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   iproute2 util-linux procps stress-ng
   xvfb xdotool qt6-qpa-plugins pulseaudio
-  espeak-ng libespeak-ng-dev sox lame flac
+  espeak-ng libespeak-ng-dev sox lame flac ffmpeg
   python3-dbusmock
 )
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Makes the app's own animation resources with ffmpeg:
 #  - the run-mode videos (airMode_<Mode>.mp4 opening clip and airMode_<Mode>_1/_2.mp4 loop
-#    clips): slow colour gradients, VP9 in MP4 so that both the GStreamer (vpxdec) and the
-#    FFmpeg back ends of Qt Multimedia play them;
+#    clips): slow colour gradients, Motion JPEG in MP4 so that both the GStreamer (jpegdec) and
+#    the FFmpeg back ends of Qt Multimedia play them. A clip plays whenever the control tab
+#    shows a unit that is on, so its decoder stays in memory all that time: the JPEG decoder
+#    lives in a library the app maps anyway for its pictures and keeps a frame or two, where a
+#    VP9 decoder maps a large library of its own and keeps a pool of reference frames;
 #  - the temperature digits: animated air_Num_<d>.gif and still air_Nornum_<d>.png.
 # The results are committed, so a build never needs ffmpeg. Needs: ffmpeg, fonts-dejavu-core.
 set -euo pipefail
@@ -21,7 +24,7 @@ mkdir -p "$VIDEOS" "$IMAGES"
 
 encode() {  # encode <output> <lavfi graph>
   ffmpeg -hide_banner -loglevel error -y -f lavfi -i "$2" -t "$CLIP_SECONDS" -an \
-    -c:v libvpx-vp9 -b:v 0 -crf 45 -deadline good -cpu-used 4 -pix_fmt yuv420p "$1"
+    -c:v mjpeg -q:v 4 -pix_fmt yuvj420p "$1"
 }
 
 speed() {  # speed <per frame at 25 frames a second>

@@ -252,6 +252,9 @@ ResidentMemory residentMemory(pid_t pid)
             std::istringstream fields(line);
             std::string range, permissions, offset, device, inode;
             fields >> range >> permissions >> offset >> device >> inode;
+            // An anonymous mapping has no path: reading one would fail and leave the last
+            // file's, charging thread arenas and other anonymous pages to that file.
+            path.clear();
             std::getline(fields >> std::ws, path);
             if (path.find(".so") != std::string::npos)
                 libraries.insert(path);

@@ -156,12 +156,16 @@ void loginViewController::viewDidLoad()
     auto* background = new ImageView(Image::named("main_2_bg.png"), root);
     background->setObjectName("loginBackground");
     background->setFrame(root->bounds());
+    // The form stays under the main menu for the whole session, hidden: its large pictures are
+    // decoded again only if a logout brings it back.
+    background->setHoldsImageOnlyWhileShown(true);
 
     m_containerView = new View(root->bounds(), root);
     m_containerView->setObjectName("containerView");
     auto* logo = new ImageView(Image::named("login_logo"), m_containerView);
     logo->setObjectName("loginLogo");
     logo->setFrame(QRectF(85, 40, 150, 80));
+    logo->setHoldsImageOnlyWhileShown(true);
 
     m_loginTableView = new TableView(QRectF(10, 150, 300, 128), TableView::Style::Plain, m_containerView);
     m_loginTableView->setObjectName("loginTableView");
@@ -185,6 +189,7 @@ void loginViewController::viewDidLoad()
     m_tabBarImageView = new ImageView(Image::named("login_bottom_bg"), m_containBtnView);
     m_tabBarImageView->setObjectName("tabBarImageView");
     m_tabBarImageView->setFrame(m_containBtnView->bounds());
+    m_tabBarImageView->setHoldsImageOnlyWhileShown(true);
     m_tipsForRegistLabel = new Label(QRectF(20, 12, 180, 34), m_containBtnView);
     m_tipsForRegistLabel->setObjectName("tipsForRegistLabel");
     m_tipsForRegistLabel->setNumberOfLines(2);

@@ -3,6 +3,7 @@
 #include "util/GlobalQueue.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <atomic>
@@ -13,6 +14,9 @@
 
 namespace {
 std::atomic_int g_releases = 0;
+// Armed once by releaseOnceStartHasSettled, gone once it fired.
+QPointer<QTimer> g_afterStart;
+bool g_afterStartAsked = false;
 
 void release()
 {
@@ -23,6 +27,13 @@ void release()
     ++g_releases;
 }
 }  // namespace
+
+void FreedMemory::limitArenas()
+{
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, kArenas);
+#endif
+}
 
 void FreedMemory::releaseWhenAtRest()
 {
@@ -36,6 +47,28 @@ void FreedMemory::releaseWhenAtRest()
         QObject::connect(quiet, &QTimer::timeout, [] { GlobalQueue::async(release); });
     }
     quiet->start(kRestDelay);
+}
+
+void FreedMemory::releaseOnceStartHasSettled()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || g_afterStartAsked)
+        return;
+    g_afterStartAsked = true;
+    // A single shot, not a check that comes round: nothing of this wakes the app at rest.
+    g_afterStart = new QTimer(app);
+    g_afterStart->setSingleShot(true);
+    QObject::connect(g_afterStart, &QTimer::timeout, [] {
+        g_afterStart->deleteLater();
+        g_afterStart.clear();
+        releaseWhenAtRest();
+    });
+    g_afterStart->start(kStartSettleDelay);
+}
+
+bool FreedMemory::startReleasePending()
+{
+    return !g_afterStart.isNull();
 }
 
 int FreedMemory::releasesDone()

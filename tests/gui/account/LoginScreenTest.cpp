@@ -8,6 +8,8 @@
 #include "loginViewController.h"
 #include "registViewController.h"
 
+#include "kit/ImageLoader.h"
+#include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
@@ -439,6 +441,35 @@ TEST_F(LoginScreenTest, ServerLoginSearchesBesideItAndLandsOnTheMainMenu)
     EXPECT_FALSE(overlayShown());
     // The name joins the history for the next start.
     EXPECT_EQ(login->possibleAutoCompleteSuggestionsForString(""), QStringList{"daughter"});
+}
+
+TEST_F(LoginScreenTest, TheFormUnderTheNextScreenHoldsNoLargePicturesAndShowsThemWhenItComesBack)
+{
+    showLogin();
+    settle();
+    const std::vector<std::pair<const char*, const char*>> pictures = {
+        {"loginBackground", "main_2_bg.png"}, {"loginLogo", "login_logo"}, {"tabBarImageView", "login_bottom_bg"}};
+    for (const auto& [view, picture] : pictures) {
+        auto* shownPicture = login->view()->findChild<ImageView*>(view);
+        ASSERT_TRUE(shownPicture) << view;
+        EXPECT_TRUE(shownPicture->holdsImage()) << view;
+    }
+    const QImage form = DrawnScreen::windowPicture();
+
+    // The main menu goes over the form for the whole session.
+    navigation->pushViewController(new ViewController, false);
+    settle();
+    for (const auto& [view, picture] : pictures) {
+        EXPECT_FALSE(login->view()->findChild<ImageView*>(view)->holdsImage()) << view;
+        QTRY_VERIFY2(!ImageLoader::isCached(picture), picture);
+    }
+
+    // A logout brings it back, drawn as before.
+    navigation->popToRootViewController(false);
+    settle();
+    for (const auto& [view, picture] : pictures)
+        EXPECT_TRUE(login->view()->findChild<ImageView*>(view)->holdsImage()) << view;
+    EXPECT_EQ(DrawnScreen::windowPicture(), form);
 }
 
 TEST_F(LoginScreenTest, WithTheServiceStoppedTheSameAccountLogsInLocally)

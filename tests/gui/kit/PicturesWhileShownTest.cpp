@@ -135,4 +135,19 @@ TEST_F(PicturesWhileShownTest, MemoryFreedInTheMiddleOfTheHeapGoesBackOnceTheApp
 #endif
     EXPECT_EQ(pin[kBlock - 1], char(767));
 }
+
+TEST_F(PicturesWhileShownTest, TheReleaseAfterTheStartComesOnceAndIsNeverArmedAgain)
+{
+    ASSERT_FALSE(FreedMemory::startReleasePending());
+    const int releases = FreedMemory::releasesDone();
+    FreedMemory::releaseOnceStartHasSettled();
+    EXPECT_TRUE(FreedMemory::startReleasePending());
+    // The menu shown again (a logout and a new login) asks again: nothing more is armed.
+    FreedMemory::releaseOnceStartHasSettled();
+    QTRY_VERIFY_WITH_TIMEOUT(!FreedMemory::startReleasePending(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(FreedMemory::releasesDone() > releases, 30000);
+    // Gone for good: nothing of it is left to wake the app at rest, and asking arms nothing.
+    FreedMemory::releaseOnceStartHasSettled();
+    EXPECT_FALSE(FreedMemory::startReleasePending());
+}
 }  // namespace

@@ -191,6 +191,25 @@ TEST_F(PlayersTest, ClipsLoopOnTheirOwnPlayersAndStopWhileNobodySeesThem)
     delete page;
 }
 
+// A clip plays whenever the control tab shows a unit that is on, so its decoder stays in memory
+// all that time: the shipped clips are decoded by a library the app maps anyway for its
+// pictures, not by a video codec library of its own.
+TEST_F(PlayersTest, TheShippedClipsPlayWithoutAVideoCodecLibraryOfTheirOwn)
+{
+    auto [controller, layer, page] = shownClips();
+    ASSERT_TRUE(layer);
+    controller->setResourcePrefix("airMode_Hot");
+    controller->player()->play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layer->property("framesShown").toLongLong() > 0; }, 60000));
+    QFile maps("/proc/self/maps");
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char* codec : {"libvpx", "libdav1d", "libaom", "libtheora", "libx26"})
+        EXPECT_FALSE(mapped.contains(codec)) << codec;
+    controller.reset();
+    delete page;
+}
+
 TEST_F(PlayersTest, ANewModesClipsFreeThePlayersOfTheClipsNoLongerQueued)
 {
     auto [controller, layer, page] = shownClips();
