@@ -14,9 +14,15 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   iproute2 util-linux procps stress-ng
   xvfb xdotool qt6-qpa-plugins pulseaudio
-  espeak-ng libespeak-ng-dev sox lame flac ffmpeg
+  espeak-ng libespeak-ng-dev sox lame flac
   python3-dbusmock
 )
+
+# Only scripts/make-mode-clips.sh, which remakes the committed clips and digits, needs these
+# (`--clip-tools`): ffmpeg brings dozens of codec libraries a build or test never uses.
+if [ "${1:-}" = "--clip-tools" ]; then
+  PACKAGES+=(ffmpeg fonts-dejavu-core)
+fi
 
 # Locales the tests run the app under: numbers from outside must read the same whether the
 # user's locale writes a decimal point or a decimal comma.

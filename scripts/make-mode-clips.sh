@@ -7,7 +7,8 @@
 #    lives in a library the app maps anyway for its pictures and keeps a frame or two, where a
 #    VP9 decoder maps a large library of its own and keeps a pool of reference frames;
 #  - the temperature digits: animated air_Num_<d>.gif and still air_Nornum_<d>.png.
-# The results are committed, so a build never needs ffmpeg. Needs: ffmpeg, fonts-dejavu-core.
+# The results are committed, so a build never needs ffmpeg. Installs ffmpeg and fonts-dejavu-core
+# first (scripts/install-deps.sh --clip-tools).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -21,6 +22,7 @@ CLIP_SECONDS=2
 # second and scaled to keep the same drift per second.
 RATE=6
 mkdir -p "$VIDEOS" "$IMAGES"
+bash "$ROOT/scripts/install-deps.sh" --clip-tools
 
 encode() {  # encode <output> <lavfi graph>
   ffmpeg -hide_banner -loglevel error -y -f lavfi -i "$2" -t "$CLIP_SECONDS" -an \
