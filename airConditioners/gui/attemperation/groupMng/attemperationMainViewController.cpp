@@ -88,6 +88,13 @@ attemperationMainViewController::attemperationMainViewController(WaitOverlay* ap
     AirconCMDThreadFunction::initAirconCMDThreadFunction();
 }
 
+QStringList attemperationMainViewController::picturesOfItsBuild()
+{
+    return powerONViewController::picturesOfItsBuild() + powerOFFViewController::picturesOfItsBuild()
+           + QStringList{"run_sleep_btn", "button_fen_bg.png", "alarm_badge", "pagectrl_dot_gray.png",
+                         "pagectrl_dot_black.png", "pagectrl_add_gray.png", "pagectrl_add_black.png"};
+}
+
 attemperationMainViewController::~attemperationMainViewController()
 {
     // After this no notification handler runs on another thread.

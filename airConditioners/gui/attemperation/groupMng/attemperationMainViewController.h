@@ -84,6 +84,9 @@ public:
     static constexpr double kListLift = 100;
 
     attemperationMainViewController(WaitOverlay* appOverlay, MenuScreens screens, QObject* parent = nullptr);
+    // The pictures the screen is built with, to be decoded ahead while a login is under way
+    // (ImageLoader::preloadInBackground).
+    static QStringList picturesOfItsBuild();
     ~attemperationMainViewController() override;
 
     // ---- What the main menu calls.
