@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "MenuUnitAccess.h"
+#include "mainMenuViewController.h"
 
 #include "attemperation/groupMng/attemperationMainViewController.h"
 
@@ -80,10 +81,11 @@ void AppLoginRoadHandOver::showMainMenu(bool fromTop)
 
 void AppLoginRoadHandOver::prepareMainMenu()
 {
-    // The control tab is built on the turn that shows the menu, which also takes the pictures of
-    // the slide: the tab's pictures are decoded and the slide's canvases made on workers while
-    // the login goes to the cloud.
-    ImageLoader::preloadInBackground(attemperationMainViewController::picturesOfItsBuild());
+    // The menu and its control tab are built on the turn that shows the menu, which also takes
+    // the pictures of the slide: their pictures are decoded and the slide's canvases made on
+    // workers while the login goes to the cloud.
+    ImageLoader::preloadInBackground(mainMenuViewController::picturesOfItsBuild()
+                                     + attemperationMainViewController::picturesOfItsBuild());
     if (NavigationController* navigation = m_app ? m_app->navigationController() : nullptr)
         navigation->prepareSlide();
 }
