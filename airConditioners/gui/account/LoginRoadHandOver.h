@@ -38,6 +38,8 @@ public:
     // Pushes the main menu on the root navigation controller; a demo login slides it in
     // from the top.
     virtual void showMainMenu(bool fromTop) = 0;
+    // A login has begun: what the main menu needs first can be got ready meanwhile. Main thread.
+    virtual void prepareMainMenu() {}
     // The web page screen showing the help document, or nullptr when there is none.
     virtual ViewController* makeHelpPage(const std::string& url, const std::string& title) = 0;
 

@@ -662,6 +662,7 @@ void loginViewController::alertViewDidDismissWithButtonIndex(AlertView* alert, i
 void loginViewController::commonStartOfRoad()
 {
     LoginRoadHandOver::shared()->startLocalSearch();
+    LoginRoadHandOver::shared()->prepareMainMenu();
     m_virtualAirFigure = false;
     AppState::shared().setVirtualAiron(false);
     m_loginMoveToMain = false;

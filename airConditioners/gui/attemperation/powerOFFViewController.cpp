@@ -35,6 +35,11 @@ AirconMng* manager()
 
 }  // namespace
 
+QStringList powerOFFViewController::picturesOfItsBuild()
+{
+    return {"power_off_bg", "power_on_clean_air", "around_temp_bg"};
+}
+
 powerOFFViewController::powerOFFViewController(QObject* parent) : ViewController(parent)
 {
     NotificationCenter::defaultCenter().addObserver(CommunityTemperatureBox::kPushedNotification, this,

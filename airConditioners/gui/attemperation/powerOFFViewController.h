@@ -8,6 +8,7 @@
 #include "DesktopAcDataView.h"
 
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,8 @@ public:
     enum DeviceType { AirConditioner = 0, Purifier = 1, Desktop = 2 };
 
     explicit powerOFFViewController(QObject* parent = nullptr);
+    // The pictures its view is built with, to be decoded ahead (ImageLoader::preloadInBackground).
+    static QStringList picturesOfItsBuild();
     ~powerOFFViewController() override;
 
     // The main control screen, and what its clean-air command does (the unit on in air mode with

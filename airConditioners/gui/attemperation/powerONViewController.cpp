@@ -111,6 +111,17 @@ AirconMng* manager()
 
 }  // namespace
 
+QStringList powerONViewController::picturesOfItsBuild()
+{
+    QStringList pictures{"add_bgN", "mode_list_bg", "list_item_selected", "temp_slider_max.png", "temp_slider_min.png",
+                         "temp_point.png"};
+    for (const ModeRow& mode : kModes)
+        pictures << mode.picture;
+    for (const WindRow& wind : kWinds)
+        pictures << wind.picture;
+    return pictures;
+}
+
 powerONViewController::powerONViewController(QObject* parent) : ViewController(parent)
 {
     PageCommandDelegate::Handlers handlers;

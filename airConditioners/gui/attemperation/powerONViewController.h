@@ -20,6 +20,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -72,6 +73,8 @@ public:
     using PlayerMaker = std::function<std::unique_ptr<QueuePlayer>()>;
 
     explicit powerONViewController(QObject* parent = nullptr);
+    // The pictures its view is built with, to be decoded ahead (ImageLoader::preloadInBackground).
+    static QStringList picturesOfItsBuild();
     ~powerONViewController() override;
 
     // Set before the view is first loaded.

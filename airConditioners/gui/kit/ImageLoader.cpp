@@ -2,19 +2,25 @@
 
 #include "FreedMemory.h"
 #include "Image.h"
+#include "WorkThreads.h"
 
 #include "util/AppPaths.h"
+#include "util/GlobalQueue.h"
 #include "util/Log.h"
+#include "util/MainQueue.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
 #include <QTimer>
 
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr const char* kImagesFolder = "images";
@@ -51,6 +57,22 @@ QPixmap load(const QString& path)
     }
     return QPixmap(path);
 }
+
+// The same picture as load() gives, as an image: any thread.
+QImage loadImage(const QString& path)
+{
+    if (path.endsWith(".svg", Qt::CaseInsensitive)) {
+        QSvgRenderer renderer(path);
+        if (!renderer.isValid())
+            return {};
+        QImage image(renderer.defaultSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        return image;
+    }
+    return QImage(path);
+}
 }  // namespace
 
 QString ImageLoader::pathForResource(const QString& folder, const QString& fileName)
@@ -78,6 +100,36 @@ Image ImageLoader::imageNamed(const QString& name)
     }
     Log::warn("ImageLoader: no picture \"%s\"", name.toUtf8().constData());
     return {};
+}
+
+void ImageLoader::preloadInBackground(const QStringList& names)
+{
+    QStringList wanted;
+    for (const QString& name : names)
+        if (!name.isEmpty() && !cache().contains(name) && !wanted.contains(name))
+            wanted << name;
+    if (wanted.isEmpty())
+        return;
+    GlobalQueue::async([wanted] {
+        WorkThreads::note(kPreloadWork);
+        std::vector<std::pair<QString, QImage>> decoded;
+        for (const QString& name : wanted)
+            for (const QString& candidate : candidates(name)) {
+                const QString path = pathForResource(kImagesFolder, candidate);
+                QImage image = path.isEmpty() ? QImage() : loadImage(path);
+                if (!image.isNull()) {
+                    decoded.emplace_back(name, std::move(image));
+                    break;
+                }
+            }
+        MainQueue::async([decoded = std::move(decoded)] {
+            // A screen that asked for a picture meanwhile decoded it itself: that one stays.
+            auto& pixmaps = cache();
+            for (const auto& [name, image] : decoded)
+                if (!pixmaps.contains(name))
+                    pixmaps.insert(name, QPixmap::fromImage(image));
+        });
+    });
 }
 
 void ImageLoader::clearCache()

@@ -98,6 +98,12 @@ QRectF NavigationController::slideArea() const
     return m_barHidden ? all : all.adjusted(0, NavigationBar::kHeight, 0, 0);
 }
 
+void NavigationController::prepareSlide()
+{
+    if (isViewLoaded())
+        ViewTransition::prepareFor(slideArea().size(), view()->devicePixelRatioF());
+}
+
 void NavigationController::transition(ViewController* from, ViewController* to, bool animated, bool forward,
                                       const std::vector<ViewController*>& released)
 {

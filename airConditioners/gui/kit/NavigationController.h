@@ -28,6 +28,8 @@ public:
     ~NavigationController() override;
 
     void pushViewController(ViewController* controller, bool animated);
+    // A push is coming soon: the pictures of its slide are got ready off the main thread.
+    void prepareSlide();
     // The popped controllers are freed once the change shows (the slide ended), on a later
     // turn of the event loop.
     ViewController* popViewController(bool animated);

@@ -2,6 +2,10 @@
 
 #include "Animations.h"
 #include "UserInteraction.h"
+#include "WorkThreads.h"
+
+#include "util/GlobalQueue.h"
+#include "util/MainQueue.h"
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -10,6 +14,16 @@
 #include <QWidget>
 
 #include <algorithm>
+
+namespace {
+// Canvases made ahead by prepareFor(), for the next transitions; main thread.
+QList<QImage>& preparedCanvases()
+{
+    static QList<QImage> canvases;
+    return canvases;
+}
+constexpr int kCanvasesPerTransition = 2;
+}  // namespace
 
 // Laid over the area while the transition runs: the pictures, not the live views, move.
 class ViewTransition::Cover : public QWidget {
@@ -26,11 +40,11 @@ protected:
         QPainter painter(this);
         const ViewTransition& t = *m_transition;
         if (!t.m_hasNewPicture) {
-            painter.drawPixmap(QPointF(0, 0), t.m_oldPicture);
+            painter.drawImage(QPointF(0, 0), t.m_oldPicture);
             return;
         }
-        painter.drawPixmap(t.oldPictureOffset(t.m_progress), t.m_oldPicture);
-        painter.drawPixmap(t.newPictureOffset(t.m_progress), t.m_newPicture);
+        painter.drawImage(t.oldPictureOffset(t.m_progress), t.m_oldPicture);
+        painter.drawImage(t.newPictureOffset(t.m_progress), t.m_newPicture);
     }
 
 private:
@@ -48,6 +62,54 @@ ViewTransition* ViewTransition::push(QWidget* view, Edge from, std::chrono::mill
     return transition;
 }
 
+void ViewTransition::prepareFor(const QSizeF& area, qreal devicePixelRatio)
+{
+    const QSize pixels = (area * devicePixelRatio).toSize();
+    if (pixels.isEmpty() || !Animations::enabled())
+        return;
+    for (const QImage& canvas : preparedCanvases())
+        if (canvas.size() == pixels)
+            return;
+    GlobalQueue::async([pixels] {
+        WorkThreads::note(kPrepareWork);
+        QList<QImage> canvases;
+        for (int i = 0; i < kCanvasesPerTransition; ++i) {
+            canvases << QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            canvases.back().fill(Qt::transparent);
+        }
+        MainQueue::async([canvases = std::move(canvases)] {
+            // Those of an earlier preparation are dropped: only the newest coming one counts.
+            preparedCanvases() = canvases;
+        });
+    });
+}
+
+int ViewTransition::canvasesReady()
+{
+    return int(preparedCanvases().size());
+}
+
+QImage ViewTransition::picture() const
+{
+    const QRect area = m_area.toRect();
+    const qreal ratio = m_view->devicePixelRatioF();
+    const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
+    QImage canvas;
+    auto& prepared = preparedCanvases();
+    for (qsizetype i = 0; i < prepared.size(); ++i)
+        if (prepared[i].size() == pixels) {
+            canvas = prepared.takeAt(i);
+            break;
+        }
+    if (canvas.isNull())
+        canvas = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::transparent);
+    m_view->render(&canvas, QPoint(), QRegion(area),
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    return canvas;
+}
+
 ViewTransition* ViewTransition::runningOver(const QWidget* view)
 {
     if (!view)
@@ -63,7 +125,7 @@ ViewTransition::ViewTransition(QWidget* view, Edge edge, std::chrono::millisecon
 {
     setObjectName("viewTransition");
     UserInteraction::beginIgnoringEvents();
-    m_oldPicture = view->grab(m_area.toRect());
+    m_oldPicture = picture();
     m_cover = new Cover(this, view);
     m_cover->setGeometry(m_area.toRect());
     m_cover->raise();
@@ -103,7 +165,7 @@ void ViewTransition::takeNewPicture()
     if (m_hasNewPicture || !m_view || !m_cover)
         return;
     m_cover->hide();
-    m_newPicture = m_view->grab(m_area.toRect());
+    m_newPicture = picture();
     m_cover->raise();
     m_cover->show();
     m_hasNewPicture = true;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QPixmap>
+#include <QImage>
 #include <QPointer>
 #include <QRectF>
 
@@ -36,6 +36,15 @@ public:
     static ViewTransition* push(QWidget* view, Edge from, std::chrono::milliseconds duration, const QRectF& area = {});
     // The transition running over the view, if any.
     static ViewTransition* runningOver(const QWidget* view);
+    // Gets the two pictures of a coming transition over an area of that size ready on a worker:
+    // fresh memory costs the thread that first writes it, and the transition takes its pictures
+    // on the main thread. A transition over an area of another size makes its own; unused ones
+    // wait for the next transition.
+    static void prepareFor(const QSizeF& area, qreal devicePixelRatio);
+    // Canvases made ahead and not taken yet.
+    static int canvasesReady();
+    // The work name (WorkThreads) of their making.
+    static constexpr const char* kPrepareWork = "slide canvases";
 
     ~ViewTransition() override;
 
@@ -66,13 +75,16 @@ private:
     void start();
     void takeNewPicture();
     void setProgress(double progress);
+    // The area of the view as drawn now (as QWidget::grab draws it), on a prepared canvas if
+    // one fits.
+    QImage picture() const;
 
     QPointer<QWidget> m_view;
     Edge m_edge;
     std::chrono::milliseconds m_duration;
     QRectF m_area;
-    QPixmap m_oldPicture;
-    QPixmap m_newPicture;
+    QImage m_oldPicture;
+    QImage m_newPicture;
     bool m_hasNewPicture = false;
     double m_progress = 0;
     bool m_finished = false;

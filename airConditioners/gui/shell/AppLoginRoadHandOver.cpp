@@ -2,7 +2,11 @@
 
 #include "AppDelegate.h"
 #include "MenuUnitAccess.h"
+#include "mainMenuViewController.h"
 
+#include "attemperation/groupMng/attemperationMainViewController.h"
+
+#include "kit/ImageLoader.h"
 #include "kit/NavigationController.h"
 #include "kit/ViewTransition.h"
 
@@ -73,6 +77,17 @@ void AppLoginRoadHandOver::showMainMenu(bool fromTop)
     if (NavigationController* navigation = m_app->navigationController())
         ViewTransition::push(navigation->view(), ViewTransition::Edge::Top, ViewTransition::kDemoSlide);
     m_app->showMainMenu(false);
+}
+
+void AppLoginRoadHandOver::prepareMainMenu()
+{
+    // The menu and its control tab are built on the turn that shows the menu, which also takes
+    // the pictures of the slide: their pictures are decoded and the slide's canvases made on
+    // workers while the login goes to the cloud.
+    ImageLoader::preloadInBackground(mainMenuViewController::picturesOfItsBuild()
+                                     + attemperationMainViewController::picturesOfItsBuild());
+    if (NavigationController* navigation = m_app ? m_app->navigationController() : nullptr)
+        navigation->prepareSlide();
 }
 
 ViewController* AppLoginRoadHandOver::makeHelpPage(const std::string& url, const std::string& title)

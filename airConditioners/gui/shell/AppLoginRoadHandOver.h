@@ -21,6 +21,7 @@ public:
     void SwitchAirconGroupTo(int index) override;
     std::vector<Device> rmtDev() const override;
     void showMainMenu(bool fromTop) override;
+    void prepareMainMenu() override;
     ViewController* makeHelpPage(const std::string& url, const std::string& title) override;
 
 private:

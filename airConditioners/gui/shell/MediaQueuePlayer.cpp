@@ -143,6 +143,35 @@ void MediaQueuePlayer::loadFront()
     // A clip nobody plays yet gets no player: the media framework starts with the first play.
     if (m_queue.front().id == m_loaded || !m_playing)
         return;
+    // Making a media player builds its decoding pipeline on this thread: a clip without one gets
+    // it on a later turn of the event loop, not on the turn that asked to play (a screen being
+    // built, its first refresh). By then the queue may have moved on or play stopped: the late
+    // load is for this clip only, and is dropped otherwise.
+    const ItemId front = m_queue.front().id;
+    const QString& path = m_queue.front().path;
+    if (std::none_of(m_clips.begin(), m_clips.end(), [&](const Clip& clip) { return clip.path == path; })) {
+        if (m_playerAwaited == front)
+            return;
+        m_playerAwaited = front;
+        // The clip before it has ended or was left: it stays still meanwhile.
+        if (m_current)
+            m_current->pause();
+        m_current = nullptr;
+        QMetaObject::invokeMethod(this, [this, front] {
+            if (m_playerAwaited != front)
+                return;
+            m_playerAwaited = 0;
+            if (!m_queue.empty() && m_queue.front().id == front && m_playing)
+                loadClip();
+        }, Qt::QueuedConnection);
+        return;
+    }
+    loadClip();
+}
+
+void MediaQueuePlayer::loadClip()
+{
+    m_playerAwaited = 0;
     m_loaded = m_queue.front().id;
     QMediaPlayer* previous = m_current;
     m_current = clipFor(m_queue.front().path).player;

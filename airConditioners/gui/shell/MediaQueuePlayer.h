@@ -15,9 +15,9 @@ class QVideoFrame;
 class VideoFrameView;
 
 // The queue player on Qt Multimedia. Each clip file in the queue gets a media player of its
-// own, made when the clip first comes to the front and kept while the file stays queued: a
-// loop of clips that come round again rewinds their players instead of building a decoding
-// pipeline per turn. Frames are painted into a plain widget (VideoFrameView), never into a
+// own, made on the event loop's next turn after the clip first comes to the front to be played,
+// and kept while the file stays queued: a loop of clips that come round again rewinds their
+// players instead of building a decoding pipeline per turn. Frames are painted into a plain widget (VideoFrameView), never into a
 // native video surface: the clip lies under the screen's own controls, which must keep getting
 // the window system's clicks. Nobody sees a clip whose view is hidden or whose window is hidden
 // or minimised, so it is paused then and goes on when it can be seen again.
@@ -55,6 +55,8 @@ private:
         QMediaPlayer* player;
     };
     void loadFront();
+    // Makes the front clip the current one, with its player.
+    void loadClip();
     Clip& clipFor(const QString& path);
     void dropClipsNotQueued();
     void frameArrived(const QMediaPlayer* from, const QVideoFrame& frame);
@@ -71,6 +73,8 @@ private:
     std::deque<Item> m_queue;
     ItemId m_nextId = 1;
     ItemId m_loaded = 0;
+    // The clip whose player is to be made on a later turn; 0 for none.
+    ItemId m_playerAwaited = 0;
     bool m_playing = false;
     bool m_pruneQueued = false;
     int m_playersMade = 0;

@@ -98,7 +98,25 @@ void reLogin(std::weak_ptr<userLoginDelegate> answer)
     User::UsrLogin(name, password, false, true, autoLogin, std::move(answer));
 }
 
+// The tab buttons' pictures when selected, in the Chinese interface and in the others.
+const char* const kChinesePictures[] = {"menu_bg1_down_5.png", "menu_bg2_down_5.png", "menu_bg3_down_5.png",
+                                        "menu_bg4_down_5.png", "menu_bg5_down_5.png"};
+const char* const kOtherPictures[] = {"menu_bg1_down_4.png", "menu_bg2_down_4.png", "menu_bg3_down_4.png",
+                                      "menu_bg5_down_4.png"};
 }  // namespace
+
+QStringList mainMenuViewController::picturesOfItsBuild()
+{
+    const bool chinese = StringAdditions::isChineseInterface();
+    QStringList pictures{chinese ? "menu_bg_5.png" : "menu_bg_4.png"};
+    if (chinese)
+        for (const char* picture : kChinesePictures)
+            pictures << picture;
+    else
+        for (const char* picture : kOtherPictures)
+            pictures << picture;
+    return pictures;
+}
 
 // The login session's answers reach the menu through this object, which the session holds
 // weakly, so an answer that arrives after the menu is gone goes nowhere.
@@ -260,10 +278,6 @@ void mainMenuViewController::setTabBar()
                                                  "tabarLabelMessage", "tabarLabelSettings"};
     static const char* const kOtherTitles[] = {"tabarLabelControl", "tabarLabelTimer", "tabarLabelInfo",
                                                "tabarLabelSettings"};
-    static const char* const kChinesePictures[] = {"menu_bg1_down_5.png", "menu_bg2_down_5.png", "menu_bg3_down_5.png",
-                                                   "menu_bg4_down_5.png", "menu_bg5_down_5.png"};
-    static const char* const kOtherPictures[] = {"menu_bg1_down_4.png", "menu_bg2_down_4.png", "menu_bg3_down_4.png",
-                                                 "menu_bg5_down_4.png"};
     m_buttons.clear();
     for (int i = 0; i < count; ++i) {
         auto* button = new Button(QRectF(i * width, y, width, kBarHeight), m_tabBarView);

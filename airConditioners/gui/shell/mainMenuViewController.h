@@ -5,6 +5,7 @@
 #include "settingsViewController.h"
 
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -34,6 +35,9 @@ public:
     static constexpr const char* kNotSupportedText = "该设备不支持此功能。";
 
     explicit mainMenuViewController(QObject* parent = nullptr);
+    // The pictures of its own views (the tab bar), to be decoded ahead while a login is under
+    // way (ImageLoader::preloadInBackground).
+    static QStringList picturesOfItsBuild();
     ~mainMenuViewController() override;
 
     // Selects the tab of the button's tag when its rules allow it.

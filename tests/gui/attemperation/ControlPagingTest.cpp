@@ -132,6 +132,47 @@ TEST_F(ControlPagingTest, SwipesSwitchTheGroupTurnThePageAfterTheAnswerAndEndOnT
     ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden() && screen->currentPageIndex() == 1 && onUnitPage(screen); }, kWaitMs));
 }
 
+// The pages a user rarely sees first are not built with the tab: the add-group page comes into
+// being on the swipe that shows it, under the pager's dots and in reach of the finger, its
+// button and caption drawn.
+TEST_F(ControlPagingTest, TheAddGroupPageIsBuiltOnItsFirstShowingUnderThePager)
+{
+    attemperationMainViewController* screen = ready();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->addGroupPage(), nullptr);
+    EXPECT_EQ(screen->noGroupPage(), nullptr);
+    EXPECT_EQ(screen->alarmPage(), nullptr);
+
+    const int last = screen->pageController()->numberOfPages() - 1;
+    while (screen->currentPageIndex() < last) {
+        const int page = screen->currentPageIndex();
+        swipe(screen, true);
+        ASSERT_TRUE(waitFor([&] { return screen->currentPageIndex() == page + 1 && screen->isIndicatorHidden(); }, kWaitMs));
+    }
+    ASSERT_TRUE(waitFor([&] { return shown(screen->addGroupPage()); }, kWaitMs));
+    Button* add = screen->addGroupPage()->addGroupBtn();
+    ASSERT_TRUE(UserInput::waitUntilReachable(add));
+    settle();
+    EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(add)), 50);
+    auto* caption = screen->addGroupPage()->view()->findChild<Label*>("addGroupCaption");
+    ASSERT_TRUE(caption);
+    EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(caption)), 20);
+    // The dots stand over the page, as over every page of the pager.
+    commonPagecontrol* pager = screen->pageController();
+    for (int dot = 0; dot < pager->dots().size(); ++dot) {
+        SCOPED_TRACE(dot);
+        EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(pager->dots().at(dot)).adjusted(-2, -2, 2, 2)), 5);
+    }
+    // Back on a unit's page and again on the add-group page: the same page, not another one.
+    const QPointer<addGroupViewController> built = screen->addGroupPage();
+    swipe(screen, false);
+    ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden() && onUnitPage(screen); }, kWaitMs));
+    EXPECT_FALSE(shown(built));
+    swipe(screen, true);
+    ASSERT_TRUE(waitFor([&] { return shown(screen->addGroupPage()); }, kWaitMs));
+    EXPECT_EQ(screen->addGroupPage(), built.data());
+}
+
 TEST_F(ControlPagingTest, TheUnitListFocusesAnotherUnitAfterItsAnswerAndCancelRestoresThePrevious)
 {
     attemperationMainViewController* screen = ready();

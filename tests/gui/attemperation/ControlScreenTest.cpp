@@ -13,7 +13,9 @@
 #include "attemperation/powerOFFViewController.h"
 #include "attemperation/powerONViewController.h"
 
+#include "kit/ImageLoader.h"
 #include "kit/Label.h"
+#include "kit/WorkThreads.h"
 #include "shell/commonPagecontrol.h"
 
 #include "basic/Aircon.h"
@@ -22,6 +24,17 @@
 namespace {
 
 using homeroad::text;
+
+// The pictures of the menu and of its control tab are decoded on a worker while the login goes
+// to the cloud, not on the turn that builds the menu.
+TEST_F(ControlScreenTest, ALoginDecodesTheMenusPicturesOffTheMainThread)
+{
+    WorkThreads::resetForTests();
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    EXPECT_GE(WorkThreads::runs(ImageLoader::kPreloadWork), 1);
+    EXPECT_EQ(WorkThreads::runsOnMainThread(ImageLoader::kPreloadWork), 0);
+}
 
 TEST_F(ControlScreenTest, TheTabShowsTheFocusedUnitsPageTitlePagerAndBar)
 {

@@ -6,6 +6,7 @@
 #include "kit/ImageView.h"
 #include "kit/View.h"
 #include "kit/Window.h"
+#include "kit/WorkThreads.h"
 
 #include <QFile>
 #include <QTest>
@@ -149,5 +150,30 @@ TEST_F(PicturesWhileShownTest, TheReleaseAfterTheStartComesOnceAndIsNeverArmedAg
     // Gone for good: nothing of it is left to wake the app at rest, and asking arms nothing.
     FreedMemory::releaseOnceStartHasSettled();
     EXPECT_FALSE(FreedMemory::startReleasePending());
+}
+
+// Pictures decoded ahead for a screen about to be built: decoded on a worker, found cached by
+// the screen, the same as those decoded when asked for; one already cached stays as it was.
+TEST_F(PicturesWhileShownTest, PicturesDecodedAheadAreDecodedOffTheMainThreadAndCachedTheSame)
+{
+    ImageLoader::clearCache();
+    const QStringList pictures{kPicture, "add_bgN", "home_icon_len.png"};
+    QList<QImage> decodedWhenAsked;
+    for (const QString& name : pictures)
+        decodedWhenAsked << Image::named(name).pixmap().toImage();
+    ImageLoader::clearCache();
+    const Image held = Image::named("add_bgN");
+    WorkThreads::resetForTests();
+
+    ImageLoader::preloadInBackground(pictures);
+    QTRY_VERIFY_WITH_TIMEOUT(ImageLoader::isCached(kPicture) && ImageLoader::isCached("home_icon_len.png"), 20000);
+    EXPECT_EQ(WorkThreads::runs(ImageLoader::kPreloadWork), 1);
+    EXPECT_EQ(WorkThreads::runsOnMainThread(ImageLoader::kPreloadWork), 0);
+    for (int i = 0; i < pictures.size(); ++i) {
+        SCOPED_TRACE(pictures[i].toStdString());
+        EXPECT_EQ(Image::named(pictures[i]).pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  decodedWhenAsked[i].convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    EXPECT_EQ(Image::named("add_bgN").pixmap().cacheKey(), held.pixmap().cacheKey());
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #include "kit/SwipeGestureRecognizer.h"
 #include "kit/View.h"
 #include "kit/ViewTransition.h"
+#include "kit/WorkThreads.h"
 #include "kit/Window.h"
 
 #include <QImage>
@@ -110,6 +111,31 @@ TEST_F(TransitionsTest, PushSlidesInFromTheRightAndPopSlidesBackFromTheLeft)
     QTRY_VERIFY(second.isNull());
     EXPECT_EQ(log, (std::vector<std::string>{"second will disappear", "root will appear", "second did disappear",
                                             "root did appear"}));
+}
+
+// A push known to come (a login under way) gets its slide's canvases made on a worker; the slide
+// draws on them and shows the same as one that makes its own.
+TEST_F(TransitionsTest, ASlidePreparedAheadDrawsOnCanvasesMadeOffTheMainThread)
+{
+    WorkThreads::resetForTests();
+    navigation->prepareSlide();
+    QTRY_COMPARE_WITH_TIMEOUT(ViewTransition::canvasesReady(), 2, 10000);
+    EXPECT_EQ(WorkThreads::runs(ViewTransition::kPrepareWork), 1);
+    EXPECT_EQ(WorkThreads::runsOnMainThread(ViewTransition::kPrepareWork), 0);
+    navigation->prepareSlide();  // ready already: nothing more is made
+    settle();
+    EXPECT_EQ(WorkThreads::runs(ViewTransition::kPrepareWork), 1);
+
+    navigation->pushViewController(new ColourScreen("second", Qt::blue, &log), true);
+    ViewTransition* slide = running();
+    ASSERT_TRUE(slide);
+    EXPECT_EQ(ViewTransition::canvasesReady(), 1);
+    slide->holdAt(0.5);
+    EXPECT_EQ(ViewTransition::canvasesReady(), 0);
+    EXPECT_EQ(seenAt({80, 300}), QColor(Qt::red));
+    EXPECT_EQ(seenAt({240, 300}), QColor(Qt::blue));
+    slide->finish();
+    EXPECT_EQ(seenAt({80, 300}), QColor(Qt::blue));
 }
 
 TEST_F(TransitionsTest, ASlideRunsToItsEndByItself)

@@ -36,7 +36,7 @@ protected:
                                    ? static_cast<ViewController*>(control->powerOnPage())
                                    : static_cast<ViewController*>(control->powerOffPage());
         return control->currentViewType() == viewType && page->view()->isVisible()
-               && !control->offlinePage()->view()->isVisible();
+               && !(control->offlinePage() && control->offlinePage()->view()->isVisible());
     }
     static int otherPowerPage(int viewType)
     {

@@ -245,6 +245,34 @@ TEST_F(PlayersTest, ANewModesClipsFreeThePlayersOfTheClipsNoLongerQueued)
     delete page;
 }
 
+// A clip's media player builds its decoding pipeline when made: it is made on the turn of the
+// event loop after the one that asked to play (a screen's build, its first refresh), and not at
+// all for a play that was stopped before that turn came.
+TEST_F(PlayersTest, AClipsPlayerIsMadeOnTheTurnAfterThePlayAndNotForAPlayStoppedMeanwhile)
+{
+    auto [controller, layer, page] = shownClips();
+    ASSERT_TRUE(layer);
+    QueuePlayer* player = controller->player();
+    auto* playerObject = dynamic_cast<QObject*>(player);
+    ASSERT_TRUE(playerObject);
+    const auto players = [&] { return playerObject->findChildren<QObject*>(Qt::FindDirectChildrenOnly).size(); };
+    controller->setResourcePrefix("airMode_Cold");
+
+    player->play();
+    player->pause();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(players(), 0);
+
+    player->play();
+    EXPECT_EQ(players(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layer->property("clipRunning").toBool(); }, 10000));
+    EXPECT_EQ(players(), 1);
+    EXPECT_EQ(layer->property("clipPlayersMade").toInt(), 1);
+    controller.reset();
+    delete page;
+}
+
 QString gifPath(int digit)
 {
     return ImageLoader::pathForResource("images", QString("air_Num_%1.gif").arg(digit));

@@ -88,6 +88,13 @@ attemperationMainViewController::attemperationMainViewController(WaitOverlay* ap
     AirconCMDThreadFunction::initAirconCMDThreadFunction();
 }
 
+QStringList attemperationMainViewController::picturesOfItsBuild()
+{
+    return powerONViewController::picturesOfItsBuild() + powerOFFViewController::picturesOfItsBuild()
+           + QStringList{"run_sleep_btn", "button_fen_bg.png", "alarm_badge", "pagectrl_dot_gray.png",
+                         "pagectrl_dot_black.png", "pagectrl_add_gray.png", "pagectrl_add_black.png"};
+}
+
 attemperationMainViewController::~attemperationMainViewController()
 {
     // After this no notification handler runs on another thread.
@@ -197,28 +204,13 @@ void attemperationMainViewController::initData()
     });
 }
 
+// The pages a logged-in user rarely sees first (no unit, add group, offline, alarm) are built
+// when first shown, so that the login's turn of the event loop stays short; each takes the
+// place among the pages it would have had if built with the screen.
 void attemperationMainViewController::initlizationAllSubViews()
 {
     View* root = view();
     const QRectF page(0, 0, ControlUi::kPageWidth, ControlUi::pageHeight());
-
-    m_noGroupViewCtrl = new noGroupViewController(this);
-    m_noGroupViewCtrl->setDelegate(this);
-    m_noGroupViewCtrl->setPushDelegate(this);
-    m_noGroupViewCtrl->setNetworkListMaker([this](int deviceKind) -> ViewController* {
-        if (m_screens.networkList)
-            if (ViewController* list = m_screens.networkList(deviceKind))
-                return list;
-        return new securityViewController(m_appOverlay);
-    });
-    root->addSubview(m_noGroupViewCtrl->view());
-    m_noGroupViewCtrl->view()->setHidden(true);
-
-    m_addGroupViewCtrl = new addGroupViewController(this);
-    root->addSubview(m_addGroupViewCtrl->view());
-    m_addGroupViewCtrl->view()->setHidden(true);
-    m_addGroupViewCtrl->setDelegate(this);
-    addGestruesOther(m_addGroupViewCtrl->view());
 
     const double tallExtra = Screen::isTall() ? ControlUi::kTallExtra : 0;
     m_powerOnViewCtrl = new powerONViewController(this);
@@ -272,17 +264,6 @@ void attemperationMainViewController::initlizationAllSubViews()
     }
     addGestruesOther(m_powerOffViewCtrl->view());
 
-    m_offLineViewCtrl = new offlineViewController(this);
-    root->addSubview(m_offLineViewCtrl->view());
-    m_offLineViewCtrl->view()->setHidden(true);
-    m_offLineViewCtrl->view()->setFrame(page);
-    addGestruesOther(m_offLineViewCtrl->view());
-
-    m_allErrorViewCtrl = new airErrorViewController(this);
-    root->addSubview(m_allErrorViewCtrl->view());
-    m_allErrorViewCtrl->view()->setHidden(true);
-    addLandScapeGestrues(m_allErrorViewCtrl->view());
-
     m_airGrayViewCtrl = new airGrayViewController(this);
     root->addSubview(m_airGrayViewCtrl->view());
     m_airGrayViewCtrl->view()->setHidden(true);
@@ -308,6 +289,80 @@ void attemperationMainViewController::initlizationAllSubViews()
     m_showRunSleepBtn->addTarget(Control::TouchUpInside, [this](Control*) { showRunSleep(); });
     m_showRunSleepBtn->setHidden(true);
     m_showRunSleepBtn->raise();
+}
+
+noGroupViewController* attemperationMainViewController::builtNoGroupPage()
+{
+    if (m_noGroupViewCtrl)
+        return m_noGroupViewCtrl;
+    m_noGroupViewCtrl = new noGroupViewController(this);
+    m_noGroupViewCtrl->setDelegate(this);
+    m_noGroupViewCtrl->setPushDelegate(this);
+    m_noGroupViewCtrl->setNetworkListMaker([this](int deviceKind) -> ViewController* {
+        if (m_screens.networkList)
+            if (ViewController* list = m_screens.networkList(deviceKind))
+                return list;
+        return new securityViewController(m_appOverlay);
+    });
+    View* page = m_noGroupViewCtrl->view();
+    view()->addSubview(page);
+    page->setHidden(true);
+    page->lower();
+    return m_noGroupViewCtrl;
+}
+
+addGroupViewController* attemperationMainViewController::builtAddGroupPage()
+{
+    if (m_addGroupViewCtrl)
+        return m_addGroupViewCtrl;
+    m_addGroupViewCtrl = new addGroupViewController(this);
+    View* page = m_addGroupViewCtrl->view();
+    view()->addSubview(page);
+    page->setHidden(true);
+    page->stackUnder(m_powerOnViewCtrl->view());
+    m_addGroupViewCtrl->setDelegate(this);
+    addGestruesOther(page);
+    return m_addGroupViewCtrl;
+}
+
+offlineViewController* attemperationMainViewController::builtOfflinePage()
+{
+    if (m_offLineViewCtrl)
+        return m_offLineViewCtrl;
+    m_offLineViewCtrl = new offlineViewController(this);
+    View* page = m_offLineViewCtrl->view();
+    view()->addSubview(page);
+    page->setHidden(true);
+    page->setFrame(QRectF(0, 0, ControlUi::kPageWidth, ControlUi::pageHeight()));
+    stackRightAbove(page, m_powerOffViewCtrl->view());
+    addGestruesOther(page);
+    return m_offLineViewCtrl;
+}
+
+airErrorViewController* attemperationMainViewController::builtAlarmPage()
+{
+    if (m_allErrorViewCtrl)
+        return m_allErrorViewCtrl;
+    m_allErrorViewCtrl = new airErrorViewController(this);
+    View* page = m_allErrorViewCtrl->view();
+    view()->addSubview(page);
+    page->setHidden(true);
+    stackRightAbove(page, m_offLineViewCtrl ? static_cast<QWidget*>(m_offLineViewCtrl->view()) : m_powerOffViewCtrl->view());
+    addLandScapeGestrues(page);
+    return m_allErrorViewCtrl;
+}
+
+void attemperationMainViewController::stackRightAbove(QWidget* page, QWidget* below)
+{
+    const QObjectList siblings = view()->children();
+    for (qsizetype i = siblings.indexOf(below) + 1; i > 0 && i < siblings.size(); ++i) {
+        auto* next = qobject_cast<QWidget*>(siblings[i]);
+        if (next && next != page) {
+            page->stackUnder(next);
+            return;
+        }
+    }
+    page->raise();
 }
 
 void attemperationMainViewController::observeUnits()
@@ -645,6 +700,12 @@ void attemperationMainViewController::showViewOfTpye(int viewType)
             page->view()->setHidden(!shown);
     };
     m_bRefrashAirConStatus = viewType == kPoweredOnView || viewType == kPoweredOffView || viewType == kOfflineView;
+    if (viewType == kAddGroupView)
+        builtAddGroupPage();
+    else if (viewType == kNoUnitView)
+        builtNoGroupPage();
+    else if (viewType == kOfflineView)
+        builtOfflinePage();
     show(m_powerOnViewCtrl, viewType == kPoweredOnView && !(purifier && m_airPurifierVC));
     show(m_airPurifierVC, viewType == kPoweredOnView && purifier);
     show(m_powerOffViewCtrl, viewType == kPoweredOffView);
@@ -740,19 +801,15 @@ void attemperationMainViewController::checkErrorDeviceCount()
 
 void attemperationMainViewController::showAllAirErrorView()
 {
-    if (!m_allErrorViewCtrl)
-        return;
-    View* overlay = m_allErrorViewCtrl->view();
-    if (m_currentViewType != kPoweredOnView && m_currentViewType != kPoweredOffView) {
-        overlay->setHidden(true);
-        return;
-    }
     AirconMng* units = manager();
     const auto focused = units ? units->getSelectedDevice() : nullptr;
-    if (!focused || focused->alarmNum() <= 0) {
-        overlay->setHidden(true);
+    if ((m_currentViewType != kPoweredOnView && m_currentViewType != kPoweredOffView) || !focused
+        || focused->alarmNum() <= 0) {
+        if (m_allErrorViewCtrl)
+            m_allErrorViewCtrl->view()->setHidden(true);
         return;
     }
+    View* overlay = builtAlarmPage()->view();
     overlay->setHidden(false);
     overlay->raise();
     if (m_airPowerCtrlBtn)

@@ -84,6 +84,9 @@ public:
     static constexpr double kListLift = 100;
 
     attemperationMainViewController(WaitOverlay* appOverlay, MenuScreens screens, QObject* parent = nullptr);
+    // The pictures the screen is built with, to be decoded ahead while a login is under way
+    // (ImageLoader::preloadInBackground).
+    static QStringList picturesOfItsBuild();
     ~attemperationMainViewController() override;
 
     // ---- What the main menu calls.
@@ -167,6 +170,7 @@ public:
     Button* groupButton() const { return m_rightBtnEqtab; }
     ImageView* errImgv() const { return m_errImgv; }
     Label* errLb() const { return m_errLb; }
+    // The pages below are built when first shown: none before.
     noGroupViewController* noGroupPage() const;
     addGroupViewController* addGroupPage() const;
     offlineViewController* offlinePage() const;
@@ -193,6 +197,13 @@ private:
     void installBarItems();
     void makeGroupButton();
     QString currentGroupTitle(bool forBar) const;
+    // The rarely first seen pages, built on their first showing.
+    noGroupViewController* builtNoGroupPage();
+    addGroupViewController* builtAddGroupPage();
+    offlineViewController* builtOfflinePage();
+    airErrorViewController* builtAlarmPage();
+    // Puts a page built late among the screen's views right above another.
+    void stackRightAbove(QWidget* page, QWidget* below);
     void observeUnits();
     void addGestruesOther(View* target);
     void addGestruesPowerOn(View* target);
