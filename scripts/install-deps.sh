@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git lld
   clang libclang-rt-14-dev
   libsqlite3-dev sqlite3 libxml2-dev libcurl4-openssl-dev libssl-dev libflac-dev
   libglib2.0-dev libsecret-1-dev gnome-keyring dbus dbus-bin dbus-daemon
