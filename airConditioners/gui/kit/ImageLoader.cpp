@@ -43,23 +43,8 @@ QStringList candidates(const QString& name)
     return {name};
 }
 
-QPixmap load(const QString& path)
-{
-    if (path.endsWith(".svg", Qt::CaseInsensitive)) {
-        QSvgRenderer renderer(path);
-        if (!renderer.isValid())
-            return {};
-        QPixmap pixmap(renderer.defaultSize());
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        return pixmap;
-    }
-    return QPixmap(path);
-}
-
-// The same picture as load() gives, as an image: any thread.
-QImage loadImage(const QString& path)
+// The picture in the file: any thread.
+QImage decode(const QString& path)
 {
     if (path.endsWith(".svg", Qt::CaseInsensitive)) {
         QSvgRenderer renderer(path);
@@ -72,6 +57,20 @@ QImage loadImage(const QString& path)
         return image;
     }
     return QImage(path);
+}
+
+// The picture of that name, from the first of its candidate files that decodes: any thread.
+QImage decodeNamed(const QString& name)
+{
+    for (const QString& candidate : candidates(name)) {
+        const QString path = ImageLoader::pathForResource(kImagesFolder, candidate);
+        if (path.isEmpty())
+            continue;
+        QImage image = decode(path);
+        if (!image.isNull())
+            return image;
+    }
+    return {};
 }
 }  // namespace
 
@@ -88,15 +87,10 @@ Image ImageLoader::imageNamed(const QString& name)
     auto& pixmaps = cache();
     if (auto it = pixmaps.constFind(name); it != pixmaps.constEnd())
         return Image(*it, name);
-    for (const QString& candidate : candidates(name)) {
-        const QString path = pathForResource(kImagesFolder, candidate);
-        if (path.isEmpty())
-            continue;
-        const QPixmap pixmap = load(path);
-        if (!pixmap.isNull()) {
-            pixmaps.insert(name, pixmap);
-            return Image(pixmap, name);
-        }
+    if (QImage image = decodeNamed(name); !image.isNull()) {
+        const QPixmap pixmap = QPixmap::fromImage(std::move(image));
+        pixmaps.insert(name, pixmap);
+        return Image(pixmap, name);
     }
     Log::warn("ImageLoader: no picture \"%s\"", name.toUtf8().constData());
     return {};
@@ -114,14 +108,8 @@ void ImageLoader::preloadInBackground(const QStringList& names)
         WorkThreads::note(kPreloadWork);
         std::vector<std::pair<QString, QImage>> decoded;
         for (const QString& name : wanted)
-            for (const QString& candidate : candidates(name)) {
-                const QString path = pathForResource(kImagesFolder, candidate);
-                QImage image = path.isEmpty() ? QImage() : loadImage(path);
-                if (!image.isNull()) {
-                    decoded.emplace_back(name, std::move(image));
-                    break;
-                }
-            }
+            if (QImage image = decodeNamed(name); !image.isNull())
+                decoded.emplace_back(name, std::move(image));
         MainQueue::async([decoded = std::move(decoded)] {
             // A screen that asked for a picture meanwhile decoded it itself: that one stays.
             auto& pixmaps = cache();

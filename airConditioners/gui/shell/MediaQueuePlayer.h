@@ -14,13 +14,14 @@ class QMediaPlayer;
 class QVideoFrame;
 class VideoFrameView;
 
-// The queue player on Qt Multimedia. Each clip file in the queue gets a media player of its
-// own, made on the event loop's next turn after the clip first comes to the front to be played,
-// and kept while the file stays queued: a loop of clips that come round again rewinds their
-// players instead of building a decoding pipeline per turn. Frames are painted into a plain widget (VideoFrameView), never into a
-// native video surface: the clip lies under the screen's own controls, which must keep getting
-// the window system's clicks. Nobody sees a clip whose view is hidden or whose window is hidden
-// or minimised, so it is paused then and goes on when it can be seen again.
+// The queue player on Qt Multimedia. Each clip file in the queue gets a media player of its own,
+// made on the event loop's next turn after the clip first comes to the front to be played, and kept
+// while the file stays queued: a loop of clips that come round again rewinds their players instead
+// of building a decoding pipeline per turn. Frames are painted into a plain widget
+// (VideoFrameView), never into a native video surface: the clip lies under the screen's own
+// controls, which must keep getting the window system's clicks. Nobody sees a clip whose view is
+// hidden or whose window is hidden or minimised, so it is paused then and goes on when it can be
+// seen again.
 class MediaQueuePlayer : public QObject, public QueuePlayer {
     Q_OBJECT
 public:
