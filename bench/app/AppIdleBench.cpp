@@ -15,6 +15,7 @@
 // The cloud, the relay and the 16 units are stand-ins in this process, on loopback: run inside
 // a network namespace.
 #include "AppProcess.h"
+#include "BoundedPipe.h"
 #include "LoggedInStandIns.h"
 #include "UnitStandIn.h"
 
@@ -62,17 +63,16 @@ struct Probe {
     std::filesystem::path requests;
     std::filesystem::path answers;
 
-    void send(char request) const
-    {
-        std::ofstream out(requests);
-        out << request;
-    }
+    // Generous, as a loaded machine needs; an app that has gone answers nothing instead of
+    // holding the benchmark for ever.
+    static constexpr std::chrono::milliseconds kBound{30000};
+
+    bool send(char request) const { return boundedpipe::write(requests.string(), std::string(1, request), kBound); }
     // CPU seconds and context switches of the whole process so far, and the frames its mode
-    // clips on screen have shown.
+    // clips on screen have shown (zeros when the app did not answer).
     std::tuple<double, long long, long long> usage() const
     {
-        send('s');
-        std::ifstream in(answers);
+        std::istringstream in(send('s') ? boundedpipe::read(answers.string(), kBound).value_or("") : "");
         long long micros = 0, switches = 0, frames = 0;
         in >> micros >> switches >> frames;
         return {static_cast<double>(micros) / 1e6, switches, frames};

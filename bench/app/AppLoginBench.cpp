@@ -98,6 +98,8 @@ Start loginOnce(const fs::path& home, const StallProbeClient& probe, const char*
     if (s.stallToMenuMs >= 0) {
         std::this_thread::sleep_for(kAfterMenu);
         s.stallWithAfterMs = probe.ask('m').second;
+        if (std::getenv("AIR_STALL_PROBE_EVENTS"))
+            std::printf("%s: the longest stall until the menu was drawn:\n%s", label, probe.answer('e').c_str());
     } else {
         std::fprintf(stderr, "%s: %s\n", label, tapped ? "the menu was not drawn" : "no login button came");
     }

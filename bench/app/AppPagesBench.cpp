@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,10 +73,9 @@ Opening openPage(const StallProbeClient& probe, char row)
     const auto begun = Clock::now();
     while (Clock::now() - begun < kShownBound) {
         std::this_thread::sleep_for(kPoll);
-        probe.send('w');
         int state = -1;
         {
-            std::ifstream in(probe.answers);
+            std::istringstream in(probe.answer('w'));
             in >> state >> opening.shownMs >> opening.stallMs >> opening.ink;
         }
         if (state == 1) {
@@ -83,9 +83,7 @@ Opening openPage(const StallProbeClient& probe, char row)
             return opening;
         }
         if (state == 2) {
-            probe.send('d');
-            std::ifstream what(probe.answers);
-            std::printf("no way to the row:\n%s", std::string(std::istreambuf_iterator<char>(what), {}).c_str());
+            std::printf("no way to the row:\n%s", probe.answer('d').c_str());
             break;
         }
     }

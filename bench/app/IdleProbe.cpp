@@ -6,11 +6,12 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include "BoundedPipe.h"
+
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -44,23 +45,22 @@ long long framesShown()
 
 void serve(std::string requests, std::string answers)
 {
-    for (;;) {
-        std::ifstream in(requests);  // blocks until the bench opens the pipe
-        char request = 0;
-        while (in.get(request)) {
-            if (request == 'm' || request == 'n') {
-                setWindows(request == 'm');
-                continue;
-            }
-            const long long frames = framesShown();
-            rusage usage{};
-            getrusage(RUSAGE_SELF, &usage);
-            std::ofstream out(answers);
-            out << usage.ru_utime.tv_sec * 1000000LL + usage.ru_utime.tv_usec + usage.ru_stime.tv_sec * 1000000LL
-                       + usage.ru_stime.tv_usec
-                << ' ' << usage.ru_nvcsw + usage.ru_nivcsw << ' ' << frames << '\n';
+    boundedpipe::serveRequests(requests, [&answers](char request) {
+        if (request == 'm' || request == 'n') {
+            setWindows(request == 'm');
+            return;
         }
-    }
+        const long long frames = framesShown();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long long micros = usage.ru_utime.tv_sec * 1000000LL + usage.ru_utime.tv_usec
+                                 + usage.ru_stime.tv_sec * 1000000LL + usage.ru_stime.tv_usec;
+        // Dropped when the benchmark stopped waiting for it.
+        boundedpipe::write(answers,
+                           std::to_string(micros) + ' ' + std::to_string(usage.ru_nvcsw + usage.ru_nivcsw) + ' '
+                               + std::to_string(frames) + '\n',
+                           std::chrono::milliseconds(30000));
+    });
 }
 
 __attribute__((constructor)) void startProbe()

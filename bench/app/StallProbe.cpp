@@ -6,6 +6,7 @@
 // that does not turn at all shows as a growing gap rather than as no answer. "l" starts a new
 // measure and taps the login screen's login button as a finger does (a press and a lift sent to
 // its window at the button's centre), answering 1, or 0 when no login button is on screen yet;
+// "e" answers, with AIR_STALL_PROBE_EVENTS set, the events that began in that longest gap.
 // "m" answers the longest gap from that tap until the menu's first paint (-1 while it has not
 // been drawn) and the longest gap so far.
 // For the outside pages, the probe also does what a user does: "a" (About) and "h" (help) go
@@ -25,13 +26,17 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "BoundedPipe.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
+#include <locale>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The window system's entry for mouse input (as QTest uses it): hit-testing, grabs and the
 // application's event filters all as for a real pointer.
@@ -252,6 +257,69 @@ void restartMeasure()
     g_longestNs = 0;
 }
 
+// With AIR_STALL_PROBE_EVENTS set, the start of every event the main thread delivers while a
+// login waits for the menu is noted, and the longest gap's events are kept: the first of them
+// began the turn that stalled. Off by default, as the noting adds to what it measures.
+struct EventStart {
+    long long ns = 0;
+    int type = 0;
+    const char* receiverClass = "";
+    const char* parentClass = "";
+    QString receiverName;
+};
+constexpr size_t kEventRing = 1 << 14;
+std::vector<EventStart> g_events;  // main thread only
+size_t g_eventCount = 0;
+std::string g_longestGapEvents;  // main thread only; read through a blocking call
+const bool g_noteEvents = std::getenv("AIR_STALL_PROBE_EVENTS") != nullptr;
+// The gap open when the menu was first drawn still counts: the next tick closes it.
+bool g_closingMenuGap = false;  // main thread only
+
+void noteEvent(QObject* receiver, QEvent* event)
+{
+    if (g_events.empty())
+        g_events.resize(kEventRing);
+    EventStart& start = g_events[g_eventCount++ % kEventRing];
+    start.ns = nowNs();
+    start.type = static_cast<int>(event->type());
+    start.receiverClass = receiver->metaObject()->className();
+    start.parentClass = receiver->parent() ? receiver->parent()->metaObject()->className() : "";
+    start.receiverName = receiver->objectName();
+}
+
+// The events that began between the two ticks around a gap: the first few, then those followed
+// by the longest silences (an event whose own work, or what it called, held the thread), and how many.
+void keepGapEvents(long long from, long long to)
+{
+    std::vector<const EventStart*> inGap;
+    const size_t first = g_eventCount > kEventRing ? g_eventCount - kEventRing : 0;
+    for (size_t i = first; i < g_eventCount; ++i) {
+        const EventStart& start = g_events[i % kEventRing];
+        if (start.ns >= from && start.ns <= to)
+            inGap.push_back(&start);
+    }
+    const auto silenceAfter = [&](size_t i) { return (i + 1 < inGap.size() ? inGap[i + 1]->ns : to) - inGap[i]->ns; };
+    const auto line = [&](std::ostringstream& out, size_t i) {
+        const EventStart& start = *inGap[i];
+        out << "    +" << (start.ns - from) / 1000000.0 << " ms: event " << start.type << " to " << start.receiverClass
+            << " '" << start.receiverName.toStdString() << "' (in " << start.parentClass << "), "
+            << silenceAfter(i) / 1000000.0 << " ms until the next\n";
+    };
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    for (size_t i = 0; i < inGap.size() && i < 4; ++i)
+        line(out, i);
+    std::vector<size_t> bySilence(inGap.size());
+    for (size_t i = 0; i < bySilence.size(); ++i)
+        bySilence[i] = i;
+    std::sort(bySilence.begin(), bySilence.end(), [&](size_t a, size_t b) { return silenceAfter(a) > silenceAfter(b); });
+    out << "    longest silences:\n";
+    for (size_t i = 0; i < bySilence.size() && i < 6; ++i)
+        line(out, bySilence[i]);
+    out << "    " << inGap.size() << " events began in the gap of " << (to - from) / 1000000.0 << " ms\n";
+    g_longestGapEvents = out.str();
+}
+
 bool insideMenu(const QObject* object)
 {
     for (; object; object = object->parent())
@@ -267,10 +335,13 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (g_noteEvents && (g_menuAwaited || g_closingMenuGap))
+            noteEvent(watched, event);
         if (event->type() == QEvent::Paint && g_menuAwaited && watched->isWidgetType()
             && static_cast<QWidget*>(watched)->window()->isVisible() && insideMenu(watched)) {
             g_menuLongestNs = longestWithOpenGap();
             g_menuAwaited = false;
+            g_closingMenuGap = true;
         }
         return QObject::eventFilter(watched, event);
     }
@@ -291,6 +362,7 @@ bool tapLogin()
     const QPointF global = top->mapToGlobal(at);
     restartMeasure();
     g_menuLongestNs = -1;
+    g_longestGapEvents.clear();
     g_menuAwaited = true;
     QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(handle, &press);
@@ -308,6 +380,9 @@ void startHeartbeat()
         const long long now = nowNs();
         const long long gap = now - g_lastTickNs.exchange(now);
         long long longest = g_longestNs.load();
+        if (g_noteEvents && (g_menuAwaited || g_closingMenuGap) && gap > longest)
+            keepGapEvents(now - gap, now);
+        g_closingMenuGap = false;
         while (gap > longest && !g_longestNs.compare_exchange_weak(longest, gap)) {
         }
         ++g_ticks;
@@ -317,56 +392,73 @@ void startHeartbeat()
     timer->start(2);
 }
 
+// Answers a request, or drops the answer when the benchmark stopped waiting for it.
+void answer(const std::string& answers, const std::string& text)
+{
+    boundedpipe::write(answers, text + '\n', std::chrono::milliseconds(30000));
+}
+
+std::string numbers(double first, double second)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << first << ' ' << second;
+    return out.str();
+}
+
 void serve(std::string requests, std::string answers)
 {
     // The probe is loaded before main: the application object comes a little later.
     while (!QCoreApplication::instance())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     QMetaObject::invokeMethod(QCoreApplication::instance(), startHeartbeat, Qt::QueuedConnection);
-    for (;;) {
-        std::ifstream in(requests);  // blocks until the bench opens the pipe
-        char request = 0;
-        while (in.get(request)) {
-            if (request == 'r') {
-                restartMeasure();
-                continue;
-            }
-            if (request == 'l') {
-                bool tapped = false;
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(), [&tapped] { tapped = tapLogin(); }, Qt::BlockingQueuedConnection);
-                std::ofstream(answers) << (tapped ? 1 : 0) << '\n';
-                continue;
-            }
-            if (request == 'a' || request == 'h') {
-                const int row = request == 'a' ? 0 : 2;
-                QMetaObject::invokeMethod(QCoreApplication::instance(), [row] { openPage(row); }, Qt::QueuedConnection);
-                continue;
-            }
-            if (request == 'd') {
-                QString text;
-                QMetaObject::invokeMethod(QCoreApplication::instance(), [&text] { text = whatIsInTheWay(); },
-                                          Qt::BlockingQueuedConnection);
-                std::ofstream out(answers);
-                out << text.toStdString() << '\n';
-                continue;
-            }
-            if (request == 'w') {
-                std::ofstream out(answers);
-                out << g_pageState.load() << ' ' << static_cast<double>(g_pageShownNs.load()) / 1e6 << ' '
-                    << static_cast<double>(g_pageStallNs.load()) / 1e6 << ' ' << g_pageInk.load() << '\n';
-                continue;
-            }
-            std::ofstream out(answers);
-            if (request == 'm') {
-                const long long menu = g_menuLongestNs.load();
-                out << (menu < 0 ? -1.0 : static_cast<double>(menu) / 1e6) << ' '
-                    << static_cast<double>(longestWithOpenGap()) / 1e6 << '\n';
-                continue;
-            }
-            out << static_cast<double>(longestWithOpenGap()) / 1e6 << ' ' << g_ticks.load() << '\n';
+    boundedpipe::serveRequests(requests, [&answers](char request) {
+        if (request == 'r') {
+            restartMeasure();
+            return;
         }
-    }
+        if (request == 'l') {
+            bool tapped = false;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [&tapped] { tapped = tapLogin(); }, Qt::BlockingQueuedConnection);
+            answer(answers, tapped ? "1" : "0");
+            return;
+        }
+        if (request == 'a' || request == 'h') {
+            const int row = request == 'a' ? 0 : 2;
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [row] { openPage(row); }, Qt::QueuedConnection);
+            return;
+        }
+        if (request == 'd') {
+            QString text;
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [&text] { text = whatIsInTheWay(); },
+                                      Qt::BlockingQueuedConnection);
+            answer(answers, text.toStdString());
+            return;
+        }
+        if (request == 'e') {
+            std::string text;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [&text] { text = g_longestGapEvents; }, Qt::BlockingQueuedConnection);
+            answer(answers, text);
+            return;
+        }
+        if (request == 'w') {
+            std::ostringstream out;
+            out.imbue(std::locale::classic());
+            out << g_pageState.load() << ' ' << static_cast<double>(g_pageShownNs.load()) / 1e6 << ' '
+                << static_cast<double>(g_pageStallNs.load()) / 1e6 << ' ' << g_pageInk.load();
+            answer(answers, out.str());
+            return;
+        }
+        if (request == 'm') {
+            const long long menu = g_menuLongestNs.load();
+            answer(answers, numbers(menu < 0 ? -1.0 : static_cast<double>(menu) / 1e6,
+                                    static_cast<double>(longestWithOpenGap()) / 1e6));
+            return;
+        }
+        answer(answers, numbers(static_cast<double>(longestWithOpenGap()) / 1e6, static_cast<double>(g_ticks.load())));
+    });
 }
 
 __attribute__((constructor)) void startProbe()

@@ -3,11 +3,13 @@
 // The benchmark's side of the stall probe (StallProbe.cpp) loaded into a started app: its two
 // named pipes, its requests and their answers.
 #include "AppProcess.h"
+#include "BoundedPipe.h"
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,14 +18,24 @@ struct StallProbeClient {
     std::filesystem::path requests;
     std::filesystem::path answers;
 
-    void send(char request) const { std::ofstream(requests) << request; }
+    // Generous, as a loaded machine needs; an app that has gone answers nothing instead of
+    // holding the benchmark for ever.
+    static constexpr std::chrono::milliseconds kBound{30000};
+
+    bool send(char request) const { return boundedpipe::write(requests.string(), std::string(1, request), kBound); }
+    // A request that is answered, and the answer's text (empty where none came).
+    std::string answer(char request) const
+    {
+        if (!send(request))
+            return {};
+        return boundedpipe::read(answers.string(), kBound).value_or(std::string());
+    }
     // A request that is answered, and the answer's two numbers (-1 where it gave none).
     std::pair<double, double> ask(char request) const
     {
-        send(request);
-        std::ifstream in(answers);
         double first = -1;
         double second = -1;
+        std::istringstream in(answer(request));
         in >> first >> second;
         return {first, second};
     }
