@@ -37,6 +37,7 @@
 #include "basic/AirconCMDDelegate.h"
 #include "basic/AirconCMDThreadFunction.h"
 #include "kit/QtMainQueue.h"
+#include "network/CurlLibrary.h"
 #include "network/User.h"
 
 #include <QEvent>
@@ -155,6 +156,10 @@ protected:
     // wait; none when a step failed.
     attemperationMainViewController* logInToUnitPage()
     {
+        // A user's typing of the name and password gives the form the time to open the web
+        // library ahead on a worker; the bench types at once, so it waits for that first.
+        if (!step("the web library opened ahead", pump([] { return CurlLibrary::openingThread() != std::thread::id(); })))
+            return nullptr;
         mainMenuViewController* menu = logInToMenu(kAccount, kPassword);
         auto* screen = menu ? qobject_cast<attemperationMainViewController*>(menu->selectedViewController()) : nullptr;
         if (!step("login to the control tab", screen != nullptr))

@@ -1,9 +1,11 @@
 #include "CurlLibrary.h"
 
+#include "util/GlobalQueue.h"
 #include "util/Log.h"
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <mutex>
 #include <type_traits>
 
@@ -134,12 +136,32 @@ CurlLibrary open()
 
 }  // namespace
 
+namespace {
+std::atomic<bool> g_opened{false};
+std::thread::id g_openingThread;  // written before g_opened is set, read after
+}  // namespace
+
 const CurlLibrary& CurlLibrary::get()
 {
     static std::once_flag once;
     static CurlLibrary library;
-    std::call_once(once, [] { library = open(); });
+    std::call_once(once, [] {
+        library = open();
+        g_openingThread = std::this_thread::get_id();
+        g_opened.store(true, std::memory_order_release);
+    });
     return library;
+}
+
+void CurlLibrary::loadAhead()
+{
+    if (!g_opened.load(std::memory_order_acquire))
+        GlobalQueue::async([] { get(); });
+}
+
+std::thread::id CurlLibrary::openingThread()
+{
+    return g_opened.load(std::memory_order_acquire) ? g_openingThread : std::thread::id();
 }
 
 void CurlLibrary::setFileNameForTests(std::string name)

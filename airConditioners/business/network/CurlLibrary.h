@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <string>
+#include <thread>
 
 // libcurl, opened the first time a web call needs it rather than by the dynamic loader at
 // start-up: libcurl and the two dozen libraries it pulls in (its TLS stack, LDAP, SSH, Kerberos,
@@ -43,6 +44,13 @@ struct CurlLibrary {
     // The process's libcurl, opened and set up (curl_global_init) on the first call; any
     // thread. Never null.
     static const CurlLibrary& get();
+
+    // Opens the library on a worker now, when a web call is near (the login form is up):
+    // opening it maps and relocates some twenty libraries, work the turn that makes the call
+    // would otherwise do on the main thread. Any thread; nothing happens when it is open.
+    static void loadAhead();
+    // The thread that opened the library; the default id while it is not open. Any thread.
+    static std::thread::id openingThread();
 
     // The one test seam: the file name opened instead of libcurl's, so that a test can stand
     // in for a machine without it. Only before the first get(); production never calls it.

@@ -19,6 +19,7 @@
 #include "shell/WaitOverlay.h"
 
 #include "basic/AirconMng.h"
+#include "network/CurlLibrary.h"
 #include "network/User.h"
 #include "network/userLoginDelegate.h"
 #include "storage/UserTable.h"
@@ -331,7 +332,11 @@ void loginViewController::viewDidAppear(bool)
         setCheckBox(m_remeberPasswordCheck, true);
         userPwd()->setText(QString::fromStdString(User::decodePwd(row->usrPwd())));
         AutoLogin(row->usrName(), row->usrPwd());
+        return;
     }
+    // The login tap's turn then finds the web library open. A little later, so that the opening
+    // does not compete with the form's first paint.
+    MainQueue::after(kWebLibraryAhead, [] { CurlLibrary::loadAhead(); });
 }
 
 void loginViewController::viewWillDisappear(bool)

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     static constexpr int kNameFieldTag = 100;
     static constexpr int kPasswordFieldTag = 101;
     static constexpr const char* kNameHistoryFile = "UserNameData.txt";
+    // From the form's appearing until the web library is opened ahead on a worker.
+    static constexpr std::chrono::milliseconds kWebLibraryAhead{500};
 
     explicit loginViewController(WaitOverlay* appOverlay, QObject* parent = nullptr);
     ~loginViewController() override;

@@ -16,6 +16,7 @@
 #include "kit/TextField.h"
 #include "shell/fristUseViewController.h"
 
+#include "network/CurlLibrary.h"
 #include "storage/UserTable.h"
 #include "util/AppPaths.h"
 #include "util/AppState.h"
@@ -25,6 +26,7 @@
 #include <QToolButton>
 
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -441,6 +443,20 @@ TEST_F(LoginScreenTest, ServerLoginSearchesBesideItAndLandsOnTheMainMenu)
     EXPECT_FALSE(overlayShown());
     // The name joins the history for the next start.
     EXPECT_EQ(login->possibleAutoCompleteSuggestionsForString(""), QStringList{"daughter"});
+}
+
+// Opening the web library maps some twenty libraries: the form has a worker do it while the user
+// types, so that the login tap's turn on the main thread finds it open.
+TEST_F(LoginScreenTest, TheFormOpensTheWebLibraryOnAWorkerBeforeTheLoginTap)
+{
+    if (CurlLibrary::openingThread() != std::thread::id())
+        GTEST_SKIP() << "an earlier test of this process opened the library; ctest runs each test alone";
+    showLogin();
+    ASSERT_TRUE(waitFor([] { return CurlLibrary::openingThread() != std::thread::id(); }));
+    EXPECT_NE(CurlLibrary::openingThread(), std::this_thread::get_id());
+    typeAndLogIn("daughter", QString::fromStdString(FamilyStandin::password("daughter")));
+    ASSERT_TRUE(waitFor([&] { return onMainMenu(); }));
+    EXPECT_EQ(env.requestsTo("userauth/login").size(), 1u);
 }
 
 TEST_F(LoginScreenTest, TheFormUnderTheNextScreenHoldsNoLargePicturesAndShowsThemWhenItComesBack)
