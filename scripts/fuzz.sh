@@ -26,28 +26,53 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The page target lays pages out with the system's fonts, whose library keeps its caches.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
-for target in "${TARGETS[@]}"; do
-  corpus="$BUILD_DIR/fuzz-corpus/$target"
-  artifacts="$BUILD_DIR/fuzz-artifacts"
-  mkdir -p "$corpus" "$artifacts"
-  seeds=()
+# The targets run side by side, at most four at once (each may hold a few hundred MiB under the
+# sanitizers): every run is bounded in time, so running them one after another only adds up
+# their times.
+PARALLEL=${JOBS:-$(nproc)}
+[ "$PARALLEL" -le 4 ] || PARALLEL=4
+artifacts="$BUILD_DIR/fuzz-artifacts"
+mkdir -p "$artifacts"
+
+# run_target TARGET: one bounded run; its log and its outcome ("passed" or "failed") go to files.
+run_target() {
+  local target=$1
+  local corpus="$BUILD_DIR/fuzz-corpus/$target"
+  mkdir -p "$corpus"
+  local seeds=()
   [ -d "fuzz/seeds/$target" ] && seeds=("fuzz/seeds/$target")
-  echo "fuzz: $target for ${SECONDS_EACH}s"
   # Link messages and module replies carry bodies of up to 10 KiB and 36 KiB.
-  max_len=4096
+  local max_len=4096
   case "$target" in
     fuzz_link_reader | fuzz_relay_reader) max_len=12000 ;;
     fuzz_module_info) max_len=40000 ;;
     fuzz_web_reply | fuzz_feature_reply | fuzz_cloud_replies | fuzz_outside_pages) max_len=16384 ;;
     fuzz_pictures) max_len=65536 ;;
   esac
-  if ! "$BUILD_DIR/fuzz/$target" -max_total_time="$SECONDS_EACH" -max_len="$max_len" -timeout=10 \
-      -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$corpus" "${seeds[@]}" \
-      > "$artifacts/$target.log" 2>&1; then
+  local outcome=passed
+  "$BUILD_DIR/fuzz/$target" -max_total_time="$SECONDS_EACH" -max_len="$max_len" -timeout=10 \
+    -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$corpus" "${seeds[@]}" \
+    > "$artifacts/$target.log" 2>&1 || outcome=failed
+  echo "$outcome" > "$artifacts/$target.outcome"
+}
+
+for target in "${TARGETS[@]}"; do
+  rm -f "$artifacts/$target.outcome"
+  while [ "$(jobs -rp | wc -l)" -ge "$PARALLEL" ]; do wait -n || true; done
+  echo "fuzz: $target for ${SECONDS_EACH}s"
+  run_target "$target" &
+done
+wait
+
+found=0
+for target in "${TARGETS[@]}"; do
+  if [ "$(cat "$artifacts/$target.outcome" 2>/dev/null)" != passed ]; then
     tail -n 60 "$artifacts/$target.log"
     echo "fuzz: $target FAILED (artifacts in $artifacts)"
-    exit 1
+    found=1
+  else
+    grep -E "stat::number_of_executed_units|Done [0-9]+ runs" "$artifacts/$target.log" | tail -n 2 || true
   fi
-  grep -E "stat::number_of_executed_units|Done [0-9]+ runs" "$artifacts/$target.log" | tail -n 2 || true
 done
+[ "$found" = 0 ] || exit 1
 echo "fuzz: all targets ran ${SECONDS_EACH}s without a finding"
