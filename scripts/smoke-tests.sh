@@ -183,6 +183,16 @@ has_requests() { [ "$(requests "$@")" -ge "${WANT:-1}" ]; }
 # How many lines of the app's log hold the pattern (grep's extended form).
 logged() { grep -cE -- "$1" "$RUN/app.log" 2>/dev/null || true; }
 has_logged() { [ "$(logged "$1")" -ge "$2" ]; }
+# How many lines the app's log has now.
+log_lines() { wc -l <"$RUN/app.log"; }
+# logged_in_order START FIRST THEN: past line START of the app's log, a line holding FIRST (awk's
+# extended form) and after it one holding THEN.
+logged_in_order() {
+  awk -v start="$1" -v first="$2" -v then_="$3" '
+    NR > start && !seen && $0 ~ first { seen = 1; next }
+    seen && $0 ~ then_ { found = 1; exit }
+    END { exit !found }' "$RUN/app.log"
+}
 # The unit's commands as the app issues them ("issue command:sn:N cmd:TEXT").
 COMMAND_LOG="issue command:sn:[0-9-]+ cmd:"
 PAGE_UPDATE="OnMainThreadAirConditionStsMessage start"
@@ -505,8 +515,14 @@ click "${LOGIN_BUTTON[@]}"
 WANT=$((logins_before + 1)) wait_for "the remembered account logs in" \
   has_requests userauth/login "user=$ACCOUNT" "pass=$(b64 "$PASSWORD")"
 menu_settled
-# The bedroom's air conditioner, one page on: its speak button is the assistant's.
+# The bedroom's air conditioner, one page on: its speak button is the assistant's. The swipe
+# switches the group behind the control tab's wait view, which takes touches until the unit's
+# answer hides it. A loaded machine may show the old page at rest for a while before it takes
+# the swipe at all, so the resting menu alone does not say the switch is over.
+before_swipe=$(log_lines)
 drag "${NEXT_GROUP_FROM[@]}" "${NEXT_GROUP_TO[@]}"
+wait_for "the swipe switches to the bedroom's group and its wait view goes" \
+  logged_in_order "$before_swipe" "is the focus in group [[]1[]]" "hideIndicatorForLessTime end[.]"
 menu_settled
 shot control_chinese
 # The first tap wakes the assistant, which greets; the next one records.
