@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <type_traits>
 
@@ -114,6 +115,28 @@ bool resolve(void* handle, CurlLibrary& library)
     return complete;
 }
 
+// OpenSSL's own set-up, as its header gives it; libcurl's TLS stack is reached the same way as
+// libcurl, never by name.
+using OpensslInitCrypto = int (*)(std::uint64_t options, const void* settings);
+constexpr std::uint64_t kOpensslInitNoAtExit = 0x00080000;  // OPENSSL_INIT_NO_ATEXIT
+
+// Keeps the process's end from tearing OpenSSL down. By default OpenSSL's first set-up registers
+// an exit handler that frees its tables; when libcurl is opened on a worker and the process ends
+// meanwhile, that handler frees the tables the worker's set-up is still filling, and a transfer
+// still running on a worker at the end would meet the same. The memory goes with the process.
+// Must come before libcurl's own set-up, which is OpenSSL's first; a libcurl on another TLS
+// stack maps no libcrypto, and nothing is done.
+void keepOpensslUpToTheEnd()
+{
+    void* crypto = ::dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!crypto)
+        return;
+    if (auto init = reinterpret_cast<OpensslInitCrypto>(::dlsym(crypto, "OPENSSL_init_crypto"));
+        !init || init(kOpensslInitNoAtExit, nullptr) != 1)
+        Log::warn("OpenSSL's set-up without an exit handler failed: its exit-time clean-up stays");
+    ::dlclose(crypto);  // libcurl keeps it mapped
+}
+
 CurlLibrary open()
 {
     // Kept open for the life of the process: handles and the global set-up live as long.
@@ -126,6 +149,7 @@ CurlLibrary open()
     CurlLibrary library{};
     if (!resolve(handle, library))
         return absent();
+    keepOpensslUpToTheEnd();
     if (library.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         Log::error("libcurl's global set-up failed: web calls fail");
         return absent();

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +115,39 @@ std::string webCallsFailAsTransportFailures()
     if (reasons != 1)
         return "the missing library was logged " + std::to_string(reasons.load()) + " times";
     return {};
+}
+
+// Set by OpenSSL's exit-time clean-up, through the hook OpenSSL runs during it.
+std::atomic<bool> g_opensslTornDown{false};
+
+// The last exit handler to run, as it is registered before libcurl is opened.
+void reportWhetherOpensslWasTornDown()
+{
+    endCase(g_opensslTornDown ? "OpenSSL was torn down as the process ended" : "", "OpenSSL was left up to the end");
+}
+
+// A worker may still be opening libcurl, or making a transfer, when the process ends: OpenSSL
+// must not free its tables under it on the way out.
+std::string theProcessEndLeavesOpensslUp()
+{
+    std::atexit(reportWhetherOpensslWasTornDown);
+    if (!CurlLibrary::get().loaded)
+        return "libcurl did not open";
+    void* crypto = ::dlopen("libcrypto.so.3", RTLD_NOW | RTLD_NOLOAD);
+    if (!crypto)
+        endCase({}, "OpenSSL was left up to the end");  // a libcurl on another TLS stack
+    using AtExit = int (*)(void (*)());
+    const auto openSslAtExit = reinterpret_cast<AtExit>(::dlsym(crypto, "OPENSSL_atexit"));
+    if (!openSslAtExit || openSslAtExit([] { g_opensslTornDown = true; }) != 1)
+        return "OpenSSL takes no clean-up hook";
+    std::exit(0);
+}
+
+TEST(CurlLibraryTest, TheProcessEndNeverTearsDownTheTlsLibraryUnderAWorker)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(endCase(theProcessEndLeavesOpensslUp(), ""), testing::ExitedWithCode(0),
+                "OpenSSL was left up to the end");
 }
 
 TEST(CurlLibraryTest, LibcurlIsMappedFromTheFirstWebCallOnAndItsCallReachesTheCloud)
