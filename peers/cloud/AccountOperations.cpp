@@ -143,4 +143,15 @@ std::optional<std::string> AccountOperations::sessionOf(const std::string& name)
     return found->second;
 }
 
+std::optional<std::string> AccountOperations::openSession(const std::string& name)
+{
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->accounts.count(name))
+        return std::nullopt;
+    const std::string session = m_state->newSession();
+    m_state->sessions[session] = name;
+    m_state->latest[name] = session;
+    return session;
+}
+
 }  // namespace cloudstandin

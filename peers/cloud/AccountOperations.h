@@ -37,6 +37,9 @@ public:
     std::optional<std::string> userForSession(const std::string& session) const;
     // The newest session handed to the account, or nothing.
     std::optional<std::string> sessionOf(const std::string& name) const;
+    // A new session of the account as a login opens it, without its password (the journal's
+    // replay acts for the account), or nothing when there is no such account.
+    std::optional<std::string> openSession(const std::string& name);
 
 private:
     struct State;

@@ -154,6 +154,25 @@ CloudStandin::OperationHandler CloudStandin::operation(const std::string& path) 
     return found == m_operations.end() ? OperationHandler() : found->second;
 }
 
+RecordedRequest CloudStandin::requestFor(const std::string& operationPath, const std::string& body)
+{
+    RecordedRequest request;
+    request.method = "POST";
+    request.target = kServicePrefix + operationPath;
+    request.operation = operationPath;
+    request.body = body;
+    parseBody(request);
+    return request;
+}
+
+std::optional<StandinReply> CloudStandin::replay(const RecordedRequest& request)
+{
+    const OperationHandler handler = operation(request.operation);
+    if (!handler)
+        return std::nullopt;
+    return handler(request);
+}
+
 HttpResponse CloudStandin::handle(const HttpRequest& request)
 {
     RecordedRequest recorded;

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ public:
     void removeOperation(const std::string& path);
     // The handler registered for the path (empty when none), so a test can wrap it.
     OperationHandler operation(const std::string& path) const;
+    // A request to the operation with the body, read as a received one is.
+    static RecordedRequest requestFor(const std::string& operationPath, const std::string& body);
+    // Runs the operation's handler on the request without recording it or consulting the
+    // scripts (a journal's replay); nothing when no handler is registered for it.
+    std::optional<StandinReply> replay(const RecordedRequest& request);
 
     // Requests outside the service prefix (GET of static pages): one handler per path prefix
     // (e.g. "/public/"), the longest matching prefix answers.

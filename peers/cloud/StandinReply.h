@@ -39,6 +39,8 @@ public:
     StandinReply& inElement(std::string resultElement);
 
     Kind kind() const { return m_kind; }
+    // A result document with ERROR_OK: the operation was carried out.
+    bool accepted() const { return m_kind == Kind::Result && m_code == "ERROR_OK"; }
     int status() const { return m_status; }
     const std::optional<std::string>& contentType() const { return m_contentType; }
     std::chrono::milliseconds delay() const { return m_delay; }

@@ -14,6 +14,7 @@
 #include "WeatherOperation.h"
 #include "SleepLineOperations.h"
 #include "SleepTimerSeed.h"
+#include "StandinJournal.h"
 #include "SuggestionOperations.h"
 #include "WeekTimingOperations.h"
 
@@ -34,7 +35,7 @@ namespace {
 
 void usage()
 {
-    std::fprintf(stderr, "usage: air-cloud-standin [--host 127.0.0.1] [--port N] [--seed FILE] [--record FILE]\n");
+    std::fprintf(stderr, "usage: air-cloud-standin [--host 127.0.0.1] [--port N] [--seed FILE] [--record FILE] [--journal FILE]\n");
 }
 
 // A ready account with bound units, read from a seed file of lines:
@@ -152,10 +153,13 @@ int main(int argc, char** argv)
     long port = 0;
     auto seed = std::make_shared<Seed>();
     std::string recordPath;
+    std::string journalPath;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--record" && i + 1 < argc) {
             recordPath = argv[++i];
+        } else if (option == "--journal" && i + 1 < argc) {
+            journalPath = argv[++i];
         } else if (option == "--seed" && i + 1 < argc) {
             if (!readSeed(argv[++i], *seed)) {
                 std::fprintf(stderr, "air-cloud-standin: cannot read the seed file %s\n", argv[i]);
@@ -203,14 +207,6 @@ int main(int argc, char** argv)
         accounts.setRelayServer(seed->relayHost, seed->relayPort);
     // Every seeded account starts with the seeded units bound.
     cloudstandin::DeviceOperations devices(standin, accounts);
-    // Smart mode reaches the units through the seeded relay, as the real service's does.
-    if (!seed->relayHost.empty()) {
-        const cloudstandin::RelayServiceLink relayLink(seed->relayHost, seed->relayPort);
-        devices.setCloudModeStarter([relayLink](const std::vector<std::string>& macs) {
-            if (!relayLink.startSmartMode(macs))
-                std::fprintf(stderr, "smart mode: the relay took not every command\n");
-        });
-    }
     for (const auto& [name, password] : seed->accounts)
         for (const auto& unit : seed->units) {
             cloudstandin::DeviceOperations::Unit bound;
@@ -244,6 +240,26 @@ int main(int argc, char** argv)
         energy.seed(mac, {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, local.tm_hour, days);
     cloudstandin::FamilyOperations family(standin, accounts);
     devices.setMemberLookup(family.memberLookup());
+    // What users changed in earlier runs, on top of the seed; the units' own state is not
+    // the service's and is not replayed (smart mode is started below, after the replay).
+    std::optional<cloudstandin::StandinJournal> journal;
+    if (!journalPath.empty()) {
+        journal.emplace(standin, accounts, journalPath);
+        const int replayed = journal->replay();
+        if (replayed > 0)
+            std::fprintf(stderr, "air-cloud-standin: %d changes of earlier runs replayed from %s\n", replayed,
+                         journalPath.c_str());
+    }
+    // Smart mode reaches the units through the seeded relay, as the real service's does.
+    if (!seed->relayHost.empty()) {
+        const cloudstandin::RelayServiceLink relayLink(seed->relayHost, seed->relayPort);
+        devices.setCloudModeStarter([relayLink](const std::vector<std::string>& macs) {
+            if (!relayLink.startSmartMode(macs))
+                std::fprintf(stderr, "smart mode: the relay took not every command\n");
+        });
+    }
+    if (journal)
+        journal->keep();
     if (!standin.start(host, static_cast<std::uint16_t>(port))) {
         std::fprintf(stderr, "air-cloud-standin: cannot listen on %s:%ld: %s\n", host.c_str(), port, std::strerror(errno));
         return 1;

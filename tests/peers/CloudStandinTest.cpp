@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <set>
+#include <vector>
 #include <cstdio>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -245,7 +246,7 @@ TEST_F(CloudStandinTest, MemberWithUnknownMasterIsStoredWithErrorMaster)
 // The stand-in's executable run as the run command runs it; stopped with SIGTERM.
 class StandinProcess {
 public:
-    explicit StandinProcess(const std::string& seedFile = {})
+    explicit StandinProcess(const std::string& seedFile = {}, const std::string& journalFile = {})
     {
         int out[2];
         if (::pipe(out) != 0)
@@ -254,11 +255,13 @@ public:
         if (m_child == 0) {
             ::dup2(out[1], STDOUT_FILENO);
             ::close(out[0]);
-            if (seedFile.empty())
-                ::execl(AIR_CLOUD_STANDIN_PATH, AIR_CLOUD_STANDIN_PATH, "--host", "127.0.0.1", "--port", "0", nullptr);
-            else
-                ::execl(AIR_CLOUD_STANDIN_PATH, AIR_CLOUD_STANDIN_PATH, "--host", "127.0.0.1", "--port", "0", "--seed",
-                        seedFile.c_str(), nullptr);
+            std::vector<const char*> arguments{AIR_CLOUD_STANDIN_PATH, "--host", "127.0.0.1", "--port", "0"};
+            if (!seedFile.empty())
+                arguments.insert(arguments.end(), {"--seed", seedFile.c_str()});
+            if (!journalFile.empty())
+                arguments.insert(arguments.end(), {"--journal", journalFile.c_str()});
+            arguments.push_back(nullptr);
+            ::execv(AIR_CLOUD_STANDIN_PATH, const_cast<char* const*>(arguments.data()));
             ::_exit(127);
         }
         ::close(out[1]);
@@ -375,6 +378,73 @@ TEST(CloudStandinExecutable, ASeedGivesTheAccountCurvesARunningCurveTimersOfBoth
     const std::string again = post(standin.port(), "message_receive/message_not_receive", ask);
     EXPECT_EQ(replyText(again, "//message_not_receiven_result/message_number"), "0");
     std::remove(seedFile.c_str());
+}
+
+TEST(CloudStandinExecutable, WithAJournalWhatAUserChangedIsThereAgainAfterARestart)
+{
+    const std::string seedFile = TestEnvironment::tempRoot() + "/journal-seed.txt";
+    const std::string journalFile = TestEnvironment::tempRoot() + "/journal.txt";
+    std::remove(journalFile.c_str());
+    {
+        std::FILE* seed = std::fopen(seedFile.c_str(), "w");
+        ASSERT_TRUE(seed);
+        std::fputs("account homeuser home1234\n"
+                   "unit a0b1c2d3e401 00000002 0000000000000000C040000000041410 g1 Living Living room unit\n"
+                   "unit a0b1c2d3e402 00000002 0000000000000000C040000000041410 g2 Bedroom Bedroom unit\n",
+                   seed);
+        std::fclose(seed);
+    }
+    const auto login = [](unsigned port) {
+        return replyText(post(port, "userauth/login",
+                              "<login><user>homeuser</user><pass>aG9tZTEyMzQ=</pass><type>1</type></login>"),
+                         "//login_result/session");
+    };
+    const auto groups = [](unsigned port, const std::string& session) {
+        pugi::xml_document document;
+        const std::string list = post(port, "device/get_info", "<get_dev><session>" + session + "</session><type>00000002</type></get_dev>");
+        document.load_string(list.c_str());
+        std::vector<std::string> names;
+        for (const auto& group : document.select_nodes("//dev_list/class"))
+            names.push_back(std::string(group.node().child_value("name")) + ":" + group.node().child("dev").child_value("name"));
+        return names;
+    };
+    {
+        StandinProcess standin(seedFile, journalFile);
+        ASSERT_GT(standin.port(), 0u);
+        const std::string session = login(standin.port());
+        ASSERT_FALSE(session.empty());
+        // A group renamed, a unit renamed, and a request the service refuses (not kept).
+        EXPECT_EQ(replyText(post(standin.port(), "device/change_classname",
+                                 "<change_classname><session>" + session
+                                     + "</session><class><id>g2</id><name>Guest room</name></class></change_classname>"),
+                            "//change_classname_result/error"),
+                  "ERROR_OK");
+        EXPECT_EQ(replyText(post(standin.port(), "airconditioner/update_macname",
+                                 "<update_macname><session>" + session
+                                     + "</session><mac>a0b1c2d3e401</mac><upname>Lounge\tunit</upname></update_macname>"),
+                            "//update_macname_result/error"),
+                  "ERROR_OK");
+        EXPECT_NE(replyText(post(standin.port(), "device/change_classname",
+                                 "<change_classname><session>" + session
+                                     + "</session><class><id>g1</id><name></name></class></change_classname>"),
+                            "//change_classname_result/error"),
+                  "ERROR_OK");
+        EXPECT_EQ(standin.stop(), 0);
+    }
+    StandinProcess restarted(seedFile, journalFile);
+    ASSERT_GT(restarted.port(), 0u);
+    const std::string session = login(restarted.port());
+    ASSERT_FALSE(session.empty());
+    EXPECT_EQ(groups(restarted.port(), session), (std::vector<std::string>{"Living:Lounge\tunit", "Guest room:Bedroom unit"}));
+
+    // Without the journal the seed alone is served.
+    restarted.stop();
+    StandinProcess seededOnly(seedFile);
+    ASSERT_GT(seededOnly.port(), 0u);
+    EXPECT_EQ(groups(seededOnly.port(), login(seededOnly.port())),
+              (std::vector<std::string>{"Living:Living room unit", "Bedroom:Bedroom unit"}));
+    std::remove(seedFile.c_str());
+    std::remove(journalFile.c_str());
 }
 
 // What an app on the relay reads: whole link messages, header and body.
