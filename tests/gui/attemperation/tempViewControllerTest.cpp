@@ -15,6 +15,8 @@
 
 #include "ReplyGate.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -319,6 +321,72 @@ TEST_F(tempViewControllerTest, CoolingDigitsShowThePanelThroughTheirGroundAndThe
             green += c.green() > c.red() + 40 && c.green() > c.blue() + 20;
         }
     EXPECT_GT(green, 10);
+}
+
+// The cooling digits fade in as white ink growing out of the panel's ground: every frame drawn,
+// the first one too (which a page turn slides in as it stands), is free of the dots of colour
+// and of lightness into which the pictures' few colours break the fade's greys.
+TEST_F(tempViewControllerTest, TheCoolingDigitsFadeInWithoutSpeckles)
+{
+    auto placed = placeUnits({kAcType});
+    // No energy-saving leaf over the digits at the temperatures below.
+    report(placed[0], [](auto& d) { coolAt(d, 24); });
+    showPanel();
+    const QColor ground(40, 110, 220);
+    panel->view()->setBackgroundColor(ground);
+    ASSERT_TRUE(waitFor([&] { return !panel->gifLeftTempNum()->isTicking() && !panel->gifRightTempNum()->isTicking(); }));
+
+    // The share of white a pixel shows over the ground, by channel.
+    auto shares = [&](const QColor& c) {
+        return std::array<double, 3>{(c.red() - ground.red()) / double(255 - ground.red()),
+                                     (c.green() - ground.green()) / double(255 - ground.green()),
+                                     (c.blue() - ground.blue()) / double(255 - ground.blue())};
+    };
+    auto white = [&](const QColor& c) {
+        const auto s = shares(c);
+        return (s[0] + s[1] + s[2]) / 3;
+    };
+    // Pixels that are no white ink over the ground (a hue of their own), and dots lighter or
+    // darker than all four neighbours (a dither's grain).
+    auto speckles = [&](const QImage& picture) {
+        const double scale = picture.devicePixelRatio();
+        int found = 0;
+        for (const QRectF& digit : {UserInput::frameInWindow(panel->pngLeftTempNum()), UserInput::frameInWindow(panel->pngRightTempNum())})
+            for (int y = int(digit.top() * scale) + 1; y < int(digit.bottom() * scale) - 1; ++y)
+                for (int x = int(digit.left() * scale) + 1; x < int(digit.right() * scale) - 1; ++x) {
+                    const auto s = shares(picture.pixelColor(x, y));
+                    const bool hued = *std::max_element(s.begin(), s.end()) - *std::min_element(s.begin(), s.end()) > 0.15;
+                    const double here = white(picture.pixelColor(x, y));
+                    double lighter = 1;
+                    double darker = 1;
+                    for (const QPoint& next : {QPoint(x - 1, y), QPoint(x + 1, y), QPoint(x, y - 1), QPoint(x, y + 1)}) {
+                        const double there = white(picture.pixelColor(next));
+                        lighter = std::min(lighter, here - there);
+                        darker = std::min(darker, there - here);
+                    }
+                    const bool grain = lighter > 0.12 || darker > 0.12;
+                    found += hued || grain;
+                }
+        return found;
+    };
+
+    // Each new temperature draws its digits anew (every digit in turn): the first frame as
+    // drawn at once, then each frame the event loop shows until the last.
+    for (int temperature = 16; temperature <= 25; ++temperature) {
+        SCOPED_TRACE(temperature);
+        report(placed[0], [&](auto& d) { coolAt(d, temperature); });
+        panel->updateTemperature(0);
+        ASSERT_TRUE(panel->gifLeftTempNum() && panel->gifRightTempNum());
+        ASSERT_LT(panel->gifRightTempNum()->index(), panel->gifRightTempNum()->count() - 1);
+        int pictures = 0;
+        do {
+            ++pictures;
+            EXPECT_EQ(speckles(Window::mainWindow()->grab().toImage()), 0)
+                << "picture " << pictures << ", frame " << panel->gifRightTempNum()->index();
+            settle();
+        } while (panel->gifLeftTempNum()->isTicking() || panel->gifRightTempNum()->isTicking());
+        EXPECT_EQ(speckles(Window::mainWindow()->grab().toImage()), 0);
+    }
 }
 
 // The leaf and its dots stand right of the last digit's letters ("26", "27"), never over them.
