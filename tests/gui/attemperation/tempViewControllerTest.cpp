@@ -3,6 +3,8 @@
 // pictures, the energy-saving level and the community temperature.
 #include "ControlPageFixture.h"
 
+#include "DrawnScreen.h"
+
 #include "PageParts.h"
 #include "ControlTimings.h"
 #include "hideListViewDelegate.h"
@@ -386,6 +388,40 @@ TEST_F(tempViewControllerTest, TheCoolingDigitsFadeInWithoutSpeckles)
             settle();
         } while (panel->gifLeftTempNum()->isTicking() || panel->gifRightTempNum()->isTicking());
         EXPECT_EQ(speckles(Window::mainWindow()->grab().toImage()), 0);
+    }
+}
+
+// The room temperature, its caption and its digits white, reads on the palest frames of the
+// mode clips (the cloud sky, the heating glow) as on their dark ones: the letters and the digits
+// stand out of the ground around them, still and animated.
+TEST_F(tempViewControllerTest, TheRoomTemperatureReadsOnThePaleFramesOfTheClips)
+{
+    auto placed = placeUnits({kAcType});
+    struct Case {
+        uint8_t mode;
+        QColor ground;
+    };
+    for (const Case& c : {Case{2, QColor(255, 214, 140)}, Case{0, QColor(240, 245, 255)}, Case{1, QColor(240, 245, 255)}}) {
+        SCOPED_TRACE(c.mode);
+        report(placed[0], [&](auto& d) {
+            d[17] = uint8_t(d[17] | 0x01);
+            d[11] = c.mode;
+            setTemperatureOf(d, 23);
+        });
+        showPanel();
+        panel->view()->setBackgroundColor(c.ground);
+        panel->setTemperatureCtrlHidden(true);
+        if (GifPlayManagerView* units = panel->gifRightTempNum())
+            ASSERT_TRUE(waitFor([&] { return !units->isTicking() && !panel->gifLeftTempNum()->isTicking(); }));
+        settle();
+        ASSERT_EQ(panel->temperatureLabel()->text(), PageParts::text("label.indoor_temperature"));
+        saveScreenshot(Window::mainWindow(), QString("control_room_temperature_pale_%1").arg(c.mode));
+        // Large text wants a contrast of 3 to its ground.
+        EXPECT_GE(DrawnScreen::inkContrast(UserInput::frameInWindow(panel->temperatureLabel())), 3.0);
+        for (ImageView* digit : {panel->pngLeftTempNum(), panel->pngRightTempNum()})
+            EXPECT_GE(DrawnScreen::inkContrast(UserInput::frameInWindow(digit)), 3.0) << digit->objectName().toStdString();
+        Window::mainWindow()->setRootViewController(nullptr);
+        delete host.data();
     }
 }
 
