@@ -7,6 +7,7 @@
 
 #include "PageParts.h"
 #include "ControlTimings.h"
+#include "OutlineEffect.h"
 #include "hideListViewDelegate.h"
 #include "tempViewController.h"
 
@@ -334,9 +335,13 @@ TEST_F(tempViewControllerTest, TheCoolingDigitsFadeInWithoutSpeckles)
     // No energy-saving leaf over the digits at the temperatures below.
     report(placed[0], [](auto& d) { coolAt(d, 24); });
     showPanel();
-    const QColor ground(40, 110, 220);
-    panel->view()->setBackgroundColor(ground);
     ASSERT_TRUE(waitFor([&] { return !panel->gifLeftTempNum()->isTicking() && !panel->gifRightTempNum()->isTicking(); }));
+    // A ground of the digits' outline colour, on which the outline does not show: what is left
+    // is the digits' white ink.
+    auto* outline = qobject_cast<OutlineEffect*>(panel->gifRightTempNum()->graphicsEffect());
+    ASSERT_TRUE(outline);
+    const QColor ground = outline->colour().toRgb();
+    panel->view()->setBackgroundColor(QColor(ground.red(), ground.green(), ground.blue()));
 
     // The share of white a pixel shows over the ground, by channel.
     auto shares = [&](const QColor& c) {
