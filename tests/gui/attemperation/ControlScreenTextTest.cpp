@@ -262,7 +262,7 @@ protected:
         SCOPED_TRACE(name.toStdString());
         Label* label = screen->titleViewController()->shownGroupName();
         ASSERT_TRUE(waitFor([&] { return label->text() == name && label->isVisible(); }, kWaitMs));
-        settle(50);
+        settle();
         saveScreenshot(app->window(), shot);
         NavigationBar* bar = navigation()->navigationBar();
         EXPECT_TRUE(textFits(bar));
