@@ -10,7 +10,7 @@
 #      its remembered password filled in by the app;
 #   6. the control tab: the running curve stopped from the extra functions, the group switched
 #      off and on, the temperature slider dragged, cloud adaptive mode ended by the weather the
-#      service answers with;
+#      service answers with; the next group's page, whose long name the title shows whole;
 #   7. a week timer switched off from the timer tab;
 #   8. the message centre: both messages deleted in edit mode, the tab left and opened again;
 #   9. a unit added: the settings' unit list, its two tips, the module's network list, the home
@@ -271,7 +271,7 @@ FIRST_NETWORK=(160 134) WIFI_PASSWORD_FIELD=(205 214) WIFI_PASSWORD_NEXT=(155 28
 HOME_WIFI_PASSWORD=home-wifi-42
 # The message centre: Edit (Done while editing), the first row's red minus and its Delete.
 MESSAGES_EDIT=(287 42) FIRST_MESSAGE_MINUS=(19 101) FIRST_MESSAGE_DELETE=(270 101)
-# In Chinese: a swipe to the next group's page, the speak button and the answer's bubble
+# A swipe to the next group's page (in Chinese too), the speak button and the answer's bubble
 # (x y width height, below the recording panel).
 NEXT_GROUP_FROM=(260 300) NEXT_GROUP_TO=(60 300) SPEAK_BUTTON=(55 482) ANSWER_BUBBLE=(40 368 240 30)
 
@@ -409,6 +409,19 @@ grep -q "set \[a0b1c2d3e401\] to cloud mode" "$RUN/app.log" || fail "the unit di
 shot control_cloud_adaptive
 click "${WEATHER_ALERT_OK[@]}"
 menu_settled
+# The conservatory's group, one page on, has a long name: the title shows it whole between the
+# bar's buttons. Then back to the living room.
+before_swipe=$(log_lines)
+drag "${NEXT_GROUP_FROM[@]}" "${NEXT_GROUP_TO[@]}"
+wait_for "the swipe switches to the group with the long name and its wait view goes" \
+  logged_in_order "$before_swipe" "is the focus in group [[]1[]]" "hideIndicatorForLessTime end[.]"
+menu_settled
+shot control_long_group_name
+before_swipe=$(log_lines)
+drag "${NEXT_GROUP_TO[@]}" "${NEXT_GROUP_FROM[@]}"
+wait_for "the swipe switches back to the living room and its wait view goes" \
+  logged_in_order "$before_swipe" "is the focus in group [[]0[]]" "hideIndicatorForLessTime end[.]"
+menu_settled
 
 # 7. A week timer: the first air-conditioner timer switched off.
 step "a week timer"
@@ -515,13 +528,13 @@ click "${LOGIN_BUTTON[@]}"
 WANT=$((logins_before + 1)) wait_for "the remembered account logs in" \
   has_requests userauth/login "user=$ACCOUNT" "pass=$(b64 "$PASSWORD")"
 menu_settled
-# The bedroom's air conditioner, one page on: its speak button is the assistant's. The swipe
+# The conservatory's air conditioner, one page on: its speak button is the assistant's. The swipe
 # switches the group behind the control tab's wait view, which takes touches until the unit's
 # answer hides it. A loaded machine may show the old page at rest for a while before it takes
 # the swipe at all, so the resting menu alone does not say the switch is over.
 before_swipe=$(log_lines)
 drag "${NEXT_GROUP_FROM[@]}" "${NEXT_GROUP_TO[@]}"
-wait_for "the swipe switches to the bedroom's group and its wait view goes" \
+wait_for "the swipe switches to the conservatory's group and its wait view goes" \
   logged_in_order "$before_swipe" "is the focus in group [[]1[]]" "hideIndicatorForLessTime end[.]"
 menu_settled
 shot control_chinese

@@ -20,7 +20,7 @@ account $ACCOUNT $PASSWORD
 account NorvoVirtual 780915
 relay 127.0.0.1 $RELAY_PORT
 unit a0b1c2d3e401 00000002 $STANDIN_AIRCON_TYPE g1 Living Living room unit
-unit a0b1c2d3e402 00000002 $STANDIN_AIRCON_TYPE g2 Bedroom Bedroom unit
+unit a0b1c2d3e402 00000002 $STANDIN_AIRCON_TYPE g2 Conservatory Conservatory unit
 unit a0b1c2d3e400 00000033 $STANDIN_PURIFIER_TYPE g1 Living Air purifier
 # Sleep curves: three system curves to list and download, an own curve running in the living room.
 curve system S1 1,2,3,4,5,6,7 22:00,26,22:30,26,23:00,27,23:30,27,00:00,26,00:30,26,01:00,25,01:30,25,02:00,24,02:30,24,03:00,24,03:30,25,04:00,25,04:30,26,05:00,26,05:30,26,06:00,26 Deep sleep

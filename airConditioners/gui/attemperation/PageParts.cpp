@@ -1,5 +1,7 @@
 #include "PageParts.h"
 
+#include "OutlineEffect.h"
+
 #include "kit/Image.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
@@ -7,6 +9,12 @@
 
 #include "util/LocalizedStrings.h"
 #include "util/StringAdditions.h"
+
+namespace {
+// Dark enough to draw the letters' edges on a white sky, light enough to blend into the dark
+// frames.
+const QColor kOutlineColour(20, 24, 32, 170);
+}  // namespace
 
 QString PageParts::text(const char* key)
 {
@@ -58,6 +66,11 @@ Label* PageParts::label(QWidget* parent, const char* objectName, const QRectF& f
     label->setAdjustsFontSizeToFitWidth(true);
     label->setMinimumFontSize(8);
     return label;
+}
+
+void PageParts::outlineOnClips(QWidget* view)
+{
+    view->setGraphicsEffect(new OutlineEffect(kOutlineColour, view));
 }
 
 View* PageParts::communityBox(QWidget* parent, const QRectF& frame, Label** value, Label** caption)

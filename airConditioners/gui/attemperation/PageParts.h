@@ -26,6 +26,9 @@ public:
     static void showDigits(ImageView* tens, ImageView* units, int value);
     // A white label of the pages, shrinking its text to fit down to a readable size.
     static Label* label(QWidget* parent, const char* objectName, const QRectF& frame, double fontSize, bool bold);
+    // A thin dark outline around a white text or picture that stands on the mode clips, whose
+    // pale frames (the cloud sky, the heating glow) would otherwise swallow it.
+    static void outlineOnClips(QWidget* view);
     // The community-temperature box: its value and its caption, hidden until it has a value.
     static View* communityBox(QWidget* parent, const QRectF& frame, Label** value, Label** caption);
 };

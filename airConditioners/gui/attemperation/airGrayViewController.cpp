@@ -61,7 +61,9 @@ void airGrayViewController::viewDidLoad()
     auto* grey = new Button(QRectF(0, 0, ControlUi::kPageWidth, height - kStripHeight), root);
     grey->setObjectName("grayViewBtn");
     grey->setBackgroundColor(kGrey);
-    grey->addTarget(Control::TouchUpInside, [this](Control*) { grayViewBtn(); });
+    // A touch on the page above the strip lets the list down when it ends, wherever the finger
+    // is lifted: a tap there, or a drag downwards onto the strip or past it.
+    grey->addTarget(Control::TouchUpInside | Control::TouchUpOutside, [this](Control*) { grayViewBtn(); });
     m_attempBindV = new View(QRectF(0, height - kStripHeight, ControlUi::kPageWidth, kStripHeight), root);
     m_attempBindV->setObjectName("attempBindV");
     m_attempBindV->setBackgroundColor(kStripColor);

@@ -107,6 +107,8 @@ void tempViewController::loadView()
     m_pngRightTempNum = new ImageView(panel);
     m_pngRightTempNum->setObjectName("pngRightTempNum");
     m_pngRightTempNum->setFrame(kRightDigitFrame);
+    for (QWidget* white : std::initializer_list<QWidget*>{m_temperatureLabel, m_pngLeftTempNum, m_pngRightTempNum})
+        PageParts::outlineOnClips(white);
 
     Label* value = nullptr;
     Label* caption = nullptr;
@@ -202,6 +204,7 @@ void tempViewController::drawDigits(int value, bool animated)
         // The digits' animation has a black ground; the panel's own shows through it.
         player->setBlackIsClear();
         player->setUserInteractionEnabled(false);
+        PageParts::outlineOnClips(player);
         view()->addSubview(player);
         return player;
     };

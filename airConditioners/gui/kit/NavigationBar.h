@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Image.h"
+#include "NavigationItem.h"
 #include "View.h"
 
 #include <QPointer>
 
-class NavigationItem;
 class Label;
 
 // The bar at the top of a navigation controller: the visible screen's title (or title view)
@@ -38,13 +38,15 @@ public:
     Label* titleLabel() const { return m_titleLabel; }
     void layoutSubviews() override;
 
+    // A title label in the room it has: one line at its own font, shrunk a little, or two
+    // lines of a readable size when shrinking would make it tiny. Title views that hold a
+    // label of their own fit it by the same rule.
+    static void fitTitleLabel(Label* label, double roomWidth);
+
 protected:
     void drawRect(QPainter& painter, const QRectF& rect) override;
 
 private:
-    // A title label in the room it has: one line at its own font, shrunk a little, or two
-    // lines of a readable size when shrinking would make it tiny.
-    static void fitTitleLabel(Label* label, double roomWidth);
     // Back to the font and the single line the screen gave the label.
     static void restoreOwnFont(Label* label);
 

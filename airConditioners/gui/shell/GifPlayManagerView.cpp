@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <vector>
 
 GifPlayManagerView::GifPlayManagerView(const QRectF& frame, const QString& filePath, bool needStop, double playRate,
                                        QWidget* parent)
@@ -65,20 +66,54 @@ void GifPlayManagerView::setBlackIsClear()
     update();
 }
 
+namespace {
+// Neighbouring dots of one grey differ by less than this in opacity; a letter's edge by more.
+constexpr int kDitherRange = 128;
+}  // namespace
+
 QImage GifPlayManagerView::withBlackClear(const QImage& frame)
 {
-    QImage clear = frame.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < clear.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(clear.scanLine(y));
-        for (int x = 0; x < clear.width(); ++x) {
+    // The pictures keep few colours: the greys of a fade are dithered into neighbouring dots of
+    // other hues (a yellow beside a blue). A dot's mean of its channels is its share of white,
+    // whatever its hue, so the dots of one grey come out nearly alike, and no hue is left to
+    // speckle the letters.
+    const QImage source = frame.convertToFormat(QImage::Format_ARGB32);
+    const int width = source.width();
+    const int height = source.height();
+    std::vector<int> share(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
             const QRgb pixel = line[x];
-            const int light = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
-            if (light == 0) {
-                line[x] = qRgba(0, 0, 0, 0);
-                continue;
-            }
-            line[x] = qRgba(qRed(pixel) * 255 / light, qGreen(pixel) * 255 / light, qBlue(pixel) * 255 / light,
-                            qAlpha(pixel) * light / 255);
+            share[size_t(y) * size_t(width) + size_t(x)] =
+                qAlpha(pixel) * (qRed(pixel) + qGreen(pixel) + qBlue(pixel)) / (3 * 255);
+        }
+    }
+    // What is left of the dither is evened out where the dots around differ little; the
+    // letters' edges, where they differ much, stay sharp.
+    QImage clear(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(clear.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            int sum = 0;
+            int weights = 0;
+            int least = 255;
+            int most = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= width || ny >= height)
+                        continue;
+                    const int value = share[size_t(ny) * size_t(width) + size_t(nx)];
+                    const int weight = (dx == 0 ? 2 : 1) * (dy == 0 ? 2 : 1);
+                    sum += value * weight;
+                    weights += weight;
+                    least = std::min(least, value);
+                    most = std::max(most, value);
+                }
+            const int own = share[size_t(y) * size_t(width) + size_t(x)];
+            line[x] = qRgba(255, 255, 255, most - least < kDitherRange ? sum / weights : own);
         }
     }
     return clear;
@@ -122,6 +157,9 @@ void GifPlayManagerView::removeFromSuperview()
 
 void GifPlayManagerView::drawRect(QPainter& painter, const QRectF& rect)
 {
-    if (!m_current.isNull())
-        painter.drawImage(rect, m_current);
+    if (m_current.isNull())
+        return;
+    // Drawn larger than made, as the still pictures are: smoothly, not dot by dot.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect, m_current);
 }

@@ -31,7 +31,8 @@ public:
     void removeFromSuperview();
 
     // Light drawings made on a black ground that a GIF cannot keep clear (the temperature
-    // digits): black shows what lies beneath, grey shows as white that much see-through.
+    // digits): black shows what lies beneath, grey shows as white that much see-through, and
+    // the dots into which the GIF's few colours break a grey are evened out.
     void setBlackIsClear();
 
     unsigned count() const { return unsigned(m_frames.size()); }

@@ -244,6 +244,28 @@ TEST_F(ControlPagingTest, TheUnitListFocusesAnotherUnitAfterItsAnswerAndCancelRe
     EXPECT_TRUE(waitFor([&] { return screen->groupButton()->isEnabled(); }, kWaitMs));
 }
 
+// The pulled-up list goes down again under a finger that drags the page above it downwards,
+// wherever the finger is lifted: on the list's strip or on the tab bar below it.
+TEST_F(ControlPagingTest, ADownwardDragOnThePageAboveLetsTheUnitListDown)
+{
+    attemperationMainViewController* screen = ready();
+    ASSERT_TRUE(screen);
+    airGrayViewController* list = screen->unitList();
+    const QRectF tabBar = UserInput::frameInWindow(menuOnTop()->tabBarView());
+    for (const double liftedAt : {-1.0, tabBar.center().y()}) {
+        SCOPED_TRACE(liftedAt);
+        swipeUp(screen);
+        ASSERT_TRUE(waitFor([&] { return list->isShowAirList() && UserInput::isReachable(list->attempBindV()); }, kWaitMs));
+        ASSERT_FALSE(screen->groupButton()->isEnabled());
+        const QRectF strip = UserInput::frameInWindow(list->attempBindV());
+        const QPointF from = UserInput::pointIn(list->view(), {160, 120});
+        UserInput::drag(from, {from.x() + 5, liftedAt < 0 ? strip.center().y() : liftedAt});
+        ASSERT_TRUE(waitFor([&] { return screen->isHideAirGrayView(); }, kWaitMs));
+        EXPECT_FALSE(list->isShowAirList());
+        EXPECT_TRUE(waitFor([&] { return screen->groupButton()->isEnabled(); }, kWaitMs));
+    }
+}
+
 // With the unit list pulled up, the pager's dots stand above its strip, clear of the units'
 // pictures and names; let down, they are back in their place.
 class PagerOverUnitListTest : public ControlPagingTest, public ::testing::WithParamInterface<const char*> {};

@@ -3,12 +3,20 @@
 // pictures go to <build>/screenshots/control_*_<language>.png.
 #include "ControlScreenFixture.h"
 
+#include "DrawnScreen.h"
+
+#include <QFontMetricsF>
+
 #include "attemperation/airErrorViewController.h"
 #include "attemperation/airGrayViewController.h"
 #include "attemperation/noGroupViewController.h"
+#include "attemperation/powerBtnViewController.h"
 
 #include "kit/AlertView.h"
 #include "kit/Button.h"
+#include "kit/NavigationBar.h"
+#include "kit/Label.h"
+#include "kit/NavigationController.h"
 
 #include "basic/Aircon.h"
 #include "basic/TransmitDevice.h"
@@ -212,5 +220,113 @@ TEST_F(UnitListLookTest, NamesAndPicturesShowWholeAboveTheTabBar)
     EXPECT_TRUE(textFits(app->window()));
     saveScreenshot(app->window(), "control_unit_list_long_names");
 }
+
+}  // namespace
+
+namespace {
+
+// Groups named as a household names its rooms: names that fill the title in English and in
+// Russian letters, one of them too long for a single line of a readable size.
+class LongGroupTitleTest : public ControlScreenTextTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::vector<BoundUnit> home() const override
+    {
+        return {{"A0B1C2D3E401", "127.0.0.2", "G1", "Guest room", "Guest room unit"},
+                {"A0B1C2D3E402", "127.0.0.3", "G2", "Bedroom", "Bedroom unit"},
+                {"A0B1C2D3E403", "127.0.0.4", "G3", "Гостиная", "Living room unit"},
+                {"A0B1C2D3E404", "127.0.0.5", "G4", "Спальня гостей", "Guest unit"}};
+    }
+
+    // The pixels of the area that stand out from the bar's ground beside them: the bar's
+    // picture darkens downwards, so each row is measured against its own first pixel.
+    static QRect inkAlongBar(const QRect& area)
+    {
+        const QImage picture = DrawnScreen::windowPicture();
+        QRect ink;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const QColor ground = picture.pixelColor(area.left(), y);
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                if (std::max({std::abs(pixel.red() - ground.red()), std::abs(pixel.green() - ground.green()),
+                              std::abs(pixel.blue() - ground.blue())}) > 60)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        return ink;
+    }
+
+    // The title as the bar draws it: the whole name, clear of the group button and of the
+    // extra-functions button, at no less than the bar's smallest title size.
+    void expectTitleReadsWhole(attemperationMainViewController* screen, const QString& name, const QString& shot)
+    {
+        SCOPED_TRACE(name.toStdString());
+        Label* label = screen->titleViewController()->shownGroupName();
+        ASSERT_TRUE(waitFor([&] { return label->text() == name && label->isVisible(); }, kWaitMs));
+        settle();
+        saveScreenshot(app->window(), shot);
+        NavigationBar* bar = navigation()->navigationBar();
+        EXPECT_TRUE(textFits(bar));
+
+        // Where the bar lets the title stand: between its side items, a gap from each.
+        const QRectF barFrame = UserInput::frameInWindow(bar);
+        double roomLeft = barFrame.left();
+        double roomRight = barFrame.right();
+        if (screen->fastsetButton()->isVisible())
+            roomLeft = UserInput::frameInWindow(screen->fastsetButton()).right();
+        if (screen->groupButton()->isVisible())
+            roomRight = UserInput::frameInWindow(screen->groupButton()).left();
+        // The letters at the size they are drawn, one line each, within that room.
+        const QFont font = label->numberOfLines() == 1 ? label->fittedFont(label->width()) : label->font();
+        const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+        EXPECT_GE(size, NavigationBar::kTitleMinimumFontSize);
+        const QRectF labelFrame = UserInput::frameInWindow(label);
+        EXPECT_GE(labelFrame.left(), roomLeft);
+        EXPECT_LE(labelFrame.right(), roomRight);
+
+        // What the window shows along the name's line between the items (their edges left
+        // out): the icon and the name, whose ink runs to the end of the name's letters and
+        // stops short of the group button.
+        const double edge = NavigationBar::kTitleGap / 2;
+        const QRect band = QRectF(roomLeft + edge, labelFrame.top(), roomRight - roomLeft - 2 * edge, labelFrame.height())
+                               .toAlignedRect();
+        const QRect ink = inkAlongBar(band);
+        ASSERT_FALSE(ink.isEmpty());
+        double lettersRight = labelFrame.left();
+        for (const QString& line : label->numberOfLines() == 1 ? QStringList{name} : name.split(' '))
+            lettersRight = std::max(lettersRight, labelFrame.left() + QFontMetricsF(font).horizontalAdvance(line));
+        EXPECT_GE(ink.right() + 1, std::min(lettersRight, labelFrame.right()) - 3) << "the name is cut";
+        EXPECT_LT(ink.right() + 1, band.right() - 1) << "the name runs into the group button";
+    }
+};
+
+TEST_P(LongGroupTitleTest, TheTitleShowsTheWholeNameBetweenTheBarsButtons)
+{
+    setLanguage(GetParam());
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(onUnitPage(screen));
+    const QString language = QString::fromLatin1(GetParam());
+    // Each group's page in turn, from the first, then the add-group page with its own title.
+    while (screen->currentPageIndex() > 0) {
+        const int page = screen->currentPageIndex();
+        UserInput::drag(UserInput::pointIn(screen->view(), {50, 150}), UserInput::pointIn(screen->view(), {270, 160}));
+        ASSERT_TRUE(waitFor([&] { return screen->currentPageIndex() == page - 1 && screen->isIndicatorHidden(); }, kWaitMs));
+    }
+    const int groups = int(manager()->airconArr().size());
+    for (int page = 0; page <= groups; ++page) {
+        if (page > 0) {
+            UserInput::drag(UserInput::pointIn(screen->view(), {270, 150}), UserInput::pointIn(screen->view(), {50, 160}));
+            ASSERT_TRUE(waitFor([&] { return screen->currentPageIndex() == page && screen->isIndicatorHidden(); }, kWaitMs));
+        }
+        const QString name = page < groups ? QString::fromStdString(manager()->getCurrentGroupName().value_or(""))
+                                           : homeroad::text("newGroup");
+        expectTitleReadsWhole(screen, name, QString("control_title_%1_%2").arg(language).arg(page));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, LongGroupTitleTest, ::testing::Values("en", "ru"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "en" ? std::string("English") : std::string("Russian");
+                         });
 
 }  // namespace

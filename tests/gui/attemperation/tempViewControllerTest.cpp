@@ -3,8 +3,11 @@
 // pictures, the energy-saving level and the community temperature.
 #include "ControlPageFixture.h"
 
+#include "DrawnScreen.h"
+
 #include "PageParts.h"
 #include "ControlTimings.h"
+#include "OutlineEffect.h"
 #include "hideListViewDelegate.h"
 #include "tempViewController.h"
 
@@ -15,6 +18,8 @@
 
 #include "ReplyGate.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -319,6 +324,110 @@ TEST_F(tempViewControllerTest, CoolingDigitsShowThePanelThroughTheirGroundAndThe
             green += c.green() > c.red() + 40 && c.green() > c.blue() + 20;
         }
     EXPECT_GT(green, 10);
+}
+
+// The cooling digits fade in as white ink growing out of the panel's ground: every frame drawn,
+// the first one too (which a page turn slides in as it stands), is free of the dots of colour
+// and of lightness into which the pictures' few colours break the fade's greys.
+TEST_F(tempViewControllerTest, TheCoolingDigitsFadeInWithoutSpeckles)
+{
+    auto placed = placeUnits({kAcType});
+    // No energy-saving leaf over the digits at the temperatures below.
+    report(placed[0], [](auto& d) { coolAt(d, 24); });
+    showPanel();
+    ASSERT_TRUE(waitFor([&] { return !panel->gifLeftTempNum()->isTicking() && !panel->gifRightTempNum()->isTicking(); }));
+    // A ground of the digits' outline colour, on which the outline does not show: what is left
+    // is the digits' white ink.
+    auto* outline = qobject_cast<OutlineEffect*>(panel->gifRightTempNum()->graphicsEffect());
+    ASSERT_TRUE(outline);
+    const QColor ground = outline->colour().toRgb();
+    panel->view()->setBackgroundColor(QColor(ground.red(), ground.green(), ground.blue()));
+
+    // The share of white a pixel shows over the ground, by channel.
+    auto shares = [&](const QColor& c) {
+        return std::array<double, 3>{(c.red() - ground.red()) / double(255 - ground.red()),
+                                     (c.green() - ground.green()) / double(255 - ground.green()),
+                                     (c.blue() - ground.blue()) / double(255 - ground.blue())};
+    };
+    auto white = [&](const QColor& c) {
+        const auto s = shares(c);
+        return (s[0] + s[1] + s[2]) / 3;
+    };
+    // Pixels that are no white ink over the ground (a hue of their own), and dots lighter or
+    // darker than all four neighbours (a dither's grain).
+    auto speckles = [&](const QImage& picture) {
+        const double scale = picture.devicePixelRatio();
+        int found = 0;
+        for (const QRectF& digit : {UserInput::frameInWindow(panel->pngLeftTempNum()), UserInput::frameInWindow(panel->pngRightTempNum())})
+            for (int y = int(digit.top() * scale) + 1; y < int(digit.bottom() * scale) - 1; ++y)
+                for (int x = int(digit.left() * scale) + 1; x < int(digit.right() * scale) - 1; ++x) {
+                    const auto s = shares(picture.pixelColor(x, y));
+                    const bool hued = *std::max_element(s.begin(), s.end()) - *std::min_element(s.begin(), s.end()) > 0.15;
+                    const double here = white(picture.pixelColor(x, y));
+                    double lighter = 1;
+                    double darker = 1;
+                    for (const QPoint& next : {QPoint(x - 1, y), QPoint(x + 1, y), QPoint(x, y - 1), QPoint(x, y + 1)}) {
+                        const double there = white(picture.pixelColor(next));
+                        lighter = std::min(lighter, here - there);
+                        darker = std::min(darker, there - here);
+                    }
+                    const bool grain = lighter > 0.12 || darker > 0.12;
+                    found += hued || grain;
+                }
+        return found;
+    };
+
+    // Each new temperature draws its digits anew (every digit in turn): the first frame as
+    // drawn at once, then each frame the event loop shows until the last.
+    for (int temperature = 16; temperature <= 25; ++temperature) {
+        SCOPED_TRACE(temperature);
+        report(placed[0], [&](auto& d) { coolAt(d, temperature); });
+        panel->updateTemperature(0);
+        ASSERT_TRUE(panel->gifLeftTempNum() && panel->gifRightTempNum());
+        ASSERT_LT(panel->gifRightTempNum()->index(), panel->gifRightTempNum()->count() - 1);
+        int pictures = 0;
+        do {
+            ++pictures;
+            EXPECT_EQ(speckles(Window::mainWindow()->grab().toImage()), 0)
+                << "picture " << pictures << ", frame " << panel->gifRightTempNum()->index();
+            settle();
+        } while (panel->gifLeftTempNum()->isTicking() || panel->gifRightTempNum()->isTicking());
+        EXPECT_EQ(speckles(Window::mainWindow()->grab().toImage()), 0);
+    }
+}
+
+// The room temperature, its caption and its digits white, reads on the palest frames of the
+// mode clips (the cloud sky, the heating glow) as on their dark ones: the letters and the digits
+// stand out of the ground around them, still and animated.
+TEST_F(tempViewControllerTest, TheRoomTemperatureReadsOnThePaleFramesOfTheClips)
+{
+    auto placed = placeUnits({kAcType});
+    struct Case {
+        uint8_t mode;
+        QColor ground;
+    };
+    for (const Case& c : {Case{2, QColor(255, 214, 140)}, Case{0, QColor(240, 245, 255)}, Case{1, QColor(240, 245, 255)}}) {
+        SCOPED_TRACE(c.mode);
+        report(placed[0], [&](auto& d) {
+            d[17] = uint8_t(d[17] | 0x01);
+            d[11] = c.mode;
+            setTemperatureOf(d, 23);
+        });
+        showPanel();
+        panel->view()->setBackgroundColor(c.ground);
+        panel->setTemperatureCtrlHidden(true);
+        if (GifPlayManagerView* units = panel->gifRightTempNum())
+            ASSERT_TRUE(waitFor([&] { return !units->isTicking() && !panel->gifLeftTempNum()->isTicking(); }));
+        settle();
+        ASSERT_EQ(panel->temperatureLabel()->text(), PageParts::text("label.indoor_temperature"));
+        saveScreenshot(Window::mainWindow(), QString("control_room_temperature_pale_%1").arg(c.mode));
+        // Large text wants a contrast of 3 to its ground.
+        EXPECT_GE(DrawnScreen::inkContrast(UserInput::frameInWindow(panel->temperatureLabel())), 3.0);
+        for (ImageView* digit : {panel->pngLeftTempNum(), panel->pngRightTempNum()})
+            EXPECT_GE(DrawnScreen::inkContrast(UserInput::frameInWindow(digit)), 3.0) << digit->objectName().toStdString();
+        Window::mainWindow()->setRootViewController(nullptr);
+        delete host.data();
+    }
 }
 
 // The leaf and its dots stand right of the last digit's letters ("26", "27"), never over them.

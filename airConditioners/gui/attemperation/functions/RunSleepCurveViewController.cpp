@@ -36,7 +36,7 @@ const QColor kNameColor(110, 110, 110);
 const QColor kWindowColor(1, 116, 204);
 const QColor kWeekColor(125, 125, 125);
 const QColor kTemperatureColor(129, 144, 148);
-const QRectF kDrawFrame(30, 60, 250, 45);
+const QRectF kDrawFrame(RunSleepCurveViewController::kDrawLeft, 60, RunSleepCurveViewController::kDrawWidth + 5, 45);
 const QRectF kSwitchFrame(220, 10, 57, 18);
 const QRectF kNameFrame(16, 10, 80, 21);
 constexpr double kCardTop = 4;
@@ -251,7 +251,7 @@ TableViewCell* RunSleepCurveViewController::cellForRowAtIndexPath(TableView* tab
     }
     for (const double y : {60.0, 104.0}) {
         auto* line = new ImageView(Image::named("line_2.png"), content);
-        line->setFrame(QRectF(25, y, 250, 1));
+        line->setFrame(QRectF(25, y, kLinesRight - 25, 1));
     }
     const sleepData::Records records = i < int(m_lists.drawDataArry.size()) ? m_lists.drawDataArry[i] : sleepData::Records{};
     auto* drawing = new tableSleepDraw(kDrawFrame, records, m_lists.sleepCurrentPointArr.value(i), content);

@@ -38,7 +38,11 @@ class RunSleepCurveViewController : public ViewController,
 public:
     static constexpr int kNoCurveAlertTag = 500;
     static constexpr double kCellHeight = 130;
-    static constexpr double kDrawWidth = 245;
+    // The curve is drawn right of the highest and lowest temperatures, a gap from their
+    // digits, and ends where the temperature lines end.
+    static constexpr double kDrawLeft = 42;
+    static constexpr double kLinesRight = 275;
+    static constexpr double kDrawWidth = kLinesRight - kDrawLeft;
     static constexpr double kDrawHeight = 38;
     static constexpr const char* kSleepShowView = "sleepShowView";
     static constexpr const char* kHideSleepView = "hideSleepView";

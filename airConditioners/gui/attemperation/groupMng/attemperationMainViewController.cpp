@@ -19,6 +19,7 @@
 #include "kit/Fonts.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
+#include "kit/NavigationBar.h"
 #include "kit/NavigationController.h"
 #include "kit/NavigationItem.h"
 #include "kit/Screen.h"
@@ -55,7 +56,8 @@ constexpr const char* kDemoGroupName = "虚拟空调";
 constexpr const char* kDemoGroupTitle = "Virtual AC";
 constexpr const char* kDesktopKind = "3";
 constexpr double kBarSpace = -10;
-constexpr double kTitleWidth = powerBtnViewController::kViewWidth;
+// The title's width before it holds a name: it is made as wide as the name needs.
+constexpr double kTitleWidth = 90;
 constexpr double kTitleHeight = 35;
 constexpr double kBarButtonFontSize = 12;
 constexpr double kTitleInset = 3;
@@ -507,8 +509,10 @@ void attemperationMainViewController::initNavigationBar()
         m_titleHolder->addSubview(m_airPowerIconViewCtrl->view());
         m_airPowerIconViewCtrl->view()->setFrame(QRectF(0, (kTitleHeight - powerBtnViewController::kHeight) / 2,
                                                         kTitleWidth, powerBtnViewController::kHeight));
+        m_airPowerIconViewCtrl->view()->setAutoresizingMask(View::FlexibleWidth);
         m_airPowerIconViewCtrl->setPowerTitle(currentGroupTitle(false), powerBtnViewController::kPoweredOn);
         m_airPowerCtrlBtn = new Button(QRectF(0, 0, kTitleWidth, kTitleHeight), m_titleHolder);
+        m_airPowerCtrlBtn->setAutoresizingMask(View::FlexibleWidth);
         m_airPowerCtrlBtn->setObjectName("powerCtrlButton");
         m_airPowerCtrlBtn->setBackgroundColor(Qt::transparent);
         m_airPowerCtrlBtn->addTarget(Control::TouchUpInside, [this](Control*) { OnPowerBtnClicked(); });
@@ -525,6 +529,7 @@ void attemperationMainViewController::initNavigationBar()
     }
     makeGroupButton();
     installBarItems();
+    fitTitleToName();
 }
 
 void attemperationMainViewController::makeGroupButton()
@@ -633,6 +638,20 @@ void attemperationMainViewController::updateNavigationBarView(int viewType)
     else
         hideSpiritView();
     installBarItems();
+    fitTitleToName();
+}
+
+void attemperationMainViewController::fitTitleToName()
+{
+    if (!m_titleHolder || !m_airPowerIconViewCtrl)
+        return;
+    // As wide as the name needs: the bar centres the title, or, where it would run into the
+    // side buttons, moves it between them and narrows it to the room there, and the name then
+    // fits that room as every title of the bar does.
+    const QRectF frame = m_titleHolder->frame();
+    m_titleHolder->setFrame(QRectF(frame.x(), frame.y(), m_airPowerIconViewCtrl->naturalWidth(), frame.height()));
+    if (auto* bar = qobject_cast<NavigationBar*>(m_titleHolder->parentWidget()))
+        bar->layoutSubviews();
 }
 
 void attemperationMainViewController::setNavigationBarButtonEnable(bool enable)

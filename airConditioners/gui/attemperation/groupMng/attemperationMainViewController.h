@@ -195,6 +195,8 @@ private:
     void initlizationAllSubViews();
     void initNavigationBar();
     void installBarItems();
+    // The title made as wide as its name, and the bar laid out again around it.
+    void fitTitleToName();
     void makeGroupButton();
     QString currentGroupTitle(bool forBar) const;
     // The rarely first seen pages, built on their first showing.

@@ -18,6 +18,8 @@
 
 #include "ReplyGate.h"
 
+#include <QFontMetricsF>
+
 #include <memory>
 
 using namespace functionroad;
@@ -123,6 +125,50 @@ TEST_F(RunningCurvesTest, TheCardIsWholeAndItsTimeWindowStandsClearOfTheSwitch)
         closeList(list);
     }
     setInterfaceLanguage("en");
+}
+
+// A curve that starts at its highest temperature draws its first point at the top of the
+// drawing, on the line of the highest temperature's label: the point stands a clear gap right
+// of the label's "26", with nothing but the temperature line drawn between them.
+TEST_F(RunningCurvesTest, TheFirstPointStandsClearOfTheHighestTemperature)
+{
+    sleepLines.addCurve(kAccount, {"C300", "Warm start", "1", "22:30,26,23:00,26,23:30,25,00:00,25"});
+    sleepLines.setRunning(kAccount, kAc1, "C300");
+    sleepLines.setRunning(kAccount, kAc2, "C300");
+    logIn();
+    RunSleepCurveViewController* list = openList();
+    [&] {
+        ASSERT_EQ(list->tableView()->numberOfSections(), 1);
+        TableViewCell* cell = list->tableView()->cellForRowAtIndexPath({0, 0});
+        ASSERT_TRUE(cell);
+        auto* highest = cell->findChild<Label*>("curveHighest");
+        auto* drawing = cell->findChild<tableSleepDraw*>("curveDrawing");
+        ASSERT_TRUE(highest && drawing && drawing->dot(0));
+        ASSERT_EQ(highest->text(), "26");
+        settle();
+        saveScreenshot(app->window(), "running_curves_first_point");
+        const QRectF label = UserInput::frameInWindow(highest);
+        const double textRight = label.left() + QFontMetricsF(highest->font()).horizontalAdvance(highest->text());
+        // The first point, level with the label, a gap from its last digit.
+        const QRectF dot = UserInput::frameInWindow(drawing->dot(0));
+        const QRectF drawn = dot.intersected(UserInput::frameInWindow(drawing));
+        ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_TRUE(drawn.intersects(QRectF(drawn.left(), label.top(), drawn.width(), label.height())));
+        EXPECT_GE(drawn.left() - textRight, 6);
+        // Between them (a point clear of either edge), level with the digits, only the temperature
+    // line, above and below it nothing.
+        QRectF line;
+        for (ImageView* picture : cell->findChildren<ImageView*>())
+            if (picture->image().name().startsWith("line_2") && UserInput::frameInWindow(picture).intersects(label))
+                line = UserInput::frameInWindow(picture);
+        ASSERT_FALSE(line.isEmpty());
+        const double left = textRight + 2;
+        const double width = drawn.left() - 3 - left;
+        constexpr double kDigitsReach = 5;  // the digits' rows on either side of the line
+        EXPECT_EQ(DrawnScreen::inkPixels(QRectF(left, line.top() - kDigitsReach, width, kDigitsReach - 1), 40), 0);
+        EXPECT_EQ(DrawnScreen::inkPixels(QRectF(left, line.bottom() + 1, width, kDigitsReach - 1), 40), 0);
+    }();
+    closeList(list);
 }
 
 // The list's texts fit in every interface language.
