@@ -82,6 +82,26 @@ std::string callStack()
     std::abort();
 }
 
+// A file's path as an alert shows it: isolated from the sentence's direction, and breakable
+// after its dots, dashes and underscores and inside long names (the text engine breaks after
+// slashes itself), so that it wraps whole within the alert rather than being cut at its sides.
+QString pathForAlert(const std::string& path)
+{
+    constexpr int kLongestUnbrokenRun = 16;
+    const QChar breakOpportunity(0x200B);  // zero width space
+    QString shown;
+    int run = 0;
+    for (const QChar c : QString::fromStdString(path)) {
+        shown += c;
+        run = c == u'/' ? 0 : run + 1;
+        if (c == u'.' || c == u'-' || c == u'_' || (run >= kLongestUnbrokenRun && !c.isHighSurrogate())) {
+            shown += breakOpportunity;
+            run = 0;
+        }
+    }
+    return QChar(0x2068) + shown + QChar(0x2069);  // first strong isolate ... pop directional isolate
+}
+
 std::string describe(const PushNotificationService::Payload& payload)
 {
     std::string text = "{";
@@ -208,8 +228,7 @@ void AppDelegate::tellOfDamagedFiles()
         messages << QString::fromStdString(LocalizedStrings::text("settingsFileUnreadableMessage"))
                         .arg(QString::fromStdString(problem));
     if (const std::string aside = TableOperation::takeMovedAsideDatabase(); !aside.empty())
-        messages << QString::fromStdString(LocalizedStrings::text("databaseMovedAsideMessage"))
-                        .arg(QString::fromStdString(aside));
+        messages << QString::fromStdString(LocalizedStrings::text("databaseMovedAsideMessage")).arg(pathForAlert(aside));
     if (messages.isEmpty())
         return;
     XUIAlertView::showAlert(QString::fromStdString(LocalizedStrings::text("damagedFilesTitle")), messages.join("\n\n"),

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 #include <sys/stat.h>
@@ -38,6 +39,14 @@ std::string readMessageLog()
     QFile file(QString::fromStdString(AppPaths::documentPath(MessageLog::kFileName)));
     file.open(QIODevice::ReadOnly);
     return file.readAll().toStdString();
+}
+
+// A text as it reads: without the marks that isolate quoted text and allow line breaks.
+QString withoutFormatMarks(QString text)
+{
+    for (const char16_t mark : {u'\u200B', u'\u2068', u'\u2069'})
+        text.remove(QChar(mark));
+    return text;
 }
 
 }  // namespace
@@ -292,7 +301,7 @@ TEST_F(AppTest, UnreadableSettingsAndADamagedDatabaseAreToldAtStart)
     saveScreenshot(app->window(), "app_damaged_files_alert");
     EXPECT_EQ(alert->title(), QString::fromStdString(LocalizedStrings::text("damagedFilesTitle")));
     EXPECT_TRUE(alert->message().contains(QString::fromStdString(settingsPath))) << alert->message().toStdString();
-    EXPECT_TRUE(alert->message().contains(QString::fromStdString(TableOperation::databasePath() + ".damaged-")))
+    EXPECT_TRUE(withoutFormatMarks(alert->message()).contains(QString::fromStdString(TableOperation::databasePath() + ".damaged-")))
         << alert->message().toStdString();
     press(alert, 0);
     QTRY_VERIFY(AlertView::visibleAlerts().isEmpty());
@@ -300,6 +309,36 @@ TEST_F(AppTest, UnreadableSettingsAndADamagedDatabaseAreToldAtStart)
 
     ::unlink(settingsPath.c_str());
     Settings::shared().reload();
+    setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
+}
+
+// A damaged database is told with the whole path of the copy kept, wrapped within the alert
+// in every language, however deep the data folder lies.
+TEST_F(AppTest, ADamagedDatabaseIsToldWithTheKeptCopysWholePath)
+{
+    const std::string savedDataHome = std::getenv("XDG_DATA_HOME");
+    static int start = 0;  // each start a folder of its own, also when the test runs again
+    std::string aside;
+    const auto show = [&]() -> QWidget* {
+        // A data folder not used yet in this process: its database is checked at its first use.
+        const std::string folder = TestEnvironment::tempRoot() + "/a-rather-long-folder-name-for-the-users-data_"
+                                   + std::to_string(++start) + "/norvo.air.data.of.this.phone";
+        setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        std::filesystem::create_directories(AppPaths::dataDirectory());
+        std::ofstream(TableOperation::databasePath()) << "not a database at all";
+        launch(false);
+        if (!QTest::qWaitFor([&] { return onlyAlert() != nullptr; }, kWaitMs))
+            return nullptr;
+        const QString shown = withoutFormatMarks(onlyAlert()->message());
+        aside.clear();
+        for (const auto& entry : std::filesystem::directory_iterator(AppPaths::dataDirectory()))
+            if (std::regex_match(entry.path().filename().string(), std::regex(R"(rozevuz\.sqlite\.damaged-\d{8}-\d{6})")))
+                aside = entry.path().string();
+        EXPECT_FALSE(aside.empty());
+        EXPECT_TRUE(shown.contains(QString::fromStdString(aside))) << shown.toStdString() << "\n" << aside;
+        return app->window();
+    };
+    EXPECT_TRUE(textFitsInAllLanguages(show, [&] { closeApp(); }, "app_damaged_database_alert"));
     setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
 }
 
