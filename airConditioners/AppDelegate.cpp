@@ -156,6 +156,9 @@ std::string AppDelegate::callStackSymbols()
 bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
 {
     std::set_terminate(uncaughtExceptionHandler);
+    // Listened for first: the start's own writes (the location, a launch alarm) can be the
+    // first ones refused for lack of room.
+    listenForFullStorage();
 
     m_locationDatabase = std::make_unique<SQLiteClass>();
     locateAtLaunch();
@@ -196,16 +199,6 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
         });
     });
 
-    NotificationCenter::defaultCenter().addObserver(StorageFull::kNotificationName, this, [this](const Notification&) {
-        // Posted by the refused write's thread, once per start.
-        MainQueue::async([self = QPointer(this)] {
-            if (self)
-                XUIAlertView::showAlert(QString::fromStdString(LocalizedStrings::text("storageFullTitle")),
-                                        QString::fromStdString(LocalizedStrings::text("storageFullMessage")), nullptr,
-                                        QString::fromStdString(LocalizedStrings::text("sure")));
-        });
-    });
-
     m_airconMng = std::make_unique<AirconMng>();
     AppState::shared().setAirconMng(m_airconMng.get());
     SleepCurveManagerLink::install(*m_airconMng);
@@ -219,6 +212,37 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
     // backend is started meanwhile on a worker, once the first screen is on its way.
     QTimer::singleShot(0, this, [] { MediaPlayerModule::warmUpInBackground(); });
     return true;
+}
+
+void AppDelegate::listenForFullStorage()
+{
+    const auto tell = [self = QPointer(this)] {
+        if (self)
+            self->tellOfFullStorage();
+    };
+    // Posted by the refused write's thread, once per start.
+    NotificationCenter::defaultCenter().addObserver(StorageFull::kNotificationName, this,
+                                                    [tell](const Notification&) { MainQueue::async(tell); });
+    // A write refused before anyone listened (before the app was made) is told all the same.
+    if (StorageFull::wasNoticed())
+        MainQueue::async(tell);
+}
+
+void AppDelegate::tellOfFullStorage()
+{
+    if (m_toldOfFullStorage)
+        return;
+    // One alert at a time: while another one is on show this one would be dropped unseen, so
+    // it waits for its turn.
+    QPointer<XUIAlertView> alert = XUIAlertView::showAlert(
+        QString::fromStdString(LocalizedStrings::text("storageFullTitle")),
+        QString::fromStdString(LocalizedStrings::text("storageFullMessage")), nullptr,
+        QString::fromStdString(LocalizedStrings::text("sure")));
+    if (alert && alert->isVisible()) {
+        m_toldOfFullStorage = true;
+        return;
+    }
+    QTimer::singleShot(kAlertTurnInterval, this, [this] { tellOfFullStorage(); });
 }
 
 void AppDelegate::tellOfDamagedFiles()

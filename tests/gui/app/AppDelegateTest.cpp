@@ -374,3 +374,48 @@ TEST_F(AppTest, AFullDataFolderIsToldOnceNotOncePerRefusedWrite)
     AppPaths::failWritesForTests(0);
     StorageFull::resetForTests();
 }
+
+// A write refused before the app listens (as the start's own writes can be) is told once the
+// app runs, once, and not before a write was refused.
+TEST_F(AppTest, AWriteRefusedBeforeTheAppListensIsToldOnceItRuns)
+{
+    StorageFull::resetForTests();
+    AppPaths::failWritesForTests(ENOSPC);
+    UserDefaults::standard().setString("fullDiskTest", "before the app");
+    launch();
+    QTRY_VERIFY(onlyAlert() != nullptr);
+    EXPECT_EQ(onlyAlert()->title(), QString::fromStdString(LocalizedStrings::text("storageFullTitle")));
+    press(onlyAlert(), 0);
+    QTRY_VERIFY(AlertView::visibleAlerts().isEmpty());
+    UserDefaults::standard().setString("fullDiskTest", "again");
+    drainMainQueue();
+    settle();
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    AppPaths::failWritesForTests(0);
+    StorageFull::resetForTests();
+}
+
+// One alert shows at a time: the full disk's waits for the one on show instead of being
+// dropped unseen.
+TEST_F(AppTest, TheFullDiskAlertWaitsForTheAlertOnShow)
+{
+    StorageFull::resetForTests();
+    launch();
+    app->showMainMenu(false);
+    settle();
+    NotificationCenter::defaultCenter().post("netWorkError", nullptr, {{"Login failed", std::string("Wrong name")}});
+    QTRY_VERIFY(onlyAlert() != nullptr);
+    AlertView* first = onlyAlert();
+    AppPaths::failWritesForTests(ENOSPC);
+    UserDefaults::standard().setString("fullDiskTest", "while an alert shows");
+    drainMainQueue();
+    settle();
+    EXPECT_EQ(onlyAlert(), first);
+    press(first, 0);
+    QTRY_VERIFY(onlyAlert() != nullptr && onlyAlert()->title()
+                                              == QString::fromStdString(LocalizedStrings::text("storageFullTitle")));
+    press(onlyAlert(), 0);
+    QTRY_VERIFY(AlertView::visibleAlerts().isEmpty());
+    AppPaths::failWritesForTests(0);
+    StorageFull::resetForTests();
+}
