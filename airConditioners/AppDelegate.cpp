@@ -102,6 +102,16 @@ QString pathForAlert(const std::string& path)
     return QChar(0x2068) + shown + QChar(0x2069);  // first strong isolate ... pop directional isolate
 }
 
+// A failure as the network-error alert tells it: what failed on a line of its own, then why.
+// A title may end in a colon and a space, made to run on into its message: the space goes.
+QString failureText(const QString& title, const QString& message)
+{
+    QString shown = title.trimmed();
+    if (!shown.isEmpty() && !message.isEmpty())
+        shown += u'\n';
+    return shown + message;
+}
+
 std::string describe(const PushNotificationService::Payload& payload)
 {
     std::string text = "{";
@@ -495,7 +505,7 @@ void AppDelegate::netWorkError(const Notification& notification)
             alert->setTitle(QString::fromStdString(LocalizedStrings::text("loginRefusedTitle")));
             alert->setMessage(QString::fromStdString(titleValue));
         } else {
-            alert->setMessage(QString::fromStdString(titleKey + titleValue));
+            alert->setMessage(failureText(QString::fromStdString(titleKey), QString::fromStdString(titleValue)));
         }
         alert->show();
     }

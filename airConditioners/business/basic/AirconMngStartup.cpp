@@ -153,7 +153,10 @@ bool AirconMng::syncWithServer()
         for (const auto& p : pending)
             if (b.mac() == p.mac())
                 ++dup;
-    if (bound.size() + pending.size() - dup > static_cast<std::size_t>(kMaxUnits)) {
+    // Only units about to be bound can pass the limit: an account that already holds more
+    // (bound elsewhere, or before the limit) is no binding failure.
+    const std::size_t newUnits = pending.size() - std::min(dup, pending.size());
+    if (newUnits > 0 && bound.size() + newUnits > static_cast<std::size_t>(kMaxUnits)) {
         if (DeviceTable::deleteUnbindDevice(user))
             NotificationCenter::defaultCenter().post(WebServiceReply::kNotificationName, this,
                                                      {{LocalizedStrings::text("dindFailed"), LocalizedStrings::text("bindUpMost")}});

@@ -603,6 +603,21 @@ TEST_F(ManagerTest, MoreThanSixteenUnitsDropThePendingOnesAndTheServerRefusesASe
     EXPECT_EQ(devices.unitsOf("unituser").size(), 16u);
 }
 
+// The limit is for binding: an account that holds more units than it (bound elsewhere, or
+// before the limit) logs in without a word of a failed binding, and binds nothing.
+TEST_F(ManagerTest, SeventeenBoundUnitsWithoutPendingOnesAreNoBindingFailure)
+{
+    for (int i = 0; i < 17; ++i)
+        devices.addUnit("unituser", boundUnit(macFor(i), "G1", "Room", false));
+    Recorder recorder({AirconMng::kInitFinished, "netWorkError"});
+    loginStartUp(recorder);
+    EXPECT_TRUE(recorder.named("netWorkError").empty());
+    EXPECT_EQ(manager->rmtDev().size(), 17u);
+    EXPECT_EQ(DeviceTable::getAllBindDeviceOfUser("unituser").value_or(std::vector<Device>{}).size(), 17u);
+    for (const auto& r : standin.requests())
+        EXPECT_NE(r.operation, DeviceOperations::kBindPath);
+}
+
 TEST_F(ManagerTest, UnbindingTheLastUnitOfAGroupRemovesItAndFocusesGroupZero)
 {
     const std::string a = macFor(1), b = macFor(2);

@@ -455,7 +455,7 @@ TEST_F(AccountRoadEndToEndTest, MasterGrantsAMemberOneUnitAndTheMembersLoginCarr
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
     EXPECT_FALSE(manager()->haveOperRightOf("20e002"));
     ASSERT_TRUE(waitFor([] { return onlyAlert() != nullptr; }, kWaitMs));
-    EXPECT_EQ(onlyAlert()->message(), text("controlFailed") + text("youNoHaveOper"));
+    EXPECT_EQ(onlyAlert()->message(), text("controlFailed") + "\n" + text("youNoHaveOper"));
     press(onlyAlert(), 0);
     const auto lists = requestsTo(DeviceOperations::kListPath);
     ASSERT_EQ(lists.size(), 1u);
@@ -468,6 +468,65 @@ TEST_F(AccountRoadEndToEndTest, MasterGrantsAMemberOneUnitAndTheMembersLoginCarr
     ASSERT_EQ(manager()->rmtDev().size(), 1u);
     EXPECT_EQ(manager()->rmtDev()[0].mac(), given.mac);
     saveScreenshot(app->window(), "account_road_member_menu");
+}
+
+
+// An account with more units than the binding limit: bound elsewhere, they are no failure;
+// units waiting to be bound past the limit are, told with what failed above why.
+class CrowdedHomeRoadTest : public AccountRoadEndToEndTest {
+protected:
+    static constexpr int kUnits = 17;
+
+    std::vector<BoundUnit> home() const override
+    {
+        static const std::vector<std::string> macs = texts("A0B1C2D3E5%02d");
+        static const std::vector<std::string> addresses = texts("127.0.1.%d");
+        static const std::vector<std::string> names = texts("Room %d");
+        std::vector<BoundUnit> units;
+        for (int i = 0; i < kUnits; ++i)
+            units.push_back({macs[size_t(i)].c_str(), addresses[size_t(i)].c_str(), "G1", "Living", names[size_t(i)].c_str(),
+                             homeroad::kTypeId, homeroad::kAirConditionerCatalogue, false});
+        return units;
+    }
+
+private:
+    static std::vector<std::string> texts(const char* format)
+    {
+        std::vector<std::string> out;
+        for (int i = 1; i <= kUnits; ++i) {
+            char text[32];
+            std::snprintf(text, sizeof text, format, i);
+            out.emplace_back(text);
+        }
+        return out;
+    }
+};
+
+TEST_F(CrowdedHomeRoadTest, SeventeenBoundUnitsAreNoBindingFailureAndPendingOnesPastTheLimitAreTold)
+{
+    const QString limit = text("bindUpMost");
+    launchApp(true);
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    drainMainQueue();
+    settle();
+    EXPECT_EQ(manager()->rmtDev().size(), size_t(kUnits));
+    for (AlertView* alert : AlertView::visibleAlerts())
+        EXPECT_FALSE(alert->message().contains(limit)) << alert->message().toStdString();
+    EXPECT_TRUE(requestsTo(DeviceOperations::kBindPath).empty());
+
+    // A unit set up on this phone waits to be bound: it would be the eighteenth.
+    logOutThroughSettings();
+    ASSERT_TRUE(DeviceTable::addNewDevice("A0B1C2D3E5FF", "Study", homeroad::kTypeId, "00000002",
+                                          std::string(DeviceTable::kDefaultGroupId), kAccount, std::string(""),
+                                          std::string("101010100")));
+    typeAndLogIn(kAccount, kPassword);
+    AlertView* told = alertWithMessage(text("dindFailed") + "\n" + limit);
+    ASSERT_TRUE(told);
+    ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }));
+    EXPECT_TRUE(UserInput::waitUntilReachable(told->buttonAtIndex(0)));
+    EXPECT_TRUE(requestsTo(DeviceOperations::kBindPath).empty());
+    EXPECT_TRUE(DeviceTable::getUnbindDevice().value_or(std::vector<Device>{}).empty());
+    press(told, 0);
 }
 
 }  // namespace

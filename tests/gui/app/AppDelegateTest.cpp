@@ -254,18 +254,50 @@ TEST_F(AppTest, SessionVoidElsewhereShowsTheSessionAlertAndReturnsToLoginWithThe
     EXPECT_EQ(standin.requests().back().operation, "userauth/logout");
 }
 
-TEST_F(AppTest, FailurePayloadShowsTitleFollowedByMessageAndHidesTheOverlay)
+// What failed stands on a line of its own above why, never run together with it.
+TEST_F(AppTest, FailurePayloadShowsTitleAboveMessageAndHidesTheOverlay)
 {
+    struct Case {
+        std::string title;
+        std::string message;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"Login failed", "Wrong name", "Login failed\nWrong name"},
+        {LocalizedStrings::text("dindFailed"), LocalizedStrings::text("bindUpMost"),
+         QString::fromStdString(LocalizedStrings::text("dindFailed") + "\n" + LocalizedStrings::text("bindUpMost"))},
+        // A title written to run on into its message loses the space it ends in.
+        {"Could not get the information: ", "Busy", "Could not get the information:\nBusy"},
+        {"Nothing more to say", "", "Nothing more to say"},
+    };
     launch();
     app->showMainMenu(false);
     settle();
     QWidget* navigationView = app->navigationController()->view();
-    app->showIndicator(navigationView, "waiting", false);
-    NotificationCenter::defaultCenter().post("netWorkError", nullptr, {{"Login failed", std::string("Wrong name")}});
-    QTRY_VERIFY(onlyAlert() != nullptr);
-    EXPECT_EQ(onlyAlert()->tag(), 13303);
-    EXPECT_EQ(onlyAlert()->message(), "Login failedWrong name");
-    QTRY_VERIFY(app->isHiddenIndicator(navigationView));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        app->showIndicator(navigationView, "waiting", false);
+        NotificationCenter::defaultCenter().post("netWorkError", nullptr, {{c.title, c.message}});
+        QTRY_VERIFY(onlyAlert() != nullptr);
+        EXPECT_EQ(onlyAlert()->tag(), 13303);
+        EXPECT_EQ(onlyAlert()->message(), c.shown);
+        QTRY_VERIFY(app->isHiddenIndicator(navigationView));
+        press(onlyAlert(), 0);
+        QTRY_VERIFY(AlertView::visibleAlerts().isEmpty());
+    }
+    // The binding limit's alert as every language reads it.
+    EXPECT_TRUE(textFitsInAllLanguages(
+        [&]() -> QWidget* {
+            NotificationCenter::defaultCenter().post(
+                "netWorkError", nullptr, {{LocalizedStrings::text("dindFailed"), LocalizedStrings::text("bindUpMost")}});
+            return QTest::qWaitFor([&] { return onlyAlert() != nullptr; }, kWaitMs) ? app->window() : nullptr;
+        },
+        [&] {
+            if (onlyAlert())
+                press(onlyAlert(), 0);
+            QTRY_VERIFY(AlertView::visibleAlerts().isEmpty());
+        },
+        "app_binding_limit_alert"));
 }
 
 // A refused login is no network failure: the refusal's own title, the title entry's value alone
