@@ -43,6 +43,8 @@
 #include "storage/DeviceTable.h"
 #include "util/GlobalQueue.h"
 
+#include "attemperation/groupMng/attemperationMainViewController.h"
+
 
 #include <QTimer>
 
@@ -221,6 +223,90 @@ TEST_F(AccountRoadEndToEndTest, AUnitListThatCannotBeReadIsToldAsAFailure)
                 return true;
         return false;
     }, kWaitMs));
+    standin.clearScripts();
+}
+
+// The unit list as the service sends it for the home, with these names.
+std::string homeListWithNames(const std::vector<std::string>& names)
+{
+    std::string units;
+    for (size_t i = 0; i < kHome.size(); ++i)
+        units += std::string("<class><id>") + kHome[i].groupId + "</id><name>" + kHome[i].groupName
+                 + "</name><dev><tname>00000002</tname><mname>" + kHome[i].typeId + "</mname><name>" + names.at(i)
+                 + "</name><id>" + kHome[i].mac + "</id><city>101010100</city><online>1</online></dev></class>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><get_dev_result><error>ERROR_OK</error><funid></funid>"
+           "<dev_list>" + units + "</dev_list></get_dev_result>";
+}
+
+// A unit list that cannot be read (here: over the size cap) is an error the user sees and can
+// answer, not an account without units: at a first login no tip offers to add units the
+// account may already hold, and once units were stored they stay on screen.
+TEST_F(AccountRoadEndToEndTest, AnUnreadableUnitListIsToldAndTheAccountIsNotShownEmpty)
+{
+    const std::string oversized =
+        homeListWithNames({std::string(4 * 1024 * 1024, 'x'), kHome[1].name, kHome[2].name});
+    const QString failure = QString::fromStdString(LocalizedStrings::text("getInfoFailed")).trimmed() + "\n"
+                            + text("workBad");
+    launchApp(true);
+    standin.script(DeviceOperations::kListPath, cloudstandin::StandinReply::raw(oversized));
+    mainMenuViewController* menu = logInToMenu(kAccount, kPassword);
+    ASSERT_TRUE(menu);
+    auto* control = qobject_cast<attemperationMainViewController*>(menu->selectedViewController());
+    ASSERT_TRUE(control);
+    ASSERT_TRUE(waitFor([&] { return control->currentViewType() == attemperationMainViewController::kNoUnitView; }));
+    AlertView* told = alertWithMessage(failure);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->title(), text("NetErrorOutTitle"));
+    drainMainQueue();
+    settle();
+    EXPECT_EQ(AlertView::visibleAlerts(), QList<AlertView*>{told}) << "no tip over the failure";
+    ASSERT_TRUE(UserInput::waitUntilReachable(told->buttonAtIndex(0)));
+    saveScreenshot(app->window(), "account_road_unreadable_list_first_login");
+    press(told, 0);
+    drainMainQueue();
+    settle();
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    EXPECT_EQ(control->currentViewType(), attemperationMainViewController::kNoUnitView);
+
+    // A login whose list reads stores the home; the next unreadable one shows it from there.
+    logOutThroughSettings();
+    standin.clearScripts();
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    ASSERT_EQ(heldGroups(), homeGroups());
+    logOutThroughSettings();
+    standin.script(DeviceOperations::kListPath, cloudstandin::StandinReply::raw(oversized));
+    menu = logInToMenu(kAccount, kPassword);
+    ASSERT_TRUE(menu);
+    told = alertWithMessage(failure);
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(UserInput::waitUntilReachable(told->buttonAtIndex(0)));
+    EXPECT_EQ(AppState::shared().mRunsts(), AppState::StartedFromLocal);
+    EXPECT_EQ(heldGroups(), homeGroups());
+    control = qobject_cast<attemperationMainViewController*>(menu->selectedViewController());
+    ASSERT_TRUE(control);
+    EXPECT_NE(control->currentViewType(), attemperationMainViewController::kNoUnitView);
+    press(told, 0);
+    standin.clearScripts();
+}
+
+// A control byte in one unit's name costs neither the list nor the name: the byte is dropped.
+TEST_F(AccountRoadEndToEndTest, AControlByteInAUnitsNameIsDroppedAndTheHomeShown)
+{
+    launchApp(true);
+    standin.script(DeviceOperations::kListPath,
+                   cloudstandin::StandinReply::raw(homeListWithNames({"Living\x01 room", kHome[1].name, kHome[2].name})));
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    drainMainQueue();
+    settle();
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    EXPECT_EQ(AppState::shared().mRunsts(), AppState::Started);
+    EXPECT_EQ(heldGroups(), homeGroups());
+    std::string shownName;
+    for (const auto& group : manager()->airconArr())
+        for (const auto& unit : group)
+            if (unit->WiFiMac() == kHome[0].mac)
+                shownName = unit->nickname();
+    EXPECT_EQ(shownName, "Living room");
     standin.clearScripts();
 }
 
