@@ -82,6 +82,36 @@ std::string callStack()
     std::abort();
 }
 
+// A file's path as an alert shows it: isolated from the sentence's direction, and breakable
+// after its dots, dashes and underscores and inside long names (the text engine breaks after
+// slashes itself), so that it wraps whole within the alert rather than being cut at its sides.
+QString pathForAlert(const std::string& path)
+{
+    constexpr int kLongestUnbrokenRun = 16;
+    const QChar breakOpportunity(0x200B);  // zero width space
+    QString shown;
+    int run = 0;
+    for (const QChar c : QString::fromStdString(path)) {
+        shown += c;
+        run = c == u'/' ? 0 : run + 1;
+        if (c == u'.' || c == u'-' || c == u'_' || (run >= kLongestUnbrokenRun && !c.isHighSurrogate())) {
+            shown += breakOpportunity;
+            run = 0;
+        }
+    }
+    return QChar(0x2068) + shown + QChar(0x2069);  // first strong isolate ... pop directional isolate
+}
+
+// A failure as the network-error alert tells it: what failed on a line of its own, then why.
+// A title may end in a colon and a space, made to run on into its message: the space goes.
+QString failureText(const QString& title, const QString& message)
+{
+    QString shown = title.trimmed();
+    if (!shown.isEmpty() && !message.isEmpty())
+        shown += u'\n';
+    return shown + message;
+}
+
 std::string describe(const PushNotificationService::Payload& payload)
 {
     std::string text = "{";
@@ -136,6 +166,9 @@ std::string AppDelegate::callStackSymbols()
 bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
 {
     std::set_terminate(uncaughtExceptionHandler);
+    // Listened for first: the start's own writes (the location, a launch alarm) can be the
+    // first ones refused for lack of room.
+    listenForFullStorage();
 
     m_locationDatabase = std::make_unique<SQLiteClass>();
     locateAtLaunch();
@@ -176,16 +209,6 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
         });
     });
 
-    NotificationCenter::defaultCenter().addObserver(StorageFull::kNotificationName, this, [this](const Notification&) {
-        // Posted by the refused write's thread, once per start.
-        MainQueue::async([self = QPointer(this)] {
-            if (self)
-                XUIAlertView::showAlert(QString::fromStdString(LocalizedStrings::text("storageFullTitle")),
-                                        QString::fromStdString(LocalizedStrings::text("storageFullMessage")), nullptr,
-                                        QString::fromStdString(LocalizedStrings::text("sure")));
-        });
-    });
-
     m_airconMng = std::make_unique<AirconMng>();
     AppState::shared().setAirconMng(m_airconMng.get());
     SleepCurveManagerLink::install(*m_airconMng);
@@ -201,6 +224,37 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
     return true;
 }
 
+void AppDelegate::listenForFullStorage()
+{
+    const auto tell = [self = QPointer(this)] {
+        if (self)
+            self->tellOfFullStorage();
+    };
+    // Posted by the refused write's thread, once per start.
+    NotificationCenter::defaultCenter().addObserver(StorageFull::kNotificationName, this,
+                                                    [tell](const Notification&) { MainQueue::async(tell); });
+    // A write refused before anyone listened (before the app was made) is told all the same.
+    if (StorageFull::wasNoticed())
+        MainQueue::async(tell);
+}
+
+void AppDelegate::tellOfFullStorage()
+{
+    if (m_toldOfFullStorage)
+        return;
+    // One alert at a time: while another one is on show this one would be dropped unseen, so
+    // it waits for its turn.
+    QPointer<XUIAlertView> alert = XUIAlertView::showAlert(
+        QString::fromStdString(LocalizedStrings::text("storageFullTitle")),
+        QString::fromStdString(LocalizedStrings::text("storageFullMessage")), nullptr,
+        QString::fromStdString(LocalizedStrings::text("sure")));
+    if (alert && alert->isVisible()) {
+        m_toldOfFullStorage = true;
+        return;
+    }
+    QTimer::singleShot(kAlertTurnInterval, this, [this] { tellOfFullStorage(); });
+}
+
 void AppDelegate::tellOfDamagedFiles()
 {
     QStringList messages;
@@ -208,8 +262,7 @@ void AppDelegate::tellOfDamagedFiles()
         messages << QString::fromStdString(LocalizedStrings::text("settingsFileUnreadableMessage"))
                         .arg(QString::fromStdString(problem));
     if (const std::string aside = TableOperation::takeMovedAsideDatabase(); !aside.empty())
-        messages << QString::fromStdString(LocalizedStrings::text("databaseMovedAsideMessage"))
-                        .arg(QString::fromStdString(aside));
+        messages << QString::fromStdString(LocalizedStrings::text("databaseMovedAsideMessage")).arg(pathForAlert(aside));
     if (messages.isEmpty())
         return;
     XUIAlertView::showAlert(QString::fromStdString(LocalizedStrings::text("damagedFilesTitle")), messages.join("\n\n"),
@@ -452,7 +505,7 @@ void AppDelegate::netWorkError(const Notification& notification)
             alert->setTitle(QString::fromStdString(LocalizedStrings::text("loginRefusedTitle")));
             alert->setMessage(QString::fromStdString(titleValue));
         } else {
-            alert->setMessage(QString::fromStdString(titleKey + titleValue));
+            alert->setMessage(failureText(QString::fromStdString(titleKey), QString::fromStdString(titleValue)));
         }
         alert->show();
     }

@@ -38,6 +38,8 @@ class AppDelegate : public QObject, public AlertViewDelegate, public PushNotific
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds kNetworkCheckInterval{60};
+    // How often an alert that found another one on show looks again for its turn.
+    static constexpr std::chrono::milliseconds kAlertTurnInterval{500};
     static constexpr const char* kEnterBackground = "APP_ENTER_BACKROUND";
     static constexpr const char* kEnterForeground = "APP_ENTER_FOREGROUND";
     static constexpr const char* kPushTrouble = "PushTrouble";
@@ -142,6 +144,10 @@ private:
     // Tells the user, once the first screen shows, of a settings file that could not be read
     // and of a damaged database that was moved aside at this start.
     void tellOfDamagedFiles();
+    // Tells the user, once, that a write was refused for lack of room: whenever the first
+    // refusal comes, also before this object listened.
+    void listenForFullStorage();
+    void tellOfFullStorage();
     void storeLaunchAlarm(const PushNotificationService::Payload& payload);
 
     Parts m_parts;
@@ -159,4 +165,5 @@ private:
     int m_airFucSelect = -1;
     int m_findWifiViewCount = 0;
     bool m_inBackground = false;
+    bool m_toldOfFullStorage = false;
 };

@@ -169,6 +169,7 @@ void AirconMng::clearData()
     airconmng_detail::setSleepMacList(std::nullopt);
     g_finishedInit.store(false);
     m_pushMessagesFetched.store(false);
+    m_boundListUnreadable.store(false);
     Log::info("%s end.", __func__);
 }
 

@@ -161,6 +161,9 @@ public:
     void searchAircon();
     void initForVirtualAircon();
     void searchVirtualAC();
+    // Whether the last server list of the account's units could not be read: the units shown
+    // are then the device table's, and an account without any there is not known to be empty.
+    bool boundListUnreadable() const { return m_boundListUnreadable.load(); }
     bool cancelSearchAir() const { return m_cancelSearchAir.load(); }
     void setCancelSearchAir(bool cancel) { m_cancelSearchAir.store(cancel); }
 
@@ -313,6 +316,7 @@ private:
     bool m_searchAgain = false;
     std::atomic<bool> m_monitorRunning{false};
     std::atomic<bool> m_pushMessagesFetched{false};
+    std::atomic<bool> m_boundListUnreadable{false};
 
     std::mutex m_threadMutex;  // starting and joining the threads below
     std::jthread m_searchThread;

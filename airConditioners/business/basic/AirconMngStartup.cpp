@@ -153,7 +153,10 @@ bool AirconMng::syncWithServer()
         for (const auto& p : pending)
             if (b.mac() == p.mac())
                 ++dup;
-    if (bound.size() + pending.size() - dup > static_cast<std::size_t>(kMaxUnits)) {
+    // Only units about to be bound can pass the limit: an account that already holds more
+    // (bound elsewhere, or before the limit) is no binding failure.
+    const std::size_t newUnits = pending.size() - std::min(dup, pending.size());
+    if (newUnits > 0 && bound.size() + newUnits > static_cast<std::size_t>(kMaxUnits)) {
         if (DeviceTable::deleteUnbindDevice(user))
             NotificationCenter::defaultCenter().post(WebServiceReply::kNotificationName, this,
                                                      {{LocalizedStrings::text("dindFailed"), LocalizedStrings::text("bindUpMost")}});
@@ -189,6 +192,7 @@ std::optional<std::vector<Device>> AirconMng::getDeviceListOfBinded()
 {
     auto& state = AppState::shared();
     const auto user = User::getLoginUser();
+    m_boundListUnreadable.store(false);
     if (!canOperServer()) {
         Log::info("failed to get login user.");
         state.setMRunsts(AppState::LocalList);
@@ -201,7 +205,9 @@ std::optional<std::vector<Device>> AirconMng::getDeviceListOfBinded()
     Log::info("%s send get_dev.", __func__);
     const auto answer = m_exchange->exchange(address, PacketBuilder::getSOAPRequestPack("get_dev", fields, address));
     if (answer) {
-        const auto document = XmlDocument::fromReply(answer);
+        // A control character in one name is no reason to lose the whole list: names are
+        // cleaned of them anyway, so they are dropped before the list is read.
+        const auto document = XmlDocument::fromReplyDroppingControlBytes(answer);
         if (auto list = ParseAirconListXML(document)) {
             state.setMRunsts(AppState::ServerList);
             return list;
@@ -210,6 +216,7 @@ std::optional<std::vector<Device>> AirconMng::getDeviceListOfBinded()
         // a refusal: without a word the account would look empty or stale as if all were well.
         if (document.nodesForXPath("//get_dev_result/error").empty()) {
             Log::warn("%s: the unit list could not be read", __func__);
+            m_boundListUnreadable.store(true);
             NotificationCenter::defaultCenter().post(WebServiceReply::kNotificationName, this,
                                                      {{LocalizedStrings::text("getInfoFailed"), LocalizedStrings::text("workBad")}});
         }

@@ -34,8 +34,11 @@ std::size_t costOf(const std::string& text)
 int openLog(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0)
-        Log::warn("MessageLog: cannot open %s (errno %d)", MessageLog::kFileName, errno);
+    if (fd < 0) {
+        const int error = errno;
+        Log::warn("MessageLog: cannot open %s (errno %d)", MessageLog::kFileName, error);
+        StorageFull::noticeWriteError(error);  // a full folder has no room for a new file either
+    }
     return fd;
 }
 

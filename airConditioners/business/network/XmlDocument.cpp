@@ -34,6 +34,20 @@ XmlDocument XmlDocument::fromReply(const std::optional<std::string>& reply)
     return reply ? fromText(std::string_view(*reply)) : XmlDocument(nullptr);
 }
 
+XmlDocument XmlDocument::fromReplyDroppingControlBytes(const std::optional<std::string>& reply)
+{
+    if (!reply || reply->size() > NetworkConstants::kMaxReplyBytes)
+        return XmlDocument(nullptr);
+    std::string text;
+    text.reserve(reply->size());
+    for (const char c : *reply) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 || c == '\t' || c == '\n' || c == '\r')
+            text += c;
+    }
+    return fromText(text);
+}
+
 std::optional<XmlElement> XmlDocument::rootElement() const
 {
     if (!m_document)

@@ -20,6 +20,10 @@ public:
     static XmlDocument fromText(std::string_view text);
     // Nothing (no reply) gives an invalid document.
     static XmlDocument fromReply(const std::optional<std::string>& reply);
+    // As fromReply, for replies whose texts are cleaned of control characters anyway: the
+    // control bytes XML does not allow (all below 0x20 but tab, line feed and carriage
+    // return) are dropped first instead of making the whole reply unreadable.
+    static XmlDocument fromReplyDroppingControlBytes(const std::optional<std::string>& reply);
 
     bool isValid() const { return m_document != nullptr; }
     std::optional<XmlElement> rootElement() const;

@@ -1,5 +1,7 @@
 #include "TableOperation.h"
 
+#include "DatabaseSalvage.h"
+
 #include "util/AppPaths.h"
 #include "util/Log.h"
 #include "util/StorageFull.h"
@@ -59,27 +61,64 @@ bool copyContents(int from, int to)
     }
 }
 
-// Copies the shipped file next to the target and links it into place, so that threads
-// racing on a first start never see a half-copied database and never replace one
-// another's copy.
-bool installCopy(const std::string& source, const std::string& target)
+// Copies the shipped file next to the target under a temporary name; that name, empty on
+// failure. Threads racing on a first start each copy their own.
+std::string copyNextTo(const std::string& source, const std::string& target)
 {
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        return false;
+        return {};
     std::string temporary = target + ".XXXXXX";
     const int out = ::mkostemp(temporary.data(), O_CLOEXEC);   // mode 0600
     if (out < 0) {
+        StorageFull::noticeWriteError(errno);
         ::close(in);
-        return false;
+        return {};
     }
     bool ok = copyContents(in, out) && ::fsync(out) == 0;
+    const int error = errno;
     ::close(in);
     ok = ::close(out) == 0 && ok;
-    if (ok && ::link(temporary.c_str(), target.c_str()) != 0 && errno != EEXIST)
-        ok = false;
+    if (!ok) {
+        StorageFull::noticeWriteError(error);
+        ::unlink(temporary.c_str());
+        return {};
+    }
+    return temporary;
+}
+
+// Links a finished copy into place, so that no thread ever sees a half-made database and
+// no thread replaces another's copy; the temporary name goes either way.
+bool linkIntoPlace(const std::string& temporary, const std::string& target)
+{
+    bool ok = ::link(temporary.c_str(), target.c_str()) == 0 || errno == EEXIST;
     ::unlink(temporary.c_str());
     return ok && fileExists(target);
+}
+
+bool installCopy(const std::string& source, const std::string& target)
+{
+    const std::string temporary = copyNextTo(source, target);
+    return !temporary.empty() && linkIntoPlace(temporary, target);
+}
+
+// A fresh copy that holds, besides the shipped content, what could still be read of the
+// user's own rows in the damaged file; it goes into place only once it is whole.
+bool installSalvagedCopy(const std::string& source, const std::string& damaged, const std::string& target)
+{
+    const std::string temporary = copyNextTo(source, target);
+    if (temporary.empty())
+        return false;
+    const DatabaseSalvage::Result salvage = DatabaseSalvage::copyReadableRows(damaged, temporary);
+    if (salvage.status == DatabaseSalvage::Result::Status::FreshUnwritable) {
+        // Whatever was half written is dropped: the user starts from the shipped copy.
+        Log::error("the rows of the damaged database could not be kept; a fresh one is made");
+        ::unlink(temporary.c_str());
+        return installCopy(source, target);
+    }
+    Log::warn("%zu rows of the damaged database were kept%s", salvage.rowsCopied,
+              salvage.rowsLost ? "; some could not be read" : "");
+    return linkIntoPlace(temporary, target);
 }
 
 std::mutex g_installMutex;
@@ -218,14 +257,15 @@ bool TableOperation::readyDatabaseFile()
 {
     const std::string target = databasePath();
     std::lock_guard lock(g_installMutex);
+    std::string damaged;
     if (g_checkedPaths.insert(target).second) {
         if (fileExists(target) && !databaseIsSound(target)) {
-            g_movedAsideDatabase = moveAside(target);
-            if (g_movedAsideDatabase.empty())
+            damaged = moveAside(target);
+            g_movedAsideDatabase = damaged;
+            if (damaged.empty())
                 Log::error("the database %s is damaged and cannot be moved aside", target.c_str());
             else
-                Log::warn("the database was damaged: moved aside to %s; a fresh one is made",
-                          g_movedAsideDatabase.c_str());
+                Log::warn("the database was damaged: moved aside to %s; a fresh one is made", damaged.c_str());
         }
     }
     if (fileExists(target))
@@ -233,7 +273,7 @@ bool TableOperation::readyDatabaseFile()
     const std::string source = AppPaths::resourcePath(kDatabaseFileName);
     if (source.empty())
         return false;
-    return installCopy(source, target);
+    return damaged.empty() ? installCopy(source, target) : installSalvagedCopy(source, damaged, target);
 }
 
 std::string TableOperation::takeMovedAsideDatabase()

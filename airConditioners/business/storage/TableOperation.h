@@ -31,8 +31,8 @@ public:
     static std::unique_ptr<TableOperation> open();
     // Puts the shipped file into the data directory when none is there yet; true when
     // the file is in place. A file already there is used as it is, except that the first
-    // call of the process for that path checks it: a damaged file is moved aside (kept for the user) and a
-    // fresh copy put in its place.
+    // call of the process for that path checks it: a damaged file is moved aside (kept for
+    // the user) and a fresh copy put in its place, holding the user's rows that still read.
     static bool readyDatabaseFile();
     static std::string databasePath();
     // The path a damaged database was moved to at this start, once; empty when none was.

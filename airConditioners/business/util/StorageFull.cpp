@@ -7,7 +7,7 @@
 #include <cerrno>
 
 namespace {
-std::atomic<bool> g_told{false};
+std::atomic<bool> g_noticed{false};
 }  // namespace
 
 void StorageFull::noticeWriteError(int error)
@@ -18,13 +18,18 @@ void StorageFull::noticeWriteError(int error)
 
 void StorageFull::noticeFull()
 {
-    if (g_told.exchange(true))
+    if (g_noticed.exchange(true))
         return;
     Log::error("the data folder is full: writes are refused");
     NotificationCenter::defaultCenter().post(kNotificationName);
 }
 
+bool StorageFull::wasNoticed()
+{
+    return g_noticed.load();
+}
+
 void StorageFull::resetForTests()
 {
-    g_told.store(false);
+    g_noticed.store(false);
 }

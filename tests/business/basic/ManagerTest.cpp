@@ -459,7 +459,6 @@ TEST_F(ManagerTest, AListThatCannotBeReadIsAnErrorAndTheDeviceTableStays)
         StandinReply reply;
     };
     const std::vector<Case> cases = {
-        {"a control byte in a name", StandinReply::raw(listWithName("Hall\x01"))},
         {"over the size cap", StandinReply::raw(listWithName(std::string(4 * 1024 * 1024, 'x')))},
         {"no XML", StandinReply::notXml()},
     };
@@ -476,8 +475,53 @@ TEST_F(ManagerTest, AListThatCannotBeReadIsAnErrorAndTheDeviceTableStays)
         ASSERT_EQ(info.size(), 1u);
         EXPECT_EQ(info.begin()->first, LocalizedStrings::text("getInfoFailed"));
         EXPECT_EQ(AppState::shared().mRunsts(), AppState::StartedFromLocal);
+        EXPECT_TRUE(manager->boundListUnreadable());
         ASSERT_TRUE(unitWithMac(a)) << "the device table's units stay";
         EXPECT_EQ(unitWithMac(a)->nickname(), "Unit 01");
+    }
+    manager->clearData();
+    EXPECT_FALSE(manager->boundListUnreadable());
+}
+
+// Control bytes in the list's texts are dropped, as names are cleaned of them anyway: one odd
+// name does not cost the whole list.
+TEST_F(ManagerTest, ControlBytesInTheListAreDroppedAndTheListIsRead)
+{
+    const std::string a = macFor(1), b = macFor(2);
+    struct Case {
+        const char* what;
+        std::string sent;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"a start-of-heading byte", "Hall\x01", "Hall"},
+        {"a NUL byte", std::string("Kit\0chen", 8), "Kitchen"},
+        {"an escape sequence", "\x1b[2JBed", "[2JBed"},
+        {"a tab and a vertical tab", "Study\t\x0b" "2", "Study 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager->clearData();
+        const std::string list =
+            std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><get_dev_result><error>ERROR_OK</error><dev_list>"
+                        "<class><id>G1</id><name>Room\x07</name><dev><tname>00000002</tname><mname>")
+            + kTypeId + "</mname><name>" + c.sent + "</name><id>" + a
+            + "</id><city>101010100</city><online>1</online></dev><dev><tname>00000002</tname><mname>" + kTypeId
+            + "</mname><name>Plain</name><id>" + b + "</id><city>101010100</city><online>1</online></dev></class>"
+              "</dev_list></get_dev_result>";
+        standin.script(DeviceOperations::kListPath, StandinReply::raw(list));
+        Recorder recorder({AirconMng::kInitFinished, "netWorkError"});
+        loginStartUp(recorder);
+        standin.clearScripts();
+        EXPECT_TRUE(recorder.named("netWorkError").empty());
+        EXPECT_EQ(AppState::shared().mRunsts(), AppState::Started);
+        EXPECT_FALSE(manager->boundListUnreadable());
+        ASSERT_TRUE(unitWithMac(a));
+        ASSERT_TRUE(unitWithMac(b));
+        EXPECT_EQ(unitWithMac(a)->nickname(), c.shown);
+        EXPECT_EQ(unitWithMac(b)->nickname(), "Plain");
+        ASSERT_EQ(manager->AirconGroups().size(), 1u);
+        EXPECT_EQ(manager->AirconGroups()[0].groupName(), "Room");
     }
 }
 
@@ -601,6 +645,21 @@ TEST_F(ManagerTest, MoreThanSixteenUnitsDropThePendingOnesAndTheServerRefusesASe
     const std::string message = refused[0].text(LocalizedStrings::text("upBindInfo"));
     EXPECT_NE(message.find(LocalizedStrings::text("macAddress") + macFor(41)), std::string::npos);
     EXPECT_EQ(devices.unitsOf("unituser").size(), 16u);
+}
+
+// The limit is for binding: an account that holds more units than it (bound elsewhere, or
+// before the limit) logs in without a word of a failed binding, and binds nothing.
+TEST_F(ManagerTest, SeventeenBoundUnitsWithoutPendingOnesAreNoBindingFailure)
+{
+    for (int i = 0; i < 17; ++i)
+        devices.addUnit("unituser", boundUnit(macFor(i), "G1", "Room", false));
+    Recorder recorder({AirconMng::kInitFinished, "netWorkError"});
+    loginStartUp(recorder);
+    EXPECT_TRUE(recorder.named("netWorkError").empty());
+    EXPECT_EQ(manager->rmtDev().size(), 17u);
+    EXPECT_EQ(DeviceTable::getAllBindDeviceOfUser("unituser").value_or(std::vector<Device>{}).size(), 17u);
+    for (const auto& r : standin.requests())
+        EXPECT_NE(r.operation, DeviceOperations::kBindPath);
 }
 
 TEST_F(ManagerTest, UnbindingTheLastUnitOfAGroupRemovesItAndFocusesGroupZero)

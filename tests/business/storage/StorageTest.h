@@ -5,10 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+// Points XDG_DATA_HOME elsewhere for the life of the object: a data folder not used yet in
+// this process, whose database is checked at its first use.
+class DataHomeSwitch {
+public:
+    DataHomeSwitch() : m_saved(std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "") {}
+    ~DataHomeSwitch() { setenv("XDG_DATA_HOME", m_saved.c_str(), 1); }
+    void to(const std::string& folder) { ASSERT_EQ(setenv("XDG_DATA_HOME", folder.c_str(), 1), 0); }
+
+private:
+    std::string m_saved;
+};
 
 // Every storage test starts from a fresh data directory (the first table operation
 // installs the shipped database), nobody logged in, an in-memory credential store and

@@ -50,17 +50,6 @@ private:
     std::string m_path;
 };
 
-// Points XDG_DATA_HOME elsewhere for the life of the object.
-class DataHomeSwitch {
-public:
-    DataHomeSwitch() : m_saved(std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "") {}
-    ~DataHomeSwitch() { setenv("XDG_DATA_HOME", m_saved.c_str(), 1); }
-    void to(const std::string& folder) { ASSERT_EQ(setenv("XDG_DATA_HOME", folder.c_str(), 1), 0); }
-
-private:
-    std::string m_saved;
-};
-
 }  // namespace
 
 TEST_F(StorageTest, FirstOperationCopiesTheShippedFileIntoTheDataDirectory)

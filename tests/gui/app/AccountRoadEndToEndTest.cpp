@@ -43,6 +43,8 @@
 #include "storage/DeviceTable.h"
 #include "util/GlobalQueue.h"
 
+#include "attemperation/groupMng/attemperationMainViewController.h"
+
 
 #include <QTimer>
 
@@ -221,6 +223,90 @@ TEST_F(AccountRoadEndToEndTest, AUnitListThatCannotBeReadIsToldAsAFailure)
                 return true;
         return false;
     }, kWaitMs));
+    standin.clearScripts();
+}
+
+// The unit list as the service sends it for the home, with these names.
+std::string homeListWithNames(const std::vector<std::string>& names)
+{
+    std::string units;
+    for (size_t i = 0; i < kHome.size(); ++i)
+        units += std::string("<class><id>") + kHome[i].groupId + "</id><name>" + kHome[i].groupName
+                 + "</name><dev><tname>00000002</tname><mname>" + kHome[i].typeId + "</mname><name>" + names.at(i)
+                 + "</name><id>" + kHome[i].mac + "</id><city>101010100</city><online>1</online></dev></class>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><get_dev_result><error>ERROR_OK</error><funid></funid>"
+           "<dev_list>" + units + "</dev_list></get_dev_result>";
+}
+
+// A unit list that cannot be read (here: over the size cap) is an error the user sees and can
+// answer, not an account without units: at a first login no tip offers to add units the
+// account may already hold, and once units were stored they stay on screen.
+TEST_F(AccountRoadEndToEndTest, AnUnreadableUnitListIsToldAndTheAccountIsNotShownEmpty)
+{
+    const std::string oversized =
+        homeListWithNames({std::string(4 * 1024 * 1024, 'x'), kHome[1].name, kHome[2].name});
+    const QString failure = QString::fromStdString(LocalizedStrings::text("getInfoFailed")).trimmed() + "\n"
+                            + text("workBad");
+    launchApp(true);
+    standin.script(DeviceOperations::kListPath, cloudstandin::StandinReply::raw(oversized));
+    mainMenuViewController* menu = logInToMenu(kAccount, kPassword);
+    ASSERT_TRUE(menu);
+    auto* control = qobject_cast<attemperationMainViewController*>(menu->selectedViewController());
+    ASSERT_TRUE(control);
+    ASSERT_TRUE(waitFor([&] { return control->currentViewType() == attemperationMainViewController::kNoUnitView; }));
+    AlertView* told = alertWithMessage(failure);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->title(), text("NetErrorOutTitle"));
+    drainMainQueue();
+    settle();
+    EXPECT_EQ(AlertView::visibleAlerts(), QList<AlertView*>{told}) << "no tip over the failure";
+    ASSERT_TRUE(UserInput::waitUntilReachable(told->buttonAtIndex(0)));
+    saveScreenshot(app->window(), "account_road_unreadable_list_first_login");
+    press(told, 0);
+    drainMainQueue();
+    settle();
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    EXPECT_EQ(control->currentViewType(), attemperationMainViewController::kNoUnitView);
+
+    // A login whose list reads stores the home; the next unreadable one shows it from there.
+    logOutThroughSettings();
+    standin.clearScripts();
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    ASSERT_EQ(heldGroups(), homeGroups());
+    logOutThroughSettings();
+    standin.script(DeviceOperations::kListPath, cloudstandin::StandinReply::raw(oversized));
+    menu = logInToMenu(kAccount, kPassword);
+    ASSERT_TRUE(menu);
+    told = alertWithMessage(failure);
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(UserInput::waitUntilReachable(told->buttonAtIndex(0)));
+    EXPECT_EQ(AppState::shared().mRunsts(), AppState::StartedFromLocal);
+    EXPECT_EQ(heldGroups(), homeGroups());
+    control = qobject_cast<attemperationMainViewController*>(menu->selectedViewController());
+    ASSERT_TRUE(control);
+    EXPECT_NE(control->currentViewType(), attemperationMainViewController::kNoUnitView);
+    press(told, 0);
+    standin.clearScripts();
+}
+
+// A control byte in one unit's name costs neither the list nor the name: the byte is dropped.
+TEST_F(AccountRoadEndToEndTest, AControlByteInAUnitsNameIsDroppedAndTheHomeShown)
+{
+    launchApp(true);
+    standin.script(DeviceOperations::kListPath,
+                   cloudstandin::StandinReply::raw(homeListWithNames({"Living\x01 room", kHome[1].name, kHome[2].name})));
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    drainMainQueue();
+    settle();
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    EXPECT_EQ(AppState::shared().mRunsts(), AppState::Started);
+    EXPECT_EQ(heldGroups(), homeGroups());
+    std::string shownName;
+    for (const auto& group : manager()->airconArr())
+        for (const auto& unit : group)
+            if (unit->WiFiMac() == kHome[0].mac)
+                shownName = unit->nickname();
+    EXPECT_EQ(shownName, "Living room");
     standin.clearScripts();
 }
 
@@ -455,7 +541,7 @@ TEST_F(AccountRoadEndToEndTest, MasterGrantsAMemberOneUnitAndTheMembersLoginCarr
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
     EXPECT_FALSE(manager()->haveOperRightOf("20e002"));
     ASSERT_TRUE(waitFor([] { return onlyAlert() != nullptr; }, kWaitMs));
-    EXPECT_EQ(onlyAlert()->message(), text("controlFailed") + text("youNoHaveOper"));
+    EXPECT_EQ(onlyAlert()->message(), text("controlFailed") + "\n" + text("youNoHaveOper"));
     press(onlyAlert(), 0);
     const auto lists = requestsTo(DeviceOperations::kListPath);
     ASSERT_EQ(lists.size(), 1u);
@@ -468,6 +554,65 @@ TEST_F(AccountRoadEndToEndTest, MasterGrantsAMemberOneUnitAndTheMembersLoginCarr
     ASSERT_EQ(manager()->rmtDev().size(), 1u);
     EXPECT_EQ(manager()->rmtDev()[0].mac(), given.mac);
     saveScreenshot(app->window(), "account_road_member_menu");
+}
+
+
+// An account with more units than the binding limit: bound elsewhere, they are no failure;
+// units waiting to be bound past the limit are, told with what failed above why.
+class CrowdedHomeRoadTest : public AccountRoadEndToEndTest {
+protected:
+    static constexpr int kUnits = 17;
+
+    std::vector<BoundUnit> home() const override
+    {
+        static const std::vector<std::string> macs = texts("A0B1C2D3E5%02d");
+        static const std::vector<std::string> addresses = texts("127.0.1.%d");
+        static const std::vector<std::string> names = texts("Room %d");
+        std::vector<BoundUnit> units;
+        for (int i = 0; i < kUnits; ++i)
+            units.push_back({macs[size_t(i)].c_str(), addresses[size_t(i)].c_str(), "G1", "Living", names[size_t(i)].c_str(),
+                             homeroad::kTypeId, homeroad::kAirConditionerCatalogue, false});
+        return units;
+    }
+
+private:
+    static std::vector<std::string> texts(const char* format)
+    {
+        std::vector<std::string> out;
+        for (int i = 1; i <= kUnits; ++i) {
+            char text[32];
+            std::snprintf(text, sizeof text, format, i);
+            out.emplace_back(text);
+        }
+        return out;
+    }
+};
+
+TEST_F(CrowdedHomeRoadTest, SeventeenBoundUnitsAreNoBindingFailureAndPendingOnesPastTheLimitAreTold)
+{
+    const QString limit = text("bindUpMost");
+    launchApp(true);
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    drainMainQueue();
+    settle();
+    EXPECT_EQ(manager()->rmtDev().size(), size_t(kUnits));
+    for (AlertView* alert : AlertView::visibleAlerts())
+        EXPECT_FALSE(alert->message().contains(limit)) << alert->message().toStdString();
+    EXPECT_TRUE(requestsTo(DeviceOperations::kBindPath).empty());
+
+    // A unit set up on this phone waits to be bound: it would be the eighteenth.
+    logOutThroughSettings();
+    ASSERT_TRUE(DeviceTable::addNewDevice("A0B1C2D3E5FF", "Study", homeroad::kTypeId, "00000002",
+                                          std::string(DeviceTable::kDefaultGroupId), kAccount, std::string(""),
+                                          std::string("101010100")));
+    typeAndLogIn(kAccount, kPassword);
+    AlertView* told = alertWithMessage(text("dindFailed") + "\n" + limit);
+    ASSERT_TRUE(told);
+    ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }));
+    EXPECT_TRUE(UserInput::waitUntilReachable(told->buttonAtIndex(0)));
+    EXPECT_TRUE(requestsTo(DeviceOperations::kBindPath).empty());
+    EXPECT_TRUE(DeviceTable::getUnbindDevice().value_or(std::vector<Device>{}).empty());
+    press(told, 0);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 #include <sys/stat.h>
@@ -38,6 +39,14 @@ std::string readMessageLog()
     QFile file(QString::fromStdString(AppPaths::documentPath(MessageLog::kFileName)));
     file.open(QIODevice::ReadOnly);
     return file.readAll().toStdString();
+}
+
+// A text as it reads: without the marks that isolate quoted text and allow line breaks.
+QString withoutFormatMarks(QString text)
+{
+    for (const char16_t mark : {u'\u200B', u'\u2068', u'\u2069'})
+        text.remove(QChar(mark));
+    return text;
 }
 
 }  // namespace
@@ -245,18 +254,50 @@ TEST_F(AppTest, SessionVoidElsewhereShowsTheSessionAlertAndReturnsToLoginWithThe
     EXPECT_EQ(standin.requests().back().operation, "userauth/logout");
 }
 
-TEST_F(AppTest, FailurePayloadShowsTitleFollowedByMessageAndHidesTheOverlay)
+// What failed stands on a line of its own above why, never run together with it.
+TEST_F(AppTest, FailurePayloadShowsTitleAboveMessageAndHidesTheOverlay)
 {
+    struct Case {
+        std::string title;
+        std::string message;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"Login failed", "Wrong name", "Login failed\nWrong name"},
+        {LocalizedStrings::text("dindFailed"), LocalizedStrings::text("bindUpMost"),
+         QString::fromStdString(LocalizedStrings::text("dindFailed") + "\n" + LocalizedStrings::text("bindUpMost"))},
+        // A title written to run on into its message loses the space it ends in.
+        {"Could not get the information: ", "Busy", "Could not get the information:\nBusy"},
+        {"Nothing more to say", "", "Nothing more to say"},
+    };
     launch();
     app->showMainMenu(false);
     settle();
     QWidget* navigationView = app->navigationController()->view();
-    app->showIndicator(navigationView, "waiting", false);
-    NotificationCenter::defaultCenter().post("netWorkError", nullptr, {{"Login failed", std::string("Wrong name")}});
-    QTRY_VERIFY(onlyAlert() != nullptr);
-    EXPECT_EQ(onlyAlert()->tag(), 13303);
-    EXPECT_EQ(onlyAlert()->message(), "Login failedWrong name");
-    QTRY_VERIFY(app->isHiddenIndicator(navigationView));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        app->showIndicator(navigationView, "waiting", false);
+        NotificationCenter::defaultCenter().post("netWorkError", nullptr, {{c.title, c.message}});
+        QTRY_VERIFY(onlyAlert() != nullptr);
+        EXPECT_EQ(onlyAlert()->tag(), 13303);
+        EXPECT_EQ(onlyAlert()->message(), c.shown);
+        QTRY_VERIFY(app->isHiddenIndicator(navigationView));
+        press(onlyAlert(), 0);
+        QTRY_VERIFY(AlertView::visibleAlerts().isEmpty());
+    }
+    // The binding limit's alert as every language reads it.
+    EXPECT_TRUE(textFitsInAllLanguages(
+        [&]() -> QWidget* {
+            NotificationCenter::defaultCenter().post(
+                "netWorkError", nullptr, {{LocalizedStrings::text("dindFailed"), LocalizedStrings::text("bindUpMost")}});
+            return QTest::qWaitFor([&] { return onlyAlert() != nullptr; }, kWaitMs) ? app->window() : nullptr;
+        },
+        [&] {
+            if (onlyAlert())
+                press(onlyAlert(), 0);
+            QTRY_VERIFY(AlertView::visibleAlerts().isEmpty());
+        },
+        "app_binding_limit_alert"));
 }
 
 // A refused login is no network failure: the refusal's own title, the title entry's value alone
@@ -292,7 +333,7 @@ TEST_F(AppTest, UnreadableSettingsAndADamagedDatabaseAreToldAtStart)
     saveScreenshot(app->window(), "app_damaged_files_alert");
     EXPECT_EQ(alert->title(), QString::fromStdString(LocalizedStrings::text("damagedFilesTitle")));
     EXPECT_TRUE(alert->message().contains(QString::fromStdString(settingsPath))) << alert->message().toStdString();
-    EXPECT_TRUE(alert->message().contains(QString::fromStdString(TableOperation::databasePath() + ".damaged-")))
+    EXPECT_TRUE(withoutFormatMarks(alert->message()).contains(QString::fromStdString(TableOperation::databasePath() + ".damaged-")))
         << alert->message().toStdString();
     press(alert, 0);
     QTRY_VERIFY(AlertView::visibleAlerts().isEmpty());
@@ -300,6 +341,36 @@ TEST_F(AppTest, UnreadableSettingsAndADamagedDatabaseAreToldAtStart)
 
     ::unlink(settingsPath.c_str());
     Settings::shared().reload();
+    setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
+}
+
+// A damaged database is told with the whole path of the copy kept, wrapped within the alert
+// in every language, however deep the data folder lies.
+TEST_F(AppTest, ADamagedDatabaseIsToldWithTheKeptCopysWholePath)
+{
+    const std::string savedDataHome = std::getenv("XDG_DATA_HOME");
+    static int start = 0;  // each start a folder of its own, also when the test runs again
+    std::string aside;
+    const auto show = [&]() -> QWidget* {
+        // A data folder not used yet in this process: its database is checked at its first use.
+        const std::string folder = TestEnvironment::tempRoot() + "/a-rather-long-folder-name-for-the-users-data_"
+                                   + std::to_string(++start) + "/norvo.air.data.of.this.phone";
+        setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        std::filesystem::create_directories(AppPaths::dataDirectory());
+        std::ofstream(TableOperation::databasePath()) << "not a database at all";
+        launch(false);
+        if (!QTest::qWaitFor([&] { return onlyAlert() != nullptr; }, kWaitMs))
+            return nullptr;
+        const QString shown = withoutFormatMarks(onlyAlert()->message());
+        aside.clear();
+        for (const auto& entry : std::filesystem::directory_iterator(AppPaths::dataDirectory()))
+            if (std::regex_match(entry.path().filename().string(), std::regex(R"(rozevuz\.sqlite\.damaged-\d{8}-\d{6})")))
+                aside = entry.path().string();
+        EXPECT_FALSE(aside.empty());
+        EXPECT_TRUE(shown.contains(QString::fromStdString(aside))) << shown.toStdString() << "\n" << aside;
+        return app->window();
+    };
+    EXPECT_TRUE(textFitsInAllLanguages(show, [&] { closeApp(); }, "app_damaged_database_alert"));
     setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
 }
 
@@ -332,6 +403,51 @@ TEST_F(AppTest, AFullDataFolderIsToldOnceNotOncePerRefusedWrite)
     UserDefaults::standard().setString("fullDiskTest", "again");
     settle();
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    AppPaths::failWritesForTests(0);
+    StorageFull::resetForTests();
+}
+
+// A write refused before the app listens (as the start's own writes can be) is told once the
+// app runs, once, and not before a write was refused.
+TEST_F(AppTest, AWriteRefusedBeforeTheAppListensIsToldOnceItRuns)
+{
+    StorageFull::resetForTests();
+    AppPaths::failWritesForTests(ENOSPC);
+    UserDefaults::standard().setString("fullDiskTest", "before the app");
+    launch();
+    QTRY_VERIFY(onlyAlert() != nullptr);
+    EXPECT_EQ(onlyAlert()->title(), QString::fromStdString(LocalizedStrings::text("storageFullTitle")));
+    press(onlyAlert(), 0);
+    QTRY_VERIFY(AlertView::visibleAlerts().isEmpty());
+    UserDefaults::standard().setString("fullDiskTest", "again");
+    drainMainQueue();
+    settle();
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    AppPaths::failWritesForTests(0);
+    StorageFull::resetForTests();
+}
+
+// One alert shows at a time: the full disk's waits for the one on show instead of being
+// dropped unseen.
+TEST_F(AppTest, TheFullDiskAlertWaitsForTheAlertOnShow)
+{
+    StorageFull::resetForTests();
+    launch();
+    app->showMainMenu(false);
+    settle();
+    NotificationCenter::defaultCenter().post("netWorkError", nullptr, {{"Login failed", std::string("Wrong name")}});
+    QTRY_VERIFY(onlyAlert() != nullptr);
+    AlertView* first = onlyAlert();
+    AppPaths::failWritesForTests(ENOSPC);
+    UserDefaults::standard().setString("fullDiskTest", "while an alert shows");
+    drainMainQueue();
+    settle();
+    EXPECT_EQ(onlyAlert(), first);
+    press(first, 0);
+    QTRY_VERIFY(onlyAlert() != nullptr && onlyAlert()->title()
+                                              == QString::fromStdString(LocalizedStrings::text("storageFullTitle")));
+    press(onlyAlert(), 0);
+    QTRY_VERIFY(AlertView::visibleAlerts().isEmpty());
     AppPaths::failWritesForTests(0);
     StorageFull::resetForTests();
 }

@@ -752,8 +752,14 @@ void attemperationMainViewController::showViewOfTpye(int viewType)
         m_addGroupViewCtrl->beginAppearanceTransition(true, false);
         m_addGroupViewCtrl->endAppearanceTransition();
     }
-    if (viewType == kNoUnitView)
-        m_noGroupViewCtrl->showView();
+    if (viewType == kNoUnitView) {
+        // A unit list that could not be read leaves the account unknown, not empty: the
+        // failure's alert says so, and no tip asks the user to add units it may already hold.
+        if (units && units->boundListUnreadable())
+            hideIndicator();
+        else
+            m_noGroupViewCtrl->showView();
+    }
     setVideoPause(viewType != kPoweredOnView);
     updateNavigationBarView(viewType);
     didHideSleepView();
