@@ -4,6 +4,7 @@
 #include "shell/MediaPlayerModule.h"
 #include "shell/MenuUnitAccess.h"
 #include "shell/NetworkWatch.h"
+#include "shell/OutsideText.h"
 #include "shell/QtReachabilitySource.h"
 #include "shell/WaitOverlay.h"
 #include "shell/XAlertFactory.h"
@@ -204,9 +205,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
 void AppDelegate::tellOfDamagedFiles()
 {
     QStringList messages;
+    // The problem quotes the file's path and line: its direction marks stay inside the quote.
     if (const std::string problem = Settings::shared().fileProblem(); !problem.empty())
         messages << QString::fromStdString(LocalizedStrings::text("settingsFileUnreadableMessage"))
-                        .arg(QString::fromStdString(problem));
+                        .arg(OutsideText::isolated(QString::fromStdString(problem)));
     if (const std::string aside = TableOperation::takeMovedAsideDatabase(); !aside.empty())
         messages << QString::fromStdString(LocalizedStrings::text("databaseMovedAsideMessage"))
                         .arg(QString::fromStdString(aside));
