@@ -1,6 +1,6 @@
 #include "ModalKeys.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +17,9 @@ std::vector<QPointer<QWidget>>& stack()
 }
 
 // Installed on the application with the first modal view and kept (it is a type test for any
-// other event): sees each key before the widget it was meant for.
+// other event). A key comes to its window first, then to the widget with the focus and, when
+// that leaves it, to the widget's parents: it is taken at the window, once, so that a key whose
+// handling brought an alert up is not handed on to that alert as well.
 class KeyRouter : public QObject {
 public:
     using QObject::QObject;
@@ -25,11 +27,13 @@ public:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !receiver->isWidgetType())
+        if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !receiver->isWindowType())
             return false;
         QWidget* modal = ModalKeys::top();
-        auto* widget = static_cast<QWidget*>(receiver);
-        if (!modal || widget == modal || modal->isAncestorOf(widget))
+        if (!modal)
+            return false;
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == modal || modal->isAncestorOf(focus)))
             return false;
         if (type == QEvent::KeyPress)
             QCoreApplication::sendEvent(modal, event);

@@ -2,10 +2,11 @@
 
 class QWidget;
 
-// While a modal view (an alert) is on screen, the keyboard is its: a key meant for whatever had
-// the focus under it goes to the modal view on top instead, as a tap there would reach only
-// the alert. A key for a widget inside the modal view (an alert's input field) reaches that
-// widget as usual, and goes on to the modal view when the widget leaves it. Main thread.
+// While a modal view (an alert) is on screen, the keyboard is its: a key that comes to the
+// window while the focus lies outside the modal view on top goes to that view instead, as a
+// tap there would reach only the alert. With the focus inside the modal view (an alert's input
+// field) a key reaches the focused widget as usual, and goes on to the modal view when the
+// widget leaves it. Main thread.
 class ModalKeys {
 public:
     ModalKeys() = delete;

@@ -193,5 +193,27 @@ TEST_F(XUIAlertViewTest, ReturnAndEscapePressTheCancelOrTheOnlyButtonAndNoKeyRea
     UserInput::tap(field);
     UserInput::typeText("y");
     EXPECT_EQ(field->text(), "y");
+
+    // A Return that the field answers with an alert brings the alert up and does not answer it
+    // too: it is the next Return that does.
+    struct RefusingForm : TextFieldDelegate {
+        bool textFieldShouldReturn(TextField*) override
+        {
+            refusal = new AlertView(QString(), "Refused", &recorder, "OK");
+            refusal->show();
+            return false;
+        }
+        ClickRecorder recorder;
+        QPointer<AlertView> refusal;
+    } form;
+    field->setDelegate(&form);
+    UserInput::keyClick(Qt::Key_Return);
+    ASSERT_TRUE(form.refusal);
+    EXPECT_TRUE(form.refusal->isVisible());
+    EXPECT_EQ(form.recorder.clicked, std::vector<int>{});
+    UserInput::keyClick(Qt::Key_Return);
+    EXPECT_EQ(form.recorder.clicked, std::vector<int>{0});
+    field->setDelegate(nullptr);
+    settle();
 }
 }  // namespace
