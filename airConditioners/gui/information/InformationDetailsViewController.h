@@ -46,8 +46,6 @@ public:
     TextView* labelForMessage() const { return m_labelForMessage; }
     WebView* webView() const { return m_webView; }
     ImageView* lineIMG() const { return m_lineIMG; }
-    // The loader of the message's icons (null on an alarm's page).
-    WebPictureLoader* pictureLoader() const { return m_pictures.get(); }
 
 protected:
     void viewDidLoad() override;

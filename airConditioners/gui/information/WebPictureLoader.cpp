@@ -132,7 +132,6 @@ void WebPictureLoader::load(const QUrl& address, Done done)
 {
     const std::uint64_t ticket = ++m_nextTicket;
     m_waiting->answers.emplace(ticket, std::move(done));
-    ++m_asked;
     const std::string text = address.toString(QUrl::FullyEncoded).toStdString();
     // Past the cap, and for an address the download would refuse, nothing is fetched.
     if (m_fetched >= kMostPictures || !PageDownload::isUsableAddress(text)) {

@@ -50,9 +50,6 @@ public:
     // load() returns, with a null image for a picture past the cap, a refused address, a
     // failed fetch or bytes that are no picture.
     void load(const QUrl& address, Done done);
-    // Pictures asked for so far, and those of them fetched (or being fetched).
-    int asked() const { return m_asked; }
-    int fetched() const { return m_fetched; }
 
     // The test hook of the time bound of each fetch; zero restores kFetchBound.
     static void setFetchBoundForTests(std::chrono::milliseconds bound);
@@ -63,8 +60,7 @@ private:
     void answer(std::uint64_t ticket, const QImage& picture);
 
     const QSize m_bound;
-    int m_asked = 0;
-    int m_fetched = 0;
+    int m_fetched = 0;  // pictures fetched, or being fetched, so far
     std::uint64_t m_nextTicket = 0;
     // The callers' answers by ticket; the worker's answers reach them only while it lives.
     std::shared_ptr<Waiting> m_waiting;
