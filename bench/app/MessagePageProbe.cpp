@@ -18,9 +18,9 @@
 #include <QMetaObject>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include "BoundedPipe.h"
+#include "ProbeTaps.h"
 
 #include <algorithm>
 #include <atomic>
@@ -30,10 +30,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-
-// The window system's entry for mouse input (as QTest uses it).
-Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global, Qt::MouseButtons state,
-                                      Qt::MouseButton button, QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
 
 namespace {
 
@@ -65,81 +61,12 @@ struct Progress {
     QElapsedTimer sinceRetap;
 };
 Progress g_progress;  // main thread only
-int g_inputClock = 0;
 
-// The visible widget of that name, the last one made when several are.
-QWidget* named(const QString& name)
-{
-    QWidget* found = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible())
-            continue;
-        for (QWidget* child : top->findChildren<QWidget*>(name))
-            if (child->isVisible())
-                found = child;
-    }
-    return found;
-}
-
-// Whether a press at the widget's centre reaches it.
-bool reachable(QWidget* widget)
-{
-    if (!widget || !widget->isVisible())
-        return false;
-    QWidget* window = widget->window();
-    const QPoint centre = widget->mapTo(window, widget->rect().center());
-    if (!window->rect().contains(centre))
-        return false;
-    QWidget* hit = window->childAt(centre);
-    return hit && (hit == widget || widget->isAncestorOf(hit));
-}
-
-void tap(QWidget* widget)
-{
-    QWidget* window = widget->window();
-    QWindow* handle = window->windowHandle();
-    if (!handle)
-        return;
-    const QPointF point = widget->mapTo(window, QPointF(widget->rect().center()));
-    const QPointF global = handle->mapToGlobal(point);
-    g_inputClock += 16;
-    qt_handleMouseEvent(handle, point, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier,
-                        g_inputClock);
-    g_inputClock += 16;
-    qt_handleMouseEvent(handle, point, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier,
-                        g_inputClock);
-}
-
-QWidget* lastTab()
-{
-    QWidget* last = nullptr;
-    for (int i = 0; QWidget* tab = named(QString("menuTabButton%1").arg(i)); ++i)
-        last = tab;
-    return last;
-}
-
-// The About row: row 0 of the settings table's last section.
-QWidget* aboutRow()
-{
-    QWidget* table = named("settingsTable");
-    if (!table)
-        return nullptr;
-    QWidget* found = nullptr;
-    int lastSection = -1;
-    for (QWidget* cell : table->findChildren<QWidget*>()) {
-        const QStringList parts = cell->objectName().split('_');
-        if (parts.size() != 3 || parts[0] != "settingsCell" || !cell->isVisible())
-            continue;
-        const int section = parts[1].toInt();
-        if (section > lastSection) {
-            lastSection = section;
-            found = nullptr;
-        }
-        if (section == lastSection && parts[2].toInt() == 0)
-            found = cell;
-    }
-    return found;
-}
+using probetaps::named;
+using probetaps::reachable;
+using probetaps::settingsRow;
+using probetaps::settingsTab;
+using probetaps::tap;
 
 // The widget to tap for the step, and the one to tap first when it is not within reach.
 QWidget* target(Step step)
@@ -147,7 +74,7 @@ QWidget* target(Step step)
     switch (step) {
     case Step::Message: return named("messageRow0");
     case Step::Back: return named("backButton");
-    case Step::About: return aboutRow();
+    case Step::About: return settingsRow(0);
     case Step::None: break;
     }
     return nullptr;
@@ -156,7 +83,7 @@ QWidget* wayTo(Step step)
 {
     switch (step) {
     case Step::Message: return named("menuTabButton2");
-    case Step::About: return lastTab();
+    case Step::About: return settingsTab();
     default: return nullptr;
     }
 }
