@@ -13,6 +13,7 @@
 #include "AppProcess.h"
 #include "BoundedPipe.h"
 #include "LoggedInStandIns.h"
+#include "PublicPages.h"
 #include "StandinHttpServer.h"
 #include "UnitStandIn.h"
 
@@ -181,6 +182,8 @@ int main(int argc, char** argv)
     if (!standIns.start())
         return 1;
     standIns.addAccount(kAccount, kPasswordForm);
+    // The About page the settings tab opens: the stand-in's own.
+    cloudstandin::PublicPages publicPages(standIns.cloud);
     UnitStandIn lanUnit(LoggedInStandIns::lanUnit(kUnitAddress, kUnitMac, kUnitPort, kDiscoveryPort));
     if (!standIns.startBoundUnit(lanUnit, kAccount, "Living room unit", kCity))
         return 1;
