@@ -53,6 +53,9 @@ public:
     }
     int requests() const { return m_requests.load(); }
     std::size_t connectionsOpen() const { return m_server.connectionsOpen(); }
+    // Connections the host took, and those of them the client has closed since.
+    std::size_t connectionsTaken() const { return std::size_t(m_server.connectionsOpened()); }
+    std::size_t connectionsClosed() const { return connectionsTaken() - connectionsOpen(); }
 
     static constexpr int kPictureSide = 200;
 
@@ -178,21 +181,21 @@ TEST_F(MessagePagePicturesTest, IconsOfAHostThatNeverAnswersHoldNoSharedWorkerAn
     ASSERT_TRUE(host.start());
     ASSERT_NO_FATAL_FAILURE(open(messageWithIcons(host, 40)));
 
-    // The fetches start, and hang.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.requests() > 0 && host.connectionsOpen() > 0; }, kWaitMs));
-    // Work for the shared worker queue, handed over while they hang, runs while every request
-    // that reached the host is still open: no shared worker waits on the host.
+    // The fetches start, and hang: the page's queue has as many under way as it has threads.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.requests() >= WebPictureLoader::kFetchThreads; }, kWaitMs));
+    // Work for the shared worker queue, handed over while they hang, runs before any of them
+    // has ended: no shared worker waits on the host.
     struct Seen {
         std::mutex mutex;
         bool ran = false;
         int requests = 0;
-        std::size_t open = 0;
+        std::size_t closed = 0;
     };
     auto seen = std::make_shared<Seen>();
     GlobalQueue::async([seen, shared] {
         std::lock_guard lock(seen->mutex);
         seen->requests = shared->requests();
-        seen->open = shared->connectionsOpen();
+        seen->closed = shared->connectionsClosed();
         seen->ran = true;
     });
     ASSERT_TRUE(QTest::qWaitFor(
@@ -203,19 +206,19 @@ TEST_F(MessagePagePicturesTest, IconsOfAHostThatNeverAnswersHoldNoSharedWorkerAn
         kWaitMs));
     {
         std::lock_guard lock(seen->mutex);
-        EXPECT_EQ(seen->open, std::size_t(seen->requests));
+        EXPECT_EQ(seen->closed, 0u);
         // A few at a time, on the page's own queue.
-        EXPECT_LE(seen->requests, WebPictureLoader::kFetchThreads);
+        EXPECT_EQ(seen->requests, WebPictureLoader::kFetchThreads);
     }
-    EXPECT_EQ(host.connectionsOpen(), std::size_t(host.requests()));
+    EXPECT_EQ(host.requests(), WebPictureLoader::kFetchThreads);
 
     // Leaving the page ends its fetches: those under way are cancelled (the host sees every
     // connection closed) and no queued one ever reaches the host.
+    const std::size_t takenWhenLeft = host.connectionsTaken();
     ASSERT_NO_FATAL_FAILURE(leave());
-    const int requestsWhenLeft = host.requests();
     EXPECT_TRUE(QTest::qWaitFor([&] { return host.connectionsOpen() == 0; }, kWaitMs)) << host.connectionsOpen();
-    EXPECT_EQ(host.requests(), requestsWhenLeft);
-    EXPECT_LE(requestsWhenLeft, WebPictureLoader::kFetchThreads);
+    EXPECT_EQ(host.connectionsTaken(), takenWhenLeft);
+    EXPECT_EQ(host.requests(), WebPictureLoader::kFetchThreads);
 }
 
 TEST_F(MessagePagePicturesTest, EachFetchEndsWithinItsOwnBoundSoTheNextQueuedOnesAreAsked)
