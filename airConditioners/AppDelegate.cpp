@@ -4,6 +4,7 @@
 #include "shell/MediaPlayerModule.h"
 #include "shell/MenuUnitAccess.h"
 #include "shell/NetworkWatch.h"
+#include "shell/OutsideText.h"
 #include "shell/QtReachabilitySource.h"
 #include "shell/WaitOverlay.h"
 #include "shell/XAlertFactory.h"
@@ -258,9 +259,10 @@ void AppDelegate::tellOfFullStorage()
 void AppDelegate::tellOfDamagedFiles()
 {
     QStringList messages;
+    // The problem quotes the file's path and line: its direction marks stay inside the quote.
     if (const std::string problem = Settings::shared().fileProblem(); !problem.empty())
         messages << QString::fromStdString(LocalizedStrings::text("settingsFileUnreadableMessage"))
-                        .arg(QString::fromStdString(problem));
+                        .arg(OutsideText::isolated(QString::fromStdString(problem)));
     if (const std::string aside = TableOperation::takeMovedAsideDatabase(); !aside.empty())
         messages << QString::fromStdString(LocalizedStrings::text("databaseMovedAsideMessage")).arg(pathForAlert(aside));
     if (messages.isEmpty())

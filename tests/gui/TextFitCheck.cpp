@@ -134,6 +134,16 @@ struct AlertBox {
     QRectF box;
 };
 
+// The part of the text the scroll views around it, below `until`, let show: their content is
+// meant to move in and out of sight.
+QRectF shownThroughScrollViews(const QWidget* widget, QRectF drawn, const QWidget* until)
+{
+    for (const QWidget* outer = widget->parentWidget(); outer && outer != until; outer = outer->parentWidget())
+        if (qobject_cast<const ScrollView*>(outer))
+            drawn = drawn.intersected(QRectF(widget->mapFrom(outer, QPoint(0, 0)), QSizeF(outer->size())));
+    return drawn;
+}
+
 AlertBox alertBoxAround(const QWidget* widget)
 {
     for (const AlertView* alert : AlertView::visibleAlerts()) {
@@ -256,14 +266,18 @@ private:
             add(TextFitCheck::Fault::TooTall);
         if (tooManyLines)
             add(TextFitCheck::Fault::TooManyLines);
-        // An alert's texts and button titles show only on its box.
+        // An alert's texts and button titles show only on its box (of a text that scrolls in
+        // the box, the part its pane shows).
         if (const AlertBox alert = alertBoxAround(widget); alert.presentation) {
-            const QRectF inPresentation(widget->mapTo(alert.presentation, drawn.topLeft()), drawn.size());
-            if (!alert.box.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance).contains(inPresentation))
+            const QRectF seen = shownThroughScrollViews(widget, drawn, alert.presentation);
+            const QRectF inPresentation(widget->mapTo(alert.presentation, seen.topLeft()), seen.size());
+            if (!seen.isEmpty()
+                && !alert.box.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance).contains(inPresentation))
                 add(TextFitCheck::Fault::CutOff, pathOf(alert.presentation, m_root) + QStringLiteral("[box]"));
         }
-        // What the widget shows of its text must also show through every view around it.
-        const QRectF shown = drawn.intersected(QRectF(widget->rect()));
+        // What the widget shows of its text must also show through every view around it (of a
+        // text in a scroll view, what its pane shows now).
+        const QRectF shown = shownThroughScrollViews(widget, drawn.intersected(QRectF(widget->rect())), m_root);
         if (!shown.isEmpty())
             m_drawn.push_back({widget, text, QRectF(widget->mapTo(m_root, shown.topLeft()), shown.size())});
         if (shown.isEmpty() || widget == m_root)

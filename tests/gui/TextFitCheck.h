@@ -16,7 +16,8 @@ class QWidget;
 // - no enclosing view may cut the drawn text off. Scroll views end that search: their
 //   content is meant to move in and out of sight;
 // - the texts of an alert on screen, its button titles among them (each measured in its
-//   button, less the title's insets), lie on the box the alert draws;
+//   button, less the title's insets), lie on the box the alert draws (a text that scrolls in
+//   the box: the part its pane shows);
 // - no two texts may be drawn over each other, unless the later one sits on a backdrop of its
 //   own (a coloured view or a picture: a drop-down list, an overlay; an alert's box) that
 //   covers the other.

@@ -124,6 +124,7 @@ std::string HelpMsg::htmlString() const
 {
     const auto icons = split(m_icon, ';');
     const auto pieces = split(m_msgContent, '{');
+    const std::string side = std::to_string(kIconSide);
     std::string body;
     if (pieces.size() < 2) {
         body = escaped(m_msgContent);
@@ -136,7 +137,8 @@ std::string HelpMsg::htmlString() const
                 continue;
             }
             if (k >= 1 && k <= icons.size())
-                body += "<img border=\"0\" src=\"" + escaped(icons[k - 1]) + "\" width=\"16\" height=\"16\">";
+                body += "<img border=\"0\" src=\"" + escaped(icons[k - 1]) + "\" width=\"" + side + "\" height=\"" + side
+                    + "\">";
             body += escaped(piece.substr(close + 1));
         }
     }

@@ -12,6 +12,9 @@ class HelpMsgTble;
 // the logged-in account.
 class HelpMsg : public HelpMsgFields {
 public:
+    // The side, in points, every icon of a message's page shows at.
+    static constexpr int kIconSide = 16;
+
     HelpMsg() = default;
     explicit HelpMsg(const HelpMsgTble& row);
 
@@ -27,6 +30,6 @@ public:
     bool delMsg();
     // The content without its image markers ("{name}").
     std::string messageContentDescription() const;
-    // The content as a small page, the k-th marker replaced by the k-th icon.
+    // The content as a small page, the k-th marker replaced by the k-th icon (kIconSide square).
     std::string htmlString() const;
 };

@@ -16,6 +16,8 @@
 
 #include "storage/AlarmInfo.h"
 
+#include <cmath>
+
 namespace {
 
 // The page's views, laid out under the navigation bar. The body's text keeps as far from the
@@ -99,9 +101,15 @@ void InformationDetailsViewController::viewDidLoad()
     m_labelForMessage->setHidden(true);
     m_help->setMsgRead();
     // The message as a page of its own: its text escaped, its icons inline, fetched only from
-    // web addresses.
+    // web addresses, a few of them, each read at the size it shows.
     m_webView->setHidden(false);
-    m_webView->setPictureSource(&WebPictureLoader::load);
+    const int iconPixels = int(std::ceil(HelpMsg::kIconSide * m_webView->devicePixelRatioF()));
+    m_pictures = std::make_shared<WebPictureLoader>(QSize(iconPixels, iconPixels));
+    m_webView->setPictureSource([pictures = std::weak_ptr<WebPictureLoader>(m_pictures)](
+                                    const QUrl& address, WebPictureLoader::Done done) {
+        if (const auto loader = pictures.lock())
+            loader->load(address, std::move(done));
+    });
     m_webView->loadHTMLString(QString::fromStdString(m_help->htmlString()));
 }
 

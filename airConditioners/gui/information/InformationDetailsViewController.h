@@ -8,12 +8,14 @@
 
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 class ImageView;
 class Label;
 class TextView;
 class WaitOverlay;
+class WebPictureLoader;
 class WebView;
 
 // One row of the message centre on a page of its own: a unit's fault alarm or an information
@@ -58,4 +60,6 @@ private:
     TextView* m_labelForMessage = nullptr;
     WebView* m_webView = nullptr;
     ImageView* m_lineIMG = nullptr;
+    // Goes with the page, and with it the icons' fetches.
+    std::shared_ptr<WebPictureLoader> m_pictures;
 };

@@ -5,15 +5,19 @@
 #include "Control.h"
 #include "Fonts.h"
 #include "Label.h"
+#include "ModalKeys.h"
 #include "Screen.h"
+#include "ScrollView.h"
 #include "View.h"
 #include "Window.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
@@ -32,6 +36,13 @@ constexpr double kInkRoom = 3;
 constexpr double kButtonTitleMargin = 8;
 // A title too long for a whole row shrinks down to this size rather than lose its ends.
 constexpr double kMinimumButtonFontSize = 11;
+// The box keeps this far from the window's top and bottom; texts taller than the room left
+// scroll inside it, so its buttons are always on screen.
+constexpr double kWindowMargin = 20;
+// The least room the texts keep however many buttons there are.
+constexpr double kLeastTextHeight = 40;
+// How far an arrow key moves a scrolling text.
+constexpr double kArrowKeyStep = 40;
 
 std::vector<QPointer<AlertView>>& onScreen()
 {
@@ -71,11 +82,15 @@ public:
             button->addTarget(Control::TouchUpInside, [pressed, i](Control*) { pressed(i); });
             m_buttons.append(button);
         }
+        m_pressed = std::move(pressed);
+        m_keyboardButton = cancelIndex >= 0 ? cancelIndex : buttons.size() == 1 ? 0 : -1;
         layoutSubviews();
     }
 
     Button* button(int index) const { return index >= 0 && index < m_buttons.size() ? m_buttons[index] : nullptr; }
     QRectF box() const { return m_box; }
+    // The pane the texts scroll in while they are taller than the box lets them be.
+    ScrollView* textScroll() const { return m_textScroll && !m_textScroll->isHidden() ? m_textScroll : nullptr; }
 
     void layoutSubviews() override
     {
@@ -91,18 +106,44 @@ public:
                        });
         m_buttonsHeight = m_sideBySide ? kButtonHeight : kButtonHeight * m_buttons.size();
         const double gap = titleHeight > 0 && messageHeight > 0 ? kLineGap : 0;
-        const double boxHeight = kPadding + titleHeight + gap + messageHeight + kPadding + m_buttonsHeight;
+        const double textHeight = titleHeight + gap + messageHeight;
+        // Never taller than the window: what the texts cannot have of the room scrolls.
+        const double room = std::max(kLeastTextHeight, bounds().height() - 2 * kWindowMargin - 2 * kPadding - m_buttonsHeight);
+        const bool scrolls = textHeight > room;
+        const double shownTextHeight = scrolls ? room : textHeight;
+        const double boxHeight = kPadding + shownTextHeight + kPadding + m_buttonsHeight;
         m_box = QRectF((bounds().width() - kBoxWidth) / 2, std::round((bounds().height() - boxHeight) / 2), kBoxWidth,
                        boxHeight);
-        double y = m_box.top() + kPadding;
         // The labels reach a little into the padding: accents above capitals ("É") rise past
         // the line's height, and a label cuts off what it draws outside its frame.
         const QMarginsF inkRoom(0, kInkRoom, 0, kInkRoom);
-        if (m_title)
-            m_title->setFrame(QRectF(m_box.left() + kPadding, y, contentWidth, titleHeight) + inkRoom);
-        y += titleHeight + gap;
-        if (m_message)
-            m_message->setFrame(QRectF(m_box.left() + kPadding, y, contentWidth, messageHeight) + inkRoom);
+        QWidget* textPlane = this;
+        QPointF origin(m_box.left() + kPadding, m_box.top() + kPadding);
+        if (scrolls) {
+            if (!m_textScroll) {
+                m_textScroll = new ScrollView(this);
+                m_textScroll->setObjectName("alertTextScroll");
+                m_textScroll->setBackgroundColor(Qt::transparent);
+                m_textScroll->setBounces(false);
+            }
+            m_textScroll->setHidden(false);
+            m_textScroll->setFrame(QRectF(origin, QSizeF(contentWidth, shownTextHeight)) + inkRoom);
+            m_textScroll->setContentSize(QSizeF(contentWidth, textHeight + 2 * kInkRoom));
+            textPlane = m_textScroll;
+            origin = QPointF(0, kInkRoom);
+        } else if (m_textScroll) {
+            m_textScroll->setHidden(true);
+        }
+        double y = origin.y();
+        for (Label* label : {m_title, m_message}) {
+            if (!label)
+                continue;
+            if (label->parentWidget() != (scrolls ? m_textScroll->contentContainer() : this))
+                View::addSubview(textPlane, label);
+            const double height = label == m_title ? titleHeight : messageHeight;
+            label->setFrame(QRectF(origin.x(), y, contentWidth, height) + inkRoom);
+            y += height + gap;
+        }
         const double top = m_box.bottom() - m_buttonsHeight;
         for (int i = 0; i < m_buttons.size(); ++i) {
             if (m_sideBySide)
@@ -139,6 +180,43 @@ protected:
         event->accept();  // the alert covers the screen: touches around it go nowhere
     }
 
+    void wheelEvent(QWheelEvent* event) override
+    {
+        event->accept();  // nor does the wheel: what scrolls is the alert's text, under the pointer
+    }
+
+    // The keys the alert answers as the platform's do: Return and Escape press the button the
+    // alert draws bold as its default, the cancel button, or its only button; the arrows and
+    // the page keys move a text that scrolls. The keys are the alert's while it is on top
+    // (ModalKeys), so none reaches the screen under it.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        event->accept();
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            if (m_keyboardButton >= 0 && !event->isAutoRepeat())
+                m_pressed(m_keyboardButton);
+            return;
+        case Qt::Key_Up:
+            scrollTextBy(-kArrowKeyStep);
+            return;
+        case Qt::Key_Down:
+            scrollTextBy(kArrowKeyStep);
+            return;
+        case Qt::Key_PageUp:
+            scrollTextBy(m_textScroll ? -m_textScroll->height() : 0);
+            return;
+        case Qt::Key_PageDown:
+        case Qt::Key_Space:
+            scrollTextBy(m_textScroll ? m_textScroll->height() : 0);
+            return;
+        default:
+            return;
+        }
+    }
+
 private:
     Label* makeLabel(const char* name, const QFont& font, const QString& text)
     {
@@ -151,9 +229,18 @@ private:
         return label;
     }
 
+    void scrollTextBy(double distance)
+    {
+        if (ScrollView* scroll = textScroll())
+            scroll->setContentOffset(scroll->contentOffset() + QPointF(0, distance));
+    }
+
     QColor m_boxColor;
     Label* m_title = nullptr;
     Label* m_message = nullptr;
+    ScrollView* m_textScroll = nullptr;
+    std::function<void(int)> m_pressed;
+    int m_keyboardButton = -1;
     QList<Button*> m_buttons;
     QRectF m_box;
     double m_buttonsHeight = 0;
@@ -245,6 +332,7 @@ void AlertView::presentOnScreen()
         m_boxColor, m_messageAlignment);
     m_presentation = presentation;
     Window::mainWindow()->addSubview(presentation);
+    ModalKeys::push(presentation);
     m_onScreen = true;
     onScreen().emplace_back(this);
     if (m_delegate)
@@ -281,8 +369,10 @@ void AlertView::dismissOnScreen(int buttonIndex)
         return;
     const bool wasOnScreen = m_onScreen;
     m_onScreen = false;
-    if (m_presentation)
+    if (m_presentation) {
+        ModalKeys::remove(m_presentation);
         m_presentation->hide();
+    }
     if (m_delegate)
         m_delegate->alertViewDidDismissWithButtonIndex(this, buttonIndex);
     if (!alive)

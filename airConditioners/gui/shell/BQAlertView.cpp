@@ -7,13 +7,17 @@
 #include "kit/Button.h"
 #include "kit/Fonts.h"
 #include "kit/Label.h"
+#include "kit/ModalKeys.h"
 #include "kit/Screen.h"
 #include "kit/TextField.h"
 
 #include "util/Log.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
+#include <QScroller>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -160,6 +164,8 @@ void BQAlertView::setMessage(const QString& message)
         m_messageTextView->setReadOnly(true);
         m_messageTextView->setFont(Fonts::systemFont(kMessageFontSize));
         m_messageTextView->setStyleSheet("QTextEdit { background: white; color: #333; border: none; border-radius: 5px; }");
+        // A finger's drag moves the text, as the wheel does.
+        QScroller::grabGesture(m_messageTextView->viewport(), QScroller::LeftMouseButtonGesture);
         View::setFrameOf(m_messageTextView, QRectF());
     }
     m_messageLabel->setText(message);
@@ -391,6 +397,7 @@ void BQAlertView::show()
     controller->view()->setFrame(QRectF(0, 0, Screen::width(), Screen::height()));
     window->makeKeyAndVisible();
     m_window = window;
+    ModalKeys::push(this);
     fade(window, window, 0, 1, nullptr);
     controller->view()->addSubview(this);
     centreInSuperview();
@@ -425,6 +432,7 @@ void BQAlertView::dismissWithClickedButtonIndex(int buttonIndex, bool animated)
     if (m_dismissing)
         return;
     m_dismissing = true;
+    ModalKeys::remove(this);
     if (m_style == 1 && m_inputTextField && m_inputTextField->isFirstResponder())
         m_inputTextField->resignFirstResponder();
     QPointer<BQAlertView> alive(this);
@@ -488,6 +496,42 @@ void BQAlertView::onKeyboardWillShow(const QRectF& keyboardEndFrame)
 void BQAlertView::onKeyboardWillHide()
 {
     centreInSuperview();
+}
+
+void BQAlertView::keyPressEvent(QKeyEvent* event)
+{
+    event->accept();
+    if (m_dismissing)
+        return;
+    QScrollBar* lines = m_usesMessageTextView && m_messageTextView ? m_messageTextView->verticalScrollBar() : nullptr;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape: {
+        if (event->isAutoRepeat())
+            return;
+        const int answering = m_cancelButtonIndex >= 0 ? m_cancelButtonIndex : numberOfButtons() == 1 ? 0 : -1;
+        if (answering >= 0)
+            onButtonPress(m_buttons[answering]);
+        else if (numberOfButtons() == 0 && event->key() == Qt::Key_Escape && m_delegate)
+            m_delegate->touchAlertScreen(this);
+        return;
+    }
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (lines)
+            lines->triggerAction(event->key() == Qt::Key_Up ? QAbstractSlider::SliderSingleStepSub
+                                                            : QAbstractSlider::SliderSingleStepAdd);
+        return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (lines)
+            lines->triggerAction(event->key() == Qt::Key_PageUp ? QAbstractSlider::SliderPageStepSub
+                                                                : QAbstractSlider::SliderPageStepAdd);
+        return;
+    default:
+        return;
+    }
 }
 
 void BQAlertView::drawRect(QPainter& painter, const QRectF& rect)

@@ -96,6 +96,10 @@ public:
 
 protected:
     void drawRect(QPainter& painter, const QRectF& rect) override;
+    // Return and Escape press the cancel button, or the only button; without buttons Escape
+    // counts as a touch on the alert's screen. The arrows and the page keys move a message that
+    // scrolls. The keys are the alert's while it is on top, whatever had the focus under it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void commonInit();

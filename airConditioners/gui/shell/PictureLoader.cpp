@@ -36,14 +36,20 @@ void installAllocationLimit()
     std::call_once(once, [] { QImageReader::setAllocationLimit(PictureLoader::kAllocationLimitMiB); });
 }
 
-QSize fittedInto(const QSize& size, int maxSide)
+// A square of the side, or no bound for none.
+QSize squareBound(int maxSide)
 {
-    if (maxSide <= 0 || (size.width() <= maxSide && size.height() <= maxSide))
-        return size;
-    return size.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return maxSide > 0 ? QSize(maxSide, maxSide) : QSize();
 }
 
-PictureLoader::Result decodeFromDevice(QIODevice& device, int maxSide)
+QSize fittedInto(const QSize& size, const QSize& bound)
+{
+    if (bound.isEmpty() || (size.width() <= bound.width() && size.height() <= bound.height()))
+        return size;
+    return size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+PictureLoader::Result decodeFromDevice(QIODevice& device, const QSize& bound)
 {
     WorkThreads::note(PictureLoader::kDecodeWork);
     installAllocationLimit();
@@ -58,14 +64,14 @@ PictureLoader::Result decodeFromDevice(QIODevice& device, int maxSide)
         return {PictureLoader::Status::TooLarge, {}};
     // Decoders that can scale while decoding (JPEG) then never hold the whole picture.
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-    if (declared.isValid() && !turned && fittedInto(declared, maxSide) != declared)
-        reader.setScaledSize(fittedInto(declared, maxSide));
+    if (declared.isValid() && !turned && fittedInto(declared, bound) != declared)
+        reader.setScaledSize(fittedInto(declared, bound));
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return {PictureLoader::Status::NotAPicture, {}};
     if (!withinCaps(image.size()))
         return {PictureLoader::Status::TooLarge, {}};
-    const QSize shown = fittedInto(image.size(), maxSide);
+    const QSize shown = fittedInto(image.size(), bound);
     if (shown != image.size())
         image = image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return {PictureLoader::Status::Ok, image};
@@ -75,6 +81,11 @@ PictureLoader::Result decodeFromDevice(QIODevice& device, int maxSide)
 
 PictureLoader::Result PictureLoader::decode(const QByteArray& bytes, int maxSide)
 {
+    return decode(bytes, squareBound(maxSide));
+}
+
+PictureLoader::Result PictureLoader::decode(const QByteArray& bytes, const QSize& bound)
+{
     if (bytes.isEmpty())
         return {Status::Empty, {}};
     if (bytes.size() > kMaxEncodedBytes)
@@ -83,7 +94,7 @@ PictureLoader::Result PictureLoader::decode(const QByteArray& bytes, int maxSide
     QBuffer buffer(&copy);
     if (!buffer.open(QIODevice::ReadOnly))
         return {Status::NotAPicture, {}};
-    return decodeFromDevice(buffer, maxSide);
+    return decodeFromDevice(buffer, bound);
 }
 
 PictureLoader::Result PictureLoader::decodeBase64(std::string_view text, int maxSide)
@@ -104,7 +115,7 @@ PictureLoader::Result PictureLoader::decodeFile(const QString& path, int maxSide
         return {Status::Empty, {}};
     if (file.size() > kMaxEncodedBytes)
         return {Status::TooLarge, {}};
-    return decodeFromDevice(file, maxSide);
+    return decodeFromDevice(file, squareBound(maxSide));
 }
 
 bool PictureLoader::isPictureFile(const QString& path)

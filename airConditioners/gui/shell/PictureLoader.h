@@ -43,6 +43,10 @@ public:
     // maxSide: a picture larger than that on either side is scaled down, keeping its
     // proportions, to fit a square of that side; 0 keeps it as it is.
     static Result decode(const QByteArray& bytes, int maxSide = 0);
+    // bound: a picture larger than that on either side is scaled down, keeping its
+    // proportions, to fit that box (the size it shows at, in pixels); an empty box keeps it
+    // as it is.
+    static Result decode(const QByteArray& bytes, const QSize& bound);
     // Base64 text (characters outside the alphabet are skipped, as the service's decoder does).
     static Result decodeBase64(std::string_view text, int maxSide = 0);
     // A file, read only up to the encoded-size cap.

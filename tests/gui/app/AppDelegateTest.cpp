@@ -7,6 +7,7 @@
 #include "shell/mainMenuViewController.h"
 
 #include "kit/Button.h"
+#include "kit/Label.h"
 #include "kit/NavigationController.h"
 #include "kit/Window.h"
 
@@ -20,6 +21,7 @@
 #include "TestEnvironment.h"
 
 #include <QFile>
+#include <QTextLayout>
 
 #include <cerrno>
 #include <csignal>
@@ -379,6 +381,41 @@ TEST_F(AppTest, ASoundStartTellsOfNoDamagedFiles)
     launch(false);
     settle();
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+}
+
+// The alert quotes the settings file's line as the file has it, but its direction marks stay
+// inside the quote: a right-to-left override in the line leaves the rest of the app's sentence
+// drawn in its own order.
+TEST_F(AppTest, ADirectionOverrideInAQuotedSettingsLineStaysInsideTheQuote)
+{
+    const std::string settingsPath = AppPaths::configDirectory() + "/settings.ini";
+    std::filesystem::create_directories(AppPaths::configDirectory());
+    std::ofstream(settingsPath) << "[cloud]\n\xE2\x80\xAE" << "this line is no setting\n";  // U+202E leads it
+    Settings::shared().reload();
+    ASSERT_NE(Settings::shared().fileProblem().find("\xE2\x80\xAE"), std::string::npos);
+
+    launch(false);
+    QTRY_VERIFY(onlyAlert() != nullptr);
+    auto* label = onlyAlert()->presentation()->findChild<Label*>("alertMessage");
+    ASSERT_TRUE(label);
+    const QString shown = label->text();
+    const QString format = QString::fromStdString(LocalizedStrings::text("settingsFileUnreadableMessage"));
+    const QString tail = format.mid(format.indexOf("%1") + 2);
+    const qsizetype at = shown.lastIndexOf(tail);
+    ASSERT_GT(at, 0) << shown.toStdString();
+    // As the label draws it, on one line: the sentence's end runs left to right.
+    QTextLayout layout(shown, label->font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e7);
+    layout.endLayout();
+    ASSERT_EQ(layout.lineCount(), 1);
+    for (qsizetype i = at; i < at + tail.size(); ++i)
+        EXPECT_LT(line.cursorToX(int(i)), line.cursorToX(int(i + 1))) << "at " << i - at << " of the sentence's end";
+    saveScreenshot(app->window(), "app_settings_line_with_override");
+
+    ::unlink(settingsPath.c_str());
+    Settings::shared().reload();
 }
 
 // Writes refused for lack of room, on the main thread and on a worker, are told in one alert.

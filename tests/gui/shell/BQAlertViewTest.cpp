@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "UserInput.h"
 
 #include "shell/BQAlertOverlayWindow.h"
 #include "shell/BQAlertView.h"
@@ -12,6 +13,7 @@
 #include "kit/Window.h"
 
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 
@@ -154,6 +156,35 @@ TEST_F(BQAlertViewTest, TooLongMessageScrollsInTheTextView)
     EXPECT_EQ(alert.messageTextView()->toPlainText(), longMessage);
 }
 
+// A message of 16 KB, such as a service's text may be: the alert stays inside the window with
+// its button on screen, the message scrolls under the wheel, and the keyboard answers it.
+TEST_F(BQAlertViewTest, AMessageOfSixteenKilobytesScrollsInsideTheWindowAndTheKeysAnswerTheAlert)
+{
+    QString longMessage;
+    for (int line = 0; longMessage.size() < 16 * 1024; ++line)
+        longMessage += QString("Line %1 of a notice far longer than any screen. ").arg(line);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Escape");
+        Recorder recorder;
+        QPointer<BQAlertView> alert = new BQAlertView(kTitle, longMessage, &recorder, "OK");
+        alert->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert->overlayWindow() && alert->overlayWindow()->alpha() >= 1.0; }, 10000));
+        const QRectF window(Window::mainWindow()->rect());
+        EXPECT_TRUE(window.contains(UserInput::frameInWindow(alert)));
+        EXPECT_TRUE(window.contains(UserInput::frameInWindow(alert->buttonAtIndex(0))));
+        EXPECT_TRUE(UserInput::isReachable(alert->buttonAtIndex(0)));
+        QTextEdit* text = alert->messageTextView();
+        ASSERT_TRUE(alert->usesMessageTextView() && text->isVisibleTo(Window::mainWindow()));
+        ASSERT_EQ(text->verticalScrollBar()->value(), 0);
+        UserInput::wheel(UserInput::centerOf(text), -3);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return text->verticalScrollBar()->value() > 0; }, 10000));
+        recorder.calls.clear();
+        UserInput::keyClick(key);
+        EXPECT_EQ(recorder.calls, (std::vector<std::string>{"clicked 0", "cancel", "willDismiss 0"}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return alert.isNull(); }, 10000));
+    }
+}
+
 TEST_F(BQAlertViewTest, CancelTapSendsTheCallsInOrderAndRestoresTheKeyWindow)
 {
     Window::mainWindow()->makeKeyAndVisible();
@@ -187,6 +218,20 @@ TEST_F(BQAlertViewTest, TouchOnTheDimmedAreaOnlyReportsIt)
     EXPECT_EQ(recorder.calls, std::vector<std::string>{"touch"});
     EXPECT_TRUE(alert->visible());
     EXPECT_TRUE(shownOnScreen(alert, "bqalert_no_buttons"));
+    alert->dismissWithClickedButtonIndex(0, false);
+    settle();
+}
+
+TEST_F(BQAlertViewTest, EscapeOnAnAlertWithoutButtonsCountsAsATouchOnItsScreen)
+{
+    Recorder recorder;
+    QPointer<BQAlertView> alert = new BQAlertView(kTitle, kMessage, &recorder, QString());
+    alert->show();
+    recorder.calls.clear();
+    UserInput::keyClick(Qt::Key_Return);
+    EXPECT_EQ(recorder.calls, std::vector<std::string>{});
+    UserInput::keyClick(Qt::Key_Escape);
+    EXPECT_EQ(recorder.calls, std::vector<std::string>{"touch"});
     alert->dismissWithClickedButtonIndex(0, false);
     settle();
 }

@@ -6,6 +6,7 @@
 #include "kit/AlertViewDelegate.h"
 #include "kit/Button.h"
 #include "kit/Screen.h"
+#include "kit/TextField.h"
 #include "kit/Window.h"
 
 #include <QPointer>
@@ -138,5 +139,81 @@ TEST_F(XUIAlertViewTest, ShowFromAWorkerThreadAppearsLaterOnTheMainThread)
     EXPECT_EQ(XUIAlertView::getAlertOnshow(), alert);  // the slot names it before it is visible
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
     QTRY_COMPARE(AlertView::visibleAlerts().size(), 1);
+}
+// The keyboard answers an alert as its bold default does: Return and Escape press the cancel
+// button, or the only button; an alert of several buttons and no cancel button waits for a tap.
+// While an alert is on screen, no key reaches the field that had the focus under it.
+class ClickRecorder : public AlertViewDelegate {
+public:
+    void alertViewClickedButtonAtIndex(AlertView*, int index) override { clicked.push_back(index); }
+    std::vector<int> clicked;
+};
+
+TEST_F(XUIAlertViewTest, ReturnAndEscapePressTheCancelOrTheOnlyButtonAndNoKeyReachesTheScreenUnder)
+{
+    auto* field = new TextField(QRectF(20, 100, 280, 30), Window::mainWindow());
+    field->setObjectName("fieldUnderTheAlert");
+    field->show();
+    struct Case {
+        const char* name;
+        QString cancel;
+        QStringList others;
+        Qt::Key key;
+        std::vector<int> pressed;
+    };
+    const Case cases[] = {
+        {"cancel and other, Return", "Cancel", {"Delete"}, Qt::Key_Return, {0}},
+        {"cancel and other, Escape", "Cancel", {"Delete"}, Qt::Key_Escape, {0}},
+        {"only button, Return", QString(), {"OK"}, Qt::Key_Return, {0}},
+        {"only button, keypad Enter", QString(), {"OK"}, Qt::Key_Enter, {0}},
+        {"only button, Escape", QString(), {"OK"}, Qt::Key_Escape, {0}},
+        {"two buttons, no cancel, Escape", QString(), {"Left", "Right"}, Qt::Key_Escape, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->setText(QString());
+        UserInput::tap(field);
+        ASSERT_TRUE(field->hasFocus());
+        ClickRecorder recorder;
+        QPointer<AlertView> alert = new AlertView("Title", "Message", &recorder, c.cancel, c.others);
+        alert->show();
+        ASSERT_TRUE(alert->isVisible());
+        UserInput::typeText("x");
+        UserInput::keyClick(c.key);
+        EXPECT_EQ(recorder.clicked, c.pressed);
+        EXPECT_EQ(field->text(), QString());
+        EXPECT_EQ(!alert.isNull() && alert->isVisible(), c.pressed.empty());
+        if (alert && alert->isVisible()) {
+            alert->setDelegate(nullptr);
+            alert->dismissWithClickedButtonIndex(0, false);
+        }
+        settle();
+    }
+    // With the alerts gone, the keys are the field's again.
+    UserInput::tap(field);
+    UserInput::typeText("y");
+    EXPECT_EQ(field->text(), "y");
+
+    // A Return that the field answers with an alert brings the alert up and does not answer it
+    // too: it is the next Return that does.
+    struct RefusingForm : TextFieldDelegate {
+        bool textFieldShouldReturn(TextField*) override
+        {
+            refusal = new AlertView(QString(), "Refused", &recorder, "OK");
+            refusal->show();
+            return false;
+        }
+        ClickRecorder recorder;
+        QPointer<AlertView> refusal;
+    } form;
+    field->setDelegate(&form);
+    UserInput::keyClick(Qt::Key_Return);
+    ASSERT_TRUE(form.refusal);
+    EXPECT_TRUE(form.refusal->isVisible());
+    EXPECT_EQ(form.recorder.clicked, std::vector<int>{});
+    UserInput::keyClick(Qt::Key_Return);
+    EXPECT_EQ(form.recorder.clicked, std::vector<int>{0});
+    field->setDelegate(nullptr);
+    settle();
 }
 }  // namespace
