@@ -100,7 +100,7 @@ QString pathForAlert(const std::string& path)
             run = 0;
         }
     }
-    return QChar(0x2068) + shown + QChar(0x2069);  // first strong isolate ... pop directional isolate
+    return OutsideText::isolated(shown);
 }
 
 // A failure as the network-error alert tells it: what failed on a line of its own, then why.
