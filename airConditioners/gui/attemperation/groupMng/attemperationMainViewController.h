@@ -196,6 +196,8 @@ private:
     void initNavigationBar();
     void installBarItems();
     void makeGroupButton();
+    // Fits the name the group button shows in it, readable.
+    void fitGroupButton();
     QString currentGroupTitle(bool forBar) const;
     // The rarely first seen pages, built on their first showing.
     noGroupViewController* builtNoGroupPage();
