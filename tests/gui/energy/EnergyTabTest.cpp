@@ -131,6 +131,24 @@ TEST_F(EnergyTabTest, EachPeriodButtonAsksForItsWindowAndStep)
     saveScreenshot(window(), "energy_tab_three_months");
 }
 
+TEST_F(EnergyTabTest, ThePeriodsTitleReadsBesideItsTotal)
+{
+    // A week's title holds its two days and its number: it takes the row up to the total
+    // rather than shrinking into the row's left half (to 9 points, about 7 pixels of ink).
+    constexpr int kLeastTitleSize = 11;
+    launchAndLogIn();
+    openEnergyTab();
+    for (const char* period : {"protweekBtn", "protdayBtn", "prothreemonthBtn", "protmonthBtn"}) {
+        SCOPED_TRACE(period);
+        tapPeriod(period);
+        Label* title = energyTab()->label("SHOWtimeLb");
+        EXPECT_GE(title->fittedFont(title->frame().width()).pixelSize(), kLeastTitleSize) << title->text().toStdString();
+        // Whole, and clear of the total.
+        EXPECT_TRUE(textFits(window()));
+    }
+    saveScreenshot(window(), "energy_tab_month_title");
+}
+
 TEST_F(EnergyTabTest, TheUnitChoiceListsAirConditionersAndLeavingItReloads)
 {
     launchAndLogIn();
