@@ -23,6 +23,7 @@ constexpr const char* kReportResult = "get_reportdata_result";
 constexpr const char* kGapValue = "9999";
 constexpr const char* kNoDataValue = "-9999";
 constexpr int kHoursPerDay = 24;
+constexpr double kHundredthsPerKwh = 100;
 
 // ---- Civil dates as day numbers (days since 1970-01-01), independent of any time zone.
 
@@ -489,7 +490,10 @@ void EnergyOperations::seed(const std::string& mac, Day lastDay, int lastHour, i
         HourReading reading;
         if (unitRandom(unitSeed, std::uint64_t(hour) * 4) < chance) {
             reading.minutes = 30 + int(unitRandom(unitSeed, std::uint64_t(hour) * 4 + 1) * 31);
-            reading.kwh = std::round((0.2 + unitRandom(unitSeed, std::uint64_t(hour) * 4 + 2) * 1.1) * reading.minutes) / 60.0;
+            // A meter counts whole hundredths of a kilowatt-hour: every total of hours, days or
+            // months is then the sum of the figures the service gives for its parts.
+            const double rate = 0.2 + unitRandom(unitSeed, std::uint64_t(hour) * 4 + 2) * 1.1;
+            reading.kwh = std::round(rate * reading.minutes / 60.0 * kHundredthsPerKwh) / kHundredthsPerKwh;
             reading.temperature = std::round(10 * (22 + 5 * unitRandom(unitSeed, std::uint64_t(hour) * 4 + 3))) / 10;
             reading.humidity = std::round(40 + 30 * unitRandom(unitSeed, std::uint64_t(hour) * 8 + 5));
             reading.pm25 = std::round(15 + 120 * unitRandom(unitSeed, std::uint64_t(hour) * 8 + 7));

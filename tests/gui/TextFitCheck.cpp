@@ -6,6 +6,7 @@
 #include "kit/ScrollView.h"
 #include "kit/View.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QStyle>
@@ -25,6 +26,8 @@ constexpr double kInvisibleAlpha = 0.01;
 constexpr double kBackdropAlpha = 128;
 // QLineEdit keeps this margin between its text area and the text.
 constexpr double kFieldHorizontalMargin = 2;
+// Sizes are whole pixels; a text drawn at the minimum is not under it.
+constexpr double kSizeTolerance = 0.01;
 
 // Where a text's letters are drawn, as the painter lays them out.
 struct TextExtent {
@@ -81,6 +84,29 @@ TextExtent layOut(const QString& text, const QFont& font, const QRectF& area, in
         extent.drawn = extent.drawn.isNull() ? ink : extent.drawn.united(ink);
     }
     return extent;
+}
+
+// The font's size in points (one point is one pixel of the window).
+double sizeOf(const QFont& font)
+{
+    return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+}
+
+// How much larger than in its own points the widget's content is drawn in the window: the
+// transforms of the views from the widget up, and the sideways stretch of the views around it.
+// Of the two directions the smaller counts: a glyph squeezed sideways reads as a smaller one.
+double drawnScale(const QWidget* widget)
+{
+    double across = View::scaleXAbove(widget);
+    double down = 1;
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        if (const auto* view = qobject_cast<const View*>(w)) {
+            const QTransform t = view->transform();
+            across *= std::hypot(t.m11(), t.m12());
+            down *= std::hypot(t.m21(), t.m22());
+        }
+    }
+    return std::min(across, down);
 }
 
 QString nameOf(const QWidget* widget)
@@ -194,7 +220,7 @@ public:
                 if (coveredBetween(b.widget, a.widget, common))
                     continue;
                 found.push_back({TextFitCheck::Fault::Overlaps, pathOf(b.widget, m_root), b.text, b.ink, a.ink,
-                                 pathOf(a.widget, m_root)});
+                                 pathOf(a.widget, m_root), 0});
             }
         }
     }
@@ -221,12 +247,20 @@ private:
     {
         if (label->text().isEmpty())
             return;
+        // A label inside a view stretched sideways lays its text out in points and is drawn
+        // stretched: it is measured so, and its extent stretched back into its widget.
+        const double stretch = View::scaleXAbove(label);
         const QRectF area(label->rect());
+        const QRectF inPoints(0, 0, area.width() / stretch, area.height());
         const int flags = label->textFlags();
-        const TextExtent extent = layOut(label->text(), label->fittedFont(area.width()), area, flags);
+        const QFont font = label->fittedFont(inPoints.width());
+        TextExtent extent = layOut(label->text(), font, inPoints, flags);
+        if (!extent.drawn.isNull())
+            extent.drawn = QRectF(extent.drawn.left() * stretch, extent.drawn.top(), extent.drawn.width() * stretch,
+                                  extent.drawn.height());
         const int allowed = label->numberOfLines();
         const bool tooManyLines = allowed > 1 && extent.lines > allowed;
-        check(label, label->text(), extent, area, tooManyLines);
+        check(label, label->text(), extent, area, tooManyLines, sizeOf(font));
     }
 
     void checkField(const QLineEdit* field)
@@ -248,17 +282,17 @@ private:
         const QRectF line(area.left(), lineTop, area.width(), metrics.height());
         const int flags = int(field->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
         TextExtent extent = layOut(text, field->font(), line, flags);
-        check(field, text, extent, area, false);
+        check(field, text, extent, area, false, sizeOf(field->font()));
     }
 
     void check(const QWidget* widget, const QString& text, const TextExtent& extent, const QRectF& area,
-               bool tooManyLines)
+               bool tooManyLines, double fontSize)
     {
         const QRectF& drawn = extent.drawn;
         if (drawn.isNull())
             return;  // only spaces: nothing to see
         auto add = [&](TextFitCheck::Fault fault, const QString& cutBy = {}) {
-            found.push_back({fault, pathOf(widget, m_root), text, drawn, area, cutBy});
+            found.push_back({fault, pathOf(widget, m_root), text, drawn, area, cutBy, 0});
         };
         if (drawn.left() < area.left() - kTolerance || drawn.right() > area.right() + kTolerance)
             add(TextFitCheck::Fault::TooWide);
@@ -266,6 +300,11 @@ private:
             add(TextFitCheck::Fault::TooTall);
         if (tooManyLines)
             add(TextFitCheck::Fault::TooManyLines);
+        if (const double onScreen = fontSize * drawnScale(widget);
+            onScreen < TextFitCheck::kMinimumReadableSize - kSizeTolerance) {
+            add(TextFitCheck::Fault::TooSmall);
+            found.back().drawnSize = onScreen;
+        }
         // An alert's texts and button titles show only on its box (of a text that scrolls in
         // the box, the part its pane shows).
         if (const AlertBox alert = alertBoxAround(widget); alert.presentation) {
@@ -355,6 +394,8 @@ const char* faultName(TextFitCheck::Fault fault)
         return "cut off";
     case TextFitCheck::Fault::Overlaps:
         return "overlaps";
+    case TextFitCheck::Fault::TooSmall:
+        return "too small";
     }
     return "?";
 }
@@ -376,6 +417,8 @@ QString TextFitCheck::Problem::describe() const
         line += QString(", cut by %1").arg(cutBy);
     else if (fault == Fault::Overlaps)
         line += QString(", over %1").arg(cutBy);
+    else if (fault == Fault::TooSmall)
+        line += QString(", at %1 pt, under %2").arg(drawnSize, 0, 'f', 1).arg(kMinimumReadableSize);
     return line;
 }
 

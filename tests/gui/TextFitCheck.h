@@ -20,12 +20,23 @@ class QWidget;
 //   the box: the part its pane shows);
 // - no two texts may be drawn over each other, unless the later one sits on a backdrop of its
 //   own (a coloured view or a picture: a drop-down list, an overlay; an alert's box) that
-//   covers the other.
+//   covers the other;
+// - no text may be drawn smaller than the least readable size, kMinimumReadableSize: the size
+//   of the font its glyphs are drawn in, after any shrinking to fit, times the scale that the
+//   views around it draw it at (a transform, a band stretched or squeezed sideways; the
+//   smaller of the two directions counts, as a squeezed glyph reads as a narrower one).
+//   Sizes are in the window's points. A point is one pixel of a screen at a device pixel
+//   ratio of 1, as the phone-sized window is shown under the run script; a denser screen
+//   draws every text and the minimum alike with more pixels at the same physical size, so
+//   the ratio does not change which texts are too small.
 // A field's text is measured while the field is not being edited (then it scrolls) and is
 // not masked, its placeholder always.
 class TextFitCheck {
 public:
-    enum class Fault { TooWide, TooTall, TooManyLines, CutOff, Overlaps };
+    enum class Fault { TooWide, TooTall, TooManyLines, CutOff, Overlaps, TooSmall };
+
+    // The least size a text may be drawn at, in window points.
+    static constexpr double kMinimumReadableSize = 9;
 
     struct Problem {
         Fault fault;
@@ -38,6 +49,8 @@ public:
         // For CutOff: the path of the enclosing view that cuts the text; for Overlaps: the
         // path of the other text.
         QString cutBy;
+        // For TooSmall: the size the text is drawn at on screen, in window points.
+        double drawnSize = 0;
 
         // One readable line: the fault, the path, the text and the sizes.
         QString describe() const;

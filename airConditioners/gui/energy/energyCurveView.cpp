@@ -29,6 +29,9 @@ constexpr double kLineWidth = 6.5;
 constexpr double kRailHeight = 3;
 constexpr double kRailEnd = 2;
 constexpr double kBall = 9;
+// A curve ending at the chart's right edge (a year with December's use) has its end ball
+// there: the view shows this much past its right edge, so the ball is drawn whole.
+constexpr double kRightOverflow = kBall / 2 + 1;
 constexpr double kStrokeWidth = 3;
 constexpr int kMouseFinger = -1;
 const QColor kCurveColor = QColor::fromRgbF(0.99804f, 0.99804f, 0.99804f);
@@ -132,7 +135,7 @@ void energyCurveView::setFrame(const QRectF& frame)
     if (m_applyingOverflow)
         return;
     m_applyingOverflow = true;
-    setDrawsOutsideFrame(QRectF(0, -kAbove, frame.width(), frame.height() + kAbove));
+    setDrawsOutsideFrame(QRectF(0, -kAbove, frame.width() + kRightOverflow, frame.height() + kAbove));
     m_applyingOverflow = false;
 }
 

@@ -39,6 +39,7 @@
 #include "util/UserDefaults.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 
 #include <algorithm>
 
@@ -61,6 +62,10 @@ constexpr const char* kWeekdayLabels[] = {"monPLabel", "tuesPLabel", "wednPLabel
 const QRectF kPlotFrame(36, 70, 275, energyViewController::kPortraitPlotHeight);
 const QColor kTodayTint = QColor::fromRgbF(68 / 255.0f, 197 / 255.0f, 235 / 255.0f);
 constexpr double kEmptyRowHeight = 130;
+// The period's title ends this far short of the period's total beside it, and shrinks no
+// smaller than this to fit there.
+constexpr double kPeriodRowGap = 8;
+constexpr double kPeriodTitleMinimumFontSize = 10;
 constexpr double kRowHeight = 44;
 
 // Labels along a plot's x axis, centred on the given x.
@@ -181,7 +186,8 @@ void energyViewController::buildPortrait()
         period->addTarget(Control::TouchUpInside, [this, i](Control*) { protaitTimeBtnClick(i + 1); });
         m_portraitButtons.push_back(period);
     }
-    makeEnergyLabel(m_portraitView, QRectF(14, 34, 180, 20), "SHOWtimeLb", 13, grey(240));
+    makeEnergyLabel(m_portraitView, QRectF(14, 34, 180, 20), "SHOWtimeLb", 13, grey(240))
+        ->setMinimumFontSize(kPeriodTitleMinimumFontSize);
     makeEnergyLabel(m_portraitView, QRectF(176, 34, 130, 20), "landStemperLb", 13, Qt::white, Qt::AlignRight);
     makeEnergyLabel(m_portraitView, QRectF(0, 52, 36, 14), "powerLabel", 10, grey(180), Qt::AlignHCenter);
     makeEnergyLabel(m_portraitView, QRectF(0, kPlotFrame.y() - 7, 32, 14), "SHUtimeTitle1LB", 10, grey(200), Qt::AlignRight);
@@ -666,6 +672,21 @@ void energyViewController::setTimeMostTitle(int kind)
         for (int i = 0; i < 3 && months.size() >= 3; ++i)
             m_portraitThreeMonth[std::size_t(i)]->setText(months[i]);
     }
+    fitPeriodRow();
+}
+
+void energyViewController::fitPeriodRow()
+{
+    // The title takes the row up to the total: a week's two dates and its number need more
+    // than the row's left half, where they shrank out of reading.
+    Label* period = label("SHOWtimeLb");
+    Label* total = label("landStemperLb");
+    if (!period || !total)
+        return;
+    const double totalWidth = QFontMetricsF(total->font()).horizontalAdvance(total->text());
+    const QRectF frame = period->frame();
+    const double right = total->frame().right() - totalWidth - kPeriodRowGap;
+    period->setFrame(QRectF(frame.x(), frame.y(), std::max(0.0, right - frame.x()), frame.height()));
 }
 
 void energyViewController::showMonthMarks(const std::vector<Label*>& marks, int days)
@@ -726,6 +747,7 @@ void energyViewController::errorForGetData()
         clearLatest(screen);
     refreshWaitIndicator();
     label("landStemperLb")->setText(energyText("formatStr5").arg("0.0"));
+    fitPeriodRow();
     label("SHUtimeTitle1LB")->setText("0");
     label("SHUtimeTitle3LB")->setText("0");
     if (m_errorMsgShowFirst) {

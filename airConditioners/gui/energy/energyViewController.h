@@ -198,6 +198,8 @@ private:
     void styleButton(Button* button, bool selected, bool portraitBrightShadow);
     void showMonthMarks(const std::vector<Label*>& marks, int days);
     QString periodTitle(int kind, const QStringList& titles) const;
+    // Gives the period's title the row up to the period's total.
+    void fitPeriodRow();
     QWidget* overlayHost();
 
     QPointer<WaitOverlay> m_appOverlay;

@@ -97,7 +97,7 @@ void energyViewController::buildLandscape()
     }
     makeEnergyLabel(m_landScapView, QRectF(344, 40, 132, 28), "temperLb", 15.8, Qt::white, Qt::AlignRight);
 
-    makeEnergyLabel(m_landScapView, QRectF(0, 72, 24, 14), "powerHLabel", 10, grey(180), Qt::AlignHCenter);
+    makeEnergyLabel(m_landScapView, QRectF(0, 72, 36, 14), "powerHLabel", 10, grey(180), Qt::AlignHCenter);
     for (int k = 1; k <= 4; ++k) {
         const double y = kCurveY + kLandscapeMargin + (k - 1) * (kLandscapePlotHeight - kLandscapeMargin) / 4;
         makeEnergyLabel(m_landScapView, QRectF(0, y - 7, 22, 14), QString("HengtimeTitle%1LB").arg(k), 12, grey(180),

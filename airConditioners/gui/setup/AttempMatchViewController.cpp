@@ -36,7 +36,7 @@ constexpr const char* kDefaultGroupLocal = "我的家";
 const QColor kFieldColor(80, 207, 239);
 const QColor kShadowGrey(30, 30, 30);
 // The caption stands on the screen's light background.
-const QColor kCaptionColor(90, 90, 90);
+const QColor kCaptionColor(200, 200, 200);
 const QColor kRowTextColor(200, 200, 200, 200);
 const QRectF kNameLabel(10, 12, 100, 36);
 const QRectF kFieldBackdrop(112, 10, 198, 40);
@@ -78,6 +78,8 @@ bool AttempMatchViewController::hasNoSpecialSymbol(const QString& name)
 void AttempMatchViewController::viewDidLoad()
 {
     View* root = view();
+    // Dark from edge to edge, as the unit screens are.
+    SetupUi::fillPageBackground(root);
     m_nameLabel = new Label(kNameLabel, root);
     m_nameLabel->setObjectName("nameLabel");
     m_nameLabel->setTextColor(kCaptionColor);

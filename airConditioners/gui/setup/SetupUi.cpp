@@ -9,6 +9,7 @@
 #include "kit/TableViewCell.h"
 #include "kit/TextField.h"
 #include "kit/ViewController.h"
+#include "shell/commonObject.h"
 
 #include "util/LocalizedStrings.h"
 
@@ -42,11 +43,7 @@ void setTitle(ViewController* screen, const QString& title)
 
 void fillPageBackground(View* root)
 {
-    auto* background = new ImageView(Image::named("main_2_bg.png"), root);
-    background->setObjectName("pageBackground");
-    background->setFrame(root->bounds());
-    background->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    background->lower();
+    commonObject::fillPageBackground(root);
 }
 
 void setFieldOnBackdrop(TextField* field)

@@ -2,10 +2,20 @@
 
 #include "kit/Button.h"
 #include "kit/Fonts.h"
+#include "kit/Image.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/TableViewCell.h"
 #include "kit/TextField.h"
+
+void commonObject::fillPageBackground(View* root)
+{
+    auto* background = new ImageView(Image::named("main_2_bg.png"), root);
+    background->setObjectName("pageBackground");
+    background->setFrame(root->bounds());
+    background->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+    background->lower();
+}
 
 void commonObject::configCellTextStyle(const QColor& textColor, double textFont, const QColor& textShadow,
                                        const QPointF& textShadowOffset, QWidget* senderText)

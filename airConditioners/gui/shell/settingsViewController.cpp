@@ -5,6 +5,7 @@
 #include "MenuUnitAccess.h"
 #include "VxSwitchOnOff.h"
 #include "XUIAlertView.h"
+#include "commonObject.h"
 #include "fristUseViewController.h"
 #include "securityViewController.h"
 
@@ -75,6 +76,8 @@ settingsViewController::~settingsViewController() = default;
 void settingsViewController::viewDidLoad()
 {
     view()->setObjectName("settingsView");
+    // Dark from edge to edge, beside the list as in it.
+    commonObject::fillPageBackground(view());
     m_msgSwitch = new VxSwitchOnOff(QRectF(0, 0, 80, 30), view());
     m_msgSwitch->setObjectName("settingsMsgSwitch");
     m_msgSwitch->setHidden(true);  // until its row takes it

@@ -41,7 +41,11 @@ constexpr double kNameBoxGap = 5;
 constexpr double kContentHeight = 290;
 constexpr double kSlotStep = 40;
 constexpr double kTimeButtonY = 275;
-const QSizeF kTimeButtonSize(30, 15);
+// Wide enough for "22:00" in bold at 10 points on the pill's straight part, short of its
+// rounded ends; the pills still keep a gap between them.
+const QSizeF kTimeButtonSize(35, 15);
+constexpr double kTimeButtonTitleInset = 1.5;
+constexpr double kTimeButtonTitleMinimumFontSize = 9;
 constexpr double kStrongLineX = 15;
 const QSizeF kStrongLineSize(2.5, 261.5);
 constexpr int kThinLines = 16;
@@ -488,6 +492,8 @@ void attemperationNewSleepCurve::addTimeButton()
             button->setTitle(slotText(m_sleepTimePointArray[i]));
             button->titleLabel()->setFont(Fonts::boldSystemFont(10.5));
             button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+            button->titleLabel()->setMinimumFontSize(kTimeButtonTitleMinimumFontSize);
+            button->setTitleEdgeInsets(QMarginsF(kTimeButtonTitleInset, 0, kTimeButtonTitleInset, 0));
             button->setBackgroundImage(Image::named("sleep_time_bg_nor.png"));
             button->setBackgroundImage(Image::named("sleep_time_bg_sel.png"), Control::Highlighted);
             const bool filled = i < int(m_sleepShowDataAy.size()) && m_sleepShowDataAy[i]->pointExist();

@@ -31,8 +31,8 @@ tableSleepDraw::tableSleepDraw(const QRectF& frame, const sleepData::Records& re
         dot->setTag(i);
         dot->setBackgroundImage(Image::named("sleep_point_nor.png"));
         dot->setBackgroundImage(Image::named("sleep_point_sel.png"), Control::Highlighted);
-        // Centred on the drawn point: (x, y + 4).
-        dot->setFrame(QRectF(number(record.timePointWide()) - kDotSize / 2, number(record.timePointHeight()) + 1,
+        // Centred on the drawn point: (x + lead, y + 4).
+        dot->setFrame(QRectF(number(record.timePointWide()) + kLead - kDotSize / 2, number(record.timePointHeight()) + 1,
                              kDotSize, kDotSize));
         dot->setUserInteractionEnabled(false);
         dot->setHidden(!record.pointExist());
@@ -59,7 +59,7 @@ void tableSleepDraw::drawRect(QPainter& painter, const QRectF&)
     QPolygonF points;
     for (const auto& record : m_records)
         if (!record->timePointWide().empty() && !record->timePointHeight().empty())
-            points << QPointF(number(record->timePointWide()), number(record->timePointHeight()) + kLineDrop);
+            points << QPointF(number(record->timePointWide()) + kLead, number(record->timePointHeight()) + kLineDrop);
     if (points.size() < 2)
         return;
     painter.setRenderHint(QPainter::Antialiasing);

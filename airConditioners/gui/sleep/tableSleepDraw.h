@@ -19,6 +19,9 @@ class tableSleepDraw : public View {
 public:
     static constexpr double kDotSize = 6;
     static constexpr double kLineWidth = 2;
+    // The records' x runs from 0: the curve starts this far into the view, so its first dot
+    // shows whole, clear of the temperature labels that stand at the view's left.
+    static constexpr double kLead = kDotSize;
 
     tableSleepDraw(const QRectF& frame, const sleepData::Records& records, const QString& currentPoint,
                    QWidget* parent = nullptr);

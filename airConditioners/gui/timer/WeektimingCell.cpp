@@ -14,7 +14,8 @@ namespace {
 const QColor kTimeColor(Qt::white);
 const QColor kValueColor(80, 207, 239);
 const QColor kSmallTextColor(175, 186, 199);
-const QColor kCaptionColor(120, 133, 150);
+// Dimmer than the values, yet clear on the row's dark blue (contrast above 4.5).
+const QColor kCaptionColor(150, 162, 178);
 constexpr double kCellWidth = 300;
 constexpr double kIconSize = 24;
 constexpr double kTemperatureWidth = 28;
@@ -29,10 +30,13 @@ constexpr double kTimeX = 50;
 constexpr double kNamesX = 60;
 constexpr double kEditX = 10;
 constexpr double kPeriodWidth = 240;
-// Room between a caption's text and its value, and the least size a caption shrinks to.
-constexpr double kCaptionX = 8;
-constexpr double kCaptionGap = 6;
-constexpr double kCaptionMinimumFontSize = 9;
+// The captions start near the row's left edge and end a gap short of their values: room
+// enough for each language's caption at its full size. The least size a caption shrinks to,
+// should one be longer still.
+constexpr double kCaptionX = 3;
+constexpr double kCaptionGap = 5;
+constexpr double kCaptionFontSize = 11;
+constexpr double kCaptionMinimumFontSize = 10;
 constexpr double kArrowWidth = 12;
 constexpr double kArrowGap = 6;
 constexpr double kArrowHeight = 21;
@@ -96,8 +100,8 @@ WeektimingCell::WeektimingCell()
       m_taskSwitch(VxSwitchOnOff::fromInterfaceFile(QRectF(0, 0, kSwitchWidth, kSwitchHeight), contentView())),
       m_periodLabel(makeLabel(contentView(), "periodLabel", 12, kSmallTextColor)),
       m_acNameLabel(makeLabel(contentView(), "acNameLabel", kNamesFontSize, kSmallTextColor)),
-      m_repeatLabel(makeLabel(contentView(), "repeatLabel", 11, kCaptionColor)),
-      m_actOnLabel(makeLabel(contentView(), "actOnLabel", 11, kCaptionColor)),
+      m_repeatLabel(makeLabel(contentView(), "repeatLabel", kCaptionFontSize, kCaptionColor)),
+      m_actOnLabel(makeLabel(contentView(), "actOnLabel", kCaptionFontSize, kCaptionColor)),
       m_arrow(new ImageView(Image::named("arrow_enter"), contentView()))
 {
     setObjectName("WeektimingCell");

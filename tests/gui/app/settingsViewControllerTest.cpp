@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "DrawnScreen.h"
 
 #include "shell/VxSwitchOnOff.h"
 #include "shell/XUIAlertView.h"
@@ -104,6 +105,26 @@ TEST_F(SettingsTest, LayoutsFollowLanguageAndAirConditioners)
         saveScreenshot(app->window(), QString("settings_layout_%1").arg(int(c.layout)));
         closeApp();
     }
+}
+
+TEST_F(SettingsTest, ThePageIsDarkFromEdgeToEdge)
+{
+    // Beside the list (which keeps 10 points from each side) the page is as dark as in it, so
+    // no white gutters frame the rows.
+    settingsViewController* settings = openSettings("en");
+    ASSERT_TRUE(settings);
+    settle();
+    const QRectF page = UserInput::frameInWindow(settings->view());
+    const QRectF list = UserInput::frameInWindow(settings->tableView());
+    const QColor rowText(200, 200, 200);
+    for (const double y : {list.top() + 20, list.center().y(), list.bottom() - 20}) {
+        for (const QPointF& point : {QPointF(page.left() + 3, y), QPointF(page.right() - 3, y)}) {
+            const QColor seen = DrawnScreen::colourAt(point);
+            EXPECT_GE(DrawnScreen::contrastRatio(rowText, seen), 4.5) << point.x() << "," << point.y() << " "
+                                                                     << seen.name().toStdString();
+        }
+    }
+    saveScreenshot(app->window(), "settings_dark_page");
 }
 
 TEST_F(SettingsTest, ControlModeMovesTheTickAndIsKeptForTheAccount)

@@ -22,6 +22,9 @@
 #include "basic/TransmitDevice.h"
 #include "util/Base64.h"
 #include "util/GlobalQueue.h"
+#include "util/Settings.h"
+
+#include <string_view>
 
 namespace {
 
@@ -170,6 +173,45 @@ TEST_F(NoUnitTextTest, AFamilyMembersNoUnitNotice)
             return alerts.size() == 1 && alerts.front()->message() == homeroad::text("NOAirconToOperationMessage");
         }, kWaitMs);
     }));
+}
+
+// The demo, entered from the login screen: in the Chinese interface each of its three units
+// has a group of its own, whose name the bar's group button shows on that group's page.
+TEST_F(NoUnitTextTest, TheDemosGroupPages)
+{
+    accounts.addAccount(Settings::shared().demoAccountName(), {Base64::base64Encode(std::string_view("780915")), "1", "", ""});
+    QStringList titles;
+    EXPECT_TRUE(textFitsInAllLanguages(
+        [&]() -> QWidget* {
+            launchControlApp();
+            UserInput::drag({160, 450}, {160, 150});  // up the login screen, into the demo
+            attemperationMainViewController* screen = waitFor([&] { return menuOnTop() != nullptr; }) ? control() : nullptr;
+            if (!screen || !waitFor([&] { return screen->isIndicatorHidden(); }, kWaitMs))
+                return nullptr;
+            // The last group's page: the check looks at it; the pages before it are checked here.
+            const int groups = int(manager()->airconArr().size());
+            for (int page = 1; page < groups; ++page) {
+                titles << screen->groupButton()->titleLabel()->text();
+                if (!textFits(app->window()))
+                    ADD_FAILURE() << textFits(app->window()).message() << " on page " << page;
+                // Across the open middle of the page, clear of its buttons.
+                if (!UserInput::waitUntilReachable(screen->pageController()->parentWidget()))
+                    return nullptr;
+                UserInput::drag(UserInput::pointIn(screen->view(), {220, 150}), UserInput::pointIn(screen->view(), {20, 160}));
+                if (!waitFor([&] { return screen->currentPageIndex() == page && screen->isIndicatorHidden(); }, kWaitMs))
+                    return nullptr;
+            }
+            titles << screen->groupButton()->titleLabel()->text();
+            settle(50);
+            return app->window();
+        },
+        [&] {
+            closeApp();
+            GlobalQueue::shutdown();
+            TransmitDevice::CloseTransmitConnection();
+        },
+        "control_demo_last_group"));
+    EXPECT_TRUE(titles.contains(QString::fromUtf8("虚拟桌面净化器"))) << titles.join(", ").toStdString();
 }
 
 }  // namespace

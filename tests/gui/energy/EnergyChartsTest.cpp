@@ -186,6 +186,31 @@ TEST_F(CurveFixture, TheCurveEndsAtItsLastValueAndTheFillFollowsIt)
     EXPECT_EQ(View::frameOf(end).topLeft(), QPointF(150 - 4.5, 0 - 4.5 + 12));
 }
 
+TEST_F(EnergyChartsTest, ACurveEndingAtTheChartsRightEdgeShowsItsLastPointWhole)
+{
+    // A year with December's use: the last point, and the end ball on it, stand on the chart's
+    // right edge. The ball is drawn whole there, not cut at the edge.
+    auto* holder = new View(QRectF(20, 100, 260, 130), backdrop);
+    holder->setBackgroundColor(Qt::black);
+    QStringList xs, ys;
+    const double values[] = {1, 2, 3, 4, 2};
+    for (int i = 0; i < 5; ++i) {
+        xs << QString::number(i * 50);
+        ys << QString::number(100 * (1 - values[i] / 4));
+    }
+    new energyCurveHLineView(QRectF(10, 20, 200, 100), energyCurveView::kNoTouch, xs, ys, 5, holder);
+    auto* curve = new energyCurveView(QRectF(10, 20, 200, 100), energyCurveView::kNoTouch, xs, ys, 5, holder);
+    holder->show();
+    settle();
+    const QImage image = render(curve, "energy_curve_end_at_edge");
+    // The ball's right half lies past the chart's edge at x 210, around the end's height (50).
+    int ballPixels = 0;
+    for (int x = 211; x <= 213; ++x)
+        for (int y = 20 + 47; y <= 20 + 53; ++y)
+            ballPixels += !near(image.pixelColor(x, y), Qt::black, 30);
+    EXPECT_GE(ballPixels, 10);
+}
+
 TEST_F(CurveFixture, OneFingerShowsTheValueUnderItAndTwoTheTotalWithAnOrangeStretch)
 {
     makeCurve();

@@ -131,6 +131,24 @@ TEST_F(EnergyTabTest, EachPeriodButtonAsksForItsWindowAndStep)
     saveScreenshot(window(), "energy_tab_three_months");
 }
 
+TEST_F(EnergyTabTest, ThePeriodsTitleReadsBesideItsTotal)
+{
+    // A week's title holds its two days and its number: it takes the row up to the total
+    // rather than shrinking into the row's left half (to 9 points, about 7 pixels of ink).
+    constexpr int kLeastTitleSize = 11;
+    launchAndLogIn();
+    openEnergyTab();
+    for (const char* period : {"protweekBtn", "protdayBtn", "prothreemonthBtn", "protmonthBtn"}) {
+        SCOPED_TRACE(period);
+        tapPeriod(period);
+        Label* title = energyTab()->label("SHOWtimeLb");
+        EXPECT_GE(title->fittedFont(title->frame().width()).pixelSize(), kLeastTitleSize) << title->text().toStdString();
+        // Whole, and clear of the total.
+        EXPECT_TRUE(textFits(window()));
+    }
+    saveScreenshot(window(), "energy_tab_month_title");
+}
+
 TEST_F(EnergyTabTest, TheUnitChoiceListsAirConditionersAndLeavingItReloads)
 {
     launchAndLogIn();
@@ -196,6 +214,26 @@ TEST_F(EnergyTabTest, TheUnitChoiceListsAirConditionersAndLeavingItReloads)
     settle();
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());  // a second refusal stays silent
     EXPECT_EQ(standin.requestCount(), 0u);
+}
+
+TEST_F(EnergyTabTest, TheDaysTotalAndTodaysUseAgreeForTheSameDay)
+{
+    // The service's own readings, as the run command seeds them: five weeks of hours up to now.
+    for (const char* mac : {kAc1, kAc2})
+        energy.seed(mac, {2015, 6, 4}, 10, 35);
+    launchAndLogIn();
+    energyViewController* tab = openEnergyTab();
+    ASSERT_TRUE(tab);
+    tapPeriod("protdayBtn");
+    saveScreenshot(window(), "energy_tab_day_seeded");
+
+    // Today's total of the day view and today's use beside it tell of one day: one figure.
+    const QString dayTotal = text("landStemperLb");
+    ASSERT_TRUE(dayTotal.endsWith(QString::fromUtf8("度"))) << dayTotal.toStdString();
+    EXPECT_EQ(dayTotal.chopped(1).toStdString(), text("todayTotalEnergyLabel").toStdString());
+    const double use = energy.use({kAc1, kAc2}, {2015, 6, 4}, 0, {2015, 6, 4}, 10);
+    EXPECT_GT(use, 0);
+    EXPECT_EQ(text("todayTotalEnergyLabel").toStdString(), QString::number(use, 'f', 2).toStdString());
 }
 
 TEST_F(EnergyTabTest, AnExpiredSessionShowsTheShellsAlertAndEndsAtTheLoginScreen)

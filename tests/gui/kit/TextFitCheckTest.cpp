@@ -37,7 +37,7 @@ protected:
     {
         std::vector<std::string> result;
         for (const auto& problem : TextFitCheck::problems(screen)) {
-            static const char* names[] = {"wide", "tall", "lines", "cut", "overlap"};
+            static const char* names[] = {"wide", "tall", "lines", "cut", "overlap", "small"};
             result.push_back(std::string(names[int(problem.fault)]) + " " + problem.path.toStdString());
         }
         return result;
@@ -76,7 +76,7 @@ TEST_F(TextFitCheckTest, LabelsAreMeasuredAtTheirFontInTheirFrame)
         {"one line that fits", phraseWidth + 2, 24, 1, false, phrase, {}},
         {"one line a little too long", phraseWidth - 4, 24, 1, false, phrase, {"wide screen/label"}},
         {"one line that may shrink to fit", phraseWidth * 0.8, 24, 1, true, phrase, {}},
-        {"too long even at the smallest size", 20, 24, 1, true, phrase, {"wide screen/label"}},
+        {"too long even at the smallest size", 20, 24, 1, true, phrase, {"wide screen/label", "small screen/label"}},
         {"letters taller than the frame", phraseWidth + 2, 8, 1, false, phrase, {"tall screen/label"}},
         {"two lines in a two-line label", phraseWidth * 0.7, 44, 2, false, phrase, {}},
         {"three lines in a two-line label", phraseWidth * 0.4, 70, 2, false, phrase, {"lines screen/label"}},
@@ -193,7 +193,7 @@ TEST_F(TextFitCheckTest, AnAlertsTextsAndButtonTitlesLieOnItsBoxWhichHidesThePag
     ASSERT_TRUE(alert->presentation());
     std::set<std::string> faults;
     for (const auto& problem : TextFitCheck::problems(Window::mainWindow())) {
-        static const char* names[] = {"wide", "tall", "lines", "cut", "overlap"};
+        static const char* names[] = {"wide", "tall", "lines", "cut", "overlap", "small"};
         faults.insert(std::string(names[int(problem.fault)]) + " " + problem.path.section('/', 1).toStdString() + " "
                       + problem.cutBy.section('/', 1).toStdString());
     }
@@ -251,6 +251,62 @@ TEST_F(TextFitCheckTest, FieldsAreMeasuredInTheirTextAreaWhileNotEdited)
     field->setText({});
     field->setPlaceholder("Mot de passe de votre compte Norvo");
     EXPECT_EQ(found(), std::vector<std::string>{"wide screen/userName"});
+}
+
+TEST_F(TextFitCheckTest, NoTextIsDrawnUnderTheLeastReadableSize)
+{
+    const QString word = QString::fromUtf8("Повтор");
+    const double minimum = TextFitCheck::kMinimumReadableSize;
+    struct Case {
+        const char* name;
+        double fontSize;
+        double width;      // of the label; 0: as wide as the word at its size, and a little more
+        bool shrinks;
+        double minimumFontSize;
+        QTransform transform;  // of the view around the label
+        double squeeze;        // sideways stretch of the view around the label
+        std::vector<std::string> expected;
+    };
+    const QTransform none;
+    const Case cases[] = {
+        {"at the least readable size", minimum, 0, false, 6, none, 1, {}},
+        {"a point under it", minimum - 1, 0, false, 6, none, 1, {"small screen/around/label"}},
+        {"shrunk to fit, but not under it", 13, widthOf(word, minimum) + 1, true, 6, none, 1, {}},
+        {"shrunk to fit under it", 13, widthOf(word, minimum) - 2, true, 6, none, 1, {"small screen/around/label"}},
+        {"kept at it, too wide instead", 13, widthOf(word, minimum) - 2, true, minimum, none, 1, {"wide screen/around/label"}},
+        {"drawn at half its size", 15, 0, false, 6, QTransform::fromScale(0.5, 0.5), 1, {"small screen/around/label"}},
+        {"drawn twice as large", 6, 0, false, 6, QTransform::fromScale(2, 2), 1, {}},
+        {"squeezed sideways", 15, 0, false, 6, none, 0.5, {"small screen/around/label"}},
+        {"stretched sideways", 15, 0, false, 6, none, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* around = new View(QRectF(0, 100, 320, 100), screen);
+        around->setObjectName("around");
+        around->setTransform(c.transform);
+        around->setSubviewScaleX(c.squeeze);
+        const double width = c.width > 0 ? c.width : widthOf(word, c.fontSize) + 4;
+        Label* made = label(QRectF(10, 10, width, 30), word, c.fontSize, 1, around);
+        made->setAdjustsFontSizeToFitWidth(c.shrinks);
+        made->setMinimumFontSize(c.minimumFontSize);
+        EXPECT_EQ(found(), c.expected);
+        delete around;
+    }
+
+    // A field's text and its placeholder alike; the problem names the size drawn.
+    auto* field = new TextField(QRectF(20, 20, 200, 25), screen);
+    field->setObjectName("userName");
+    field->setFont(Fonts::systemFont(minimum - 1));
+    field->setPlaceholder("User");
+    const auto problems = TextFitCheck::problems(screen);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems.front().fault, Fault::TooSmall);
+    EXPECT_DOUBLE_EQ(problems.front().drawnSize, minimum - 1);
+    EXPECT_TRUE(problems.front().describe().startsWith("too small: screen/userName \"User\""))
+        << problems.front().describe().toStdString();
+    field->setFont(Fonts::systemFont(minimum));
+    field->setText("mother");
+    EXPECT_EQ(found(), std::vector<std::string>{});
 }
 
 TEST_F(TextFitCheckTest, EveryLanguageIsShownAndCheckedInTurn)

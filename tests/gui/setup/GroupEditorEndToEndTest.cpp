@@ -344,8 +344,8 @@ TEST_F(GroupEditorTest, TheUnitScreensFitTheirTextsInAllLanguages)
         takeDown, "textfit_setup_group_choice"));
 }
 
-// The unit screens are dark from edge to edge: no white gutter beside the list and no white
-// band above it, so the screens' grey texts (200/255) read wherever they stand.
+// The unit and group screens are dark from edge to edge: no white gutter beside the list and no
+// white band above it, so the screens' grey texts (200/255) read wherever they stand.
 TEST_F(GroupEditorTest, TheUnitScreensAreDarkFromEdgeToEdge)
 {
     ASSERT_TRUE(logInToControl());
@@ -365,6 +365,8 @@ TEST_F(GroupEditorTest, TheUnitScreensAreDarkFromEdgeToEdge)
              choice->setAir(first);
              return choice;
          }},
+        {"group editor", [&] { return app->menuScreens().groupEditor(); }},
+        {"new group editor", [&] { return app->menuScreens().newGroupEditor(); }},
     };
     for (const auto& [name, make] : screens) {
         SCOPED_TRACE(name);

@@ -2,6 +2,8 @@
 // them, against the cloud stand-in.
 #include "SleepScreensFixture.h"
 
+#include "DrawnScreen.h"
+
 #include <QFontMetricsF>
 
 #include "sleepWeekViewController.h"
@@ -110,6 +112,41 @@ TEST_F(SleepCurveEditorScreenTest, ANewCurveStartsFromTenAtNightToSixAtTwentyFiv
     EXPECT_EQ(curveOf(adds[0])->child("name"), text("newSleep").toStdString());
     EXPECT_EQ(curveOf(adds[0])->child("week"), "1,2,3,4,5,6,7");
     EXPECT_EQ(QString::fromStdString(curveOf(adds[0])->child("data")), sent);
+}
+
+// The time pills under the band: each time reads whole on its pill, in bold at 10 points, black
+// on a point's pill and white on an empty slot's, both clear on the pill's colour, and off the
+// pill's rounded ends (a bold "22:00" ran over them in a 30-point pill, and white on its pale
+// grey-blue read at a contrast of 2.2).
+TEST_F(SleepCurveEditorScreenTest, TheTimePillsShowTheirTimesWholeAndReadable)
+{
+    constexpr int kLeastSize = 10;
+    constexpr double kLeastContrast = 4.5;
+    auto* editor = openEditor(attemperationNewSleepCurve::kAddNewSleep, attemperationNewSleepCurve::kAddNewSleep);
+    settle();
+    saveScreenshot(Window::mainWindow(), "sleep_editor_time_pills");
+    ScrollView* band = editor->sleepScrollView();
+    for (const int slot : {0, 3, 16, 17, 20}) {
+        SCOPED_TRACE(slot);
+        Button* pill = editor->timeButton(slot);
+        ASSERT_TRUE(pill);
+        // The band is scrolled as a finger does, below the curve's points, until the pill shows.
+        for (int drags = 0; drags < 6 && !UserInput::isReachable(pill); ++drags)
+            UserInput::drag(UserInput::pointIn(band, {280, 220}), UserInput::pointIn(band, {60, 220}));
+        ASSERT_TRUE(waitFor([&] { return UserInput::isReachable(pill); }));
+        settle();
+        Label* title = pill->titleLabel();
+        const QFont drawn = title->fittedFont(title->frame().width());
+        EXPECT_GE(drawn.pixelSize(), kLeastSize);
+        EXPECT_TRUE(drawn.bold());
+        // The rounded ends take a few points at each side that the letters keep off.
+        EXPECT_LE(QFontMetricsF(drawn).horizontalAdvance(title->text()), pill->frame().width() - 3) << title->text().toStdString();
+        const QRectF onPill = UserInput::frameInWindow(pill).adjusted(4, 2, -4, -2);
+        EXPECT_GE(DrawnScreen::inkContrast(onPill), kLeastContrast);
+        // Clear of the next pill.
+        EXPECT_LT(UserInput::frameInWindow(pill).right(), UserInput::frameInWindow(editor->timeButton(slot + 1)).left());
+    }
+    EXPECT_TRUE(textFits(Window::mainWindow()));
 }
 
 // A name longer than its field shows from its first letters once the typing ends ("My very cool

@@ -329,16 +329,18 @@ TEST_F(CurveDrawingTest, TheSmallViewDrawsTheRunPartToTheCurrentPoint)
         tableSleepDraw view(QRectF(40, 60, 250, 45), records, c.current);
         EXPECT_EQ(view.highlightedPointCount(), c.highlighted) << c.current;
         ASSERT_TRUE(view.dot(3));
-        EXPECT_EQ(view.dot(3)->frame(), QRectF(150 - 3, 0 + 1, 6, 6));
+        EXPECT_EQ(view.dot(3)->frame(), QRectF(150 + tableSleepDraw::kLead - 3, 0 + 1, 6, 6));
     }
     auto* shown = new tableSleepDraw(QRectF(40, 60, 250, 45), records, "23:00");
     shown->setBackgroundColor(Qt::white);
     Window::mainWindow()->addSubview(shown);
     const QImage picture = shown->grab().toImage();
-    // Drawn at (x, y + 4): 22:30 at (50, 24), 23:00 at (100, 34), 23:30 at (150, 4). The part
-    // up to the current point 23:00 is coloured, the part after it grey.
-    const QColor run = picture.pixelColor(QPoint(75, 29));
-    const QColor after = picture.pixelColor(QPoint(125, 19));
+    // Drawn at (x + lead, y + 4): 22:30 at (50, 24), 23:00 at (100, 34), 23:30 at (150, 4), each
+    // the lead further right. The part up to the current point 23:00 is coloured, the part
+    // after it grey.
+    const int lead = int(tableSleepDraw::kLead);
+    const QColor run = picture.pixelColor(QPoint(75 + lead, 29));
+    const QColor after = picture.pixelColor(QPoint(125 + lead, 19));
     EXPECT_GT(run.red(), run.green() + 60) << run.name().toStdString();
     EXPECT_GT(run.blue(), run.green() + 40) << run.name().toStdString();
     EXPECT_LT(std::abs(after.red() - after.blue()), 20) << after.name().toStdString();

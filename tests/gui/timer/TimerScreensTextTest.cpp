@@ -132,9 +132,11 @@ TEST_F(TimerScreensTextTest, TheListCaptionsStandClearOfTheirValuesInEveryLangua
 {
     // "Repeat" beside "Weekly: …" and "Units" beside the names: a gap must part the caption's
     // letters from the value's, or they read as one word ("RepeatWeekly"); nor may a caption
-    // shrink out of reading.
+    // shrink out of reading, or fade into the row's dark blue ("Повтор" and "Приборы" were
+    // drawn at 9 points in a grey of contrast 3.4 there).
     constexpr int kLeastGap = 5;
-    constexpr int kLeastCaptionSize = 9;
+    constexpr int kLeastCaptionSize = 11;
+    constexpr double kLeastContrast = 4.5;
     for (const std::string& language : interfaceLanguages()) {
         SCOPED_TRACE(language);
         setInterfaceLanguage(language);
@@ -156,6 +158,7 @@ TEST_F(TimerScreensTextTest, TheListCaptionsStandClearOfTheirValuesInEveryLangua
                 ASSERT_FALSE(valueInk.isEmpty());
                 EXPECT_GE(valueInk.left() - (captionInk.right() + 1), kLeastGap);
                 EXPECT_GE(drawnPixelSize(caption), kLeastCaptionSize);
+                EXPECT_GE(DrawnScreen::inkContrast(UserInput::frameInWindow(caption)), kLeastContrast);
             }
         }
         EXPECT_GE(rows, 2);

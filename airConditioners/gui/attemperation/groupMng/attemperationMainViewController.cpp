@@ -60,6 +60,8 @@ constexpr double kBarSpace = -10;
 constexpr double kTitleWidth = 90;
 constexpr double kTitleHeight = 35;
 constexpr double kBarButtonFontSize = 12;
+// A group name too long for the group button shrinks down to this, then takes two lines.
+constexpr double kGroupTitleMinimumFontSize = 10;
 constexpr double kTitleInset = 3;
 constexpr double kErrLabelFontSize = 15.8;
 const QColor kErrShadow(129, 26, 8);
@@ -567,6 +569,26 @@ void attemperationMainViewController::makeGroupButton()
     m_errLb->setAdjustsFontSizeToFitWidth(true);
     m_errImgv->setHidden(true);
     checkErrorDeviceCount();
+    fitGroupButton();
+}
+
+void attemperationMainViewController::fitGroupButton()
+{
+    if (!m_rightBtnEqtab)
+        return;
+    // The button keeps the width it was made with while a page turn shows another group's
+    // name (a longer one, or beside the alarm badge): the name shrinks only so far as it
+    // reads, then takes two lines.
+    Label* title = m_rightBtnEqtab->titleLabel();
+    m_rightBtnEqtab->layoutSubviews();
+    title->setFont(Fonts::systemFont(kBarButtonFontSize));
+    title->setNumberOfLines(1);
+    title->setMinimumFontSize(kGroupTitleMinimumFontSize);
+    const double room = title->bounds().width();
+    if (QFontMetricsF(title->fittedFont(room)).horizontalAdvance(title->text()) > room) {
+        title->setFont(Fonts::systemFont(kGroupTitleMinimumFontSize));
+        title->setNumberOfLines(2);
+    }
 }
 
 void attemperationMainViewController::installBarItems()
@@ -596,6 +618,7 @@ void attemperationMainViewController::updateNavigationBarView(int viewType)
         initNavigationBar();
     }
     m_rightBtnEqtab->setTitle(currentGroupTitle(false));
+    fitGroupButton();
     AirconMng* units = manager();
     const auto focused = units ? units->getSelectedDevice() : nullptr;
     const bool desktop = focused && focused->Kind().value_or("") == kDesktopKind;
@@ -820,8 +843,10 @@ void attemperationMainViewController::checkErrorDeviceCount()
         m_errLb->setText(QString::fromStdString(total));
     // The button shows only the part of the badge inside it: its name starts past that part.
     const double badgeInside = m_errImgv->frame().right();
-    if (m_rightBtnEqtab)
+    if (m_rightBtnEqtab) {
         m_rightBtnEqtab->setTitleEdgeInsets(QMarginsF(total == "0" ? kTitleInset : badgeInside, 0, kTitleInset, 0));
+        fitGroupButton();
+    }
 }
 
 void attemperationMainViewController::showAllAirErrorView()

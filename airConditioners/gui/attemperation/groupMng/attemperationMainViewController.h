@@ -198,6 +198,8 @@ private:
     // The title made as wide as its name, and the bar laid out again around it.
     void fitTitleToName();
     void makeGroupButton();
+    // Fits the name the group button shows in it, readable.
+    void fitGroupButton();
     QString currentGroupTitle(bool forBar) const;
     // The rarely first seen pages, built on their first showing.
     noGroupViewController* builtNoGroupPage();

@@ -7,6 +7,7 @@
 
 #include "SleepLineOperations.h"
 
+#include "kit/Button.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/Screen.h"
@@ -91,6 +92,34 @@ TEST_F(RunningCurvesTest, EachRunningCurveShowsItsNameWindowDaysTemperaturesAndP
     EXPECT_TRUE(switchOf(list, 0)->isOn());
     EXPECT_TRUE(textFits(list->view()));
     saveScreenshot(app->window(), "running_curves");
+    closeList(list);
+}
+
+// A curve that starts at its highest temperature: its first dot stands beside the highest
+// label ("26"), not on it, and is drawn whole rather than cut in half by the drawing's edge.
+TEST_F(RunningCurvesTest, TheCurveStartsClearOfItsTemperatureLabels)
+{
+    sleepLines.addCurve(kAccount, {"C300", "Warm start", "1", "22:00,26,22:30,25,23:00,24,23:30,24"});
+    sleepLines.setRunning(kAccount, kAc1, "C300");
+    sleepLines.setRunning(kAccount, kAc2, "C300");
+    logIn();
+    RunSleepCurveViewController* list = openList();
+    TableViewCell* cell = list->tableView()->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(cell);
+    auto* highest = cell->findChild<Label*>("curveHighest");
+    auto* drawing = cell->findChild<tableSleepDraw*>("curveDrawing");
+    ASSERT_TRUE(highest && drawing);
+    ASSERT_EQ(highest->text(), "26");
+    // The first dot lies whole within the drawing, so the card shows all of it, and past the
+    // label's frame, some points clear of its letters.
+    Button* first = drawing->dot(0);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(QRectF(drawing->rect()).contains(first->frame())) << first->frame().x();
+    const QRectF dot = UserInput::frameInWindow(first);
+    const QRectF label = UserInput::frameInWindow(highest);
+    EXPECT_GE(dot.left(), label.right());
+    EXPECT_GE(DrawnScreen::inkPixels(dot), 12);
+    saveScreenshot(app->window(), "running_curves_warm_start");
     closeList(list);
 }
 
