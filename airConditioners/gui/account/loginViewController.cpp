@@ -13,6 +13,7 @@
 #include "kit/NavigationItem.h"
 #include "kit/Screen.h"
 #include "kit/SwipeGestureRecognizer.h"
+#include "kit/TapGestureRecognizer.h"
 #include "kit/TableViewCell.h"
 #include "shell/CustomiseTableviewCell.h"
 #include "shell/TextButton.h"
@@ -163,6 +164,10 @@ void loginViewController::viewDidLoad()
 
     m_containerView = new View(root->bounds(), root);
     m_containerView->setObjectName("containerView");
+    // Under everything of the form: a tap on the page around the form ends the editing.
+    auto* pageAround = new View(m_containerView->bounds(), m_containerView);
+    pageAround->setObjectName("pageAroundTheForm");
+    pageAround->addGestureRecognizer(new TapGestureRecognizer([this](GestureRecognizer*) { bgButtonAction(); }));
     auto* logo = new ImageView(Image::named("login_logo"), m_containerView);
     logo->setObjectName("loginLogo");
     logo->setFrame(QRectF(85, 40, 150, 80));
@@ -196,9 +201,7 @@ void loginViewController::viewDidLoad()
     m_tipsForRegistLabel->setNumberOfLines(2);
     m_tipsForRegistLabel->setFont(Fonts::systemFont(13));
     m_tipsForRegistLabel->setTextColor(AccountUi::grey(200));
-    m_RegistButton = new View(QRectF(200, 12, 100, 34), m_containBtnView);
-    m_RegistButton->setObjectName("RegistButton");
-    m_registBtn = new Button(m_RegistButton->bounds(), m_RegistButton);
+    m_registBtn = new Button(QRectF(200, 12, 100, 34), m_containBtnView);
     m_registBtn->setObjectName("registBtn");
     m_registBtn->addTarget(Control::TouchUpInside, [this](Control*) { registerOnNorvoZEK(); });
     // The help title is one short word in every language; the forgotten-password question
@@ -487,6 +490,8 @@ void loginViewController::backgroundTap()
     userPwd()->resignFirstResponder();
 }
 
+void loginViewController::bgButtonAction() { hideKeyboard(); }
+
 bool loginViewController::textFieldShouldBeginEditing(TextField*)
 {
     if (m_isShouldShowDropBtn)
@@ -513,12 +518,11 @@ void loginViewController::raiseForm()
     const double formLift = tall ? kFormLiftTall : kFormLift;
     const double lift = tall ? kViewsLiftTall : kViewsLift;
     View::setViewHidden(m_tipsForRegistLabel, true);
-    View::setViewHidden(m_RegistButton, true);
     View::setViewHidden(m_useForHelpButton, true);
-    // The keyboard's bar takes the bottom of the screen while the form is edited; the panel
-    // goes with its buttons rather than staying as an empty band above the bar.
+    // No keyboard covers the panel here, only the keyboard's bar over its lower row. The panel's
+    // picture and that row go; Register stays where it was, within reach of someone typing.
     View::setViewHidden(m_forgetPwdButton, true);
-    View::setViewHidden(m_containBtnView, true);
+    View::setViewHidden(m_tabBarImageView, true);
     m_loginTableView->setFrame(m_loginTableView->frame().translated(0, -formLift));
     for (QWidget* moved : std::initializer_list<QWidget*>{m_loginButton, m_remeberPasswordCheck, m_autoBtn,
                                                           m_remeberBtn, m_autoLoginBtn})
@@ -534,10 +538,9 @@ void loginViewController::lowerForm()
     const double formLift = tall ? kFormLiftTall : kFormLift;
     const double lift = tall ? kViewsLiftTall : kViewsLift;
     View::setViewHidden(m_tipsForRegistLabel, false);
-    View::setViewHidden(m_RegistButton, false);
     View::setViewHidden(m_useForHelpButton, false);
     View::setViewHidden(m_forgetPwdButton, false);
-    View::setViewHidden(m_containBtnView, false);
+    View::setViewHidden(m_tabBarImageView, false);
     m_loginTableView->setFrame(m_loginTableView->frame().translated(0, formLift));
     for (QWidget* moved : std::initializer_list<QWidget*>{m_loginButton, m_remeberPasswordCheck, m_autoBtn,
                                                           m_remeberBtn, m_autoLoginBtn})
@@ -632,6 +635,9 @@ void loginViewController::didSelectRowAtIndexPath(TableView* tableView, const In
 
 void loginViewController::registerOnNorvoZEK()
 {
+    // Register may be tapped while a field is edited: the form comes back down under the
+    // registration screen, as it is found on the way back.
+    hideKeyboard();
     auto* screen = new registViewController(m_appOverlay);
     screen->setCopiedLoginUserName(userName()->text());
     m_registrationOpened = true;

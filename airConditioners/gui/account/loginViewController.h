@@ -58,6 +58,7 @@ public:
     void remeberBtnClick();
     void autoLoginClicked();
     void backgroundTap();
+    void bgButtonAction();
     void showLoginedUserName();
     void hideKeyboard();
 
@@ -153,7 +154,6 @@ private:
     TableView* m_loginTableView = nullptr;
     Button* m_loginButton = nullptr;
     Button* m_registBtn = nullptr;
-    View* m_RegistButton = nullptr;
     Label* m_tipsForRegistLabel = nullptr;
     Button* m_useForHelpButton = nullptr;
     Button* m_forgetPwdButton = nullptr;

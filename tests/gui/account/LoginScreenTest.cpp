@@ -397,6 +397,66 @@ TEST_F(LoginScreenTest, EditingRaisesTheFormAndHideKeyboardLowersIt)
     EXPECT_TRUE(button("pressHere")->isVisible());
 }
 
+// Someone who starts typing a name and then wants to register finds Register where it stood,
+// drawn whole above the keyboard's bar, and a tap there opens the registration screen with the
+// name typed so far; the form is back down on the way back. Every text of the raised form fits.
+TEST_F(LoginScreenTest, RegisterStaysWithinReachWhileANameIsTyped)
+{
+    QRectF registAtRest;
+    EXPECT_TRUE(textFitsInAllLanguages(
+        [&] {
+            showLogin();
+            registAtRest = UserInput::frameInWindow(button("registBtn"));
+            tap(login->userName());
+            UserInput::typeText("newcomer");
+            EXPECT_TRUE(login->userName()->isFirstResponder());
+            EXPECT_TRUE(login->isFormRaised());
+            Button* regist = button("registBtn");
+            const QRectF registArea = UserInput::frameInWindow(regist);
+            const QRectF keyboardBar = UserInput::frameInWindow(login->view()->findChild<QWidget*>("keyboardAccessoryBar"));
+            EXPECT_EQ(registArea, registAtRest);
+            EXPECT_FALSE(registArea.intersects(keyboardBar));
+            EXPECT_TRUE(UserInput::isReachable(regist));
+            EXPECT_GT(DrawnScreen::inkPixels(registArea), 20);  // the picture and its title
+            return login->view();
+        },
+        [&] { takeDownStack(); }, "account_login_typing"));
+
+    showLogin();
+    tap(login->userName());
+    UserInput::typeText("newcomer");
+    ASSERT_TRUE(login->isFormRaised());
+    UserInput::tap(registAtRest.center());
+    auto* regist = qobject_cast<registViewController*>(navigation->topViewController());
+    ASSERT_TRUE(regist);
+    EXPECT_EQ(regist->userName()->text(), "newcomer");
+    tap(regist->view()->findChild<Button*>("logonBtn"));
+    ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == login.data(); }));
+    EXPECT_FALSE(login->isFormRaised());
+    EXPECT_FALSE(login->userName()->isFirstResponder());
+    EXPECT_TRUE(button("useForHelpButton")->isVisible());
+    EXPECT_EQ(login->userName()->text(), "newcomer");
+}
+
+// A tap on the page around the form, where nothing else is, ends the editing and brings the
+// form and its panel back down.
+TEST_F(LoginScreenTest, ATapOnThePageAroundTheFormEndsTheEditing)
+{
+    showLogin();
+    tap(login->userPwd());
+    UserInput::typeText("secret12");
+    ASSERT_TRUE(login->isFormRaised());
+    ASSERT_TRUE(View::isHiddenView(button("useForHelpButton")));
+    // Between the logo and the form's rows.
+    UserInput::tap(UserInput::pointIn(login->view(), {160, 135}));
+    EXPECT_FALSE(login->isFormRaised());
+    EXPECT_FALSE(login->userPwd()->isFirstResponder());
+    EXPECT_EQ(login->userPwd()->text(), "secret12");
+    EXPECT_TRUE(button("useForHelpButton")->isVisible());
+    EXPECT_TRUE(button("pressHere")->isVisible());
+    EXPECT_TRUE(login->view()->findChild<QWidget*>("keyboardAccessoryBar")->isHidden());
+}
+
 // A password of eight characters shows all its dots beside its caption in every language:
 // the field does not scroll its first dots out of sight.
 TEST_F(LoginScreenTest, AWholePasswordShowsBesideItsCaptionInEveryLanguage)
