@@ -5,6 +5,7 @@
 #include "LoginRoadHandOver.h"
 #include "registViewController.h"
 
+#include "kit/AlertView.h"
 #include "kit/Button.h"
 #include "kit/Fonts.h"
 #include "kit/ImageView.h"
@@ -23,6 +24,7 @@
 #include "network/CurlLibrary.h"
 #include "network/User.h"
 #include "network/userLoginDelegate.h"
+#include "storage/CredentialStore.h"
 #include "storage/UserTable.h"
 #include "util/AppPaths.h"
 #include "util/AppState.h"
@@ -472,6 +474,8 @@ void loginViewController::autoLoginClicked()
         m_isRemember = true;
         setCheckBox(m_remeberPasswordCheck, true);
     }
+    if (m_bAutoLogin)
+        tellOnceIfPasswordsCannotBeKept();
 }
 
 void loginViewController::remeberBtnClick()
@@ -482,6 +486,33 @@ void loginViewController::remeberBtnClick()
         m_bAutoLogin = false;
         setCheckBox(m_autoBtn, false);
     }
+    if (m_isRemember)
+        tellOnceIfPasswordsCannotBeKept();
+}
+
+void loginViewController::tellOnceIfPasswordsCannotBeKept()
+{
+    if (m_passwordsNoticeGiven || m_credentialStoreAsked)
+        return;
+    m_credentialStoreAsked = true;
+    // Whether a store answers is a call over the session bus, which may wait: on a worker.
+    const std::string account = userName()->text().toStdString();
+    auto unavailable = std::make_shared<bool>(false);
+    WorkerHandOff::run(
+        this,
+        [account, unavailable] {
+            *unavailable = CredentialStore::shared()->load(account).status == CredentialStore::Status::Unavailable;
+        },
+        [this, unavailable] {
+            m_credentialStoreAsked = false;
+            if (!*unavailable || m_passwordsNoticeGiven)
+                return;
+            m_passwordsNoticeGiven = true;
+            // A plain alert: it never takes the one alert slot from what the login road says.
+            auto* notice = new AlertView(QString(), AccountUi::text(kPasswordsNotKeptKey), nullptr, AccountUi::text("sure"));
+            notice->setTag(kPasswordsNotKeptTag);
+            notice->show();
+        });
 }
 
 void loginViewController::backgroundTap()
@@ -696,6 +727,8 @@ void loginViewController::loginNorvoAicon()
         return;
     }
     updateRememberAndAutoLoginStatusForUser(name.toStdString());
+    if (m_isRemember)
+        tellOnceIfPasswordsCannotBeKept();
     commonStartOfRoad();
     if (m_appOverlay)
         m_appOverlay->showIndicatorEx(AccountUi::overlayView(this), AccountUi::text("logintoserver"), true, this);

@@ -38,6 +38,9 @@ public:
     static constexpr int kNameFieldTag = 100;
     static constexpr int kPasswordFieldTag = 101;
     static constexpr const char* kNameHistoryFile = "UserNameData.txt";
+    // The notice that passwords cannot be remembered on this desktop (no credential store).
+    static constexpr const char* kPasswordsNotKeptKey = "passwordsNotKeptNotice";
+    static constexpr int kPasswordsNotKeptTag = 1010;
     // From the form's appearing until the web library is opened ahead on a worker.
     static constexpr std::chrono::milliseconds kWebLibraryAhead{500};
 
@@ -116,6 +119,9 @@ private:
     void showLastUser(const QString& last);
     void setupPopupTableView();
     void updateRememberAndAutoLoginStatusForUser(const std::string& name);
+    // Says once, when the user asks for a remembered password, that no credential store
+    // answers and so passwords, offline and automatic logins cannot be kept.
+    void tellOnceIfPasswordsCannotBeKept();
     void commonStartOfRoad();
     void replaceLocalLoginAlertView();
     void startSearchAircon();
@@ -147,6 +153,8 @@ private:
     std::vector<std::string> m_userInfoAry;
     // The registration screen was opened from this form while this user was the last one: a
     // return without a registration finds the form as the user left it.
+    bool m_passwordsNoticeGiven = false;
+    bool m_credentialStoreAsked = false;
     bool m_registrationOpened = false;
     std::string m_lastUserAtRegistration;
 
