@@ -130,6 +130,13 @@ void AttempMatchViewController::viewWillAppear(bool)
     m_tableView->reloadData();
 }
 
+// A group still to be made needs its name first: the keys go to the name field at once.
+void AttempMatchViewController::viewDidAppear(bool)
+{
+    if (m_bCreateGrp && m_groupName.isEmpty())
+        m_textField->becomeFirstResponder();
+}
+
 void AttempMatchViewController::backview()
 {
     if (NavigationController* navigation = navigationController())

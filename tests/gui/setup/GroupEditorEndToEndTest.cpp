@@ -419,3 +419,64 @@ TEST_F(GroupEditorTest, TheNameFieldsAreDrawnOnTheirBackdrops)
     }
 }
 
+
+// How the caret of the field being edited stands out from what it is drawn on: the contrast
+// between what the caret's place shows as the caret blinks on and off (1 while nothing blinks).
+static double caretContrast(QLineEdit* field)
+{
+    const QRectF caret = field->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+    const QRect area = QRectF(UserInput::pointIn(field, caret.topLeft()), caret.size())
+                           .toAlignedRect()
+                           .adjusted(-1, 0, 1, 0);
+    QImage first;
+    double contrast = 1;
+    (void)QTest::qWaitFor([&] {
+        const QImage now = DrawnScreen::windowPicture().copy(area);
+        if (first.isNull())
+            first = now;
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = 0; x < now.width(); ++x)
+                contrast = std::max(contrast, DrawnScreen::contrastRatio(QColor(now.pixel(x, y)), QColor(first.pixel(x, y))));
+        return contrast >= 3;
+    }, homeroad::kRoadWaitMs);
+    return contrast;
+}
+
+// The screens opened to type a name take the keys at once, with no tap into the field first,
+// and the field shows where the typing goes: its caret stands out from the dark backdrop.
+TEST_F(GroupEditorTest, TheScreensOpenedForTypingTakeTheKeysAtOnceAndShowTheirCaret)
+{
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    const std::shared_ptr<Aircon> first = manager()->airconArr().front().front();
+    const std::vector<std::tuple<const char*, std::function<ViewController*()>>> screens = {
+        {"new group", [&]() -> ViewController* { return openFromAddGroupPage(screen); }},
+        {"rename",
+         [&]() -> ViewController* {
+             auto* rename = new AirConditionerRenameViewController(app->waitOverlay());
+             rename->setAirConditioner(first);
+             showOverMenu(rename);
+             return rename;
+         }},
+        {"room name",
+         [&]() -> ViewController* {
+             auto* entry = new EditGroupViewController(text("AddNewGroupTitle"));
+             showOverMenu(entry);
+             return entry;
+         }},
+    };
+    for (const auto& [name, open] : screens) {
+        SCOPED_TRACE(name);
+        ViewController* opened = open();
+        ASSERT_TRUE(opened);
+        auto* field = opened->view()->findChild<QLineEdit*>(name == std::string("rename") ? "renameField" : "groupNameField");
+        ASSERT_TRUE(field);
+        EXPECT_TRUE(waitFor([&] { return field->hasFocus(); }, kWaitMs));
+        UserInput::keyClick(Qt::Key_A, Qt::ControlModifier);
+        UserInput::typeText("Den2");
+        EXPECT_EQ(field->text(), "Den2");
+        EXPECT_GE(caretContrast(field), 3.0);
+        saveScreenshot(app->window(), QString("setup_typing_at_once_%1").arg(QString(name).replace(' ', '_')));
+        backToMenu();
+    }
+}

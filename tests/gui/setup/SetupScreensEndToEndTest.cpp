@@ -227,10 +227,15 @@ TEST_F(SetupScreensTest, TheEntryOpenedForAUnitAvoidsTheManagersGroupNames)
     ASSERT_TRUE(logInToMenu(kAccount, kPassword));
     auto* entry = new EditGroupViewController(homeroad::text("AddNewGroupTitle"));
     entry->setViewFlag(EditGroupViewController::kSetViewGroup);
-    navigation()->pushViewController(entry, true);
-    ASSERT_TRUE(waitFor([&] { return top<EditGroupViewController>() == entry; }, kWaitMs));
+    entry->view();  // as loaded, before it shows
     EXPECT_TRUE(entry->textField()->text().isEmpty());
     EXPECT_EQ(entry->textField()->placeholderText(), homeroad::text("groupName"));
+    navigation()->pushViewController(entry, true);
+    ASSERT_TRUE(waitFor([&] { return top<EditGroupViewController>() == entry; }, kWaitMs));
+    // Shown, it takes the keys at once: the field is edited, with the hint of the rule.
+    ASSERT_TRUE(waitFor([&] { return entry->textField()->isFirstResponder(); }, kWaitMs));
+    EXPECT_TRUE(entry->textField()->text().isEmpty());
+    EXPECT_EQ(entry->textField()->placeholderText(), homeroad::text("notMoreThan5Characters"));
     NotificationRecorder reports{EditGroupViewController::kAddNewGroup};
     for (const QString& name : {QString("Living"), QString("Hall")}) {
         type(entry->textField(), name);
