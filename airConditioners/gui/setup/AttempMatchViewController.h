@@ -50,6 +50,7 @@ public:
     void deleteGroup();
     void backview();
     void textFieldTouchBack();
+    void coverTouched();
 
     bool textFieldShouldBeginEditing(TextField* field) override;
     bool textFieldShouldReturn(TextField* field) override;

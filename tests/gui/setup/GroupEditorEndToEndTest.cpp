@@ -480,3 +480,28 @@ TEST_F(GroupEditorTest, TheScreensOpenedForTypingTakeTheKeysAtOnceAndShowTheirCa
         backToMenu();
     }
 }
+
+// A name typed without the return key, then a tap on a unit: that one tap ends the typing and
+// moves the unit into the group of the typed name, which the screen then edits.
+TEST_F(GroupEditorTest, OneTapOnAUnitWhileTheNameIsTypedEndsTheTypingAndTicksIt)
+{
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    AttempMatchViewController* editor = openFromAddGroupPage(screen);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(overlayGone());
+    type(editor->textField(), "Den");
+    ASSERT_TRUE(editor->textField()->isFirstResponder());
+    TableViewCell* bedroom = editor->tableView()->cellForRowAtIndexPath({0, rowOf(editor, "A0B1C2D3E403")});
+    ASSERT_TRUE(bedroom);
+    UserInput::tap(UserInput::centerOf(bedroom));
+    EXPECT_FALSE(editor->textField()->isFirstResponder());
+    ASSERT_TRUE(waitFor([&] { return !editor->bCreateGrp(); }, kWaitMs));
+    ASSERT_TRUE(overlayGone());
+    ASSERT_EQ(requestsTo("device/change_class").size(), 1u);
+    EXPECT_EQ(requestsTo("device/change_class").front().field("mac"), "A0B1C2D3E403");
+    EXPECT_EQ(editor->groupName(), "Den");
+    EXPECT_EQ(managerUnitGroup("A0B1C2D3E403"), "Den");
+    EXPECT_TRUE(ticked(editor, rowOf(editor, "A0B1C2D3E403")));
+    EXPECT_TRUE(editor->touchBtn()->isHidden());
+}
