@@ -503,6 +503,7 @@ TEST_F(LoginScreenTest, WithoutACredentialStoreTheFormSaysOnceThatPasswordsCanno
         tap(login->view()->findChild<QWidget*>("remeberBtn"));
         ASSERT_TRUE(login->isRemember());
         typeAndLogIn("daughter", QString::fromStdString(FamilyStandin::password("daughter")));
+        ASSERT_TRUE(waitFor([&] { return onMainMenu(); }));
         drainWorkers();
         EXPECT_EQ(noticesShown(), 0);
         takeDownStack();
