@@ -391,6 +391,35 @@ TEST_F(SetupScreensTest, ThePasswordScreenHasAnEmptyTitleAndItsNextButtonKeepsIt
     }
 }
 
+// The home network's password and the new unit's name stand inside their white boxes, as on
+// the platform's boxed fields, not against the boxes' left edges.
+TEST_F(SetupScreensTest, ThePasswordsDotsAndTheNewUnitsNameStandInsideTheirBoxes)
+{
+    startModule();
+    findWifiViewController* list = openNetworkList();
+    ASSERT_TRUE(list);
+    WiFiPassViewController* screen = openPasswordScreen(list);
+    ASSERT_TRUE(screen);
+    // How far in from the field's left edge its text is drawn.
+    const auto textInset = [](QWidget* field) {
+        const QRectF box = UserInput::frameInWindow(field);
+        const QRect ink = DrawnScreen::inkBounds(box);
+        return ink.isEmpty() ? -1.0 : ink.left() - box.left();
+    };
+    type(screen->textField(), provisioning::kPassword);
+    UserInput::keyClick(Qt::Key_Return);
+    ASSERT_FALSE(screen->textField()->isFirstResponder());
+    EXPECT_GE(textInset(screen->textField()), 6);
+    saveScreenshot(app->window(), "provisioning_password_inset");
+    tap(screen->nextButton());
+    ASSERT_TRUE(waitFor([&] { return top<AtempBindViewController>() != nullptr; }, kWaitMs));
+    AtempBindViewController* form = top<AtempBindViewController>();
+    settle();
+    ASSERT_FALSE(form->nickNameField()->text().isEmpty());
+    EXPECT_GE(textInset(form->nickNameField()), 6);
+    saveScreenshot(app->window(), "provisioning_form_name_inset");
+}
+
 TEST_F(SetupScreensTest, EachUnitKindHasOneNameAndItsOwnPictureOnTheFormAndTheSettingsPage)
 {
     startModule();
