@@ -5,7 +5,8 @@
 #   1. the first-use guide, dragged through to its last page and ended there;
 #   2. a login that remembers the password;
 #   3. a switch drag on the settings screen;
-#   4. a registration of a second account, then a logout;
+#   4. a registration of a second account, begun while a name is typed on the login form, then
+#      a logout;
 #   5. a login through the name drop-down: a click on its arrow, the remembered user picked,
 #      its remembered password filled in by the app;
 #   6. the control tab: the running curve stopped from the extra functions, the group switched
@@ -336,8 +337,14 @@ shot settings_switch_dragged
 log_out 1
 shot login_after_logout
 
-# 4. A registration of a second account, which logs it in; then out again.
+# 4. A registration of a second account, which logs it in; then out again. The newcomer types a
+#    name first: while the field is edited Register stays where it stood, and one click there
+#    opens the registration.
 step "a registration"
+click "${LOGIN_NAME[@]}"
+type_text "$NEWCOMER"
+settled
+shot login_typing
 click_through "${LOGIN_REGISTER[@]}"
 settled
 shot registration

@@ -51,7 +51,7 @@ void UserManageViewController::viewDidLoad()
     m_nameStr.clear();
     View* root = view();
     AccountUi::fillBackground(root, "main_2_bg.png");
-    m_userManageTableView = new TableView(QRectF(0, 20, 320, 60), TableView::Style::Plain, root);
+    m_userManageTableView = new TableView(QRectF(0, 20, 320, kRowHeight), TableView::Style::Plain, root);
     m_userManageTableView->setObjectName("userManageTableView");
     m_userManageTableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     m_userManageTableView->setBackgroundView(new ImageView(Image::named("main_2_bg.png")));
@@ -70,7 +70,7 @@ void UserManageViewController::viewDidLoad()
 
 void UserManageViewController::viewWillAppear(bool)
 {
-    m_userManageTableView->reloadData();
+    reloadTable();
     g_deleteOffered = true;
     Button* back = AccountUi::makeBackButton([this] { backview(); });
     navigationItem()->setLeftBarButtonItems({BarButtonItem::fixedSpace(-10), BarButtonItem::withCustomView(back)});
@@ -129,7 +129,7 @@ void UserManageViewController::detailsLoaded(const QString& name, bool hasUser)
         m_changeObserver = NotificationCenter::defaultCenter().addObserver(kChangeInfo, this, [self](const Notification&) {
             MainQueue::async([self] {
                 if (self)
-                    self->m_userManageTableView->reloadData();
+                    self->reloadTable();
             });
         });
     }
@@ -138,9 +138,16 @@ void UserManageViewController::detailsLoaded(const QString& name, bool hasUser)
     m_tipLab->setShadowColor(AccountUi::grey(30));
     m_tipLab->setShadowOffset(QPointF(0, 2));
     m_tipLab->setText(AccountUi::text("PleaseGoToNorvoWebHost"));
-    m_userManageTableView->reloadData();
+    reloadTable();
     if (m_appOverlay)
         m_appOverlay->hideIndicator(AccountUi::overlayView(this));
+}
+
+void UserManageViewController::reloadTable()
+{
+    m_userManageTableView->reloadData();
+    const QRectF frame = m_userManageTableView->frame();
+    m_userManageTableView->setFrame(QRectF(frame.topLeft(), QSizeF(frame.width(), kRowHeight * numberOfRowsInSection(m_userManageTableView, 0))));
 }
 
 int UserManageViewController::numberOfRowsInSection(TableView*, int)
@@ -191,7 +198,7 @@ void UserManageViewController::alertViewDidDismissWithButtonIndex(AlertView* ale
     if (buttonIndex != 1)
         return;
     g_rowTitles.clear();
-    m_userManageTableView->reloadData();
+    reloadTable();
     g_deleteOffered = false;
     m_cancelBtn->setTitle(AccountUi::text("Back"));
 }

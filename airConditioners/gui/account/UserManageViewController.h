@@ -43,7 +43,7 @@ public:
 
     int numberOfRowsInSection(TableView*, int) override;
     TableViewCell* cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
-    double heightForRowAtIndexPath(TableView*, const IndexPath&) override { return 50; }
+    double heightForRowAtIndexPath(TableView*, const IndexPath&) override { return kRowHeight; }
     void didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
     void alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex) override;
 
@@ -56,6 +56,11 @@ protected:
 private:
     void getUserInfo();
     void detailsLoaded(const QString& name, bool hasUser);
+    // Reloads the table and makes it as tall as its rows: no empty band of the table's own
+    // background stays under the name row, nor in place of it once the page is cleared.
+    void reloadTable();
+
+    static constexpr double kRowHeight = 50;
 
     QPointer<WaitOverlay> m_appOverlay;
     QString m_nameStr;

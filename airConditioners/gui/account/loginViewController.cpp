@@ -5,6 +5,7 @@
 #include "LoginRoadHandOver.h"
 #include "registViewController.h"
 
+#include "kit/AlertView.h"
 #include "kit/Button.h"
 #include "kit/Fonts.h"
 #include "kit/ImageView.h"
@@ -13,6 +14,7 @@
 #include "kit/NavigationItem.h"
 #include "kit/Screen.h"
 #include "kit/SwipeGestureRecognizer.h"
+#include "kit/TapGestureRecognizer.h"
 #include "kit/TableViewCell.h"
 #include "shell/CustomiseTableviewCell.h"
 #include "shell/TextButton.h"
@@ -22,6 +24,7 @@
 #include "network/CurlLibrary.h"
 #include "network/User.h"
 #include "network/userLoginDelegate.h"
+#include "storage/CredentialStore.h"
 #include "storage/UserTable.h"
 #include "util/AppPaths.h"
 #include "util/AppState.h"
@@ -163,6 +166,10 @@ void loginViewController::viewDidLoad()
 
     m_containerView = new View(root->bounds(), root);
     m_containerView->setObjectName("containerView");
+    // Under everything of the form: a tap on the page around the form ends the editing.
+    auto* pageAround = new View(m_containerView->bounds(), m_containerView);
+    pageAround->setObjectName("pageAroundTheForm");
+    pageAround->addGestureRecognizer(new TapGestureRecognizer([this](GestureRecognizer*) { bgButtonAction(); }));
     auto* logo = new ImageView(Image::named("login_logo"), m_containerView);
     logo->setObjectName("loginLogo");
     logo->setFrame(QRectF(85, 40, 150, 80));
@@ -196,9 +203,7 @@ void loginViewController::viewDidLoad()
     m_tipsForRegistLabel->setNumberOfLines(2);
     m_tipsForRegistLabel->setFont(Fonts::systemFont(13));
     m_tipsForRegistLabel->setTextColor(AccountUi::grey(200));
-    m_RegistButton = new View(QRectF(200, 12, 100, 34), m_containBtnView);
-    m_RegistButton->setObjectName("RegistButton");
-    m_registBtn = new Button(m_RegistButton->bounds(), m_RegistButton);
+    m_registBtn = new Button(QRectF(200, 12, 100, 34), m_containBtnView);
     m_registBtn->setObjectName("registBtn");
     m_registBtn->addTarget(Control::TouchUpInside, [this](Control*) { registerOnNorvoZEK(); });
     // The help title is one short word in every language; the forgotten-password question
@@ -469,6 +474,8 @@ void loginViewController::autoLoginClicked()
         m_isRemember = true;
         setCheckBox(m_remeberPasswordCheck, true);
     }
+    if (m_bAutoLogin)
+        tellOnceIfPasswordsCannotBeKept();
 }
 
 void loginViewController::remeberBtnClick()
@@ -479,6 +486,33 @@ void loginViewController::remeberBtnClick()
         m_bAutoLogin = false;
         setCheckBox(m_autoBtn, false);
     }
+    if (m_isRemember)
+        tellOnceIfPasswordsCannotBeKept();
+}
+
+void loginViewController::tellOnceIfPasswordsCannotBeKept()
+{
+    if (m_passwordsNoticeGiven || m_credentialStoreAsked)
+        return;
+    m_credentialStoreAsked = true;
+    // Whether a store answers is a call over the session bus, which may wait: on a worker.
+    const std::string account = userName()->text().toStdString();
+    auto unavailable = std::make_shared<bool>(false);
+    WorkerHandOff::run(
+        this,
+        [account, unavailable] {
+            *unavailable = CredentialStore::shared()->load(account).status == CredentialStore::Status::Unavailable;
+        },
+        [this, unavailable] {
+            m_credentialStoreAsked = false;
+            if (!*unavailable || m_passwordsNoticeGiven)
+                return;
+            m_passwordsNoticeGiven = true;
+            // A plain alert: it never takes the one alert slot from what the login road says.
+            auto* notice = new AlertView(QString(), AccountUi::text(kPasswordsNotKeptKey), nullptr, AccountUi::text("sure"));
+            notice->setTag(kPasswordsNotKeptTag);
+            notice->show();
+        });
 }
 
 void loginViewController::backgroundTap()
@@ -486,6 +520,8 @@ void loginViewController::backgroundTap()
     userName()->resignFirstResponder();
     userPwd()->resignFirstResponder();
 }
+
+void loginViewController::bgButtonAction() { hideKeyboard(); }
 
 bool loginViewController::textFieldShouldBeginEditing(TextField*)
 {
@@ -513,12 +549,11 @@ void loginViewController::raiseForm()
     const double formLift = tall ? kFormLiftTall : kFormLift;
     const double lift = tall ? kViewsLiftTall : kViewsLift;
     View::setViewHidden(m_tipsForRegistLabel, true);
-    View::setViewHidden(m_RegistButton, true);
     View::setViewHidden(m_useForHelpButton, true);
-    // The keyboard's bar takes the bottom of the screen while the form is edited; the panel
-    // goes with its buttons rather than staying as an empty band above the bar.
+    // No keyboard covers the panel here, only the keyboard's bar over its lower row. The panel's
+    // picture and that row go; Register stays where it was, within reach of someone typing.
     View::setViewHidden(m_forgetPwdButton, true);
-    View::setViewHidden(m_containBtnView, true);
+    View::setViewHidden(m_tabBarImageView, true);
     m_loginTableView->setFrame(m_loginTableView->frame().translated(0, -formLift));
     for (QWidget* moved : std::initializer_list<QWidget*>{m_loginButton, m_remeberPasswordCheck, m_autoBtn,
                                                           m_remeberBtn, m_autoLoginBtn})
@@ -534,10 +569,9 @@ void loginViewController::lowerForm()
     const double formLift = tall ? kFormLiftTall : kFormLift;
     const double lift = tall ? kViewsLiftTall : kViewsLift;
     View::setViewHidden(m_tipsForRegistLabel, false);
-    View::setViewHidden(m_RegistButton, false);
     View::setViewHidden(m_useForHelpButton, false);
     View::setViewHidden(m_forgetPwdButton, false);
-    View::setViewHidden(m_containBtnView, false);
+    View::setViewHidden(m_tabBarImageView, false);
     m_loginTableView->setFrame(m_loginTableView->frame().translated(0, formLift));
     for (QWidget* moved : std::initializer_list<QWidget*>{m_loginButton, m_remeberPasswordCheck, m_autoBtn,
                                                           m_remeberBtn, m_autoLoginBtn})
@@ -632,6 +666,9 @@ void loginViewController::didSelectRowAtIndexPath(TableView* tableView, const In
 
 void loginViewController::registerOnNorvoZEK()
 {
+    // Register may be tapped while a field is edited: the form comes back down under the
+    // registration screen, as it is found on the way back.
+    hideKeyboard();
     auto* screen = new registViewController(m_appOverlay);
     screen->setCopiedLoginUserName(userName()->text());
     m_registrationOpened = true;
@@ -690,6 +727,8 @@ void loginViewController::loginNorvoAicon()
         return;
     }
     updateRememberAndAutoLoginStatusForUser(name.toStdString());
+    if (m_isRemember)
+        tellOnceIfPasswordsCannotBeKept();
     commonStartOfRoad();
     if (m_appOverlay)
         m_appOverlay->showIndicatorEx(AccountUi::overlayView(this), AccountUi::text("logintoserver"), true, this);

@@ -38,6 +38,9 @@ public:
     static constexpr int kNameFieldTag = 100;
     static constexpr int kPasswordFieldTag = 101;
     static constexpr const char* kNameHistoryFile = "UserNameData.txt";
+    // The notice that passwords cannot be remembered on this desktop (no credential store).
+    static constexpr const char* kPasswordsNotKeptKey = "passwordsNotKeptNotice";
+    static constexpr int kPasswordsNotKeptTag = 1010;
     // From the form's appearing until the web library is opened ahead on a worker.
     static constexpr std::chrono::milliseconds kWebLibraryAhead{500};
 
@@ -58,6 +61,7 @@ public:
     void remeberBtnClick();
     void autoLoginClicked();
     void backgroundTap();
+    void bgButtonAction();
     void showLoginedUserName();
     void hideKeyboard();
 
@@ -115,6 +119,9 @@ private:
     void showLastUser(const QString& last);
     void setupPopupTableView();
     void updateRememberAndAutoLoginStatusForUser(const std::string& name);
+    // Says once, when the user asks for a remembered password, that no credential store
+    // answers and so passwords, offline and automatic logins cannot be kept.
+    void tellOnceIfPasswordsCannotBeKept();
     void commonStartOfRoad();
     void replaceLocalLoginAlertView();
     void startSearchAircon();
@@ -146,6 +153,8 @@ private:
     std::vector<std::string> m_userInfoAry;
     // The registration screen was opened from this form while this user was the last one: a
     // return without a registration finds the form as the user left it.
+    bool m_passwordsNoticeGiven = false;
+    bool m_credentialStoreAsked = false;
     bool m_registrationOpened = false;
     std::string m_lastUserAtRegistration;
 
@@ -153,7 +162,6 @@ private:
     TableView* m_loginTableView = nullptr;
     Button* m_loginButton = nullptr;
     Button* m_registBtn = nullptr;
-    View* m_RegistButton = nullptr;
     Label* m_tipsForRegistLabel = nullptr;
     Button* m_useForHelpButton = nullptr;
     Button* m_forgetPwdButton = nullptr;

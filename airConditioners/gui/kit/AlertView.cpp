@@ -57,7 +57,7 @@ public:
     Presentation(const QString& title, const QString& message, const QStringList& buttons, int cancelIndex,
                  std::function<void(int)> pressed, const QColor& boxColor = QColor(248, 248, 248),
                  Qt::Alignment messageAlignment = Qt::AlignHCenter)
-        : m_boxColor(boxColor)
+        : m_boxColor(boxColor), m_cancelIndex(cancelIndex)
     {
         setObjectName("alertView");
         // Over the whole window, as the phone stands now.
@@ -146,10 +146,14 @@ public:
         }
         const double top = m_box.bottom() - m_buttonsHeight;
         for (int i = 0; i < m_buttons.size(); ++i) {
-            if (m_sideBySide)
+            if (m_sideBySide) {
                 m_buttons[i]->setFrame(QRectF(m_box.left() + i * kBoxWidth / 2, top, kBoxWidth / 2, kButtonHeight));
-            else
-                m_buttons[i]->setFrame(QRectF(m_box.left(), top + i * kButtonHeight, kBoxWidth, kButtonHeight));
+                continue;
+            }
+            // Stacked, the cancel button takes the last row, as on the platform; the others keep
+            // their order above it.
+            const int row = i == m_cancelIndex ? int(m_buttons.size()) - 1 : (m_cancelIndex >= 0 && i > m_cancelIndex ? i - 1 : i);
+            m_buttons[i]->setFrame(QRectF(m_box.left(), top + row * kButtonHeight, kBoxWidth, kButtonHeight));
         }
         update();
     }
@@ -236,6 +240,7 @@ private:
     }
 
     QColor m_boxColor;
+    int m_cancelIndex = -1;
     Label* m_title = nullptr;
     Label* m_message = nullptr;
     ScrollView* m_textScroll = nullptr;

@@ -39,6 +39,12 @@ void AirConditionerRenameViewController::viewDidLoad()
         m_textField->setText(QString::fromStdString(m_airConditioner->nickname()));
 }
 
+// The screen is there to type a name: the keys go to the field at once.
+void AirConditionerRenameViewController::viewDidAppear(bool)
+{
+    m_textField->becomeFirstResponder();
+}
+
 void AirConditionerRenameViewController::initNavigationBar()
 {
     SetupUi::setTitle(this, SetupUi::text("acEditor"));

@@ -184,6 +184,7 @@ void AtempBindViewController::viewDidLoad()
 
     m_textField = new TextField(kNickNameField, root);
     m_textField->setObjectName("nickNameField");
+    SetupUi::insetTextInItsBox(m_textField);
     m_textField->setDelegate(this);
     m_textField->setText(kindText(m_kind, "NorvoACNameForBind", "PurifierBindName", "DACBindName"));
     QPalette palette = m_textField->palette();

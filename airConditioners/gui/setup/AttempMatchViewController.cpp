@@ -132,6 +132,13 @@ void AttempMatchViewController::viewWillAppear(bool)
     m_tableView->reloadData();
 }
 
+// A group still to be made needs its name first: the keys go to the name field at once.
+void AttempMatchViewController::viewDidAppear(bool)
+{
+    if (m_bCreateGrp && m_groupName.isEmpty())
+        m_textField->becomeFirstResponder();
+}
+
 void AttempMatchViewController::backview()
 {
     if (NavigationController* navigation = navigationController())
@@ -239,7 +246,7 @@ bool AttempMatchViewController::textFieldShouldBeginEditing(TextField* field)
     if (!m_touchBtn) {
         m_touchBtn = new Button(kCoverButton, view());
         m_touchBtn->setObjectName("touchBtn");
-        m_touchBtn->addTarget(Control::TouchDown, [this](Control*) { textFieldTouchBack(); });
+        m_touchBtn->addTarget(Control::TouchDown, [this](Control*) { coverTouched(); });
     }
     m_touchBtn->setHidden(false);
     m_touchBtn->raise();
@@ -271,6 +278,25 @@ bool AttempMatchViewController::textFieldShouldReturn(TextField* field)
     if (nameTaken)
         showGroupName();
     return true;
+}
+
+// The cover lies over the whole screen while the name is edited. A touch on a unit's row is the
+// tap on that row, which ends the editing itself and takes the typed name, so one tap both
+// ends the typing and moves the unit; anywhere else the touch only ends the editing.
+void AttempMatchViewController::coverTouched()
+{
+    const QPointF touched = m_touchBtn->mapToGlobal(m_touchBtn->touchLocation());
+    const bool onTable = m_tableView->rect().contains(m_tableView->mapFromGlobal(touched).toPoint());
+    for (TableViewCell* cell : onTable ? m_tableView->visibleCells() : std::vector<TableViewCell*>{}) {
+        if (!cell->isVisible() || !cell->rect().contains(cell->mapFromGlobal(touched).toPoint()))
+            continue;
+        if (const std::optional<IndexPath> row = m_tableView->indexPathForCell(cell)) {
+            m_touchBtn->setHidden(true);
+            m_tableView->tapRowAtIndexPath(*row);
+            return;
+        }
+    }
+    textFieldTouchBack();
 }
 
 void AttempMatchViewController::textFieldTouchBack()

@@ -50,6 +50,7 @@ public:
     void deleteGroup();
     void backview();
     void textFieldTouchBack();
+    void coverTouched();
 
     bool textFieldShouldBeginEditing(TextField* field) override;
     bool textFieldShouldReturn(TextField* field) override;
@@ -62,6 +63,7 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
 
 private:
     QString enteredName() const;

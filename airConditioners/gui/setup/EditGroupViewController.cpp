@@ -71,6 +71,12 @@ void EditGroupViewController::viewDidLoad()
     }
 }
 
+// The screen is there to type a name: the keys go to the field at once.
+void EditGroupViewController::viewDidAppear(bool)
+{
+    m_textField->becomeFirstResponder();
+}
+
 void EditGroupViewController::setClearControlsHidden(bool hidden)
 {
     m_img->setHidden(hidden);

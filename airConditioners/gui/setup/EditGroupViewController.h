@@ -39,6 +39,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
 
 private:
     bool changeGroupNameToSever(const QString& name);

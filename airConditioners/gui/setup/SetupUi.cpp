@@ -55,6 +55,14 @@ void setFieldOnBackdrop(TextField* field)
     field->setPalette(palette);
 }
 
+void insetTextInItsBox(TextField* field)
+{
+    // The line edit keeps 2 points of its own on each side.
+    constexpr int kBoxedTextInset = 7;
+    constexpr int kLineEditMargin = 2;
+    field->setTextMargins(kBoxedTextInset - kLineEditMargin, 0, kBoxedTextInset - kLineEditMargin, 0);
+}
+
 Button* setBackButton(ViewController* screen, const char* key, std::function<void()> action)
 {
     Button* back = Button::createButtonOfBackType(text(key), kBarButtonFontSize);

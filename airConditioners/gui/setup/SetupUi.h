@@ -28,6 +28,9 @@ void setRowBackground(TableViewCell* cell, const QString& normal, const QString&
 void fillPageBackground(View* root);
 // An entry drawn straight on its dark backdrop picture: no box of its own, light text.
 void setFieldOnBackdrop(TextField* field);
+// A field drawn as a white box of its own: its text stands inside the box as on the platform's
+// boxed fields, not against its left edge.
+void insetTextInItsBox(TextField* field);
 // "cell_up", "cell_mid" or "cell_down" by the row's place in a list of count rows.
 QString positionPicture(int row, int count);
 

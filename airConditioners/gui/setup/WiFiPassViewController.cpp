@@ -72,6 +72,7 @@ void WiFiPassViewController::viewDidLoad()
     m_textField = new TextField(passwordRow.marginsRemoved(kPasswordFieldInsets), root);
     m_textField->setObjectName("passwordField");
     m_textField->setSecureTextEntry(true);
+    SetupUi::insetTextInItsBox(m_textField);
     m_textField->setDelegate(this);
     SetupUi::setRectButton(this, true, "cancel", [this] { cancel(); });
     m_nextButton = new Button(kNextButton, root);

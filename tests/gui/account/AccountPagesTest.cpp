@@ -14,6 +14,7 @@
 #include "util/LocalizedStrings.h"
 #include "util/MainQueue.h"
 
+#include "DrawnScreen.h"
 #include "UserInput.h"
 #include "ReplyGate.h"
 
@@ -79,6 +80,39 @@ TEST_F(AccountPagesTest, AccountPageShowsTheNameAndItsButtonOnlyClearsThePage)
     EXPECT_TRUE(env.accounts.account("mother"));
     tap(page->cancelBtn());
     EXPECT_NE(navigation->topViewController(), page.data());
+}
+
+// Under the name row, and where it was once the page is cleared, the page shows as it does
+// beside the list: no band of the list's own background.
+TEST_F(AccountPagesTest, AccountPageShowsNoBandUnderItsNameRow)
+{
+    ASSERT_TRUE(loginAs(FamilyStandin::kMaster));
+    auto* page = pushOnStack(new UserManageViewController(&overlay));
+    ASSERT_TRUE(waitFor([&] { return !overlayShown(); }));
+    ASSERT_TRUE(overlayGone());
+    TableViewCell* row = page->userManageTableView()->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(row);
+    const QRectF rowArea = UserInput::frameInWindow(row);
+    // The page's own colour at that height, left of the list, against what the list's place shows.
+    const auto differenceFromPage = [](double y) {
+        const QColor page = DrawnScreen::colourAt({4, y});
+        int most = 0;
+        for (double x : {40.0, 160.0, 280.0}) {
+            const QColor shown = DrawnScreen::colourAt({x, y});
+            most = std::max({most, std::abs(shown.red() - page.red()), std::abs(shown.green() - page.green()),
+                             std::abs(shown.blue() - page.blue())});
+        }
+        return most;
+    };
+    for (double below = 1; below <= 12; ++below)
+        EXPECT_LE(differenceFromPage(rowArea.bottom() + below), 1) << below << " points under the row";
+    saveScreenshot(Window::mainWindow(), "account_page_name_row");
+
+    tap(page->cancelBtn());
+    pressAlertButton(1);
+    ASSERT_EQ(page->userManageTableView()->numberOfRowsInSection(0), 0);
+    for (double y : {rowArea.top() + 5, rowArea.center().y(), rowArea.bottom() - 5})
+        EXPECT_LE(differenceFromPage(y), 1) << "where the row was, at " << y;
 }
 
 TEST_F(AccountPagesTest, AccountPageClearedWhileItsDetailsWereAskedForStaysCleared)

@@ -20,7 +20,9 @@
 #include "storage/UserTable.h"
 #include "util/AppPaths.h"
 #include "util/AppState.h"
+#include "util/GlobalQueue.h"
 #include "util/LocalizedStrings.h"
+#include "util/MainQueue.h"
 
 #include <QFontInfo>
 #include <QToolButton>
@@ -395,6 +397,142 @@ TEST_F(LoginScreenTest, EditingRaisesTheFormAndHideKeyboardLowersIt)
     EXPECT_EQ(button("loginButton")->frame(), loginButton);
     EXPECT_FALSE(View::isHiddenView(button("useForHelpButton")));
     EXPECT_TRUE(button("pressHere")->isVisible());
+}
+
+// Someone who starts typing a name and then wants to register finds Register where it stood,
+// drawn whole above the keyboard's bar, and a tap there opens the registration screen with the
+// name typed so far; the form is back down on the way back. Every text of the raised form fits.
+TEST_F(LoginScreenTest, RegisterStaysWithinReachWhileANameIsTyped)
+{
+    QRectF registAtRest;
+    EXPECT_TRUE(textFitsInAllLanguages(
+        [&] {
+            showLogin();
+            registAtRest = UserInput::frameInWindow(button("registBtn"));
+            tap(login->userName());
+            UserInput::typeText("newcomer");
+            EXPECT_TRUE(login->userName()->isFirstResponder());
+            EXPECT_TRUE(login->isFormRaised());
+            Button* regist = button("registBtn");
+            const QRectF registArea = UserInput::frameInWindow(regist);
+            const QRectF keyboardBar = UserInput::frameInWindow(login->view()->findChild<QWidget*>("keyboardAccessoryBar"));
+            EXPECT_EQ(registArea, registAtRest);
+            EXPECT_FALSE(registArea.intersects(keyboardBar));
+            EXPECT_TRUE(UserInput::isReachable(regist));
+            EXPECT_GT(DrawnScreen::inkPixels(registArea), 20);  // the picture and its title
+            return login->view();
+        },
+        [&] { takeDownStack(); }, "account_login_typing"));
+
+    showLogin();
+    tap(login->userName());
+    UserInput::typeText("newcomer");
+    ASSERT_TRUE(login->isFormRaised());
+    UserInput::tap(registAtRest.center());
+    auto* regist = qobject_cast<registViewController*>(navigation->topViewController());
+    ASSERT_TRUE(regist);
+    EXPECT_EQ(regist->userName()->text(), "newcomer");
+    tap(regist->view()->findChild<Button*>("logonBtn"));
+    ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == login.data(); }));
+    EXPECT_FALSE(login->isFormRaised());
+    EXPECT_FALSE(login->userName()->isFirstResponder());
+    EXPECT_TRUE(button("useForHelpButton")->isVisible());
+    EXPECT_EQ(login->userName()->text(), "newcomer");
+}
+
+// A tap on the page around the form, where nothing else is, ends the editing and brings the
+// form and its panel back down.
+TEST_F(LoginScreenTest, ATapOnThePageAroundTheFormEndsTheEditing)
+{
+    showLogin();
+    tap(login->userPwd());
+    UserInput::typeText("secret12");
+    ASSERT_TRUE(login->isFormRaised());
+    ASSERT_TRUE(View::isHiddenView(button("useForHelpButton")));
+    // Between the logo and the form's rows.
+    UserInput::tap(UserInput::pointIn(login->view(), {160, 135}));
+    EXPECT_FALSE(login->isFormRaised());
+    EXPECT_FALSE(login->userPwd()->isFirstResponder());
+    EXPECT_EQ(login->userPwd()->text(), "secret12");
+    EXPECT_TRUE(button("useForHelpButton")->isVisible());
+    EXPECT_TRUE(button("pressHere")->isVisible());
+    EXPECT_TRUE(login->view()->findChild<QWidget*>("keyboardAccessoryBar")->isHidden());
+}
+
+// Without a credential store, asking to remember a password (its box, or the automatic login
+// that ticks it) or logging in with it ticked says once that passwords, offline and automatic
+// logins cannot be kept here; with a store, nothing is said.
+TEST_F(LoginScreenTest, WithoutACredentialStoreTheFormSaysOnceThatPasswordsCannotBeKept)
+{
+    const QString notice = text(loginViewController::kPasswordsNotKeptKey);
+    ASSERT_FALSE(notice.isEmpty());
+    ASSERT_NE(notice, QString(loginViewController::kPasswordsNotKeptKey));
+    // Runs what the screen handed to workers, and their answers on the main thread.
+    const auto drainWorkers = [&] {
+        GlobalQueue::shutdown();
+        auto answered = std::make_shared<bool>(false);
+        MainQueue::async([answered] { *answered = true; });
+        ASSERT_TRUE(waitFor([&] { return *answered; }));
+    };
+    const auto noticesShown = [&] {
+        int count = 0;
+        for (const AlertView* alert : AlertView::visibleAlerts())
+            count += alert->message() == notice;
+        return count;
+    };
+    struct Case {
+        bool storeAnswers;
+        const char* firstAsk;  // the label tapped first
+    };
+    for (const Case& c : {Case{false, "remeberBtn"}, Case{false, "autoLoginBtn"}, Case{true, "remeberBtn"}}) {
+        SCOPED_TRACE(std::string(c.storeAnswers ? "store" : "no store") + ", " + c.firstAsk);
+        env.credentials->setAvailable(c.storeAnswers);
+        showLogin();
+        ASSERT_TRUE(UserInput::waitUntilReachable(login->view()->findChild<QWidget*>(c.firstAsk)));
+        if (login->isRemember())  // the account the last case logged in with shows ticked
+            tap(login->view()->findChild<QWidget*>("remeberBtn"));
+        ASSERT_FALSE(login->isRemember());
+        tap(login->view()->findChild<QWidget*>(c.firstAsk));
+        ASSERT_TRUE(login->isRemember());
+        if (!c.storeAnswers) {
+            ASSERT_TRUE(waitFor([&] { return noticesShown() == 1; })) << alertMessage().toStdString();
+            pressAlertButton(0);
+        }
+        // Asked again, and a login with the box ticked: nothing more is said.
+        tap(login->view()->findChild<QWidget*>("remeberBtn"));
+        tap(login->view()->findChild<QWidget*>("remeberBtn"));
+        ASSERT_TRUE(login->isRemember());
+        typeAndLogIn("daughter", QString::fromStdString(FamilyStandin::password("daughter")));
+        ASSERT_TRUE(waitFor([&] { return onMainMenu(); }));
+        drainWorkers();
+        EXPECT_EQ(noticesShown(), 0);
+        takeDownStack();
+    }
+
+    // An account remembered before the store went: its box is ticked, the login says it.
+    env.credentials->setAvailable(true);
+    UserTable::UpdateUserInfo("Carol", FamilyStandin::form("Carol"), "1", true, true, false);
+    env.credentials->setAvailable(false);
+    showLogin();
+    ASSERT_EQ(login->userName()->text(), "Carol");
+    ASSERT_TRUE(login->isRemember());
+    typeInto(login->userPwd(), "carols-password");
+    tap(button("loginButton"));
+    EXPECT_TRUE(waitFor([&] { return noticesShown() == 1; }));
+}
+
+// The notice reads whole in every language.
+TEST_F(LoginScreenTest, TheNoticeThatPasswordsCannotBeKeptFitsInEveryLanguage)
+{
+    env.credentials->setAvailable(false);
+    EXPECT_TRUE(textFitsInAllLanguages(
+        [&]() -> QWidget* {
+            showLogin();
+            tap(login->view()->findChild<QWidget*>("remeberBtn"));
+            EXPECT_TRUE(waitFor([&] { return AlertView::visibleAlerts().size() == 1; }));
+            return Window::mainWindow();
+        },
+        [&] { takeDownStack(); }, "account_login_passwords_not_kept"));
 }
 
 // A password of eight characters shows all its dots beside its caption in every language:

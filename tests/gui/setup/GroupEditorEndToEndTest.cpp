@@ -421,3 +421,89 @@ TEST_F(GroupEditorTest, TheNameFieldsAreDrawnOnTheirBackdrops)
     }
 }
 
+
+// How the caret of the field being edited stands out from what it is drawn on: the contrast
+// between what the caret's place shows as the caret blinks on and off (1 while nothing blinks).
+static double caretContrast(QLineEdit* field)
+{
+    const QRectF caret = field->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+    const QRect area = QRectF(UserInput::pointIn(field, caret.topLeft()), caret.size())
+                           .toAlignedRect()
+                           .adjusted(-1, 0, 1, 0);
+    QImage first;
+    double contrast = 1;
+    (void)QTest::qWaitFor([&] {
+        const QImage now = DrawnScreen::windowPicture().copy(area);
+        if (first.isNull())
+            first = now;
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = 0; x < now.width(); ++x)
+                contrast = std::max(contrast, DrawnScreen::contrastRatio(QColor(now.pixel(x, y)), QColor(first.pixel(x, y))));
+        return contrast >= 3;
+    }, homeroad::kRoadWaitMs);
+    return contrast;
+}
+
+// The screens opened to type a name take the keys at once, with no tap into the field first,
+// and the field shows where the typing goes: its caret stands out from the dark backdrop.
+TEST_F(GroupEditorTest, TheScreensOpenedForTypingTakeTheKeysAtOnceAndShowTheirCaret)
+{
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    const std::shared_ptr<Aircon> first = manager()->airconArr().front().front();
+    const std::vector<std::tuple<const char*, std::function<ViewController*()>>> screens = {
+        {"new group", [&]() -> ViewController* { return openFromAddGroupPage(screen); }},
+        {"rename",
+         [&]() -> ViewController* {
+             auto* rename = new AirConditionerRenameViewController(app->waitOverlay());
+             rename->setAirConditioner(first);
+             showOverMenu(rename);
+             return rename;
+         }},
+        {"room name",
+         [&]() -> ViewController* {
+             auto* entry = new EditGroupViewController(text("AddNewGroupTitle"));
+             showOverMenu(entry);
+             return entry;
+         }},
+    };
+    for (const auto& [name, open] : screens) {
+        SCOPED_TRACE(name);
+        ViewController* opened = open();
+        ASSERT_TRUE(opened);
+        auto* field = opened->view()->findChild<QLineEdit*>(name == std::string("rename") ? "renameField" : "groupNameField");
+        ASSERT_TRUE(field);
+        EXPECT_TRUE(waitFor([&] { return field->hasFocus(); }, kWaitMs));
+        UserInput::keyClick(Qt::Key_A, Qt::ControlModifier);
+        UserInput::typeText("Den2");
+        EXPECT_EQ(field->text(), "Den2");
+        EXPECT_GE(caretContrast(field), 3.0);
+        saveScreenshot(app->window(), QString("setup_typing_at_once_%1").arg(QString(name).replace(' ', '_')));
+        backToMenu();
+    }
+}
+
+// A name typed without the return key, then a tap on a unit: that one tap ends the typing and
+// moves the unit into the group of the typed name, which the screen then edits.
+TEST_F(GroupEditorTest, OneTapOnAUnitWhileTheNameIsTypedEndsTheTypingAndTicksIt)
+{
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    AttempMatchViewController* editor = openFromAddGroupPage(screen);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(overlayGone());
+    type(editor->textField(), "Den");
+    ASSERT_TRUE(editor->textField()->isFirstResponder());
+    TableViewCell* bedroom = editor->tableView()->cellForRowAtIndexPath({0, rowOf(editor, "A0B1C2D3E403")});
+    ASSERT_TRUE(bedroom);
+    UserInput::tap(UserInput::centerOf(bedroom));
+    EXPECT_FALSE(editor->textField()->isFirstResponder());
+    ASSERT_TRUE(waitFor([&] { return !editor->bCreateGrp(); }, kWaitMs));
+    ASSERT_TRUE(overlayGone());
+    ASSERT_EQ(requestsTo("device/change_class").size(), 1u);
+    EXPECT_EQ(requestsTo("device/change_class").front().field("mac"), "A0B1C2D3E403");
+    EXPECT_EQ(editor->groupName(), "Den");
+    EXPECT_EQ(managerUnitGroup("A0B1C2D3E403"), "Den");
+    EXPECT_TRUE(ticked(editor, rowOf(editor, "A0B1C2D3E403")));
+    EXPECT_TRUE(editor->touchBtn()->isHidden());
+}

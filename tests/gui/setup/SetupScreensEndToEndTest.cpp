@@ -227,10 +227,15 @@ TEST_F(SetupScreensTest, TheEntryOpenedForAUnitAvoidsTheManagersGroupNames)
     ASSERT_TRUE(logInToMenu(kAccount, kPassword));
     auto* entry = new EditGroupViewController(homeroad::text("AddNewGroupTitle"));
     entry->setViewFlag(EditGroupViewController::kSetViewGroup);
-    navigation()->pushViewController(entry, true);
-    ASSERT_TRUE(waitFor([&] { return top<EditGroupViewController>() == entry; }, kWaitMs));
+    entry->view();  // as loaded, before it shows
     EXPECT_TRUE(entry->textField()->text().isEmpty());
     EXPECT_EQ(entry->textField()->placeholderText(), homeroad::text("groupName"));
+    navigation()->pushViewController(entry, true);
+    ASSERT_TRUE(waitFor([&] { return top<EditGroupViewController>() == entry; }, kWaitMs));
+    // Shown, it takes the keys at once: the field is edited, with the hint of the rule.
+    ASSERT_TRUE(waitFor([&] { return entry->textField()->isFirstResponder(); }, kWaitMs));
+    EXPECT_TRUE(entry->textField()->text().isEmpty());
+    EXPECT_EQ(entry->textField()->placeholderText(), homeroad::text("notMoreThan5Characters"));
     NotificationRecorder reports{EditGroupViewController::kAddNewGroup};
     for (const QString& name : {QString("Living"), QString("Hall")}) {
         type(entry->textField(), name);
@@ -384,6 +389,35 @@ TEST_F(SetupScreensTest, ThePasswordScreenHasAnEmptyTitleAndItsNextButtonKeepsIt
         const QColor seen = DrawnScreen::colourAt(button.topLeft() + QPointF(x, 3));
         EXPECT_GT(seen.blue() - seen.red(), 60) << x << " " << seen.name().toStdString();
     }
+}
+
+// The home network's password and the new unit's name stand inside their white boxes, as on
+// the platform's boxed fields, not against the boxes' left edges.
+TEST_F(SetupScreensTest, ThePasswordsDotsAndTheNewUnitsNameStandInsideTheirBoxes)
+{
+    startModule();
+    findWifiViewController* list = openNetworkList();
+    ASSERT_TRUE(list);
+    WiFiPassViewController* screen = openPasswordScreen(list);
+    ASSERT_TRUE(screen);
+    // How far in from the field's left edge its text is drawn.
+    const auto textInset = [](QWidget* field) {
+        const QRectF box = UserInput::frameInWindow(field);
+        const QRect ink = DrawnScreen::inkBounds(box);
+        return ink.isEmpty() ? -1.0 : ink.left() - box.left();
+    };
+    type(screen->textField(), provisioning::kPassword);
+    UserInput::keyClick(Qt::Key_Return);
+    ASSERT_FALSE(screen->textField()->isFirstResponder());
+    EXPECT_GE(textInset(screen->textField()), 6);
+    saveScreenshot(app->window(), "provisioning_password_inset");
+    tap(screen->nextButton());
+    ASSERT_TRUE(waitFor([&] { return top<AtempBindViewController>() != nullptr; }, kWaitMs));
+    AtempBindViewController* form = top<AtempBindViewController>();
+    settle();
+    ASSERT_FALSE(form->nickNameField()->text().isEmpty());
+    EXPECT_GE(textInset(form->nickNameField()), 6);
+    saveScreenshot(app->window(), "provisioning_form_name_inset");
 }
 
 TEST_F(SetupScreensTest, EachUnitKindHasOneNameAndItsOwnPictureOnTheFormAndTheSettingsPage)

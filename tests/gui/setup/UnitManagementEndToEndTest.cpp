@@ -848,3 +848,47 @@ TEST_F(ChineseUnitManagementTest, PurifierAndDesktopUnitPagesFitTheirTexts)
         [&] { backToMenu(); },
         "textfit_setup_unit_page_desktop"));
 }
+
+// The kind chooser stacks its buttons as the platform's alerts do: the three kinds from the top
+// in their order, cancel last; a tap on the last row only closes it, one on the first row
+// starts adding an air conditioner.
+TEST_F(ChineseUnitManagementTest, TheKindChoosersCancelStandsLastBelowTheThreeKinds)
+{
+    AirConditionerManageViewController* list = openUnitList();
+    ASSERT_TRUE(list);
+    const auto openChooser = [&]() -> AlertView* {
+        tap(rightButton(list));
+        AlertView* chooser = nullptr;
+        waitFor([&] {
+            chooser = onlyAlert();
+            return chooser && chooser->tag() == AirConditionerManageViewController::kKindChooserTag;
+        }, kWaitMs);
+        return chooser;
+    };
+    AlertView* chooser = openChooser();
+    ASSERT_TRUE(chooser);
+    ASSERT_EQ(chooser->numberOfButtons(), 4);
+    // Top to bottom, what each row says.
+    std::vector<std::pair<double, QString>> rows;
+    for (int index = 0; index < chooser->numberOfButtons(); ++index)
+        rows.emplace_back(UserInput::frameInWindow(chooser->buttonAtIndex(index)).center().y(), chooser->buttonTitleAtIndex(index));
+    std::sort(rows.begin(), rows.end());
+    QStringList shown;
+    for (const auto& row : rows)
+        shown << row.second;
+    EXPECT_EQ(shown, (QStringList{QString::fromUtf8("空调"), QString::fromUtf8("空气净化器"), QString::fromUtf8("桌面净化器"),
+                                  text("cancel")}));
+    saveScreenshot(app->window(), "setup_kind_chooser_zh");
+    const QRectF box = chooser->alertFrame();
+    const double rowHeight = UserInput::frameInWindow(chooser->buttonAtIndex(0)).height();
+    UserInput::tap(QPointF(box.center().x(), box.bottom() - rowHeight / 2));
+    ASSERT_TRUE(waitFor([&] { return AlertView::visibleAlerts().empty(); }, kWaitMs));
+    drainMainQueue();
+    EXPECT_TRUE(AlertView::visibleAlerts().empty());
+    EXPECT_EQ(top<AirConditionerManageViewController>(), list);
+
+    chooser = openChooser();
+    ASSERT_TRUE(chooser);
+    UserInput::tap(QPointF(box.center().x(), box.bottom() - 4 * rowHeight + rowHeight / 2));
+    EXPECT_TRUE(alertWithTag(AirConditionerManageViewController::kAirConditionerStep1Tag));
+}
