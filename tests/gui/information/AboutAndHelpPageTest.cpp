@@ -19,6 +19,7 @@
 #include "shell/settingsViewController.h"
 
 #include "kit/Label.h"
+#include "kit/PageWorker.h"
 #include "kit/PdfDocumentReader.h"
 #include "kit/PdfPagesView.h"
 #include "kit/NavigationController.h"
@@ -37,6 +38,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QThreadPool>
 
 #include <atomic>
 #include "kit/PageTextView.h"
@@ -63,6 +66,7 @@ protected:
         URLCache::shared().removeAllCachedResponses();
         PdfDocumentReader::setReadBoundForTests(kUnhurriedReadBound);
         WebView::setPageReadBoundForTests(kUnhurriedReadBound);
+        WebView::setPageLayoutBoundForTests(kUnhurriedReadBound);
         WorkThreads::resetForTests();
         URLOpener::setHandler([this](const QUrl& url) {
             opened.push_back(url);
@@ -76,6 +80,7 @@ protected:
         AppTest::TearDown();
         PdfDocumentReader::setReadBoundForTests(std::chrono::milliseconds(0));
         WebView::setPageReadBoundForTests(std::chrono::milliseconds(0));
+        WebView::setPageLayoutBoundForTests(std::chrono::milliseconds(0));
         URLCache::shared().setEnabled(false);
         URLCache::shared().removeAllCachedResponses();
     }
@@ -715,6 +720,31 @@ TEST_F(AboutAndHelpPageTest, APageThatCannotBeShownSaysSoInANoticeReadableOnTheP
         saveScreenshot(app->window(), QString("web_page_notice_%1").arg(c.row));
         goBack();
     }
+}
+
+// Going back from the page while it is laid out lets the layout go: it keeps none of Qt's pool
+// busy, Back does not wait for it, its thread ends on its own, and the next visit shows the page.
+TEST_F(AboutAndHelpPageTest, LeavingThePageWhileItIsLaidOutLetsTheLayoutGo)
+{
+    ASSERT_NO_FATAL_FAILURE(logInToMenu());
+    pages.setPage("/public/about_en.htm", "<html><body><p>A page left while it was laid out</p></body></html>",
+                  "text/html; charset=utf-8");
+    {
+        HeldWork layout(WebView::kPageLayoutWork);
+        ASSERT_NO_FATAL_FAILURE(openFromSettings(0));
+        ASSERT_TRUE(layout.waitUntilHeld(kReadWaitMs));
+        EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        EXPECT_EQ(WorkThreads::runsOnThreadNamed(WebView::kPageLayoutWork, PageWorker::kThreadName), 1);
+        ASSERT_NO_FATAL_FAILURE(goBack());
+        // Back did not wait for the layout, still held.
+        EXPECT_EQ(WorkThreads::held(WebView::kPageLayoutWork), 1);
+    }
+    EXPECT_TRUE(waitFor([] { return PageWorker::threadsRunning() == 0; }, kReadWaitMs));
+    ASSERT_NO_FATAL_FAILURE(openFromSettings(0));
+    ASSERT_NO_FATAL_FAILURE(waitForPage());
+    EXPECT_TRUE(page()->webView()->textView()->toPlainText().contains("A page left while it was laid out"));
+    EXPECT_EQ(WorkThreads::runsOnMainThread(WebView::kPageLayoutWork), 0);
+    ASSERT_NO_FATAL_FAILURE(goBack());
 }
 
 }  // namespace
