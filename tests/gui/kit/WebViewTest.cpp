@@ -697,6 +697,90 @@ TEST_F(WebViewTest, ALayoutPastItsBoundShowsTheNoticeAndItsPageNeverReplacesIt)
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "fail"}));
 }
 
+// Text is selected with a drag of the mouse and copied with Ctrl+C; Ctrl+A selects all of it.
+TEST_F(WebViewTest, TextIsSelectedByADragAndCopiedWithTheKeys)
+{
+    showHtml("<p style='font-size:20px'>alpha beta gamma delta</p><p style='font-size:20px'>second line</p>");
+    settle();
+    PageTextView* view = web->textView();
+    const QColor highlight = view->palette().color(QPalette::Highlight);
+    auto highlighted = [&] {
+        const QImage drawn = web->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                count += drawn.pixelColor(x, y) == highlight;
+        return count;
+    };
+    EXPECT_EQ(highlighted(), 0);
+    UserInput::drag(pointOf("alpha", 0), pointOf("gamma", 5));
+    EXPECT_EQ(view->selectedText(), "alpha beta gamma");
+    // Drawn as selected text.
+    EXPECT_GT(highlighted(), 100);
+    QGuiApplication::clipboard()->clear();
+    UserInput::keyClick(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "alpha beta gamma");
+
+    UserInput::keyClick(Qt::Key_A, Qt::ControlModifier);
+    UserInput::keyClick(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "alpha beta gamma delta\nsecond line");
+
+    // A tap leaves nothing selected.
+    UserInput::tap(pointOf("delta", 2));
+    EXPECT_TRUE(view->selectedText().isEmpty());
+    EXPECT_EQ(highlighted(), 0);
+}
+
+// Tab and Shift+Tab go from link to link, the link reached drawn marked and brought into view,
+// and Return follows it as a tap does.
+TEST_F(WebViewTest, LinksAreReachedWithTabAndFollowedWithReturn)
+{
+    std::string filler;
+    for (int i = 0; i < 40; ++i)
+        filler += "<p>line of filler text</p>";
+    showHtml(QString::fromStdString("<p style='font-size:20px'>Start <a href='http://www.example.com/one'>one</a> and "
+                                    "<a href='https://www.example.org/two'>two</a></p>" + filler +
+                                    "<p style='font-size:20px'><a href='http://www.example.net/three'>three</a></p>"));
+    settle();
+    PageTextView* view = web->textView();
+    const QColor highlight = view->palette().color(QPalette::Highlight);
+    // The highlight drawn where the word is.
+    auto markedAt = [&](const QString& word) {
+        const QImage drawn = web->grab().toImage();
+        const QPointF centre = web->mapFrom(Window::mainWindow(), pointOf(word, 1));
+        int count = 0;
+        for (int dy = -6; dy <= 6; ++dy)
+            for (int dx = -12; dx <= 12; ++dx) {
+                const QPoint at = centre.toPoint() + QPoint(dx, dy);
+                count += drawn.rect().contains(at) && drawn.pixelColor(at) == highlight;
+            }
+        return count;
+    };
+    UserInput::tap(pointOf("Start", 2));
+    ASSERT_TRUE(view->hasFocus());
+    EXPECT_TRUE(view->focusedLink().isEmpty());
+    EXPECT_EQ(markedAt("one"), 0);
+
+    UserInput::keyClick(Qt::Key_Tab);
+    EXPECT_EQ(view->focusedLink(), "http://www.example.com/one");
+    EXPECT_GT(markedAt("one"), 20);
+    UserInput::keyClick(Qt::Key_Tab);
+    EXPECT_EQ(view->focusedLink(), "https://www.example.org/two");
+    EXPECT_EQ(markedAt("one"), 0);
+    EXPECT_GT(markedAt("two"), 20);
+    // The last link is far below: reached, it is scrolled into view.
+    UserInput::keyClick(Qt::Key_Tab);
+    EXPECT_EQ(view->focusedLink(), "http://www.example.net/three");
+    EXPECT_TRUE(view->viewport()->rect().contains(view->viewport()->mapFrom(Window::mainWindow(), pointOf("three", 1)).toPoint()));
+    EXPECT_GT(markedAt("three"), 20);
+    UserInput::keyClick(Qt::Key_Tab, Qt::ShiftModifier);
+    UserInput::keyClick(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(view->focusedLink(), "http://www.example.com/one");
+    EXPECT_TRUE(opened.empty());
+    UserInput::keyClick(Qt::Key_Return);
+    EXPECT_EQ(opened, (std::vector<QUrl>{QUrl("http://www.example.com/one")}));
+}
+
 TEST_F(WebViewTest, APageShownAsItsTextBecauseItWasCutIsNeverKept)
 {
     const std::string path = "/public/air/help_deep.htm";
