@@ -747,4 +747,49 @@ TEST_F(AboutAndHelpPageTest, LeavingThePageWhileItIsLaidOutLetsTheLayoutGo)
     ASSERT_NO_FATAL_FAILURE(goBack());
 }
 
+// A page without colours of its own reads on the page's dark background: its text is drawn in a
+// light ink; on a ground of the page's own it is drawn in an ink that reads there; a colour of
+// its own stays.
+TEST_F(AboutAndHelpPageTest, APageWithoutColoursOfItsOwnReadsOnTheDarkPage)
+{
+    ASSERT_NO_FATAL_FAILURE(logInToMenu());
+    struct Case {
+        const char* name;
+        const char* html;
+        const char* word;     // drawn in the first line of text
+        QColor ownColour;     // of the word, where the page gives one
+    };
+    const Case cases[] = {
+        {"no colours", "<html><body><p>Plainwords without colours of their own</p></body></html>", "Plainwords", QColor()},
+        {"a white page of its own", "<html><body bgcolor=\"#ffffff\"><p>Whitewords on a ground of its own</p></body></html>",
+         "Whitewords", QColor()},
+        {"colours of its own", "<html><body style=\"color:#d2d2d2\"><h2 style=\"color:#50cfef\">Titlewords</h2></body></html>",
+         "Titlewords", QColor(0x50, 0xcf, 0xef)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pages.setPage("/public/about_en.htm", c.html, "text/html; charset=utf-8");
+        ASSERT_NO_FATAL_FAILURE(openFromSettings(0));
+        ASSERT_NO_FATAL_FAILURE(waitForPage());
+        PageTextView* text = page()->webView()->textView();
+        QTextDocument* document = text->document();
+        const QTextCursor found = document->find(QString::fromUtf8(c.word));
+        ASSERT_FALSE(found.isNull());
+        QTextCursor start(document);
+        start.setPosition(found.selectionStart());
+        QTextCursor end(document);
+        end.setPosition(found.selectionEnd());
+        const QRect line = text->cursorRect(start).united(text->cursorRect(end));
+        const QRectF area(UserInput::pointIn(text->viewport(), line.topLeft()) - QPointF(2, 2), QSizeF(line.size()) + QSizeF(4, 4));
+        EXPECT_GE(DrawnScreen::inkContrast(area), 4.5) << "drawn in " << area.x() << "," << area.y();
+        if (c.ownColour.isValid()) {
+            QTextCursor inside(document);
+            inside.setPosition(found.selectionStart() + 1);
+            EXPECT_EQ(inside.charFormat().foreground().color(), c.ownColour);
+        }
+        saveScreenshot(app->window(), QString("about_page_ink_%1").arg(&c - cases));
+        ASSERT_NO_FATAL_FAILURE(goBack());
+    }
+}
+
 }  // namespace
