@@ -115,10 +115,10 @@ void PageTextView::paintEvent(QPaintEvent* event)
     marked.setForeground(palette().brush(QPalette::HighlightedText));
     if (m_selection.hasSelection())
         context.selections.push_back({m_selection, marked});
-    if (hasFocus() && m_focusedLink >= 0 && m_focusedLink < m_links.size()) {
+    if (hasFocus() && m_focusedLink >= 0 && m_focusedLink < links().size()) {
         QTextCursor link(m_page.get());
-        link.setPosition(m_links[m_focusedLink].start);
-        link.setPosition(m_links[m_focusedLink].end, QTextCursor::KeepAnchor);
+        link.setPosition(links()[m_focusedLink].start);
+        link.setPosition(links()[m_focusedLink].end, QTextCursor::KeepAnchor);
         context.selections.push_back({link, marked});
     }
     // The document is laid out whole: drawing only reads its lines.
@@ -265,7 +265,7 @@ bool PageTextView::focusNextPrevChild(bool next)
     return true;
 }
 
-const QList<PageTextView::Link>& PageTextView::links()
+const QList<PageTextView::Link>& PageTextView::links() const
 {
     if (m_linksFound)
         return m_links;
@@ -327,7 +327,7 @@ QString PageTextView::selectedText() const
 
 QString PageTextView::focusedLink() const
 {
-    return m_focusedLink >= 0 && m_focusedLink < m_links.size() ? m_links[m_focusedLink].address : QString();
+    return m_focusedLink >= 0 && m_focusedLink < links().size() ? links()[m_focusedLink].address : QString();
 }
 
 void PageTextView::copySelection() const

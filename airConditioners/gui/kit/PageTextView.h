@@ -76,7 +76,7 @@ private:
     // The position in the text nearest to the point.
     int positionAt(const QPoint& viewportPoint) const;
     void updateScrollBars();
-    const QList<Link>& links();
+    const QList<Link>& links() const;
     void focusLink(int index);
     void copySelection() const;
     // Scrolls as little as brings the text from start to end into view.
@@ -90,7 +90,8 @@ private:
     bool m_dragging = false;
     bool m_selecting = false;
     QTextCursor m_selection;
-    QList<Link> m_links;
-    bool m_linksFound = false;
+    // Found when first asked for.
+    mutable QList<Link> m_links;
+    mutable bool m_linksFound = false;
     int m_focusedLink = -1;
 };

@@ -10,6 +10,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <string>
@@ -37,14 +38,12 @@ PageDocument::Request requestFor(const std::string& html)
     return request;
 }
 
-// The first fragment of text in the document.
-QTextCharFormat firstTextFormat(QTextDocument* document)
+// The format of the text at the first letter of the word.
+QTextCharFormat formatOf(QTextDocument* document, const QString& word)
 {
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (!it.fragment().text().trimmed().isEmpty())
-                return it.fragment().charFormat();
-    return {};
+    QTextCursor at = document->find(word);
+    at.setPosition(at.selectionStart() + 1);
+    return at.charFormat();
 }
 
 class PageDocumentTest : public GuiTest {};
@@ -207,7 +206,7 @@ TEST_F(PageDocumentTest, TextWithoutAColourOfItsOwnGetsAnInkThatReadsOnTheGround
         PageDocument::Request request = requestFor(c.html);
         request.ink = c.ink;
         const std::unique_ptr<PageDocument> page = PageDocument::layOut(request);
-        const QTextCharFormat format = firstTextFormat(page.get());
+        const QTextCharFormat format = formatOf(page.get(), "words");
         if (c.foreground.isValid()) {
             ASSERT_TRUE(format.hasProperty(QTextFormat::ForegroundBrush));
             EXPECT_EQ(format.foreground().color(), c.foreground);
