@@ -86,7 +86,7 @@ public:
 
     // Starts loading the address; a load still running is dropped without a callback.
     void loadRequest(const QUrl& url);
-    // Shows the HTML (its safe form, read on a worker, as for a fetched page); relative
+    // Shows the HTML (its safe form, read on the view's thread, as for a fetched page); relative
     // addresses in it are taken against the base address.
     void loadHTMLString(const QString& html, const QUrl& baseURL = {});
     // Drops the running load: none of its callbacks come any more.
