@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +35,23 @@ std::string nestedTablesText(const std::string& text)
     for (int i = 0; i < 10; ++i)
         out += "<table><tr><td>";
     return out + text;
+}
+
+// A page's body and the safe form expected of it: its body, or its head and body where a
+// style sheet is kept.
+struct SafeFormCase {
+    std::string page;
+    std::string expected;
+};
+
+void expectSafeForms(const std::vector<SafeFormCase>& cases)
+{
+    for (const SafeFormCase& c : cases) {
+        SCOPED_TRACE(c.page);
+        const SafeHtml::Result result = SafeHtml::reduce("<html><body>" + c.page + "</body></html>");
+        ASSERT_EQ(result.status, SafeHtml::Status::Html);
+        EXPECT_EQ(result.html, c.expected.rfind("<head>", 0) == 0 ? c.expected : "<body>" + c.expected + "</body>");
+    }
 }
 
 TEST(SafeHtmlTest, KeepsWhatTheTextViewDrawsAndDropsTheRest)
@@ -133,11 +151,7 @@ TEST(SafeHtmlTest, PagesTooDeepGiveTheirTextAndPagesTooLargeAreRefused)
 // they ask for is cut to what the 320-point screen shows.
 TEST(SafeHtmlTest, SizesSpansAndCountsAreCutToWhatTheScreenShows)
 {
-    struct Case {
-        const char* page;
-        const char* expected;  // the safe form's body
-    };
-    const Case cases[] = {
+    expectSafeForms({
         {"<table cellpadding=100000000><tr><td>x</td></tr></table>",
          "<table cellpadding=\"32\"><tr><td>x</td></tr></table>"},
         {"<table cellspacing=\"99999999999999999999\" border=\"-5\"><tr><td>x</td></tr></table>",
@@ -157,24 +171,14 @@ TEST(SafeHtmlTest, SizesSpansAndCountsAreCutToWhatTheScreenShows)
          "font-weight: 900; line-height: 1.5\">t</p>"},
         {"<div style=\"padding:1000000.75px;border-width:123456789\">t</div>",
          "<div style=\"padding:640px;border-width:1000\">t</div>"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.page);
-        const SafeHtml::Result result = SafeHtml::reduce(std::string("<html><body>") + c.page + "</body></html>");
-        ASSERT_EQ(result.status, SafeHtml::Status::Html);
-        EXPECT_EQ(result.html, std::string("<body>") + c.expected + "</body>");
-    }
+    });
 }
 
 // A number is read whole, as the text view reads it, before it is cut: "1e8" is a hundred
 // million there (a padding of it never finished laying out), not 1 with an unknown unit.
 TEST(SafeHtmlTest, NumbersAreReadWithTheirFractionsExponentsAndSignsBeforeTheyAreCut)
 {
-    struct Case {
-        std::string page;
-        std::string expected;  // the safe form's body
-    };
-    const Case cases[] = {
+    expectSafeForms({
         {"<table><tr><td style=\"padding:1e8px\">x</td></tr></table>",
          "<table><tr><td style=\"padding:640px\">x</td></tr></table>"},
         {"<table><tr><td style=\"padding:1e8\">x</td></tr></table>", "<table><tr><td style=\"padding:1000\">x</td></tr></table>"},
@@ -190,14 +194,7 @@ TEST(SafeHtmlTest, NumbersAreReadWithTheirFractionsExponentsAndSignsBeforeTheyAr
          "<font size=\"+7\">a</font><font size=\"5\">b</font><ol start=\"-99999\"><li>c</li></ol>"},
         {"<style>td{padding:1e8}p{margin:-2E+9PX}</style><p>t</p>",
          "<head><style>td{padding:1000}p{margin:-640PX}</style></head><body><p>t</p></body>"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.page);
-        const SafeHtml::Result result = SafeHtml::reduce(std::string("<html><body>") + c.page + "</body></html>");
-        ASSERT_EQ(result.status, SafeHtml::Status::Html);
-        const std::string& expected = c.expected;
-        EXPECT_EQ(result.html, expected.rfind("<head>", 0) == 0 ? expected : "<body>" + expected + "</body>");
-    }
+    });
 }
 
 // An address in a style (url()) is kept as a picture's is: a web address or one relative to the
@@ -205,11 +202,7 @@ TEST(SafeHtmlTest, NumbersAreReadWithTheirFractionsExponentsAndSignsBeforeTheyAr
 // escape is left out, the rest of the style kept.
 TEST(SafeHtmlTest, AddressesInStylesAreWebAddressesOnly)
 {
-    struct Case {
-        const char* page;
-        const char* expected;  // the safe form's body
-    };
-    const Case cases[] = {
+    expectSafeForms({
         {"<p style=\"background-image:url(file:///etc/passwd); color:red\">t</p>", "<p style=\" color:red\">t</p>"},
         {"<p style=\"background:URL( 'javascript:alert(1)' ) red\">t</p>", "<p style=\"\">t</p>"},
         {"<p style=\"background:url(data:image/png;base64,AAAA);color:red\">t</p>", "<p style=\"color:red\">t</p>"},
@@ -222,14 +215,7 @@ TEST(SafeHtmlTest, AddressesInStylesAreWebAddressesOnly)
         {"<style>body{background-image:url(file:///etc/x)}p{background:url(https://x/y.png)}"
          "q{background:url('ftp://x/z.png');color:blue}</style><p>t</p>",
          "<head><style>p{background:url(https://x/y.png)}q{color:blue}</style></head><body><p>t</p></body>"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.page);
-        const SafeHtml::Result result = SafeHtml::reduce(std::string("<html><body>") + c.page + "</body></html>");
-        ASSERT_EQ(result.status, SafeHtml::Status::Html);
-        const std::string expected = c.expected;
-        EXPECT_EQ(result.html, expected.rfind("<head>", 0) == 0 ? expected : "<body>" + expected + "</body>");
-    }
+    });
 }
 
 // The text view's work on a page grows with what no cap on bytes or elements sees: its style
