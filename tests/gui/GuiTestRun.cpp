@@ -35,9 +35,9 @@ int runGuiTests(int argc, char** argv)
         QtMainQueue mainQueue;
         MainQueue::install(&mainQueue);
         result = RUN_ALL_TESTS();
-        // A page's work that a test let go ends before Qt is taken down under it (as the app
-        // itself would rather end at once).
-        QTest::qWaitFor([] { return PageWorker::threadsRunning() == 0; }, kPageWorkEndBoundMs);
+        // A page's work that a test let go ends before Qt is taken down under it, and a thread
+        // keeping a page still shown stays parked (as in the app, which would rather end at once).
+        QTest::qWaitFor([] { return PageWorker::letGoForExit(); }, kPageWorkEndBoundMs);
         MainQueue::install(nullptr);
     }
     TestEnvironment::tearDown();
