@@ -6,6 +6,7 @@
 
 #include "kit/Fonts.h"
 #include "kit/FreedMemory.h"
+#include "kit/PageWorker.h"
 #include "kit/QtMainQueue.h"
 #include "kit/Screen.h"
 #include "kit/Window.h"
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -78,6 +80,14 @@ int main(int argc, char** argv)
         }
         GlobalQueue::shutdown();
         MainQueue::install(nullptr);
+    }
+    // A page's layout still at work when the window closed is let go, never waited for: taking Qt
+    // down (its fonts among the rest) under it could crash the thread, so the process ends here.
+    if (!PageWorker::letGoForExit()) {
+        Log::info("a page's layout is still at work: the app ends without its last clean-up");
+        Log::flush();
+        std::fflush(nullptr);
+        std::_Exit(result);
     }
     return result;
 }

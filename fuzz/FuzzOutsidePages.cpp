@@ -1,16 +1,19 @@
 // Outside pages on their way to the text view and the PDF pane: a page through the HTML
 // reader that keeps only what the text view draws (under the app's limits and under tight
 // ones, so that the fall-back to text and the refusals are reached), then what it gave laid
-// out as the text view gets it, at the screen's width; a message's content through the builder
-// of its page and then the same reader; and the PDF reader process's answer as the app reads
-// it. The input's first byte picks the limits; the rest is the page.
+// out as the text view gets it, at the screen's width and with a light ink as on the About
+// page (every layout must end, and end inside the layout's bounds); a message's content through
+// the builder of its page and then the same reader; and the PDF reader process's answer as the
+// app reads it. The input's first byte picks the limits; the rest is the page.
 #include "FuzzSupport.h"
 
 #include "kit/PageDocument.h"
+#include "kit/PageLayoutBudget.h"
 #include "kit/PdfDocumentReader.h"
 #include "network/SafeHtml.h"
 #include "storage/HelpMsg.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QByteArray>
 #include <QGuiApplication>
 
@@ -20,6 +23,7 @@
 namespace {
 
 constexpr qreal kScreenWidth = 320;
+const QColor kAboutPageInk(210, 210, 210);
 
 // What the reader gave, laid out whole as the web view lays it out for its text view.
 void layOut(const SafeHtml::Result& result)
@@ -31,7 +35,13 @@ void layOut(const SafeHtml::Result& result)
     request.content = QString::fromStdString(request.isHtml ? result.html : result.text);
     request.font = QGuiApplication::font();
     request.width = kScreenWidth;
-    PageDocument::layOut(request);
+    request.ink = kAboutPageInk;
+    const std::unique_ptr<PageDocument> page = PageDocument::layOut(request);
+    // What the layout's bounds promise: a page laid out stays inside them.
+    const QSizeF size = page->documentLayout()->documentSize();
+    const double most = PageLayoutBudget::Limits{}.maxExtent;
+    if (size.height() > most || size.width() > most)
+        __builtin_trap();
 }
 
 }  // namespace

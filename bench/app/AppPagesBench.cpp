@@ -8,8 +8,14 @@
 // main-thread stall from the tap on the row until the page (or its notice) is shown, and the
 // time to that. Each opening is made by a fresh app; prints every opening and, per page, the
 // median and range over the runs. Goal: stalls under 200 ms.
+// With "visits" (app_pages_bench visits [count], 20 by default), one app visits the About page
+// that many times in a row, the pages above in turn, going back after each: for each visit,
+// whether the page (or its notice) showed, the main thread's longest stall from the tap on the
+// row until the page was left, and the threads still busy a second after Back. Then the window
+// is closed and whether the process ended is told, once at rest and once in a fresh app whose
+// window is closed while its page is being read and laid out.
 // The stand-ins are in this process, on loopback: run inside a network namespace:
-//   unshare -rn bash -c 'ip link set lo up; build/bench/app/app_pages_bench [runs]'
+//   unshare -rn bash -c 'ip link set lo up; build/bench/app/app_pages_bench [runs | visits [count]]'
 #include "AppProcess.h"
 #include "HostileDocuments.h"
 #include "LoggedInStandIns.h"
@@ -32,6 +38,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -51,6 +59,10 @@ constexpr const char* kHtml = "text/html; charset=utf-8";
 constexpr auto kShownBound = 180s;
 constexpr auto kPoll = 20ms;
 constexpr double kGoalMs = 200;
+constexpr int kVisits = 20;
+// A benchmark may wait fixed times: what is left busy is looked at this long after Back.
+constexpr auto kAfterBack = 1s;
+constexpr auto kEndBound = 20s;
 
 struct Page {
     std::string name;
@@ -113,10 +125,142 @@ void printSummary(const std::string& name, std::vector<double> values, int openi
                 values.back(), values.size(), openings, !judged ? "" : median < kGoalMs ? "under the goal" : "OVER THE GOAL");
 }
 
+// Waits for the app to end by itself; the milliseconds it took and how it ended, or -1 when it
+// did not within the bound (it is then killed).
+std::pair<double, std::string> waitForEnd(pid_t app)
+{
+    const auto begun = Clock::now();
+    while (Clock::now() - begun < kEndBound) {
+        int status = 0;
+        if (::waitpid(app, &status, WNOHANG) == app) {
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
+            if (WIFEXITED(status))
+                return {ms, "exited with " + std::to_string(WEXITSTATUS(status))};
+            return {ms, "killed by signal " + std::to_string(WTERMSIG(status))};
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+    appprocess::stop(app);
+    return {-1, "still running"};
+}
+
+struct Visit {
+    Opening opening;
+    bool left = false;
+    double longestStallMs = -1;  // from the tap until the page was left
+    std::string busy;            // threads busy a second after Back: count, names
+};
+
+// One app, the About page visited count times in a row, each of the pages in turn.
+int visitInARow(LoggedInStandIns& standIns, cloudstandin::PublicPages& publicPages, int count)
+{
+    // The pages past the layout's bounds first, then those that once held the layout.
+    std::vector<HostileDocuments::LayoutHostilePage> pages = HostileDocuments::pagesPastTheLayoutsBounds();
+    for (const HostileDocuments::LayoutHostilePage& page : HostileDocuments::layoutHostilePages())
+        if (std::none_of(pages.begin(), pages.end(), [&](const auto& known) { return std::string(known.name) == page.name; }))
+            pages.push_back(page);
+    const std::string settings = standIns.appSettings(kUnitPort, kDiscoveryPort);
+    const auto root = fs::temp_directory_path() / ("air-visits-" + std::to_string(::getpid()));
+    int result = 0;
+
+    const auto home = appprocess::makeHome(root, "visits", settings, appprocess::returningUserSql(kAccount, kPasswordForm));
+    const StallProbeClient probe{root / "visits-requests", root / "visits-answers"};
+    pid_t app = probe.start({AIR_APP_PROGRAM}, home, {{"LC_ALL", "en_US.UTF-8"}});
+    std::vector<Visit> visits;
+    for (int i = 0; i < count; ++i) {
+        const HostileDocuments::LayoutHostilePage& page = pages[std::size_t(i) % pages.size()];
+        publicPages.setPage(kAboutPath, page.html, kHtml);
+        Visit visit;
+        visit.opening = openPage(probe, 'a');
+        const std::string back = visit.opening.shown ? probe.answer('b') : std::string("0 not shown");
+        visit.left = back.rfind('1', 0) == 0;
+        if (!visit.left)
+            std::printf("not left: %s", back.c_str());
+        visit.longestStallMs = probe.longestStallMs();
+        std::this_thread::sleep_for(kAfterBack);
+        visit.busy = probe.answer('t');
+        std::printf("visit %2d: %-52s %s%s: longest stall %7.1f ms (until shown %7.1f ms), shown after %7.1f ms, "
+                    "%s, busy threads a second after Back: %s",
+                    i + 1, page.name, visit.opening.shown ? "shown" : "NOT SHOWN", page.tooLargeToShow ? " (notice)" : "",
+                    visit.longestStallMs, visit.opening.stallMs, visit.opening.shownMs, visit.left ? "left" : "NOT LEFT",
+                    visit.busy.c_str());
+        std::fflush(stdout);
+        if (!visit.opening.shown || !visit.left)
+            result = 1;
+        visits.push_back(visit);
+        if (!visit.opening.shown)
+            break;
+    }
+    std::vector<double> stalls;
+    int busyAfterBack = 0;
+    for (const Visit& visit : visits) {
+        stalls.push_back(visit.longestStallMs);
+        busyAfterBack += std::atoi(visit.busy.c_str()) > 0;
+    }
+    const std::string pageThreads = probe.answer('p');
+    probe.send('c');
+    const auto [endMs, how] = waitForEnd(app);
+    std::printf("over %zu visits in a row:\n", visits.size());
+    printSummary("longest main-thread stall per visit", stalls, int(visits.size()), true);
+    std::printf("  visits with a thread busy a second after Back: %d of %zu\n", busyAfterBack, visits.size());
+    std::printf("  page work threads alive after the last visit: %s", pageThreads.c_str());
+    std::printf("  the window closed at rest: %s after %.0f ms\n", how.c_str(), endMs);
+    if (endMs < 0)
+        result = 1;
+
+    // A fresh app whose window is closed while its page is read and laid out (the page of the
+    // longest work left).
+    const HostileDocuments::LayoutHostilePage& heavy = *std::find_if(pages.begin(), pages.end(), [](const auto& page) {
+        return std::string(page.name).find("19,990") != std::string::npos;
+    });
+    publicPages.setPage(kAboutPath, heavy.html, kHtml);
+    const auto home2 = appprocess::makeHome(root, "closing", settings, appprocess::returningUserSql(kAccount, kPasswordForm));
+    const StallProbeClient closing{root / "closing-requests", root / "closing-answers"};
+    app = closing.start({AIR_APP_PROGRAM}, home2, {{"LC_ALL", "en_US.UTF-8"}});
+    closing.send('a');
+    // Until the row was tapped (the app starts and logs in first).
+    const auto asked = Clock::now();
+    while (Clock::now() - asked < kShownBound) {
+        std::istringstream in(closing.answer('w'));
+        int state = -1;
+        double shownMs = -1;
+        in >> state >> shownMs;
+        if (state != 0 || closing.answer('p') != "0\n")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const std::string atWork = closing.answer('p');
+    closing.send('c');
+    const auto [endMs2, how2] = waitForEnd(app);
+    std::printf("  the window closed while \"%s\" was at work (page work threads %s): %s after %.0f ms\n", heavy.name,
+                atWork.substr(0, atWork.find('\n')).c_str(), how2.c_str(), endMs2);
+    if (endMs2 < 0)
+        result = 1;
+    std::printf("  goal: stalls under %.0f ms, no thread busy after Back, the process ends with the window\n", kGoalMs);
+    fs::remove_all(root);
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "visits") {
+        const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : kVisits;
+        LoggedInStandIns standIns(kCity);
+        if (!standIns.start())
+            return 1;
+        cloudstandin::PublicPages publicPages(standIns.cloud);
+        standIns.addAccount(kAccount, kPasswordForm);
+        UnitStandIn lanUnit(LoggedInStandIns::lanUnit(kUnitAddress, kUnitMac, kUnitPort, kDiscoveryPort));
+        if (!standIns.startBoundUnit(lanUnit, kAccount, "Living room unit", kCity))
+            return 1;
+        const int result = visitInARow(standIns, publicPages, count);
+        lanUnit.stop();
+        standIns.relay.stop();
+        standIns.cloud.stop();
+        return result;
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     LoggedInStandIns standIns(kCity);
     if (!standIns.start())

@@ -15,6 +15,10 @@
 // the state (0 under way, 1 shown, 2 no way to the row), the milliseconds from the tap to the
 // page shown, the longest stall until then and the ink pixels of the page drawn. "d" answers
 // what stands in the way (the windows, the settings tab and what a press on it reaches).
+// "b" (Back) taps the page's back button and answers 1 once the page has gone (0 when it did
+// not within the bound); "t" answers the threads that were busy over half a second (at least
+// half a processor each): their count, then their names; "p" answers the threads alive under the
+// page work's name; "c" closes every window, as the user closing the app does (no answer).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,10 +33,15 @@
 #include "BoundedPipe.h"
 #include "ProbeTaps.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -153,6 +162,102 @@ void openPage(int row)
     g_opening.sinceTabTap.start();
     if (!named("settingsTable") && reachable(settingsTab()))
         tap(settingsTab());
+}
+
+// ---- After a page: Back, the threads still at work, the window closed
+
+constexpr int kBackBoundMs = 20000;
+constexpr int kBackRetapMs = 1000;
+constexpr int kBusySampleMs = 500;
+// A thread that took half a processor over the sample is busy.
+constexpr double kBusyShare = 0.5;
+
+bool pageShown()
+{
+    return named("settingsAboutOursView") != nullptr;
+}
+
+// Taps the page's back button; false when there is none on screen.
+bool tapBack()
+{
+    QWidget* page = named("settingsAboutOursView");
+    QWidget* back = named("backButton");
+    if (!page || !back || !reachable(back))
+        return false;
+    tap(back);
+    return true;
+}
+
+struct ThreadTimes {
+    std::string name;
+    long long ticks = 0;  // user and system time, in clock ticks
+};
+
+// Every thread of this process: its name and the processor time it took so far.
+std::map<std::string, ThreadTimes> threadTimes()
+{
+    std::map<std::string, ThreadTimes> out;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks)
+        return out;
+    while (const dirent* entry = ::readdir(tasks)) {
+        const std::string id = entry->d_name;
+        if (id == "." || id == "..")
+            continue;
+        std::ifstream statFile("/proc/self/task/" + id + "/stat");
+        std::string line;
+        std::getline(statFile, line);
+        const std::size_t open = line.find('(');
+        const std::size_t close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        ThreadTimes times;
+        times.name = line.substr(open + 1, close - open - 1);
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        long long utime = 0;
+        long long stime = 0;
+        // After the name: state, then 10 fields, then utime and stime (fields 14 and 15).
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14)
+                utime = std::atoll(field.c_str());
+            else if (i == 15)
+                stime = std::atoll(field.c_str());
+        }
+        times.ticks = utime + stime;
+        out[id] = times;
+    }
+    ::closedir(tasks);
+    return out;
+}
+
+// The threads busy over a sample: their count, then their names.
+std::string busyThreads()
+{
+    const auto before = threadTimes();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kBusySampleMs));
+    const auto after = threadTimes();
+    const double ticksPerSecond = double(::sysconf(_SC_CLK_TCK));
+    const double busyTicks = kBusyShare * ticksPerSecond * kBusySampleMs / 1000.0;
+    int busy = 0;
+    std::string names;
+    for (const auto& [id, times] : after) {
+        const auto found = before.find(id);
+        const long long took = times.ticks - (found == before.end() ? 0 : found->second.ticks);
+        if (double(took) >= busyTicks) {
+            ++busy;
+            names += (names.empty() ? "" : ",") + times.name;
+        }
+    }
+    return std::to_string(busy) + ' ' + (names.empty() ? "-" : names);
+}
+
+int pageWorkThreads()
+{
+    int count = 0;
+    for (const auto& [id, times] : threadTimes())
+        count += times.name == "page work";
+    return count;
 }
 
 QString whatIsInTheWay()
@@ -367,6 +472,60 @@ void serve(std::string requests, std::string answers)
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [&text] { text = g_longestGapEvents; }, Qt::BlockingQueuedConnection);
             answer(answers, text);
+            return;
+        }
+        if (request == 'b') {
+            // The button is tapped once it is within reach, and again now and then while the
+            // page stays (a tap during the page's arrival slides by); the page counts as left
+            // once it has gone.
+            bool tapped = false;
+            bool gone = false;
+            const auto begun = std::chrono::steady_clock::now();
+            auto lastTap = begun - std::chrono::milliseconds(kBackRetapMs);
+            while (!gone && std::chrono::steady_clock::now() - begun < std::chrono::milliseconds(kBackBoundMs)) {
+                const bool tapNow = std::chrono::steady_clock::now() - lastTap >= std::chrono::milliseconds(kBackRetapMs);
+                bool tappedNow = false;
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [&tappedNow, &gone, tapNow] {
+                        gone = !pageShown();
+                        if (!gone && tapNow)
+                            tappedNow = tapBack();
+                    },
+                    Qt::BlockingQueuedConnection);
+                if (tappedNow) {
+                    tapped = true;
+                    lastTap = std::chrono::steady_clock::now();
+                }
+                if (!gone)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (!gone) {
+                QString why;
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [&why, tapped] {
+                        QWidget* back = named("backButton");
+                        why = QString("tapped %1, back button %2, reachable %3, page %4").arg(tapped).arg(back != nullptr)
+                                  .arg(reachable(back)).arg(pageShown());
+                    },
+                    Qt::BlockingQueuedConnection);
+                answer(answers, "0 " + why.toStdString());
+                return;
+            }
+            answer(answers, "1");
+            return;
+        }
+        if (request == 't') {
+            answer(answers, busyThreads());
+            return;
+        }
+        if (request == 'p') {
+            answer(answers, std::to_string(pageWorkThreads()));
+            return;
+        }
+        if (request == 'c') {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
             return;
         }
         if (request == 'w') {

@@ -65,6 +65,51 @@ struct LayoutHostilePage {
     bool tooLargeToShow = false;  // the page ends in the notice of a page too large instead
 };
 
+// HTML pages within every cap of the reader whose layout never ended or took seconds to minutes:
+// sizes written with an exponent (read as 1 with an unknown unit, while the text engine reads a
+// hundred million), many paragraphs of the largest sizes the reader leaves (taller than the
+// layout's positions reach), a table holding tables directly (the reader counts two tables
+// deep, the engine nests each in the one before), many selectors of several steps over many deep
+// elements, a long run of words that must not wrap, and many large pictures.
+inline std::vector<LayoutHostilePage> pagesPastTheLayoutsBounds()
+{
+    std::vector<LayoutHostilePage> out;
+    out.push_back({"a style sheet padding a cell by 1e8", "<style>td{padding:1e8}</style><table><tr><td>x</td></tr></table>", "x"});
+    out.push_back({"a cell padded by 1e8 inline", "<table><tr><td style=\"padding:1e8\">x</td></tr></table>", "x"});
+    std::string paragraphs =
+        "<html><head><style>p{margin:640px;padding:640px;line-height:640px;font-size:640pt}</style></head><body>";
+    for (int i = 0; i < 19990; ++i)
+        paragraphs += "<p>para</p>";
+    out.push_back({"19,990 paragraphs of the largest sizes", paragraphs + "</body></html>", "para"});
+    std::string tables = "<html><body><table>";
+    for (int i = 0; i < 20; ++i)
+        tables += "<table><tr><td>cell</td></tr></table>";
+    out.push_back({"a table holding 20 tables", tables + "</table></body></html>", "cell"});
+    std::string sheet;
+    for (int i = 0; i < 256; ++i)
+        sheet += "div div div{color:#" + std::to_string(100000 + i) + "}";
+    std::string divs;
+    for (int group = 0; group < 19600 / 40; ++group) {
+        for (int i = 0; i < 40; ++i)
+            divs += "<div>";
+        divs += "deep";
+        for (int i = 0; i < 40; ++i)
+            divs += "</div>";
+    }
+    out.push_back({"256 three-step selectors over 19,600 nested divs",
+                   "<html><head><style>" + sheet + "</style></head><body>" + divs + "</body></html>", "deep"});
+    std::string words;
+    while (words.size() < 300 * 1024)
+        words += "many words ";
+    // Its plain text is over the cap of plain text too.
+    out.push_back({"nobr around 300 KB of words", "<html><body><nobr>" + words + "</nobr></body></html>", "many words", true});
+    std::string pictures = "<html><body><p>Pictures</p>";
+    for (int i = 0; i < 12000; ++i)
+        pictures += "<img width=640 height=640>";
+    out.push_back({"12,000 pictures of 640 by 640", pictures + "</body></html>", "Pictures"});
+    return out;
+}
+
 // HTML pages well within the reader's caps that once held the text view's layout for seconds
 // or for ever: huge paddings and spacings, a word longer than any screen, tables nested with
 // many words, huge spans, a list counting from the largest number, a style sheet asking for
@@ -99,6 +144,8 @@ inline std::vector<LayoutHostilePage> layoutHostilePages()
                    "p { font-size: 100000000px; margin: 100000000px; line-height: 100000000px }</style></head>"
                    "<body><table><tr><td>z</td></tr></table><p>z</p></body></html>",
                    "z"});
+    for (const LayoutHostilePage& page : pagesPastTheLayoutsBounds())
+        out.push_back(page);
     return out;
 }
 

@@ -2,13 +2,17 @@
 
 #include "XmlQuiet.h"
 
+#include "util/NumberText.h"
+
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -133,12 +137,12 @@ struct Number {
     bool valid = false;
     bool negative = false;
     bool explicitSign = false;
-    long value = 0;
-    std::string_view unit;  // what follows the digits
+    double value = 0;       // its size, read in full: fraction, exponent and all
+    std::string_view unit;  // what follows the number
 };
 
-// Reads an integer (its fraction skipped) from the front of text, as the text view would,
-// saturating rather than overflowing.
+// Reads the number at the front of text as the text view reads it (an exponent too: "1e8" is a
+// hundred million there), saturating rather than overflowing.
 Number leadingNumber(std::string_view text)
 {
     Number number;
@@ -150,21 +154,21 @@ Number leadingNumber(std::string_view text)
         number.explicitSign = true;
         ++i;
     }
-    const std::size_t digits = i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-        number.value = std::min(number.value * 10 + (text[i] - '0'), 1000000000L);
-        ++i;
-    }
-    if (i == digits)
+    if (i >= text.size() || text[i] == '-' || text[i] == '+')
         return number;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
-            ++i;
-    }
+    const auto prefix = NumberText::prefix(text.substr(i));
+    if (!prefix)
+        return number;
     number.valid = true;
-    number.unit = text.substr(i);
+    number.value = std::fabs(prefix->value);
+    number.unit = text.substr(i + prefix->length);
     return number;
+}
+
+// A whole number from low to high, written as the text view reads it.
+std::string clampedWhole(double value, long low, long high)
+{
+    return std::to_string(static_cast<long>(std::clamp(value, double(low), double(high))));
 }
 
 // The attribute's value with its size cut to what the screen shows; none when the attribute is
@@ -172,7 +176,6 @@ Number leadingNumber(std::string_view text)
 std::optional<std::string> clampedAttribute(std::string_view element, std::string_view attribute,
                                             const std::string& value)
 {
-    auto clamp = [](long v, long low, long high) { return std::to_string(std::clamp(v, low, high)); };
     const bool spacing = attribute == "cellpadding" || attribute == "cellspacing" || attribute == "border";
     const bool length = attribute == "width" || attribute == "height" || (attribute == "size" && element != "font");
     const bool span = attribute == "colspan" || attribute == "rowspan";
@@ -181,21 +184,21 @@ std::optional<std::string> clampedAttribute(std::string_view element, std::strin
     const Number number = leadingNumber(value);
     if (!number.valid)
         return std::nullopt;
-    const long signedValue = number.negative ? -number.value : number.value;
+    const double signedValue = number.negative ? -number.value : number.value;
     if (spacing)
-        return clamp(signedValue, 0, kMaxSpacing);
+        return clampedWhole(signedValue, 0, kMaxSpacing);
     if (span)
-        return clamp(signedValue, 1, kMaxSpan);
+        return clampedWhole(signedValue, 1, kMaxSpan);
     if (attribute == "start")
-        return clamp(signedValue, -kMaxListStart, kMaxListStart);
+        return clampedWhole(signedValue, -kMaxListStart, kMaxListStart);
     if (length) {
         const bool percent = !number.unit.empty() && number.unit.front() == '%';
-        return percent ? clamp(signedValue, 0, kMaxPercent) + "%" : clamp(signedValue, 0, kMaxLength);
+        return percent ? clampedWhole(signedValue, 0, kMaxPercent) + "%" : clampedWhole(signedValue, 0, kMaxLength);
     }
     // <font size>: absolute 1 to 7, or a step from the base size.
     if (number.explicitSign)
-        return (number.negative ? "-" : "+") + clamp(number.value, 0, kMaxFontSize);
-    return clamp(signedValue, 1, kMaxFontSize);
+        return (number.negative ? "-" : "+") + clampedWhole(number.value, 0, kMaxFontSize);
+    return clampedWhole(signedValue, 1, kMaxFontSize);
 }
 
 // The most a length in a style may ask for, by its unit; a unit the text view does not know is
@@ -223,42 +226,169 @@ long maxOfUnit(std::string_view unit)
     return kMaxPlainNumber;
 }
 
-// An inline style with every number in it cut to what the screen shows (a padding, margin,
-// width or font of millions of points costs the layout as much as the attributes would).
-std::string clampedStyle(std::string_view style)
+bool isNameCharacter(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+}
+
+// Only web addresses and addresses relative to the page; never another scheme, however spelt.
+bool isWebOrRelativeAddress(std::string_view value)
+{
+    std::string compact;
+    for (char c : value)
+        if (static_cast<unsigned char>(c) > ' ')
+            compact += char(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t colon = compact.find(':');
+    const std::size_t delimiter = compact.find_first_of("/?#");
+    if (colon == std::string::npos || (delimiter != std::string::npos && delimiter < colon))
+        return true;
+    const std::string scheme = compact.substr(0, colon);
+    return scheme == "http" || scheme == "https";
+}
+
+// Where "url(" (in any case, blanks allowed before the parenthesis) starts a style's address at
+// i; npos when it does not. Answers the position of the parenthesis.
+std::size_t addressOpensAt(std::string_view style, std::size_t i)
+{
+    if (i + 3 > style.size() || (i > 0 && isNameCharacter(style[i - 1])))
+        return std::string_view::npos;
+    for (std::size_t k = 0; k < 3; ++k)
+        if (std::tolower(static_cast<unsigned char>(style[i + k])) != "url"[k])
+            return std::string_view::npos;
+    std::size_t open = i + 3;
+    while (open < style.size() && std::isspace(static_cast<unsigned char>(style[open])))
+        ++open;
+    return open < style.size() && style[open] == '(' ? open : std::string_view::npos;
+}
+
+// Whether a style declaration may reach the text view: every address it names is a web address
+// or one relative to the page (as a picture's may be), and it has no escape, which could spell
+// a scheme or a function in a form this reader does not follow.
+bool isDeclarationSafe(std::string_view declaration)
+{
+    if (declaration.find('\\') != std::string_view::npos)
+        return false;
+    for (std::size_t i = 0; i < declaration.size(); ++i) {
+        const std::size_t open = addressOpensAt(declaration, i);
+        if (open == std::string_view::npos)
+            continue;
+        const std::size_t close = declaration.find(')', open);
+        if (close == std::string_view::npos)
+            return false;
+        std::string_view address = declaration.substr(open + 1, close - open - 1);
+        while (!address.empty() && std::isspace(static_cast<unsigned char>(address.front())))
+            address.remove_prefix(1);
+        while (!address.empty() && std::isspace(static_cast<unsigned char>(address.back())))
+            address.remove_suffix(1);
+        if (address.size() >= 2 && (address.front() == '"' || address.front() == '\'') && address.back() == address.front())
+            address = address.substr(1, address.size() - 2);
+        if (!isWebOrRelativeAddress(address))
+            return false;
+        i = close;
+    }
+    return true;
+}
+
+// Where a number starts in a style: a digit, or a point before a digit, that does not go on a
+// name, a hex colour or another number.
+bool numberStartsAt(std::string_view style, std::size_t i)
+{
+    const bool digit = std::isdigit(static_cast<unsigned char>(style[i]));
+    const bool point = style[i] == '.' && i + 1 < style.size() && std::isdigit(static_cast<unsigned char>(style[i + 1]));
+    if (!digit && !point)
+        return false;
+    return i == 0 || !(std::isalnum(static_cast<unsigned char>(style[i - 1])) || style[i - 1] == '#' ||
+                       style[i - 1] == '.' || style[i - 1] == '_');
+}
+
+// A number within its bound written out plainly (no exponent), as every reader reads it alike.
+std::string plainNumber(double value)
+{
+    std::string text = NumberText::fixed(value, 3);
+    while (text.find('.') != std::string::npos && (text.back() == '0' || text.back() == '.'))
+        text.pop_back();
+    return text.empty() || text == "-" || text == "-0" ? "0" : text;
+}
+
+// A style's text with every number in it cut to what the screen shows (a padding, margin, width
+// or font of millions of points costs the layout as much as the attributes would); quoted texts
+// and addresses are left as they are.
+std::string clampedNumbers(std::string_view style)
 {
     std::string out;
     std::size_t i = 0;
     while (i < style.size()) {
         const char c = style[i];
-        const bool startsNumber = std::isdigit(static_cast<unsigned char>(c)) &&
-                                  (i == 0 || !(std::isalnum(static_cast<unsigned char>(style[i - 1])) ||
-                                               style[i - 1] == '#' || style[i - 1] == '.'));
-        if (!startsNumber) {
+        if (c == '"' || c == '\'') {
+            const std::size_t close = std::min(style.find(c, i + 1), style.size() - 1);
+            out.append(style.substr(i, close - i + 1));
+            i = close + 1;
+            continue;
+        }
+        if (const std::size_t open = addressOpensAt(style, i); open != std::string_view::npos) {
+            const std::size_t close = std::min(style.find(')', open), style.size() - 1);
+            out.append(style.substr(i, close - i + 1));
+            i = close + 1;
+            continue;
+        }
+        if (!numberStartsAt(style, i)) {
             out += c;
             ++i;
             continue;
         }
-        std::size_t end = i;
-        long value = 0;
-        while (end < style.size() && std::isdigit(static_cast<unsigned char>(style[end]))) {
-            value = std::min(value * 10 + (style[end] - '0'), 1000000000L);
-            ++end;
-        }
-        std::size_t afterFraction = end;
-        if (afterFraction < style.size() && style[afterFraction] == '.') {
-            ++afterFraction;
-            while (afterFraction < style.size() && std::isdigit(static_cast<unsigned char>(style[afterFraction])))
-                ++afterFraction;
-        }
-        const long most = maxOfUnit(style.substr(afterFraction));
-        if (value >= most) {
+        const auto number = NumberText::prefix(style.substr(i));
+        const std::string_view written = style.substr(i, number->length);
+        const long most = maxOfUnit(style.substr(i + number->length));
+        if (number->value >= double(most))
             out += std::to_string(most);
-            i = afterFraction;  // the fraction goes with the cut number
-        } else {
-            out.append(style.substr(i, end - i));
-            i = end;
+        else if (written.find_first_of("eE") != std::string_view::npos)
+            out += plainNumber(number->value);
+        else
+            out.append(written);
+        i += number->length;
+    }
+    return out;
+}
+
+// A style's declarations, parted at the semicolons outside quotes and parentheses.
+std::vector<std::string_view> declarationsOf(std::string_view style)
+{
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    int parentheses = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i < style.size(); ++i) {
+        const char c = style[i];
+        if (quote) {
+            quote = c == quote ? 0 : quote;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(') {
+            ++parentheses;
+        } else if (c == ')') {
+            parentheses = std::max(0, parentheses - 1);
+        } else if (c == ';' && parentheses == 0) {
+            out.push_back(style.substr(start, i - start));
+            start = i + 1;
         }
+    }
+    out.push_back(style.substr(start));
+    return out;
+}
+
+// An inline style with the declarations that may not reach the text view left out and every
+// number cut to what the screen shows; what is kept stays as written.
+std::string safeStyle(std::string_view style)
+{
+    std::string out;
+    bool first = true;
+    for (const std::string_view declaration : declarationsOf(style)) {
+        if (!isDeclarationSafe(declaration))
+            continue;
+        if (!first)
+            out += ';';
+        out += clampedNumbers(declaration);
+        first = false;
     }
     return out;
 }
@@ -300,6 +430,60 @@ bool isSelectorReadable(std::string_view selector)
     return steps <= kMaxSelectorSteps;
 }
 
+// What the text view's style-sheet matching makes of a selector: the subject (its last step),
+// under which the selector is indexed (its id, else its element name, else none: tried on every
+// element), and how many steps it has (a selector of several is followed up the ancestors of
+// every element its subject matches).
+struct SelectorShape {
+    std::string element;  // lower case; empty for any
+    std::string id;
+    std::vector<std::string> classes;
+    int steps = 1;
+};
+
+SelectorShape shapeOf(std::string_view selector)
+{
+    SelectorShape shape;
+    std::size_t subject = 0;
+    bool gap = false;
+    for (std::size_t i = 0; i < selector.size(); ++i) {
+        const char c = selector[i];
+        if (std::isspace(static_cast<unsigned char>(c)) || c == '>' || c == '+') {
+            gap = true;
+            continue;
+        }
+        if (gap) {
+            ++shape.steps;
+            subject = i;
+        }
+        gap = false;
+    }
+    std::string_view rest = selector.substr(subject);
+    auto name = [&rest] {
+        std::size_t end = 0;
+        while (end < rest.size() && std::strchr(".#:", rest[end]) == nullptr)
+            ++end;
+        std::string out(rest.substr(0, end));
+        rest.remove_prefix(end);
+        return out;
+    };
+    shape.element = name();
+    for (char& c : shape.element)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (shape.element == "*")
+        shape.element.clear();
+    while (!rest.empty()) {
+        const char kind = rest.front();
+        rest.remove_prefix(1);
+        std::string part = name();
+        if (kind == '.')
+            shape.classes.push_back(std::move(part));
+        else if (kind == '#')
+            shape.id = std::move(part);
+    }
+    return shape;
+}
+
 // A declaration's value as the text view may read it, clamped as an inline style is; none when
 // it holds anything that could end the rule, the sheet or the element early, or leave a string,
 // a function or an escape open for the rules after it.
@@ -325,7 +509,9 @@ std::optional<std::string> readableValue(std::string_view value)
     }
     if (parentheses != 0 || doubleQuotes % 2 != 0 || singleQuotes % 2 != 0)
         return std::nullopt;
-    return clampedStyle(out);
+    if (!isDeclarationSafe(out))
+        return std::nullopt;
+    return clampedNumbers(out);
 }
 
 // The declarations of one rule, each read and clamped on its own; what cannot be read is left out.
@@ -397,6 +583,7 @@ public:
     }
 
     const std::string& text() const { return m_text; }
+    const std::vector<SelectorShape>& shapes() const { return m_shapes; }
 
 private:
     static std::string withoutComments(std::string_view css)
@@ -453,6 +640,8 @@ private:
         if (m_rules + int(kept.size()) > m_limits.maxStyleRules)
             return false;
         m_rules += int(kept.size());
+        for (const std::string_view selector : kept)
+            m_shapes.push_back(shapeOf(selector));
         for (std::size_t i = 0; i < kept.size(); ++i) {
             if (i > 0)
                 m_text += ',';
@@ -468,6 +657,84 @@ private:
     std::size_t m_readBytes = 0;
     int m_rules = 0;
     std::string m_text;
+    std::vector<SelectorShape> m_shapes;
+};
+
+std::string attributeOf(const xmlNode* node, const char* name)
+{
+    xmlChar* value = xmlGetProp(node, BAD_CAST name);
+    std::string text = value ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return text;
+}
+
+// The work the text view's style-sheet matching does for one element: it tries the selectors
+// indexed under the element's name and id and every selector indexed under neither, and
+// follows a selector of several steps up the element's ancestors wherever its subject matches
+// the element. A page of many rules over many deep elements costs rules x elements x depth.
+class StyleMatchWork {
+public:
+    explicit StyleMatchWork(const std::vector<SelectorShape>& shapes)
+    {
+        for (const SelectorShape& shape : shapes) {
+            Index& index = !shape.id.empty() ? m_byId[shape.id] : !shape.element.empty() ? m_byElement[shape.element] : m_any;
+            ++index.tried;
+            if (shape.steps > 1)
+                index.followed.push_back(&shape);
+        }
+    }
+
+    std::size_t of(const xmlNode* element, int depth) const
+    {
+        if (m_byId.empty() && m_byElement.empty() && m_any.tried == 0)
+            return 0;
+        const std::string name = reinterpret_cast<const char*>(element->name);
+        const std::string id = attributeOf(element, "id");
+        std::vector<std::string> classes;
+        {
+            const std::string list = attributeOf(element, "class");
+            std::size_t i = 0;
+            while (i < list.size()) {
+                const std::size_t end = std::min(list.find_first_of(" \t\n\r\f", i), list.size());
+                if (end > i)
+                    classes.push_back(list.substr(i, end - i));
+                i = end + 1;
+            }
+        }
+        auto matches = [&](const SelectorShape& shape) {
+            if ((!shape.element.empty() && shape.element != name) || (!shape.id.empty() && shape.id != id))
+                return false;
+            return std::all_of(shape.classes.begin(), shape.classes.end(), [&](const std::string& c) {
+                return std::find(classes.begin(), classes.end(), c) != classes.end();
+            });
+        };
+        std::size_t work = 0;
+        auto add = [&](const Index& index) {
+            work += index.tried;
+            for (const SelectorShape* shape : index.followed)
+                if (matches(*shape))
+                    work += kStepCost * (std::size_t(depth) + kDocumentAncestors);
+        };
+        add(m_any);
+        if (const auto found = m_byElement.find(name); found != m_byElement.end())
+            add(found->second);
+        if (const auto found = m_byId.find(id); !id.empty() && found != m_byId.end())
+            add(found->second);
+        return work;
+    }
+
+private:
+    // The html and body elements the text view puts above every page's content.
+    static constexpr std::size_t kDocumentAncestors = 2;
+    // A step up the ancestors costs the text view about four times what trying a selector does.
+    static constexpr std::size_t kStepCost = 4;
+    struct Index {
+        std::size_t tried = 0;
+        std::vector<const SelectorShape*> followed;
+    };
+    Index m_any;
+    std::map<std::string, Index, std::less<>> m_byElement;
+    std::map<std::string, Index, std::less<>> m_byId;
 };
 
 const ElementRule* ruleOf(const xmlNode* node)
@@ -494,21 +761,6 @@ bool isNamed(const xmlNode* node, const char* name)
 bool isTable(const xmlNode* node)
 {
     return isNamed(node, "table");
-}
-
-// Only web addresses and addresses relative to the page; never another scheme, however spelt.
-bool isWebOrRelativeAddress(std::string_view value)
-{
-    std::string compact;
-    for (char c : value)
-        if (static_cast<unsigned char>(c) > ' ')
-            compact += char(std::tolower(static_cast<unsigned char>(c)));
-    const std::size_t colon = compact.find(':');
-    const std::size_t delimiter = compact.find_first_of("/?#");
-    if (colon == std::string::npos || (delimiter != std::string::npos && delimiter < colon))
-        return true;
-    const std::string scheme = compact.substr(0, colon);
-    return scheme == "http" || scheme == "https";
 }
 
 void appendEscaped(std::string& out, std::string_view text, bool inAttribute)
@@ -555,7 +807,7 @@ void appendStartTag(std::string& out, const xmlNode* node)
         if (value.size() > kMaxAttributeBytes || (isAddress && !isWebOrRelativeAddress(value)))
             continue;
         if (attributeName == "style") {
-            value = clampedStyle(value);
+            value = safeStyle(value);
         } else if (auto clamped = clampedAttribute(name, attributeName, value)) {
             value = std::move(*clamped);
         } else {
@@ -707,9 +959,53 @@ Outcome plainText(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadl
     return done && out.size() <= limits.maxTextBytes ? Outcome::Done : Outcome::TooMuch;
 }
 
+// Reads every style sheet of the page (outside what is dropped) before its elements are written:
+// a sheet applies to the elements before it as well.
+Outcome readSheets(xmlNode* root, Deadline& deadline, StyleSheet& sheet)
+{
+    bool timedOut = false;
+    walk(
+        root,
+        [&](xmlNode* node) {
+            if (deadline.passed()) {
+                timedOut = true;
+                return false;
+            }
+            if (node->type == XML_DOCUMENT_NODE || node->type == XML_HTML_DOCUMENT_NODE)
+                return true;
+            if (node->type != XML_ELEMENT_NODE)
+                return false;
+            const Kind kind = kindOf(ruleOf(node));
+            if (kind == Kind::Sheet) {
+                for (const xmlNode* child = node->children; child; child = child->next)
+                    if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content)
+                        sheet.read(reinterpret_cast<const char*>(child->content));
+                return false;
+            }
+            return kind != Kind::Dropped;
+        },
+        [&](xmlNode*) { return !timedOut; });
+    return timedOut ? Outcome::TimedOut : Outcome::Done;
+}
+
+bool startsBlock(const ElementRule* rule)
+{
+    return rule && rule->isBlock && std::strcmp(rule->name, "br") != 0;
+}
+
 // The page in its safe form; TooMuch when it is nested too deep or grows over the caps.
 Outcome safeForm(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadline, std::string& out)
 {
+    StyleSheet sheet(limits);
+    if (readSheets(root, deadline, sheet) == Outcome::TimedOut)
+        return Outcome::TimedOut;
+    const StyleMatchWork matchWork(sheet.shapes());
+    std::size_t styleWork = 0;
+    // The text of the block being written and its pictures so far.
+    std::size_t blockText = 0;
+    int blockPictures = 0;
+    int pictures = 0;
+    std::size_t pictureWork = 0;
     struct Open {
         const xmlNode* node;
         bool written;
@@ -723,7 +1019,6 @@ Outcome safeForm(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadli
     bool overCaps = false;
     bool timedOut = false;
     WordBreaker words;
-    StyleSheet sheet(limits);
     const bool done = walk(
         root,
         [&](xmlNode* node) {
@@ -739,7 +1034,9 @@ Outcome safeForm(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadli
                         return false;
                     }
                 }
+                const std::size_t before = out.size();
                 words.append(out, reinterpret_cast<const char*>(node->content ? node->content : BAD_CAST ""), true);
+                blockText += out.size() - before;
                 return false;
             }
             if (node->type == XML_DOCUMENT_NODE || node->type == XML_HTML_DOCUMENT_NODE)
@@ -749,13 +1046,7 @@ Outcome safeForm(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadli
             const ElementRule* rule = ruleOf(node);
             const Kind kind = kindOf(rule);
             open.push_back({node, false});
-            if (kind == Kind::Sheet) {
-                for (const xmlNode* child = node->children; child; child = child->next)
-                    if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content)
-                        sheet.read(reinterpret_cast<const char*>(child->content));
-                return false;
-            }
-            if (kind == Kind::Dropped)
+            if (kind == Kind::Sheet || kind == Kind::Dropped)
                 return false;
             if (kind == Kind::Kept) {
                 ++depth;
@@ -765,8 +1056,20 @@ Outcome safeForm(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadli
                     listItems.push_back(0);
                 else if (isNamed(node, "li") && !listItems.empty())
                     ++listItems.back();
+                styleWork += matchWork.of(node, depth);
+                if (startsBlock(rule)) {
+                    blockText = 0;
+                    blockPictures = 0;
+                }
+                if (isNamed(node, "img")) {
+                    // The text view takes each picture in by going through its block's text so far.
+                    ++pictures;
+                    pictureWork += blockText + std::size_t(blockPictures++);
+                }
                 if (depth > limits.maxDepth || tableDepth > limits.maxTableDepth || elements > limits.maxElements ||
-                    (!listItems.empty() && listItems.back() > limits.maxListItems)) {
+                    (!listItems.empty() && listItems.back() > limits.maxListItems) ||
+                    styleWork > limits.maxStyleMatchWork || pictures > limits.maxPictures ||
+                    pictureWork > limits.maxPictureWork) {
                     overCaps = true;
                     return false;
                 }
@@ -788,6 +1091,10 @@ Outcome safeForm(xmlNode* root, const SafeHtml::Limits& limits, Deadline& deadli
                 return true;
             --depth;
             tableDepth -= isTable(node);
+            if (startsBlock(ruleOf(node))) {
+                blockText = 0;
+                blockPictures = 0;
+            }
             if ((isNamed(node, "ol") || isNamed(node, "ul")) && !listItems.empty())
                 listItems.pop_back();
             if (const ElementRule* rule = ruleOf(node); !rule || !rule->isVoid) {

@@ -10,14 +10,18 @@
 // attributes the text view draws (text, paragraphs, lists, tables, links to web addresses,
 // pictures, inline styles, the page's own style sheets rule by rule). Everything else is
 // dropped: scripts, frames, forms, linked and imported style sheets, embedded objects, event
-// attributes. What would only cost the text view layout time is cut to what the app's
-// 320-point screen can show: paddings, spacings, borders, widths and heights, column and row
-// spans, list starts and font sizes (in attributes, inline styles and style sheets), and a word
-// longer than the screen gets places to break. The work is bounded: a page larger than the input
-// cap is refused unread, one nested deeper than the text view can lay out in time, or one whose
-// safe form is too large, or with a list too long or too much text deep in tables to lay out in
-// time, gives the page's plain text instead, and a page that takes longer than the time bound to
-// read is refused. Plain C++, no state: any thread (meant for a worker).
+// attributes, and style declarations naming any address but a web address or one relative to
+// the page (url() is limited as a picture's address is). What would only cost the text view
+// layout time is cut to what the app's 320-point screen can show: paddings, spacings, borders,
+// widths and heights, column and row spans, list starts and font sizes (in attributes, inline
+// styles and style sheets; every number read whole, its fraction, exponent and sign with it, as
+// the text view reads it), and a word longer than the screen gets places to break. The work is
+// bounded: a page larger than the input cap is refused unread, one nested deeper than the text
+// view can lay out in time, or one whose safe form is too large, or with a list too long, too
+// much text deep in tables, style sheets whose matching (rules x elements x depth) or pictures
+// (each taken in through the text of its block so far) would take the text view too long, gives
+// the page's plain text instead, and a page that takes longer than the time bound to read is
+// refused. Plain C++, no state: any thread (meant for a worker).
 class SafeHtml {
 public:
     struct Limits {
@@ -38,6 +42,14 @@ public:
         // text view matches every selector against every element).
         std::size_t maxStyleBytes = 16 * 1024;
         int maxStyleRules = 256;
+        // The text view's style-sheet matching, in the time it takes to try one selector on one
+        // element: every selector it tries on every element, and every ancestor it then looks
+        // at (rules x elements x depth).
+        std::size_t maxStyleMatchWork = 2000000;
+        // Pictures: the text view takes each one in by going through the text of its block so
+        // far, so many pictures in one long block cost the square of their number.
+        int maxPictures = 1000;
+        std::size_t maxPictureWork = 1000000;
         std::chrono::milliseconds timeBound{3000};
     };
     enum class Status {

@@ -97,6 +97,41 @@ double NumberText::leading(std::string_view text)
     return valueOf(text, *span).value_or(0);
 }
 
+std::optional<NumberText::Prefix> NumberText::prefix(std::string_view text)
+{
+    const auto span = numberAt(text, 0);
+    if (!span || span->begin != 0)
+        return std::nullopt;
+    Prefix prefix;
+    prefix.length = span->end;
+    if (const auto value = valueOf(text, *span)) {
+        prefix.value = *value;
+        return prefix;
+    }
+    // Out of a double's range: too large or too small by the number's order of magnitude.
+    const std::string_view number = text.substr(0, span->end);
+    const std::size_t exponentAt = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, exponentAt);
+    long long order = 0;  // the power of ten of the first digit that is not 0, plus one
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t firstDigit = mantissa.find_first_of("123456789");
+    if (firstDigit != std::string_view::npos)
+        order = firstDigit < point ? static_cast<long long>(point - firstDigit) : -static_cast<long long>(firstDigit - point - 1);
+    if (exponentAt != std::string_view::npos) {
+        std::size_t i = exponentAt + 1;
+        const bool negative = i < number.size() && number[i] == '-';
+        if (i < number.size() && (number[i] == '-' || number[i] == '+'))
+            ++i;
+        long long exponent = 0;
+        for (; i < number.size(); ++i)
+            exponent = std::min(exponent * 10 + (number[i] - '0'), 1000000000LL);
+        order += negative ? -exponent : exponent;
+    }
+    const double magnitude = firstDigit != std::string_view::npos && order > 0 ? HUGE_VAL : 0.0;
+    prefix.value = number.front() == '-' ? -magnitude : magnitude;
+    return prefix;
+}
+
 std::string NumberText::fixed(double value, int decimals)
 {
     char buffer[kFixedBufferSize];

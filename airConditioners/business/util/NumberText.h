@@ -21,6 +21,15 @@ public:
     // The value with the given count of digits after a ".", rounded to the nearest.
     static std::string fixed(double value, int decimals);
 
+    // The plain number the text starts with (no blanks before it): how many characters it takes
+    // and its value, read in full (its fraction and exponent) and saturated: +-infinity where it
+    // is too large for a double, 0 where too small. None when the text starts with no number.
+    struct Prefix {
+        std::size_t length = 0;
+        double value = 0;
+    };
+    static std::optional<Prefix> prefix(std::string_view text);
+
 private:
     struct Span {
         std::size_t begin = 0;  // at the sign or first digit

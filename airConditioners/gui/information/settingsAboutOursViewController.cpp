@@ -24,6 +24,10 @@ namespace {
 constexpr double kWaitAlpha = 0.5;
 constexpr double kSpinnerSize = 32;
 const QColor kLinkColour(120, 210, 255);
+// The ink of text without a colour of its own: light, as the service's pages write theirs, so
+// that it reads on the page's dark background (on a ground of the page's own, the page
+// document picks an ink that reads there).
+const QColor kInk(210, 210, 210);
 
 QUrl addressOf(const std::string& text)
 {
@@ -66,6 +70,7 @@ void settingsAboutOursViewController::viewDidLoad()
     // Links stand out from the page's dark background: light, not the platform's dark blue.
     PageTextView* text = m_webView->textView();
     QPalette palette = text->palette();
+    palette.setColor(QPalette::Text, kInk);
     palette.setColor(QPalette::Link, kLinkColour);
     palette.setColor(QPalette::LinkVisited, kLinkColour);
     text->setPalette(palette);

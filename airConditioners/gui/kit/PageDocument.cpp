@@ -1,9 +1,19 @@
 #include "PageDocument.h"
 
+#include "network/SafeHtml.h"
+#include "util/Log.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextFormat>
+#include <QTextFrame>
 #include <QTextOption>
+#include <QTextTable>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -16,15 +26,81 @@ QImage nothingShown()
     return image;
 }
 
+// Inks that read on any light and any dark ground.
+const QColor kInkOnLight(32, 32, 32);
+const QColor kInkOnDark(236, 236, 236);
+// Text reads on its ground from this ratio of their luminances on (large text's contrast).
+constexpr double kLeastContrast = 3.0;
+
+double luminanceOf(const QColor& colour)
+{
+    auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+bool readsOn(const QColor& ink, const QColor& ground)
+{
+    const double a = luminanceOf(ink) + 0.05;
+    const double b = luminanceOf(ground) + 0.05;
+    return std::max(a, b) / std::min(a, b) >= kLeastContrast;
+}
+
+// The colour of a brush that paints something, or none.
+QColor paintedColour(const QBrush& brush)
+{
+    return brush.style() != Qt::NoBrush && brush.color().alpha() > 0 ? brush.color() : QColor();
+}
+
+// The ground the page gives a block: its own, else its cell's, table's or frame's, out to the page's.
+QColor groundOf(const QTextBlock& block)
+{
+    if (const QColor own = paintedColour(block.blockFormat().background()); own.isValid())
+        return own;
+    for (QTextFrame* frame = QTextCursor(block).currentFrame(); frame; frame = frame->parentFrame()) {
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            const QTextTableCell cell = table->cellAt(block.position());
+            if (const QColor colour = paintedColour(cell.format().background()); cell.isValid() && colour.isValid())
+                return colour;
+        }
+        if (const QColor colour = paintedColour(frame->frameFormat().background()); colour.isValid())
+            return colour;
+    }
+    return {};
+}
+
+struct FormatChange {
+    int position;
+    int length;
+    QTextCharFormat format;
+};
+
+void apply(QTextDocument* document, const std::vector<FormatChange>& changes, bool merge)
+{
+    if (changes.empty())
+        return;
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    for (const FormatChange& change : changes) {
+        cursor.setPosition(change.position);
+        cursor.setPosition(change.position + change.length, QTextCursor::KeepAnchor);
+        if (merge)
+            cursor.mergeCharFormat(change.format);
+        else
+            cursor.setCharFormat(change.format);
+    }
+    cursor.endEditBlock();
+}
+
 }  // namespace
 
-std::unique_ptr<PageDocument> PageDocument::layOut(const Request& request)
+std::unique_ptr<PageDocument> PageDocument::prepared(const Request& request)
 {
     std::unique_ptr<PageDocument> document(new PageDocument);
     document->m_width = request.width;
     document->m_baseURL = request.baseURL;
     document->m_pictures = request.pictures;
-    document->m_layingOut = true;
     document->setUndoRedoEnabled(false);
     document->setDefaultFont(request.font);
     // As the text view wraps: at word boundaries, or anywhere in a word wider than the screen.
@@ -33,28 +109,138 @@ std::unique_ptr<PageDocument> PageDocument::layOut(const Request& request)
     document->setDefaultTextOption(option);
     document->setDefaultStyleSheet(request.defaultStyleSheet);
     document->setDocumentMargin(request.margin);
-    if (request.isHtml)
+    return document;
+}
+
+bool PageDocument::withinBudget(const Request& request) const
+{
+    const PageLayoutBudget::Measure measure =
+        PageLayoutBudget::measure(*this, request.width - 2 * request.margin, request.budget);
+    if (measure.excess == PageLayoutBudget::Excess::None)
+        return true;
+    Log::info("PageDocument: a page past the layout's bounds (%s; at most %.0f x %.0f points)",
+              PageLayoutBudget::nameOf(measure.excess), measure.width, measure.height);
+    return false;
+}
+
+std::unique_ptr<PageDocument> PageDocument::layOut(const Request& request)
+{
+    std::unique_ptr<PageDocument> document = prepared(request);
+    if (request.isHtml) {
         document->setHtml(request.content);
-    else
+        document->fitPictures();
+        if (document->withinBudget(request)) {
+            if (request.ink.isValid())
+                document->inkOwnGrounds(request.ink);
+        } else {
+            // The page's text, given places to break as a reduced page's text has.
+            QString text = document->toPlainText();
+            text.remove(QChar::ObjectReplacementCharacter);
+            const std::string broken = SafeHtml::withWordBreaks(text.toStdString());
+            document = prepared(request);
+            document->m_shown = Shown::PlainText;
+            if (broken.size() <= SafeHtml::Limits{}.maxTextBytes)
+                document->setPlainText(QString::fromStdString(broken));
+            else
+                document->m_shown = Shown::Nothing;
+        }
+    } else {
         document->setPlainText(request.content);
+    }
+    // A page shown as it is was measured above; its plain text, or a plain page, is measured now.
+    const bool measured = request.isHtml && document->m_shown == Shown::Page;
+    if (!measured && document->m_shown != Shown::Nothing && !document->withinBudget(request))
+        document->m_shown = Shown::Nothing;
+    if (document->m_shown == Shown::Nothing)
+        document->clear();
+    document->m_layingOut = true;
     document->setTextWidth(request.width);
     // Asking for the size lays the whole document out now, rather than bit by bit later.
     document->documentLayout()->documentSize();
     document->m_layingOut = false;
+    document->findMissingPictures();
+    return document;
+}
+
+void PageDocument::fitPictures()
+{
+    if (m_pictures.isEmpty())
+        return;
+    std::vector<FormatChange> changes;
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat format = fragment.charFormat().toImageFormat();
+            const auto found = m_pictures.constFind(m_baseURL.resolved(QUrl(format.name())));
+            if (found == m_pictures.constEnd() || found->isNull())
+                continue;
+            // The size the engine gives it: the page's, else the picture's own, one side
+            // following the other.
+            const QSizeF own = found->size();
+            QSizeF shown(format.width(), format.height());
+            if (shown.width() <= 0 && shown.height() <= 0)
+                shown = own;
+            else if (shown.height() <= 0)
+                shown.setHeight(own.height() * shown.width() / own.width());
+            else if (shown.width() <= 0)
+                shown.setWidth(own.width() * shown.height() / own.height());
+            if (shown.width() <= kLargestPictureSide && shown.height() <= kLargestPictureSide)
+                continue;
+            shown.scale(kLargestPictureSide, kLargestPictureSide, Qt::KeepAspectRatio);
+            format.setWidth(shown.width());
+            format.setHeight(shown.height());
+            changes.push_back({fragment.position(), fragment.length(), format});
+        }
+    }
+    apply(this, changes, false);
+}
+
+void PageDocument::inkOwnGrounds(const QColor& ink)
+{
+    std::vector<FormatChange> changes;
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        QColor blockGround;
+        bool groundKnown = false;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.hasProperty(QTextFormat::ForegroundBrush) || format.isImageFormat())
+                continue;
+            QColor ground = paintedColour(format.background());
+            if (!ground.isValid()) {
+                if (!groundKnown) {
+                    blockGround = groundOf(block);
+                    groundKnown = true;
+                }
+                ground = blockGround;
+            }
+            // Where the page gives no ground, the view's ink is drawn on the view's ground.
+            if (!ground.isValid() || readsOn(ink, ground))
+                continue;
+            QTextCharFormat inked;
+            inked.setForeground(readsOn(kInkOnLight, ground) ? kInkOnLight : kInkOnDark);
+            changes.push_back({fragment.position(), fragment.length(), inked});
+        }
+    }
+    apply(this, changes, true);
+}
+
+void PageDocument::findMissingPictures()
+{
     // A picture of a given size is only asked for when drawn: every picture of the page is
     // looked for here, so the owner can fetch it before.
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
             if (!format.isImageFormat())
                 continue;
             const QUrl name(format.toImageFormat().name());
-            if (!name.isEmpty() && !document->m_pictures.contains(request.baseURL.resolved(name)) &&
-                !document->m_missing.contains(name))
-                document->m_missing.push_back(name);
+            if (!name.isEmpty() && !m_pictures.contains(m_baseURL.resolved(name)) && !m_missing.contains(name))
+                m_missing.push_back(name);
         }
     }
-    return document;
 }
 
 QVariant PageDocument::loadResource(int type, const QUrl& name)

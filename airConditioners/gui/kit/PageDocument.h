@@ -1,5 +1,8 @@
 #pragma once
 
+#include "PageLayoutBudget.h"
+
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -10,11 +13,16 @@
 #include <memory>
 
 // A page's text document laid out whole at the width it shows, built where it cannot hold the
-// screen (any thread: the layout of a page within the reader's caps may still take the text
-// engine a second) and then handed to the main thread, which only draws it. Its pictures come
-// from the pictures known when it was laid out; the names it asked for and had none of are
-// kept, so that the owner can fetch them and lay the page out again. It never reads a file or
-// any other resource of its own.
+// screen (a thread of the page's own: the layout of a page within the reader's caps may still take
+// the text engine a second) and then handed to the main thread, which only draws it. Before it is
+// laid out, what the engine would make of it is measured (PageLayoutBudget): a page past the
+// layout's bounds is laid out as its plain text instead, and one whose plain text is past them too
+// is not laid out at all (the owner shows a notice). Its pictures come from the pictures known
+// when it was laid out, cut to the largest size a page may show them at; the names it asked for
+// and had none of are kept, so that the owner can fetch them and lay the page out again. Text
+// without a colour of its own on a ground the page gives (a page, table, cell or paragraph
+// colour) is drawn in an ink that reads there when the view's own ink would not. It never reads
+// a file or any other resource of its own.
 class PageDocument final : public QTextDocument {
     Q_OBJECT
 public:
@@ -27,11 +35,22 @@ public:
         QString defaultStyleSheet;
         QUrl baseURL;                   // names of pictures are resolved against it
         QHash<QUrl, QImage> pictures;  // by resolved address; a null one shows nothing
+        // The ink the view draws text without a colour of its own in; none: the platform's.
+        QColor ink;
+        PageLayoutBudget::Limits budget;
     };
+    enum class Shown {
+        Page,       // as the page it is
+        PlainText,  // as its plain text: the page was past the layout's bounds
+        Nothing,    // not at all: its plain text was past them too (or the page had none)
+    };
+    // The largest side a picture is shown at.
+    static constexpr qreal kLargestPictureSide = 640;
 
     // Builds and lays out the whole page on the calling thread; the result belongs to it.
     static std::unique_ptr<PageDocument> layOut(const Request& request);
 
+    Shown shown() const { return m_shown; }
     qreal layoutWidth() const { return m_width; }
     // Names of pictures the page asked for while it was laid out and that were not known.
     const QList<QUrl>& missingPictures() const { return m_missing; }
@@ -41,10 +60,16 @@ protected:
 
 private:
     PageDocument() = default;
+    static std::unique_ptr<PageDocument> prepared(const Request& request);
+    bool withinBudget(const Request& request) const;
+    void fitPictures();
+    void inkOwnGrounds(const QColor& ink);
+    void findMissingPictures();
 
     qreal m_width = 0;
     QUrl m_baseURL;
     QHash<QUrl, QImage> m_pictures;
     QList<QUrl> m_missing;
     bool m_layingOut = false;
+    Shown m_shown = Shown::Page;
 };

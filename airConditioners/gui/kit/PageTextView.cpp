@@ -4,7 +4,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointingDevice>
+#include <QTextDocumentFragment>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -37,7 +41,22 @@ qreal PageTextView::layoutWidth() const
 void PageTextView::setPage(std::unique_ptr<PageDocument> page, bool keepPlace)
 {
     const QPoint place(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    // The same page laid out again keeps its selection and the link reached; another drops them.
+    const bool sameText = keepPlace && m_page && page && m_page->characterCount() == page->characterCount();
+    const int anchor = m_selection.anchor();
+    const int position = m_selection.position();
+    const bool selected = sameText && m_selection.hasSelection();
+    m_selection = QTextCursor();
     m_page = std::move(page);
+    m_links.clear();
+    m_linksFound = false;
+    if (selected) {
+        m_selection = QTextCursor(m_page.get());
+        m_selection.setPosition(anchor);
+        m_selection.setPosition(position, QTextCursor::KeepAnchor);
+    }
+    if (!sameText)
+        m_focusedLink = -1;
     updateScrollBars();
     horizontalScrollBar()->setValue(keepPlace ? place.x() : 0);
     verticalScrollBar()->setValue(keepPlace ? place.y() : 0);
@@ -90,6 +109,18 @@ void PageTextView::paintEvent(QPaintEvent* event)
     context.palette = palette();
     context.clip = QRectF(event->rect()).translated(shift);
     painter.setClipRect(context.clip);
+    // The selection, and the link reached with the keys, drawn as selected text is.
+    QTextCharFormat marked;
+    marked.setBackground(palette().brush(QPalette::Highlight));
+    marked.setForeground(palette().brush(QPalette::HighlightedText));
+    if (m_selection.hasSelection())
+        context.selections.push_back({m_selection, marked});
+    if (hasFocus() && m_focusedLink >= 0 && m_focusedLink < links().size()) {
+        QTextCursor link(m_page.get());
+        link.setPosition(links()[m_focusedLink].start);
+        link.setPosition(links()[m_focusedLink].end, QTextCursor::KeepAnchor);
+        context.selections.push_back({link, marked});
+    }
     // The document is laid out whole: drawing only reads its lines.
     m_page->documentLayout()->draw(&painter, context);
 }
@@ -112,6 +143,11 @@ QString PageTextView::anchorAt(const QPoint& viewportPoint) const
     return m_page->documentLayout()->anchorAt(QPointF(viewportPoint) + offset());
 }
 
+int PageTextView::positionAt(const QPoint& viewportPoint) const
+{
+    return std::max(0, m_page->documentLayout()->hitTest(QPointF(viewportPoint) + offset(), Qt::FuzzyHit));
+}
+
 void PageTextView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -122,6 +158,12 @@ void PageTextView::mousePressEvent(QMouseEvent* event)
     m_dragging = false;
     m_pressedAt = event->position().toPoint();
     m_lastDragPoint = m_pressedAt;
+    // A finger's drag scrolls the page; the mouse's selects its text.
+    const QPointingDevice* device = event->pointingDevice();
+    m_selecting = !device || device->type() != QInputDevice::DeviceType::TouchScreen;
+    m_selection = QTextCursor(m_page.get());
+    m_selection.setPosition(positionAt(m_pressedAt));
+    viewport()->update();
     event->accept();
 }
 
@@ -129,12 +171,25 @@ void PageTextView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
     if (!m_pressed) {
-        viewport()->setCursor(anchorAt(at).isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        viewport()->setCursor(anchorAt(at).isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
         return;
     }
     if (!m_dragging && (at - m_pressedAt).manhattanLength() >= QApplication::startDragDistance())
         m_dragging = true;
-    if (m_dragging) {
+    if (m_dragging && m_selecting) {
+        // Past the view's edge, the page scrolls on under the mouse.
+        const QRect view = viewport()->rect();
+        if (at.y() < view.top())
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + at.y() - view.top());
+        else if (at.y() > view.bottom())
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + at.y() - view.bottom());
+        if (at.x() < view.left())
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + at.x() - view.left());
+        else if (at.x() > view.right())
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + at.x() - view.right());
+        m_selection.setPosition(positionAt(at), QTextCursor::KeepAnchor);
+        viewport()->update();
+    } else if (m_dragging) {
         const QPoint moved = at - m_lastDragPoint;
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() - moved.x());
         verticalScrollBar()->setValue(verticalScrollBar()->value() - moved.y());
@@ -158,6 +213,127 @@ void PageTextView::mouseReleaseEvent(QMouseEvent* event)
     const QString pressed = anchorAt(m_pressedAt);
     if (!pressed.isEmpty() && pressed == anchorAt(event->position().toPoint()))
         emit anchorClicked(QUrl(pressed));
+}
+
+void PageTextView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        m_selection = QTextCursor(m_page.get());
+        m_selection.select(QTextCursor::Document);
+        viewport()->update();
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_focusedLink >= 0 &&
+        m_focusedLink < links().size()) {
+        event->accept();
+        emit anchorClicked(QUrl(links()[m_focusedLink].address));
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void PageTextView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    // Reached with Tab from outside: the first link (the last one with Shift+Tab).
+    if (m_focusedLink < 0 && !links().isEmpty()) {
+        if (event->reason() == Qt::TabFocusReason)
+            focusLink(0);
+        else if (event->reason() == Qt::BacktabFocusReason)
+            focusLink(int(links().size()) - 1);
+    }
+    viewport()->update();
+}
+
+bool PageTextView::focusNextPrevChild(bool next)
+{
+    const int count = int(links().size());
+    const int target = m_focusedLink < 0 ? (next ? 0 : count - 1) : m_focusedLink + (next ? 1 : -1);
+    if (!hasFocus() || target < 0 || target >= count) {
+        // Past the last link (or before the first), the focus goes on to the next widget.
+        m_focusedLink = -1;
+        viewport()->update();
+        return QAbstractScrollArea::focusNextPrevChild(next);
+    }
+    focusLink(target);
+    return true;
+}
+
+const QList<PageTextView::Link>& PageTextView::links() const
+{
+    if (m_linksFound)
+        return m_links;
+    m_linksFound = true;
+    for (QTextBlock block = m_page->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.isAnchor() || format.anchorHref().isEmpty())
+                continue;
+            const int start = fragment.position();
+            const int end = start + fragment.length();
+            // One link may be written in several formats.
+            if (!m_links.isEmpty() && m_links.back().address == format.anchorHref() && m_links.back().end == start)
+                m_links.back().end = end;
+            else
+                m_links.push_back({start, end, format.anchorHref()});
+        }
+    }
+    return m_links;
+}
+
+void PageTextView::focusLink(int index)
+{
+    m_focusedLink = index;
+    revealRange(m_links[index].start, m_links[index].end);
+    viewport()->update();
+}
+
+void PageTextView::revealRange(int start, int end)
+{
+    QTextCursor from(m_page.get());
+    from.setPosition(start);
+    QTextCursor to(m_page.get());
+    to.setPosition(end);
+    const QRect first = cursorRect(from);
+    const QRect last = cursorRect(to);
+    if (first.isNull() || last.isNull())
+        return;
+    const QRect view = viewport()->rect();
+    // The end into view, and the start where both do not fit.
+    int down = std::max(0, last.bottom() - view.bottom());
+    if (first.top() - down < view.top())
+        down = first.top() - view.top();
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + down);
+    if (first.left() < view.left())
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + first.left() - view.left());
+    else if (first.left() > view.right())
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + first.left() - view.right());
+}
+
+QString PageTextView::selectedText() const
+{
+    QString text = m_selection.selection().toPlainText();
+    // The places to break given to long words are no part of the page's text.
+    text.remove(QChar(0x200B));
+    return text;
+}
+
+QString PageTextView::focusedLink() const
+{
+    return m_focusedLink >= 0 && m_focusedLink < links().size() ? links()[m_focusedLink].address : QString();
+}
+
+void PageTextView::copySelection() const
+{
+    if (m_selection.hasSelection())
+        QGuiApplication::clipboard()->setText(selectedText());
 }
 
 QRect PageTextView::cursorRect(const QTextCursor& cursor) const

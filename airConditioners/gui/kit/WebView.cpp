@@ -1,7 +1,7 @@
 #include "WebView.h"
 
-#include "PageDocument.h"
 #include "PageTextView.h"
+#include "PageWorker.h"
 #include "PdfDocumentReader.h"
 #include "PdfPagesView.h"
 #include "URLCache.h"
@@ -18,7 +18,7 @@
 
 #include <QColor>
 #include <QStringDecoder>
-#include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <cmath>
@@ -35,6 +35,12 @@ constexpr int kNoticePadding = 14;
 constexpr double kPageMargin = 15;
 
 std::atomic<long long>& pageReadBoundOverrideMs()
+{
+    static std::atomic<long long> ms{0};
+    return ms;
+}
+
+std::atomic<long long>& pageLayoutBoundOverrideMs()
 {
     static std::atomic<long long> ms{0};
     return ms;
@@ -66,7 +72,11 @@ QString decodedHtml(const QByteArray& body, const QString& contentType)
 WebView::WebView(const QRectF& frame, QWidget* parent)
     : View(frame, parent)
     , m_text(new PageTextView(this))
+    , m_layoutBound(new QTimer(this))
+    , m_worker(std::make_unique<PageWorker>())
 {
+    m_layoutBound->setSingleShot(true);
+    connect(m_layoutBound, &QTimer::timeout, this, [this] { layoutOverdue(); });
     m_text->setObjectName("webViewText");
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setStyleSheet("PageTextView { background: transparent; border: none; }");
@@ -77,7 +87,10 @@ WebView::WebView(const QRectF& frame, QWidget* parent)
     connect(m_text, &PageTextView::layoutWidthChanged, this, [this] { layOutAgain(); });
 }
 
-WebView::~WebView() = default;
+WebView::~WebView()
+{
+    m_worker->abandon();
+}
 
 void WebView::setScalesPageToFit(bool scales)
 {
@@ -97,6 +110,8 @@ void WebView::resizeEvent(QResizeEvent* event)
 void WebView::start(const QUrl& url)
 {
     ++m_generation;
+    // The last load's work is left: its page read or laid out is never shown.
+    dropLayouts();
     m_loading = true;
     m_url = url;
     m_baseURL = url;
@@ -161,6 +176,16 @@ void WebView::setPageReadBoundForTests(std::chrono::milliseconds bound)
     pageReadBoundOverrideMs() = bound.count();
 }
 
+void WebView::setPageLayoutBoundForTests(std::chrono::milliseconds bound)
+{
+    pageLayoutBoundOverrideMs() = bound.count();
+}
+
+bool WebView::isWorkingOnPage() const
+{
+    return m_worker->isRunning();
+}
+
 void WebView::stopLoading()
 {
     ++m_generation;
@@ -194,15 +219,15 @@ void WebView::deliver(quint64 generation, const QUrl& url, const QByteArray& bod
 void WebView::presentText(quint64 generation, const QUrl& url, const QByteArray& body, const QString& contentType,
                           bool isHtml, Origin origin)
 {
-    // The page is decoded and reduced to what the text view draws on a worker, under the
+    // The page is decoded and reduced to what the text view draws on the view's thread, under the
     // reader's caps; only its safe form, or its plain text, reaches the text view.
-    QPointer<WebView> self(this);
-    GlobalQueue::async([self, generation, url, body, contentType, isHtml, origin] {
+    SafeHtml::Limits limits;
+    if (const long long overrideMs = pageReadBoundOverrideMs(); overrideMs > 0)
+        limits.timeBound = std::chrono::milliseconds(overrideMs);
+    WebView* self = this;  // only used by the delivery, which comes while the view lives
+    m_worker->run([self, generation, url, body, contentType, isHtml, origin, limits]() -> PageWorker::Result {
         WorkThreads::note(kPageReadWork);
         auto reduced = std::make_shared<SafeHtml::Result>();
-        SafeHtml::Limits limits;
-        if (const long long overrideMs = pageReadBoundOverrideMs(); overrideMs > 0)
-            limits.timeBound = std::chrono::milliseconds(overrideMs);
         if (std::size_t(body.size()) > limits.maxInputBytes) {
             reduced->status = SafeHtml::Status::TooLarge;
         } else {
@@ -214,38 +239,54 @@ void WebView::presentText(quint64 generation, const QUrl& url, const QByteArray&
                 reduced->text = SafeHtml::withWordBreaks(text);
             }
         }
-        MainQueue::async([self, generation, url, body, contentType, isHtml, origin, reduced] {
-            if (!self || generation != self->m_generation)
-                return;
-            // A page shown as its plain text was cut: keeping it would show the cut page again
-            // at every visit, rather than the page once the service serves a readable one.
-            const bool whole = reduced->status == SafeHtml::Status::Html || !isHtml;
-            // The load ends once its page is laid out and shown.
-            auto ended = [self, url, body, contentType, origin, whole] {
-                if (!whole) {
-                    self->notShown(url, origin);
-                    self->finish();
-                    return;
-                }
-                self->shown(url, body, contentType, origin);
-            };
-            switch (reduced->status) {
-            case SafeHtml::Status::Html:
-                self->showText(QString::fromStdString(reduced->html), true, ended);
-                break;
-            case SafeHtml::Status::Text:
-                self->showText(QString::fromStdString(reduced->text), false, ended);
-                break;
-            case SafeHtml::Status::TooLarge:
-            case SafeHtml::Status::TimedOut:
-                Log::warn("WebView: %s is too large or too complex to show", qPrintable(url.toString()));
-                self->notShown(url, origin);
-                self->showNotice(QString::fromStdString(LocalizedStrings::text("pageTooLarge")));
-                self->fail(WebLoadError::Kind::TooLarge, "the page is too large or too complex to show");
-                break;
-            }
-        });
+        return {[self, generation, url, body, contentType, isHtml, origin, reduced] {
+                    self->pageRead(generation, url, body, contentType, isHtml, origin, *reduced);
+                },
+                nullptr};
     });
+}
+
+void WebView::pageRead(quint64 generation, const QUrl& url, const QByteArray& body, const QString& contentType,
+                       bool isHtml, Origin origin, const SafeHtml::Result& reduced)
+{
+    if (generation != m_generation)
+        return;
+    // A page shown as its plain text was cut: keeping it would show the cut page again at every
+    // visit, rather than the page once the service serves a readable one.
+    const bool whole = reduced.status == SafeHtml::Status::Html || !isHtml;
+    // The load ends once its page is laid out and shown.
+    auto ended = [this, url, body, contentType, origin, whole](PageDocument::Shown shownAs) {
+        if (shownAs == PageDocument::Shown::Nothing) {
+            tooLargeToShow(url, origin);
+            return;
+        }
+        if (!whole || shownAs == PageDocument::Shown::PlainText) {
+            notShown(url, origin);
+            finish();
+            return;
+        }
+        shown(url, body, contentType, origin);
+    };
+    switch (reduced.status) {
+    case SafeHtml::Status::Html:
+        showText(QString::fromStdString(reduced.html), true, ended);
+        break;
+    case SafeHtml::Status::Text:
+        showText(QString::fromStdString(reduced.text), false, ended);
+        break;
+    case SafeHtml::Status::TooLarge:
+    case SafeHtml::Status::TimedOut:
+        tooLargeToShow(url, origin);
+        break;
+    }
+}
+
+void WebView::tooLargeToShow(const QUrl& url, Origin origin)
+{
+    Log::warn("WebView: %s is too large or too complex to show", qPrintable(url.toString()));
+    notShown(url, origin);
+    showNotice(QString::fromStdString(LocalizedStrings::text("pageTooLarge")));
+    fail(WebLoadError::Kind::TooLarge, "the page is too large or too complex to show");
 }
 
 void WebView::shown(const QUrl& url, const QByteArray& body, const QString& contentType, Origin origin)
@@ -297,7 +338,7 @@ void WebView::clearPage()
     m_content = Content::None;
 }
 
-void WebView::showText(const QString& text, bool isHtml, std::function<void()> shownThen)
+void WebView::showText(const QString& text, bool isHtml, LaidOutThen shownThen)
 {
     // The page shown stays until its successor is laid out; the pictures are the new page's.
     dropLayouts();
@@ -324,6 +365,8 @@ void WebView::dropLayouts()
     m_layoutPending = false;
     m_layOutAgain = false;
     m_afterLayout = nullptr;
+    m_layoutBound->stop();
+    m_worker->abandon();
 }
 
 void WebView::startLayout(const PageText& page)
@@ -339,20 +382,17 @@ void WebView::startLayout(const PageText& page)
     request.margin = kPageMargin;
     request.baseURL = page.baseURL;
     request.pictures = m_pictures;
-    // The text engine may take seconds over a page within the reader's caps (a word of
-    // hundreds of thousands of letters, hundreds of spanning tables): it works on a thread of
-    // Qt's pool (its layout keeps timers, which need a Qt thread) and hands the page over laid
-    // out whole, so the text view only draws it.
-    QPointer<WebView> self(this);
-    QThread* screenThread = thread();
-    QThreadPool::globalInstance()->start([self, stamp, request = std::move(request), screenThread] {
+    request.ink = m_text->palette().color(QPalette::Text);
+    const long long boundMs = pageLayoutBoundOverrideMs();
+    m_layoutBound->start(boundMs > 0 ? std::chrono::milliseconds(boundMs) : kPageLayoutBound);
+    // The text engine may take a second over a page within the layout's bounds: the page is laid
+    // out on the view's own thread and handed over laid out whole, so the text view only draws it.
+    WebView* self = this;  // only used by the delivery, which comes while the view lives
+    m_worker->run([self, stamp, request = std::move(request)]() -> PageWorker::Result {
         WorkThreads::note(kPageLayoutWork);
         auto page = std::make_shared<std::unique_ptr<PageDocument>>(PageDocument::layOut(request));
-        (*page)->moveToThread(screenThread);
-        MainQueue::async([self, stamp, page] {
-            if (self)
-                self->laidOut(stamp, std::move(*page));
-        });
+        QObject* made = page->get();
+        return {[self, stamp, page] { self->laidOut(stamp, std::move(*page)); }, made};
     });
 }
 
@@ -361,9 +401,18 @@ void WebView::laidOut(quint64 stamp, std::unique_ptr<PageDocument> page)
     // A layout asked later (another page, another width) replaces this one.
     if (stamp != m_layoutStamp)
         return;
+    m_layoutBound->stop();
     m_layoutPending = false;
-    const std::function<void()> ended = std::exchange(m_afterLayout, nullptr);
+    const LaidOutThen ended = std::exchange(m_afterLayout, nullptr);
     const bool samePage = !ended;
+    if (page->shown() == PageDocument::Shown::Nothing) {
+        m_layOutAgain = false;
+        // The page shown laid out again (with its pictures) came out past the bounds: it stays
+        // as it was.
+        if (ended)
+            ended(PageDocument::Shown::Nothing);
+        return;
+    }
     if (!samePage) {
         clearPdf();
         m_shownText = m_nextText;
@@ -371,15 +420,27 @@ void WebView::laidOut(quint64 stamp, std::unique_ptr<PageDocument> page)
     const bool again = m_layOutAgain || !qFuzzyCompare(page->layoutWidth(), m_text->layoutWidth());
     m_layOutAgain = false;
     const QList<QUrl> missing = page->missingPictures();
+    const PageDocument::Shown shownAs = page->shown();
     m_text->setPage(std::move(page), samePage);
     m_text->setHidden(false);
     m_content = Content::Text;
     for (const QUrl& name : missing)
         askForPicture(m_shownText.baseURL, name);
     if (ended)
-        ended();
+        ended(shownAs);
     if (again && stamp == m_layoutStamp && !m_layoutPending)
         startLayout(m_shownText);
+}
+
+void WebView::layoutOverdue()
+{
+    if (!m_layoutPending)
+        return;
+    Log::warn("WebView: a page's layout took longer than its bound; it is left");
+    const LaidOutThen ended = std::exchange(m_afterLayout, nullptr);
+    dropLayouts();
+    if (ended)
+        ended(PageDocument::Shown::Nothing);
 }
 
 void WebView::showNotice(const QString& text)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "PageDocument.h"
 #include "View.h"
+
+#include "network/SafeHtml.h"
 
 #include <QHash>
 #include <QImage>
@@ -12,10 +15,11 @@
 #include <functional>
 #include <memory>
 
-class PageDocument;
 class PageTextView;
+class PageWorker;
 class PdfDocumentReader;
 class PdfPagesView;
+class QTimer;
 class WebView;
 
 // Why a load failed.
@@ -42,9 +46,12 @@ public:
 };
 
 // A web view that runs no scripts: a page is fetched with the app's own HTTP client (http and
-// https only, no redirects, on a worker) and shown by its kind: HTML and plain text laid out on
-// a worker at the view's width and font and then drawn by the text view, PDF documents rendered page by page by the reader process (PdfDocumentReader), which
-// is given up when it takes longer than its bound. Pictures of a page come only from http and
+// https only, no redirects, on a worker) and shown by its kind: HTML and plain text read and laid
+// out on the view's own thread (PageWorker: one job at a time, let go when the page is left) at
+// the view's width and font and then drawn by the text view, PDF documents rendered page by page
+// by the reader process (PdfDocumentReader), which is given up when it takes longer than its
+// bound. A page past the layout's bounds shows as its plain text, one whose text is past them
+// too, or whose layout takes longer than its bound, shows a notice instead. Pictures of a page come only from http and
 // https addresses and only through the picture source the owner gives; without one, or for any
 // other address, a picture shows nothing. A tapped link leaves the app through the URL opener
 // when it is an http or https address and does nothing otherwise. While the URL cache is on,
@@ -60,6 +67,9 @@ public:
     static constexpr const char* kPageReadWork = "web page read";
     // The name the layout of a page's text (to be drawn by the text view) is noted under.
     static constexpr const char* kPageLayoutWork = "web page layout";
+    // How long a page's layout may take before the notice of a page too large shows instead: one
+    // the user can wait out (the layout's bounds keep a page's layout far shorter).
+    static constexpr std::chrono::milliseconds kPageLayoutBound{10000};
     // Gets the picture at the address and calls done on the main thread with it (a null image
     // when there is none). The view calls it for http and https addresses only.
     using PictureSource = std::function<void(const QUrl& address, std::function<void(const QImage&)> done)>;
@@ -76,7 +86,7 @@ public:
 
     // Starts loading the address; a load still running is dropped without a callback.
     void loadRequest(const QUrl& url);
-    // Shows the HTML (its safe form, read on a worker, as for a fetched page); relative
+    // Shows the HTML (its safe form, read on the view's thread, as for a fetched page); relative
     // addresses in it are taken against the base address.
     void loadHTMLString(const QString& html, const QUrl& baseURL = {});
     // Drops the running load: none of its callbacks come any more.
@@ -86,6 +96,10 @@ public:
     bool isReadingDocument() const;
     // The test hook of the time within which a page is read; zero restores the real bound.
     static void setPageReadBoundForTests(std::chrono::milliseconds bound);
+    // The test hook of kPageLayoutBound; zero restores it.
+    static void setPageLayoutBoundForTests(std::chrono::milliseconds bound);
+    // The view's work on a page (reading, laying out) under way, or abandoned and still running.
+    bool isWorkingOnPage() const;
 
     // What is shown, and where it came from.
     Content content() const { return m_content; }
@@ -109,13 +123,18 @@ private:
     void deliver(quint64 generation, const QUrl& url, const QByteArray& body, const QString& contentType, Origin origin);
     void presentText(quint64 generation, const QUrl& url, const QByteArray& body, const QString& contentType, bool isHtml,
                      Origin origin);
+    void pageRead(quint64 generation, const QUrl& url, const QByteArray& body, const QString& contentType, bool isHtml,
+                  Origin origin, const SafeHtml::Result& reduced);
+    // Ends the load with the notice of a page too large to show.
+    void tooLargeToShow(const QUrl& url, Origin origin);
     void shown(const QUrl& url, const QByteArray& body, const QString& contentType, Origin origin);
     void notShown(const QUrl& url, Origin origin);
     void finish();
     void fail(WebLoadError::Kind kind, const QString& description);
-    // Lays the page out on a worker and shows it once laid out; then runs shownThen (the end of
-    // the load). What is shown until then stays.
-    void showText(const QString& text, bool isHtml, std::function<void()> shownThen);
+    // Lays the page out on the view's thread and shows it once laid out; then runs shownThen with
+    // how it was shown (the end of the load). What is shown until then stays.
+    using LaidOutThen = std::function<void(PageDocument::Shown)>;
+    void showText(const QString& text, bool isHtml, LaidOutThen shownThen);
     // Lays the page shown out again (a picture arrived, the width changed), once the layout
     // under way, if any, is done.
     void layOutAgain();
@@ -126,6 +145,7 @@ private:
     };
     void startLayout(const PageText& page);
     void laidOut(quint64 stamp, std::unique_ptr<PageDocument> page);
+    void layoutOverdue();
     void dropLayouts();
     void askForPicture(const QUrl& baseURL, const QUrl& name);
     // A notice in place of a page that cannot be shown.
@@ -156,5 +176,8 @@ private:
     quint64 m_layoutStamp = 0;
     bool m_layoutPending = false;
     bool m_layOutAgain = false;
-    std::function<void()> m_afterLayout;
+    LaidOutThen m_afterLayout;
+    QTimer* m_layoutBound;
+    // Destroyed first: its jobs' results never reach a view being taken down.
+    std::unique_ptr<PageWorker> m_worker;
 };

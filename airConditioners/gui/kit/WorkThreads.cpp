@@ -2,6 +2,8 @@
 
 #include "util/MainQueue.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -12,6 +14,7 @@ namespace {
 struct Work {
     int runs = 0;
     int onMainThread = 0;
+    std::map<std::string, int, std::less<>> byThreadName;
     int held = 0;
     bool gateClosed = false;
 };
@@ -40,10 +43,14 @@ Work copyOf(const std::string& work)
 void WorkThreads::note(const char* work)
 {
     const bool onMainThread = MainQueue::isMainThread();
+    char name[32] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    const std::string threadName = name;
     Notes& all = notes();
     std::unique_lock lock(all.mutex);
     Work& entry = all.works[work];
     ++entry.runs;
+    ++entry.byThreadName[threadName];
     if (onMainThread)
         ++entry.onMainThread;
     if (!entry.gateClosed)
@@ -62,6 +69,13 @@ int WorkThreads::runs(const std::string& work)
 int WorkThreads::runsOnMainThread(const std::string& work)
 {
     return copyOf(work).onMainThread;
+}
+
+int WorkThreads::runsOnThreadNamed(const std::string& work, const std::string& threadName)
+{
+    const Work entry = copyOf(work);
+    const auto found = entry.byThreadName.find(threadName);
+    return found == entry.byThreadName.end() ? 0 : found->second;
 }
 
 int WorkThreads::held(const std::string& work)
@@ -91,6 +105,7 @@ void WorkThreads::resetForTests()
         for (auto& [name, entry] : notes().works) {
             entry.runs = 0;
             entry.onMainThread = 0;
+            entry.byThreadName.clear();
             entry.gateClosed = false;
         }
     }

@@ -21,6 +21,10 @@ public:
     // Runs of the work since the last reset, and those among them on the main thread.
     static int runs(const std::string& work);
     static int runsOnMainThread(const std::string& work);
+    // Runs of the work since the last reset on threads of that name: the system's name of the
+    // thread, which a QThread takes from its object name as it starts (Qt's pool names its threads
+    // "Thread (pooled)"; the app's worker queue leaves its threads the process's name).
+    static int runsOnThreadNamed(const std::string& work, const std::string& threadName);
     // Runs of the work waiting at its closed gate now.
     static int held(const std::string& work);
 

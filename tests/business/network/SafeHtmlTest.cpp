@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +35,23 @@ std::string nestedTablesText(const std::string& text)
     for (int i = 0; i < 10; ++i)
         out += "<table><tr><td>";
     return out + text;
+}
+
+// A page's body and the safe form expected of it: its body, or its head and body where a
+// style sheet is kept.
+struct SafeFormCase {
+    std::string page;
+    std::string expected;
+};
+
+void expectSafeForms(const std::vector<SafeFormCase>& cases)
+{
+    for (const SafeFormCase& c : cases) {
+        SCOPED_TRACE(c.page);
+        const SafeHtml::Result result = SafeHtml::reduce("<html><body>" + c.page + "</body></html>");
+        ASSERT_EQ(result.status, SafeHtml::Status::Html);
+        EXPECT_EQ(result.html, c.expected.rfind("<head>", 0) == 0 ? c.expected : "<body>" + c.expected + "</body>");
+    }
 }
 
 TEST(SafeHtmlTest, KeepsWhatTheTextViewDrawsAndDropsTheRest)
@@ -133,17 +151,13 @@ TEST(SafeHtmlTest, PagesTooDeepGiveTheirTextAndPagesTooLargeAreRefused)
 // they ask for is cut to what the 320-point screen shows.
 TEST(SafeHtmlTest, SizesSpansAndCountsAreCutToWhatTheScreenShows)
 {
-    struct Case {
-        const char* page;
-        const char* expected;  // the safe form's body
-    };
-    const Case cases[] = {
+    expectSafeForms({
         {"<table cellpadding=100000000><tr><td>x</td></tr></table>",
          "<table cellpadding=\"32\"><tr><td>x</td></tr></table>"},
         {"<table cellspacing=\"99999999999999999999\" border=\"-5\"><tr><td>x</td></tr></table>",
          "<table cellspacing=\"32\" border=\"0\"><tr><td>x</td></tr></table>"},
         {"<table width=\"100000%\" height=\"1e9\"><tr><td colspan=\"20000\" rowspan=\"20000\">x</td></tr></table>",
-         "<table width=\"100%\" height=\"1\"><tr><td colspan=\"32\" rowspan=\"32\">x</td></tr></table>"},
+         "<table width=\"100%\" height=\"640\"><tr><td colspan=\"32\" rowspan=\"32\">x</td></tr></table>"},
         {"<table border=\"1\" width=\"50%\"><tr><td colspan=\"0\" width=\"30000.5px\">x</td></tr></table>",
          "<table border=\"1\" width=\"50%\"><tr><td colspan=\"1\" width=\"640\">x</td></tr></table>"},
         {"<ol start=2147483647><li>a</li></ol><ol start=\"-2147483648\"><li>b</li></ol>",
@@ -157,12 +171,113 @@ TEST(SafeHtmlTest, SizesSpansAndCountsAreCutToWhatTheScreenShows)
          "font-weight: 900; line-height: 1.5\">t</p>"},
         {"<div style=\"padding:1000000.75px;border-width:123456789\">t</div>",
          "<div style=\"padding:640px;border-width:1000\">t</div>"},
+    });
+}
+
+// A number is read whole, as the text view reads it, before it is cut: "1e8" is a hundred
+// million there (a padding of it never finished laying out), not 1 with an unknown unit.
+TEST(SafeHtmlTest, NumbersAreReadWithTheirFractionsExponentsAndSignsBeforeTheyAreCut)
+{
+    expectSafeForms({
+        {"<table><tr><td style=\"padding:1e8px\">x</td></tr></table>",
+         "<table><tr><td style=\"padding:640px\">x</td></tr></table>"},
+        {"<table><tr><td style=\"padding:1e8\">x</td></tr></table>", "<table><tr><td style=\"padding:1000\">x</td></tr></table>"},
+        {"<p style=\"padding:1E8PX; margin:.9e9px -1e8px 2e1px; width:5e-1em; font-size:1e2pt; color:#1e8e8e; "
+         "line-height:1e999\">t</p>",
+         "<p style=\"padding:640PX; margin:640px -640px 20px; width:0.5em; font-size:100pt; color:#1e8e8e; "
+         "line-height:1000\">t</p>"},
+        {"<p style=\"margin:+1e+8px; padding:" + std::string(400, '9') + "px; width:1e-999px\">t</p>",
+         "<p style=\"margin:+640px; padding:640px; width:0px\">t</p>"},
+        {"<table cellpadding=\"1e8\" width=\"1e5%\"><tr><td colspan=\"2e1\" height=\"1E9px\">x</td></tr></table>",
+         "<table cellpadding=\"32\" width=\"100%\"><tr><td colspan=\"20\" height=\"640\">x</td></tr></table>"},
+        {"<font size=\"+1e9\">a</font><font size=\".5e1\">b</font><ol start=\"-1e12\"><li>c</li></ol>",
+         "<font size=\"+7\">a</font><font size=\"5\">b</font><ol start=\"-99999\"><li>c</li></ol>"},
+        {"<style>td{padding:1e8}p{margin:-2E+9PX}</style><p>t</p>",
+         "<head><style>td{padding:1000}p{margin:-640PX}</style></head><body><p>t</p></body>"},
+    });
+}
+
+// An address in a style (url()) is kept as a picture's is: a web address or one relative to the
+// page; a declaration naming any other (a file, a script, data) or hiding its address behind an
+// escape is left out, the rest of the style kept.
+TEST(SafeHtmlTest, AddressesInStylesAreWebAddressesOnly)
+{
+    expectSafeForms({
+        {"<p style=\"background-image:url(file:///etc/passwd); color:red\">t</p>", "<p style=\" color:red\">t</p>"},
+        {"<p style=\"background:URL( 'javascript:alert(1)' ) red\">t</p>", "<p style=\"\">t</p>"},
+        {"<p style=\"background:url(data:image/png;base64,AAAA);color:red\">t</p>", "<p style=\"color:red\">t</p>"},
+        {"<p style=\"background: u\\72l(file:///etc/passwd)\">t</p>", "<p style=\"\">t</p>"},
+        {"<p style=\"background:url(file:///etc/passwd\">t</p>", "<p style=\"\">t</p>"},
+        {"<p style=\"background:url(&quot;http://x/100000000.png&quot;);margin:1e8px\">t</p>",
+         "<p style=\"background:url(&quot;http://x/100000000.png&quot;);margin:640px\">t</p>"},
+        {"<p style=\"background-image:url(pictures/a.png)\">t</p>", "<p style=\"background-image:url(pictures/a.png)\">t</p>"},
+        {"<p style=\"background-image:url( HTTPS://x/b.png )\">t</p>", "<p style=\"background-image:url( HTTPS://x/b.png )\">t</p>"},
+        {"<style>body{background-image:url(file:///etc/x)}p{background:url(https://x/y.png)}"
+         "q{background:url('ftp://x/z.png');color:blue}</style><p>t</p>",
+         "<head><style>p{background:url(https://x/y.png)}q{color:blue}</style></head><body><p>t</p></body>"},
+    });
+}
+
+// The text view's work on a page grows with what no cap on bytes or elements sees: its style
+// sheets tried on every element and followed up the ancestors (rules x elements x depth), and
+// every picture taken in through the text of its block so far. Past those bounds a page gives
+// its plain text.
+TEST(SafeHtmlTest, PagesWhoseSheetsOrPicturesWouldHoldTheTextViewGiveTheirText)
+{
+    SafeHtml::Limits limits;
+    limits.timeBound = std::chrono::minutes(2);
+    auto nestedDivs = [](int groups, int depth, const std::string& text) {
+        std::string out;
+        for (int group = 0; group < groups; ++group)
+            out += repeated("<div>", depth) + text + repeated("</div>", depth);
+        return out;
+    };
+    auto threeStepRules = [](int count) {
+        std::string out = "<style>";
+        for (int i = 0; i < count; ++i)
+            out += "div div div{color:#" + std::to_string(100000 + i) + "}";
+        return out + "</style>";
+    };
+    auto classRules = [](int count) {
+        std::string out = "<style>";
+        for (int i = 0; i < count; ++i)
+            out += ".c" + std::to_string(i) + "{color:red}";
+        return out + "</style>";
+    };
+    const std::string words = repeated("many words ", 28000);
+    struct Case {
+        const char* name;
+        std::string page;
+        SafeHtml::Status status;
+    };
+    const Case cases[] = {
+        {"256 three-step selectors over 19,600 nested divs", threeStepRules(256) + nestedDivs(490, 40, "deep"),
+         SafeHtml::Status::Text},
+        {"20 three-step selectors over 300 nested divs", threeStepRules(20) + nestedDivs(30, 10, "deep"), SafeHtml::Status::Html},
+        {"256 class selectors over 19,600 paragraphs", classRules(256) + repeated("<p class=\"x\">para</p>", 19600),
+         SafeHtml::Status::Text},
+        {"256 class selectors over 2,000 paragraphs", classRules(256) + repeated("<p class=\"x\">para</p>", 2000),
+         SafeHtml::Status::Html},
+        {"selectors of one element over many others", "<style>" + repeated("h1 b{color:red}", 200) + "</style>" +
+                                                          nestedDivs(490, 40, "deep"),
+         SafeHtml::Status::Html},
+        {"12,000 pictures", "<p>Pictures</p>" + repeated("<img width=640 height=640>", 12000), SafeHtml::Status::Text},
+        {"1,000 pictures, each in a paragraph", repeated("<p><img width=16 height=16></p>", 1000), SafeHtml::Status::Html},
+        {"1,500 pictures in one paragraph", "<p>" + repeated("<img width=16 height=16>", 1500) + "</p>", SafeHtml::Status::Text},
+        {"4 pictures after 300 KB of words", "<p>" + words + repeated("<img width=16 height=16>", 4) + "</p>",
+         SafeHtml::Status::TooLarge},
+        {"4 pictures before 300 KB of words", "<p>" + repeated("<img width=16 height=16>", 4) + words + "</p>",
+         SafeHtml::Status::Html},
+        {"4 pictures after 100 KB of words", "<p>" + repeated("many words ", 9000) + repeated("<img width=16 height=16>", 4) + "</p>",
+         SafeHtml::Status::Html},
+        {"12 pictures after 100 KB of words", "<p>" + repeated("many words ", 9000) + repeated("<img width=16 height=16>", 12) +
+                                                  "</p>",
+         SafeHtml::Status::Text},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.page);
-        const SafeHtml::Result result = SafeHtml::reduce(std::string("<html><body>") + c.page + "</body></html>");
-        ASSERT_EQ(result.status, SafeHtml::Status::Html);
-        EXPECT_EQ(result.html, std::string("<body>") + c.expected + "</body>");
+        SCOPED_TRACE(c.name);
+        const SafeHtml::Result result = SafeHtml::reduce("<html><body>" + c.page + "</body></html>", limits);
+        EXPECT_EQ(result.status, c.status);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <clocale>
 #include <optional>
 #include <string>
@@ -72,6 +73,53 @@ TEST_P(NumberTextUnderLocale, WritesADecimalPoint)
     EXPECT_EQ(NumberText::fixed(7, 0), "7");
     // What it writes reads back the same.
     EXPECT_EQ(NumberText::parse(NumberText::fixed(23.45, 2)), 23.45);
+}
+
+TEST_P(NumberTextUnderLocale, ReadsTheNumberATextStartsWithInFullAndSaturated)
+{
+    struct Case {
+        const char* text;
+        std::size_t length;  // 0: no number
+        double value;
+    };
+    const Case cases[] = {
+        {"1e8px", 3, 1e8},
+        {"1E+8;", 4, 1e8},
+        {"2.5e-1em", 6, 0.25},
+        {"-1e8", 4, -1e8},
+        {"+.5e3", 5, 500},
+        {"3em", 1, 3},
+        {"3ex", 1, 3},
+        {"7e", 1, 7},
+        {"12.75%", 5, 12.75},
+        {"1e999", 5, HUGE_VAL},
+        {"-9e99999", 8, -HUGE_VAL},
+        {"1e-999", 6, 0},
+        {" 5", 0, 0},
+        {"px", 0, 0},
+        {"-", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto prefix = NumberText::prefix(c.text);
+        if (c.length == 0) {
+            EXPECT_FALSE(prefix);
+            continue;
+        }
+        ASSERT_TRUE(prefix);
+        EXPECT_EQ(prefix->length, c.length);
+        EXPECT_DOUBLE_EQ(prefix->value, c.value);
+    }
+    const std::string manyDigits(400, '9');
+    const auto huge = NumberText::prefix(manyDigits + "px");
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->length, manyDigits.size());
+    EXPECT_EQ(huge->value, HUGE_VAL);
+    const std::string manyZeros = "0." + std::string(400, '0') + "1";
+    const auto tiny = NumberText::prefix(manyZeros + "px");
+    ASSERT_TRUE(tiny);
+    EXPECT_EQ(tiny->length, manyZeros.size());
+    EXPECT_EQ(tiny->value, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, NumberTextUnderLocale,

@@ -19,6 +19,7 @@
 #include "shell/settingsViewController.h"
 
 #include "kit/Label.h"
+#include "kit/PageWorker.h"
 #include "kit/PdfDocumentReader.h"
 #include "kit/PdfPagesView.h"
 #include "kit/NavigationController.h"
@@ -37,6 +38,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QThreadPool>
 
 #include <atomic>
 #include "kit/PageTextView.h"
@@ -63,6 +66,7 @@ protected:
         URLCache::shared().removeAllCachedResponses();
         PdfDocumentReader::setReadBoundForTests(kUnhurriedReadBound);
         WebView::setPageReadBoundForTests(kUnhurriedReadBound);
+        WebView::setPageLayoutBoundForTests(kUnhurriedReadBound);
         WorkThreads::resetForTests();
         URLOpener::setHandler([this](const QUrl& url) {
             opened.push_back(url);
@@ -76,6 +80,7 @@ protected:
         AppTest::TearDown();
         PdfDocumentReader::setReadBoundForTests(std::chrono::milliseconds(0));
         WebView::setPageReadBoundForTests(std::chrono::milliseconds(0));
+        WebView::setPageLayoutBoundForTests(std::chrono::milliseconds(0));
         URLCache::shared().setEnabled(false);
         URLCache::shared().removeAllCachedResponses();
     }
@@ -714,6 +719,76 @@ TEST_F(AboutAndHelpPageTest, APageThatCannotBeShownSaysSoInANoticeReadableOnTheP
         EXPECT_GT(DrawnScreen::inkPixels(shown, 120), 200) << "notice area " << shown.height();
         saveScreenshot(app->window(), QString("web_page_notice_%1").arg(c.row));
         goBack();
+    }
+}
+
+// Going back from the page while it is laid out lets the layout go: it keeps none of Qt's pool
+// busy, Back does not wait for it, its thread ends on its own, and the next visit shows the page.
+TEST_F(AboutAndHelpPageTest, LeavingThePageWhileItIsLaidOutLetsTheLayoutGo)
+{
+    ASSERT_NO_FATAL_FAILURE(logInToMenu());
+    pages.setPage("/public/about_en.htm", "<html><body><p>A page left while it was laid out</p></body></html>",
+                  "text/html; charset=utf-8");
+    {
+        HeldWork layout(WebView::kPageLayoutWork);
+        ASSERT_NO_FATAL_FAILURE(openFromSettings(0));
+        ASSERT_TRUE(layout.waitUntilHeld(kReadWaitMs));
+        EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        EXPECT_EQ(WorkThreads::runsOnThreadNamed(WebView::kPageLayoutWork, PageWorker::kThreadName), 1);
+        ASSERT_NO_FATAL_FAILURE(goBack());
+        // Back did not wait for the layout, still held.
+        EXPECT_EQ(WorkThreads::held(WebView::kPageLayoutWork), 1);
+    }
+    EXPECT_TRUE(waitFor([] { return PageWorker::threadsRunning() == 0; }, kReadWaitMs));
+    ASSERT_NO_FATAL_FAILURE(openFromSettings(0));
+    ASSERT_NO_FATAL_FAILURE(waitForPage());
+    EXPECT_TRUE(page()->webView()->textView()->toPlainText().contains("A page left while it was laid out"));
+    EXPECT_EQ(WorkThreads::runsOnMainThread(WebView::kPageLayoutWork), 0);
+    ASSERT_NO_FATAL_FAILURE(goBack());
+}
+
+// A page without colours of its own reads on the page's dark background: its text is drawn in a
+// light ink; on a ground of the page's own it is drawn in an ink that reads there; a colour of
+// its own stays.
+TEST_F(AboutAndHelpPageTest, APageWithoutColoursOfItsOwnReadsOnTheDarkPage)
+{
+    ASSERT_NO_FATAL_FAILURE(logInToMenu());
+    struct Case {
+        const char* name;
+        const char* html;
+        const char* word;     // drawn in the first line of text
+        QColor ownColour;     // of the word, where the page gives one
+    };
+    const Case cases[] = {
+        {"no colours", "<html><body><p>Plainwords without colours of their own</p></body></html>", "Plainwords", QColor()},
+        {"a white page of its own", "<html><body bgcolor=\"#ffffff\"><p>Whitewords on a ground of its own</p></body></html>",
+         "Whitewords", QColor()},
+        {"colours of its own", "<html><body style=\"color:#d2d2d2\"><h2 style=\"color:#50cfef\">Titlewords</h2></body></html>",
+         "Titlewords", QColor(0x50, 0xcf, 0xef)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pages.setPage("/public/about_en.htm", c.html, "text/html; charset=utf-8");
+        ASSERT_NO_FATAL_FAILURE(openFromSettings(0));
+        ASSERT_NO_FATAL_FAILURE(waitForPage());
+        PageTextView* text = page()->webView()->textView();
+        QTextDocument* document = text->document();
+        const QTextCursor found = document->find(QString::fromUtf8(c.word));
+        ASSERT_FALSE(found.isNull());
+        QTextCursor start(document);
+        start.setPosition(found.selectionStart());
+        QTextCursor end(document);
+        end.setPosition(found.selectionEnd());
+        const QRect line = text->cursorRect(start).united(text->cursorRect(end));
+        const QRectF area(UserInput::pointIn(text->viewport(), line.topLeft()) - QPointF(2, 2), QSizeF(line.size()) + QSizeF(4, 4));
+        EXPECT_GE(DrawnScreen::inkContrast(area), 4.5) << "drawn in " << area.x() << "," << area.y();
+        if (c.ownColour.isValid()) {
+            QTextCursor inside(document);
+            inside.setPosition(found.selectionStart() + 1);
+            EXPECT_EQ(inside.charFormat().foreground().color(), c.ownColour);
+        }
+        saveScreenshot(app->window(), QString("about_page_ink_%1").arg(&c - cases));
+        ASSERT_NO_FATAL_FAILURE(goBack());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "CloudStandin.h"
 #include "PublicPages.h"
 
+#include "kit/PageWorker.h"
 #include "kit/PdfDocumentReader.h"
 #include "kit/PdfPagesView.h"
 #include "kit/URLCache.h"
@@ -17,8 +18,9 @@
 #include "network/SafeHtml.h"
 #include "util/LocalizedStrings.h"
 
-#include <QDir>
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QScopeGuard>
@@ -73,6 +75,7 @@ protected:
         URLCache::shared().removeAllCachedResponses();
         PdfDocumentReader::setReadBoundForTests(kUnhurriedReadBound);
         WebView::setPageReadBoundForTests(kUnhurriedReadBound);
+        WebView::setPageLayoutBoundForTests(kUnhurriedReadBound);
         WorkThreads::resetForTests();
         URLOpener::setHandler([this](const QUrl& url) {
             opened.push_back(url);
@@ -86,8 +89,11 @@ protected:
     void TearDown() override
     {
         delete web;
+        // A page's work the test let go ends before the next test.
+        EXPECT_TRUE(QTest::qWaitFor([] { return PageWorker::threadsRunning() == 0; }, kReadWaitMs));
         PdfDocumentReader::setReadBoundForTests(std::chrono::milliseconds(0));
         WebView::setPageReadBoundForTests(std::chrono::milliseconds(0));
+        WebView::setPageLayoutBoundForTests(std::chrono::milliseconds(0));
         URLOpener::setHandler({});
         URLCache::shared().setEnabled(false);
         URLCache::shared().removeAllCachedResponses();
@@ -110,6 +116,24 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended() > before; }, kReadWaitMs));
     }
     QString shownText() const { return web->textView()->document()->toPlainText(); }
+    // Where the letter at offset of the first match of word is drawn, in window coordinates.
+    QPointF pointOf(const QString& word, int offset) const
+    {
+        PageTextView* view = web->textView();
+        const QTextCursor found = view->document()->find(word);
+        EXPECT_FALSE(found.isNull()) << word.toStdString();
+        QTextCursor at(view->document());
+        at.setPosition(found.selectionStart() + offset);
+        return UserInput::pointIn(view->viewport(), QPointF(view->cursorRect(at).center()));
+    }
+    // Every run of the work on the view's own thread, none on Qt's pool or the main thread.
+    static void expectRunsOnTheViewsThread(const char* work)
+    {
+        EXPECT_GE(WorkThreads::runs(work), 1) << work;
+        EXPECT_EQ(WorkThreads::runsOnThreadNamed(work, PageWorker::kThreadName), WorkThreads::runs(work)) << work;
+        EXPECT_EQ(WorkThreads::runsOnThreadNamed(work, "Thread (pooled)"), 0) << work;
+        EXPECT_EQ(WorkThreads::runsOnMainThread(work), 0) << work;
+    }
 
     CloudStandin standin;
     PublicPages pages{standin};
@@ -453,8 +477,12 @@ TEST_F(WebViewTest, PagesThatOnceHeldTheLayoutShowWithWhatTheyAskForCutToTheScre
         SCOPED_TRACE(hostile.name);
         pages.setPage("/public/about_en.htm", hostile.html, "text/html");
         recorder.events.clear();
+        WorkThreads::resetForTests();
         load(page("/public/about_en.htm"));
         EXPECT_EQ(web->content(), WebView::Content::Text);
+        expectRunsOnTheViewsThread(WebView::kPageReadWork);
+        if (WorkThreads::runs(WebView::kPageLayoutWork) > 0)
+            expectRunsOnTheViewsThread(WebView::kPageLayoutWork);
         if (hostile.tooLargeToShow) {
             EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "fail"}));
             EXPECT_EQ(shownText().trimmed(), QString::fromStdString(LocalizedStrings::text("pageTooLarge")));
@@ -566,8 +594,9 @@ TEST_F(WebViewTest, APageIsLaidOutOffTheScreenThreadAndAnEarlierVisitsPageNeverR
         QObject::disconnect(updated);
     }
 
-    // The long word's page held for one visit, a short page asked for by the next: whichever
-    // layout ends last, the short page is what shows.
+    // The long word's page held for one visit, a short page asked for by the next: the view does
+    // one piece of work on a page at a time, so the later page waits for the layout under way to
+    // end, and the short page is what shows.
     WorkThreads::resetForTests();
     recorder.events.clear();
     {
@@ -575,14 +604,181 @@ TEST_F(WebViewTest, APageIsLaidOutOffTheScreenThreadAndAnEarlierVisitsPageNeverR
         web->loadHTMLString(QString::fromStdString("<p>" + std::string(400000, 'w') + "</p>"));
         ASSERT_TRUE(layout.waitUntilHeld(kReadWaitMs));
         web->loadHTMLString("<p>the later visit</p>");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return WorkThreads::held(WebView::kPageLayoutWork) == 2; }, kReadWaitMs));
+        EXPECT_TRUE(layout.screenAnswersWhileHeld());
+        EXPECT_EQ(WorkThreads::runs(WebView::kPageReadWork), 1);
+        EXPECT_EQ(WorkThreads::runs(WebView::kPageLayoutWork), 1);
+        EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
     }
-    QThreadPool::globalInstance()->waitForDone();
-    EXPECT_TRUE(postedEventHandledWhile([] { return true; }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.ended() > 0; }, kReadWaitMs));
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "start", "finish"}));
     EXPECT_EQ(shownText(), "the later visit");
-    EXPECT_EQ(WorkThreads::runsOnMainThread(WebView::kPageLayoutWork), 0);
+    EXPECT_EQ(WorkThreads::runs(WebView::kPageReadWork), 2);
+    EXPECT_EQ(WorkThreads::runs(WebView::kPageLayoutWork), 2);
+    expectRunsOnTheViewsThread(WebView::kPageLayoutWork);
+}
+
+// Leaving a page (the load stopped, another load) lets its layout go: it runs to its end on the
+// view's thread, keeping none of Qt's pool busy, and its page never shows.
+TEST_F(WebViewTest, LeavingAPageLetsItsLayoutGoAndItsPageNeverShows)
+{
+    struct Case {
+        const char* name;
+        bool anotherLoad;  // else the load is stopped
+    };
+    for (const Case c : {Case{"the load stopped", false}, Case{"another load", true}}) {
+        SCOPED_TRACE(c.name);
+        showHtml("<p>the page before</p>");
+        recorder.events.clear();
+        WorkThreads::resetForTests();
+        {
+            HeldWork layout(WebView::kPageLayoutWork);
+            web->loadHTMLString("<p>the page left</p>");
+            ASSERT_TRUE(layout.waitUntilHeld(kReadWaitMs));
+            EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+            if (c.anotherLoad)
+                web->loadHTMLString("<p>the later page</p>");
+            else
+                web->stopLoading();
+            EXPECT_EQ(web->isLoading(), c.anotherLoad);
+            EXPECT_EQ(WorkThreads::held(WebView::kPageLayoutWork), 1);
+        }
+        if (c.anotherLoad) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended() > 0; }, kReadWaitMs));
+            EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "start", "finish"}));
+            EXPECT_EQ(shownText(), "the later page");
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !web->isWorkingOnPage(); }, kReadWaitMs));
+            EXPECT_TRUE(postedEventHandledWhile([] { return true; }));
+            EXPECT_EQ(recorder.events, (std::vector<std::string>{"start"}));
+            EXPECT_EQ(shownText(), "the page before");
+        }
+        EXPECT_EQ(WorkThreads::runs(WebView::kPageLayoutWork), c.anotherLoad ? 2 : 1);
+    }
+}
+
+// The view destroyed while its page is laid out does not wait for the layout, which runs to its
+// end and lets its thread end.
+TEST_F(WebViewTest, AViewDestroyedWhileItsPageIsLaidOutLetsTheLayoutsThreadGo)
+{
+    HeldWork layout(WebView::kPageLayoutWork);
+    web->loadHTMLString("<p>a page whose view goes</p>");
+    ASSERT_TRUE(layout.waitUntilHeld(kReadWaitMs));
+    EXPECT_GE(PageWorker::threadsRunning(), 1);
+    delete web;
+    web = nullptr;
+    // Still held: the view's end did not wait for it.
+    EXPECT_EQ(WorkThreads::held(WebView::kPageLayoutWork), 1);
+    layout.release();
+    EXPECT_TRUE(QTest::qWaitFor([] { return PageWorker::threadsRunning() == 0; }, kReadWaitMs));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"start"}));
+}
+
+// A layout still at work past its bound ends the load with the notice of a page too large; the
+// page laid out later never replaces the notice.
+TEST_F(WebViewTest, ALayoutPastItsBoundShowsTheNoticeAndItsPageNeverReplacesIt)
+{
+    const QString notice = QString::fromStdString(LocalizedStrings::text("pageTooLarge"));
+    WebView::setPageLayoutBoundForTests(std::chrono::milliseconds(300));
+    {
+        HeldWork layout(WebView::kPageLayoutWork);
+        web->loadHTMLString("<p>a page laid out too slowly</p>");
+        ASSERT_TRUE(layout.waitUntilHeld(kReadWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended() > 0; }, kReadWaitMs));
+        // The bound ended the load while the layout was still at work.
+        EXPECT_EQ(WorkThreads::held(WebView::kPageLayoutWork), 1);
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "fail"}));
+        ASSERT_EQ(recorder.failures.size(), 1u);
+        EXPECT_EQ(recorder.failures[0], WebLoadError::Kind::TooLarge);
+        EXPECT_EQ(shownText().trimmed(), notice);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !web->isWorkingOnPage(); }, kReadWaitMs));
+    EXPECT_TRUE(postedEventHandledWhile([] { return true; }));
+    EXPECT_EQ(shownText().trimmed(), notice);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "fail"}));
+}
+
+// Text is selected with a drag of the mouse and copied with Ctrl+C; Ctrl+A selects all of it.
+TEST_F(WebViewTest, TextIsSelectedByADragAndCopiedWithTheKeys)
+{
+    showHtml("<p style='font-size:20px'>alpha beta gamma delta</p><p style='font-size:20px'>second line</p>");
+    settle();
+    PageTextView* view = web->textView();
+    const QColor highlight = view->palette().color(QPalette::Highlight);
+    auto highlighted = [&] {
+        const QImage drawn = web->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                count += drawn.pixelColor(x, y) == highlight;
+        return count;
+    };
+    EXPECT_EQ(highlighted(), 0);
+    UserInput::drag(pointOf("alpha", 0), pointOf("gamma", 5));
+    EXPECT_EQ(view->selectedText(), "alpha beta gamma");
+    // Drawn as selected text.
+    EXPECT_GT(highlighted(), 100);
+    QGuiApplication::clipboard()->clear();
+    UserInput::keyClick(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "alpha beta gamma");
+
+    UserInput::keyClick(Qt::Key_A, Qt::ControlModifier);
+    UserInput::keyClick(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "alpha beta gamma delta\nsecond line");
+
+    // A tap leaves nothing selected.
+    UserInput::tap(pointOf("delta", 2));
+    EXPECT_TRUE(view->selectedText().isEmpty());
+    EXPECT_EQ(highlighted(), 0);
+}
+
+// Tab and Shift+Tab go from link to link, the link reached drawn marked and brought into view,
+// and Return follows it as a tap does.
+TEST_F(WebViewTest, LinksAreReachedWithTabAndFollowedWithReturn)
+{
+    std::string filler;
+    for (int i = 0; i < 40; ++i)
+        filler += "<p>line of filler text</p>";
+    showHtml(QString::fromStdString("<p style='font-size:20px'>Start <a href='http://www.example.com/one'>one</a> and "
+                                    "<a href='https://www.example.org/two'>two</a></p>" + filler +
+                                    "<p style='font-size:20px'><a href='http://www.example.net/three'>three</a></p>"));
+    settle();
+    PageTextView* view = web->textView();
+    const QColor highlight = view->palette().color(QPalette::Highlight);
+    // The highlight drawn where the word is.
+    auto markedAt = [&](const QString& word) {
+        const QImage drawn = web->grab().toImage();
+        const QPointF centre = web->mapFrom(Window::mainWindow(), pointOf(word, 1));
+        int count = 0;
+        for (int dy = -6; dy <= 6; ++dy)
+            for (int dx = -12; dx <= 12; ++dx) {
+                const QPoint at = centre.toPoint() + QPoint(dx, dy);
+                count += drawn.rect().contains(at) && drawn.pixelColor(at) == highlight;
+            }
+        return count;
+    };
+    UserInput::tap(pointOf("Start", 2));
+    ASSERT_TRUE(view->hasFocus());
+    EXPECT_TRUE(view->focusedLink().isEmpty());
+    EXPECT_EQ(markedAt("one"), 0);
+
+    UserInput::keyClick(Qt::Key_Tab);
+    EXPECT_EQ(view->focusedLink(), "http://www.example.com/one");
+    EXPECT_GT(markedAt("one"), 20);
+    UserInput::keyClick(Qt::Key_Tab);
+    EXPECT_EQ(view->focusedLink(), "https://www.example.org/two");
+    EXPECT_EQ(markedAt("one"), 0);
+    EXPECT_GT(markedAt("two"), 20);
+    // The last link is far below: reached, it is scrolled into view.
+    UserInput::keyClick(Qt::Key_Tab);
+    EXPECT_EQ(view->focusedLink(), "http://www.example.net/three");
+    EXPECT_TRUE(view->viewport()->rect().contains(view->viewport()->mapFrom(Window::mainWindow(), pointOf("three", 1)).toPoint()));
+    EXPECT_GT(markedAt("three"), 20);
+    UserInput::keyClick(Qt::Key_Tab, Qt::ShiftModifier);
+    UserInput::keyClick(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(view->focusedLink(), "http://www.example.com/one");
+    EXPECT_TRUE(opened.empty());
+    UserInput::keyClick(Qt::Key_Return);
+    EXPECT_EQ(opened, (std::vector<QUrl>{QUrl("http://www.example.com/one")}));
 }
 
 TEST_F(WebViewTest, APageShownAsItsTextBecauseItWasCutIsNeverKept)
