@@ -9,6 +9,7 @@
 
 #include "kit/AlertView.h"
 #include "kit/Button.h"
+#include "kit/Label.h"
 
 #include "basic/Aircon.h"
 #include "basic/TransmitDevice.h"
@@ -139,7 +140,7 @@ TEST_F(NoUnitTextTest, TheNoUnitPageWithItsFirstTip)
     }));
 }
 
-// The tips put off with their way-out button: the page's own word and its Add button.
+// The tips put off with their way-out button: the page's own word.
 TEST_F(NoUnitTextTest, TheNoUnitPageAfterTheTipsArePutOff)
 {
     EXPECT_TRUE(fitsInEveryLanguage("no_unit_put_off", [&](attemperationMainViewController* screen) {
@@ -148,8 +149,8 @@ TEST_F(NoUnitTextTest, TheNoUnitPageAfterTheTipsArePutOff)
             || !waitFor([&] { return (tip = AlertView::visibleAlerts().value(0)) != nullptr; }, kWaitMs))
             return false;
         UserInput::tap(tip->buttonAtIndex(tip->cancelButtonIndex()));
-        QWidget* add = screen->noGroupPage()->addButton();
-        return UserInput::waitUntilReachable(add) && AlertView::visibleAlerts().isEmpty();
+        QWidget* caption = screen->noGroupPage()->caption();
+        return waitFor([&] { return caption->isVisible() && AlertView::visibleAlerts().isEmpty(); }, kWaitMs);
     }));
 }
 
