@@ -18,7 +18,6 @@ constexpr double kLabelY = 11;
 constexpr double kLabelHeight = 22;
 // A longer name shrinks to this width, so that it keeps clear of the bar's buttons.
 constexpr int kLongestName = 100;
-const QColor kCoverColor(255, 255, 255, 120);
 }  // namespace
 
 powerBtnViewController::powerBtnViewController(QObject* parent) : ViewController(parent)
@@ -118,6 +117,7 @@ void powerBtnViewController::setFrame(int width)
 void powerBtnViewController::setTitleEnabled(bool enabled)
 {
     view();
+    // The cover is clear: a disabled title is drawn as it stands; the bar's power button over
+    // it, disabled with it, is what refuses the tap.
     m_enabledStatusView->setHidden(enabled);
-    m_enabledStatusView->setBackgroundColor(enabled ? Qt::transparent : kCoverColor);
 }
