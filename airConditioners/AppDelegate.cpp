@@ -569,8 +569,3 @@ bool AppDelegate::bWiFiConnected() const
 {
     return AppState::shared().bWiFiConnected();
 }
-
-bool AppDelegate::canConnectBussiness() const
-{
-    return AppState::shared().cloudReachable();
-}

@@ -125,9 +125,7 @@ public:
     bool isVirtualAiron() const;
     void setVirtualAiron(bool demo);
     bool bWiFiConnected() const;
-    bool canConnectBussiness() const;
     int airFucSelect() const { return m_airFucSelect; }
-    void setAirFucSelect(int row) { m_airFucSelect = row; }
     int findWifiViewCount() const { return m_findWifiViewCount; }
     void setFindWifiViewCount(int index) { m_findWifiViewCount = index; }
     fristUseViewController* fristUse() const { return m_fristUse; }

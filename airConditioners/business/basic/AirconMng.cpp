@@ -561,11 +561,6 @@ bool AirconMng::cancelCloudMode()
     return reply && !reply->empty();
 }
 
-void AirconMng::startCloudOnBackground()
-{
-    runInBackground([this] { setCloudMode(); });
-}
-
 void AirconMng::cancelCloudOnBackground()
 {
     runInBackground([this] { cancelCloudMode(); });

@@ -112,8 +112,6 @@ public:
     // Units of one kind over all groups, in group and unit order: 0 air conditioners,
     // 1 purifiers, 2 desktop units; any other kind gives none.
     UnitArray devicesWithType(int kind) const;
-    bool reConnect() { return true; }
-    void disConnect() {}
     void NotifyUpdateStatus();
     // Whether any group holds a unit.
     bool hasUnits() const;
@@ -200,8 +198,7 @@ public:
     static bool isFinishedInit();
     static void reflectAircon(Aircon* unit);
     bool cancelCloudMode();
-    // setCloudMode / cancelCloudMode on the global queue, their results dropped.
-    void startCloudOnBackground();
+    // cancelCloudMode on the global queue, its result dropped.
     void cancelCloudOnBackground();
     // Whether the account's unread messages were fetched since the last emptying.
     bool isNeedGetPushMessage() const { return m_pushMessagesFetched.load(); }
