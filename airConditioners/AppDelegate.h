@@ -38,12 +38,6 @@ class AppDelegate : public QObject, public AlertViewDelegate, public PushNotific
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds kNetworkCheckInterval{60};
-    static constexpr const char* kEnterBackground = "APP_ENTER_BACKROUND";
-    static constexpr const char* kEnterForeground = "APP_ENTER_FOREGROUND";
-    static constexpr const char* kPushTrouble = "PushTrouble";
-    static constexpr const char* kNetWorkError = "netWorkError";
-    static constexpr const char* kSessionVoid = "ERROR_SESSION_VOID";
-    static constexpr const char* kErrorType = "ErrorType";
     static constexpr const char* kLocationKey = "location";
     static constexpr int kSessionAlertTag = 13213;
     static constexpr int kFailureAlertTag = 13303;

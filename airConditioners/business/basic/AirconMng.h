@@ -39,10 +39,15 @@ public:
     using UnitArray = std::vector<std::shared_ptr<Aircon>>;
     using Record = std::shared_ptr<_dev_st>;
 
+    // Posted on the main queue when the start-up's groups and units are ready.
     static constexpr const char* kInitFinished = "InitFinished";
+    // The monitor's LAN search saw units: the payload maps each MAC to its address.
     static constexpr const char* kMonitorDevice = "MonitorDevice";
     static constexpr const char* kQueryStatus = "QUERYSTATUS";
-    static constexpr const char* kOnlineStsChanged = "AirconOnlineStsChanged";
+    // The running sleep curve was cancelled for a command: kUnexecCurveKey is "1" when the
+    // service accepted the cancel, "0" when the curve still runs.
+    static constexpr const char* kCancelCurve = "CancelCurve";
+    static constexpr const char* kUnexecCurveKey = "UnexecCurve";
     static constexpr const char* kDemoUser = "NorvoVirtual";
     static constexpr int kMaxUnits = 16;
 

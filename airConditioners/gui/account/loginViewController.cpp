@@ -279,7 +279,7 @@ void loginViewController::viewWillAppear(bool)
         manager->clearData();
     if (!m_initObserver) {
         QPointer<loginViewController> self(this);
-        m_initObserver = NotificationCenter::defaultCenter().addObserver(LoginRoadHandOver::kInitFinished, this, [self](const Notification&) {
+        m_initObserver = NotificationCenter::defaultCenter().addObserver(AirconMng::kInitFinished, this, [self](const Notification&) {
             MainQueue::async([self] {
                 if (self)
                     self->loginInitData();

@@ -216,7 +216,7 @@ TEST_F(SetupScreensTest, AGroupNamedOnTheEntryScreenBecomesTheFormsChoiceBeforeT
             tap(button);
     ASSERT_TRUE(waitFor([&] { return top<AtempBindViewController>() == form; }, kWaitMs));
     ASSERT_EQ(reports.count(EditGroupViewController::kAddNewGroup), 1);
-    EXPECT_EQ(reports.seen().front().text("newName"), "Study");
+    EXPECT_EQ(reports.seen().front().text(EditGroupViewController::kNewNameKey), "Study");
     EXPECT_EQ(form->groupDataAry(), (QStringList{"Living", "Study", homeroad::text("New AC group")}));
     EXPECT_EQ(form->selectRow(), 1);
 }
@@ -245,7 +245,7 @@ TEST_F(SetupScreensTest, TheEntryOpenedForAUnitAvoidsTheManagersGroupNames)
     }
     ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }, kWaitMs));
     ASSERT_EQ(reports.count(EditGroupViewController::kAddNewGroup), 1);
-    EXPECT_EQ(reports.seen().front().text("newName"), "Hall");
+    EXPECT_EQ(reports.seen().front().text(EditGroupViewController::kNewNameKey), "Hall");
 }
 
 TEST_F(SetupScreensTest, TheEntryTakesTheGroupNamesOwnSymbolsAndNamesAsWideAsFiveChineseCharacters)
@@ -289,7 +289,7 @@ TEST_F(SetupScreensTest, TheEntryTakesTheGroupNamesOwnSymbolsAndNamesAsWideAsFiv
             ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }, kWaitMs))
                 << (XUIAlertView::getAlertOnshow() ? XUIAlertView::getAlertOnshow()->message().toStdString() : "no alert");
             ASSERT_EQ(reports.count(EditGroupViewController::kAddNewGroup), 1);
-            EXPECT_EQ(QString::fromStdString(reports.seen().front().text("newName")), c.name);
+            EXPECT_EQ(QString::fromStdString(reports.seen().front().text(EditGroupViewController::kNewNameKey)), c.name);
             continue;
         }
         ASSERT_TRUE(waitFor([&] { return XUIAlertView::getAlertOnshow() != nullptr; }, kWaitMs));
