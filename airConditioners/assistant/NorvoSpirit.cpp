@@ -26,7 +26,7 @@
 
 namespace {
 
-// The parts' sizes, as the interface file of the phone app laid them out.
+// The parts' sizes, as the assistant's artwork is drawn for them.
 constexpr QSizeF kSpiritSize(80, 100);
 constexpr QSizeF kSpeakButtonSize(60, 60);
 constexpr QSizeF kDialogAreaSize(280, 210);

@@ -60,7 +60,7 @@ public:
     // running search, the discovery list and the flags the login screen owns.
     void clearData();
 
-    // The phone's Wi-Fi MAC text, taken once at creation; sent with every login.
+    // This machine's Wi-Fi MAC text, taken once at creation; sent with every login.
     std::optional<std::string> localMac() const { return m_localMac; }
 
     // ---- Groups and focus. Every access is under the recursive group lock.

@@ -37,7 +37,7 @@ FieldMap classFields(const Device& device)
     const std::string& name = device.grpName();
     FieldMap fields;
     if (!id.empty() && id != Aircon::kDefaultGroupId) {
-        // A group named on the phone carries its name as id until the server gives one.
+        // A group named on this machine carries its name as id until the server gives one.
         fields.set("id", id == name ? std::string() : id);
         const bool unnamed = name.empty() || name == LocalizedStrings::text("My Home");
         fields.set("name", unnamed ? std::string() : name);

@@ -47,7 +47,7 @@ public:
     int BusinessPort() const { return m_businessPort.load(); }
     void setBusinessPort(int port) { m_businessPort.store(port); }
 
-    // The phone's push token as saved at launch; absent when there is none.
+    // The machine's push token as saved at launch; absent when there is none.
     std::optional<std::string> devToken() const;
     void setDevToken(const std::optional<std::string>& token);
 
