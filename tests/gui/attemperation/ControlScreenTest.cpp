@@ -90,11 +90,7 @@ TEST_F(ControlScreenTest, ADisabledTitleIsDrawnAsClearlyAsAnEnabledOne)
 {
     attemperationMainViewController* screen = logInToControl();
     ASSERT_TRUE(screen);
-    ASSERT_TRUE(waitFor([&] {
-        return (screen->currentViewType() == attemperationMainViewController::kPoweredOnView
-                || screen->currentViewType() == attemperationMainViewController::kPoweredOffView)
-               && screen->isIndicatorHidden();
-    }));
+    ASSERT_TRUE(waitForUnitPageAtRest(screen));
     powerBtnViewController* title = screen->titleViewController();
     ASSERT_TRUE(title->enabledStatusView()->isHidden());
     settle();

@@ -12,8 +12,6 @@
 #include "attemperation/powerOFFViewController.h"
 #include "attemperation/powerONViewController.h"
 
-#include "kit/Button.h"
-#include "kit/NavigationItem.h"
 #include "shell/mainMenuViewController.h"
 
 #include "basic/Aircon.h"
@@ -164,10 +162,7 @@ TEST_F(NoUnitRoadTest, AfterTheTipsArePutOffTheSettingsUnitListAddsTheFirstUnit)
     UserInput::tap(row);
     ASSERT_TRUE(waitFor([&] { return top<AirConditionerManageViewController>() != nullptr; }, kWaitMs));
     AirConditionerManageViewController* list = top<AirConditionerManageViewController>();
-    Button* add = nullptr;
-    for (const BarButtonItem& item : list->navigationItem()->rightBarButtonItems())
-        if (auto* button = qobject_cast<Button*>(item.customView))
-            add = button;
+    Button* add = rightButton(list);
     ASSERT_TRUE(add);
     tap(add);
 

@@ -62,10 +62,7 @@ protected:
         tapCell(rowWithText(cities->tableView(), place(endNode)));
         ASSERT_TRUE(waitFor([&] { return !cities->navigationItem()->rightBarButtonItems().isEmpty(); }, kWaitMs));
         ASSERT_EQ(cities->nodes()[cities->selectRow()].nodeId(), endNode);
-        Button* ok = nullptr;
-        for (const BarButtonItem& item : cities->navigationItem()->rightBarButtonItems())
-            if (auto* button = qobject_cast<Button*>(item.customView))
-                ok = button;
+        Button* ok = rightButton(cities);
         ASSERT_TRUE(ok);
         tap(ok);
     }

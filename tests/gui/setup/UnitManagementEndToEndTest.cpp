@@ -149,13 +149,6 @@ protected:
         }
         return list;
     }
-    static Button* rightButton(ViewController* screen)
-    {
-        for (const BarButtonItem& item : screen->navigationItem()->rightBarButtonItems())
-            if (auto* button = qobject_cast<Button*>(item.customView))
-                return button;
-        return nullptr;
-    }
     void answerAlert(int index = 0)
     {
         XUIAlertView* shown = XUIAlertView::getAlertOnshow();
