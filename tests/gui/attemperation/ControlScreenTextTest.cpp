@@ -41,14 +41,7 @@ protected:
         };
         return textFitsInAllLanguages(show, takeDown, "control_" + name);
     }
-    static bool onUnitPage(attemperationMainViewController* screen)
-    {
-        return waitFor([&] {
-            return (screen->currentViewType() == attemperationMainViewController::kPoweredOnView
-                    || screen->currentViewType() == attemperationMainViewController::kPoweredOffView)
-                   && screen->isIndicatorHidden();
-        }, kWaitMs);
-    }
+    static bool onUnitPage(attemperationMainViewController* screen) { return waitForUnitPageAtRest(screen); }
     // The unit's page in the power state asked for, through the title's power button.
     bool withPower(attemperationMainViewController* screen, bool on)
     {
