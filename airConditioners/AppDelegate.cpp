@@ -19,6 +19,7 @@
 #include "kit/Timer.h"
 #include "kit/Window.h"
 
+#include "basic/Aircon.h"
 #include "basic/AirconMng.h"
 #include "SleepCurveManagerLink.h"
 #include "network/Message.h"
@@ -202,7 +203,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
     m_window = Window::mainWindow();
     m_window->installEventFilter(this);
 
-    NotificationCenter::defaultCenter().addObserver(kNetWorkError, this, [this](const Notification& notification) {
+    NotificationCenter::defaultCenter().addObserver(WebServiceReply::kNotificationName, this, [this](const Notification& notification) {
         // Posted on any thread; handled on the main queue.
         MainQueue::async([self = QPointer(this), notification] {
             if (self)
@@ -413,13 +414,13 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 void AppDelegate::applicationDidEnterBackground()
 {
     m_inBackground = true;
-    NotificationCenter::defaultCenter().post(kEnterBackground, this);
+    NotificationCenter::defaultCenter().post(AppState::kEnterBackground, this);
 }
 
 void AppDelegate::applicationWillEnterForeground()
 {
     m_inBackground = false;
-    NotificationCenter::defaultCenter().post(kEnterForeground, this);
+    NotificationCenter::defaultCenter().post(AppState::kEnterForeground, this);
 }
 
 void AppDelegate::applicationDidBecomeActive()
@@ -459,8 +460,8 @@ void AppDelegate::didReceiveRemoteNotification(const PushNotificationService::Pa
             // Every unit would have to guess whose fault it is: nobody is told.
             Log::warn("%s: a fault notification without a unit MAC is dropped", __func__);
         else
-            NotificationCenter::defaultCenter().post(kPushTrouble, this,
-                                                     {{"devmac", mac}, {"code", valueOf(payload, "code")}});
+            NotificationCenter::defaultCenter().post(AppState::kPushTrouble, this,
+                                                     {{Aircon::kDevMacKey, mac}, {AppState::kTroubleCodeKey, valueOf(payload, "code")}});
     }
     PushNotificationService::shared().setApplicationIconBadgeNumber(0);
 }
@@ -479,7 +480,7 @@ void AppDelegate::netWorkError(const Notification& notification)
     std::string titleKey;
     std::string titleValue;
     for (const auto& [key, value] : info) {
-        if (key == kErrorType)
+        if (key == WebServiceReply::kErrorTypeKey)
             continue;
         titleKey = key;
         titleValue = notification.text(key);
@@ -487,7 +488,7 @@ void AppDelegate::netWorkError(const Notification& notification)
     }
     if (!info.empty())
         Log::info("%s , %s", info.begin()->first.c_str(), notification.text(info.begin()->first).c_str());
-    const bool sessionVoid = notification.text(kErrorType) == kSessionVoid;
+    const bool sessionVoid = notification.text(WebServiceReply::kErrorTypeKey) == WebServiceReply::kCodeSessionVoid;
     NavigationController* navigation = m_navigationController;
     const bool loginOnTop = navigation && navigation->topViewController()
                             && navigation->topViewController() == navigation->viewControllers().front();
@@ -501,7 +502,7 @@ void AppDelegate::netWorkError(const Notification& notification)
     if (navigation)
         hideIndicator(navigation->view());
     if (XUIAlertView* alert = XAlertFactory::GetAlertByTag(kFailureAlertTag, this)) {
-        if (notification.text(kErrorType) == WebServiceReply::kCodePasswordError) {
+        if (notification.text(WebServiceReply::kErrorTypeKey) == WebServiceReply::kCodePasswordError) {
             // A refused login is no network failure: it has a title of its own, and the
             // service's words (or their translation) alone are the message.
             alert->setTitle(QString::fromStdString(LocalizedStrings::text("loginRefusedTitle")));
@@ -623,9 +624,4 @@ void AppDelegate::setVirtualAiron(bool demo)
 bool AppDelegate::bWiFiConnected() const
 {
     return AppState::shared().bWiFiConnected();
-}
-
-bool AppDelegate::canConnectBussiness() const
-{
-    return AppState::shared().cloudReachable();
 }

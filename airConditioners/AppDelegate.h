@@ -40,12 +40,6 @@ public:
     static constexpr std::chrono::seconds kNetworkCheckInterval{60};
     // How often an alert that found another one on show looks again for its turn.
     static constexpr std::chrono::milliseconds kAlertTurnInterval{500};
-    static constexpr const char* kEnterBackground = "APP_ENTER_BACKROUND";
-    static constexpr const char* kEnterForeground = "APP_ENTER_FOREGROUND";
-    static constexpr const char* kPushTrouble = "PushTrouble";
-    static constexpr const char* kNetWorkError = "netWorkError";
-    static constexpr const char* kSessionVoid = "ERROR_SESSION_VOID";
-    static constexpr const char* kErrorType = "ErrorType";
     static constexpr const char* kLocationKey = "location";
     static constexpr int kSessionAlertTag = 13213;
     static constexpr int kFailureAlertTag = 13303;
@@ -127,9 +121,7 @@ public:
     bool isVirtualAiron() const;
     void setVirtualAiron(bool demo);
     bool bWiFiConnected() const;
-    bool canConnectBussiness() const;
     int airFucSelect() const { return m_airFucSelect; }
-    void setAirFucSelect(int row) { m_airFucSelect = row; }
     int findWifiViewCount() const { return m_findWifiViewCount; }
     void setFindWifiViewCount(int index) { m_findWifiViewCount = index; }
     fristUseViewController* fristUse() const { return m_fristUse; }

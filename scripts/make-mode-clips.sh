@@ -15,7 +15,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 VIDEOS="$ROOT/airConditioners/resources/videos"
 IMAGES="$ROOT/airConditioners/resources/images"
 FONT="/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-SIZE="160x284"      # half the phone screen; the layer scales it up
+SIZE="160x284"      # half the app's screen; the layer scales it up
 CLIP_SECONDS=2
 # The layer paints at most 6 frames a second: a clip made at that rate is decoded and handed
 # over only for frames that are shown. The drift speeds are per frame, set for 25 frames a

@@ -26,7 +26,7 @@
 
 namespace {
 
-// The parts' sizes, as the interface file of the phone app laid them out.
+// The parts' sizes, as the assistant's artwork is drawn for them.
 constexpr QSizeF kSpiritSize(80, 100);
 constexpr QSizeF kSpeakButtonSize(60, 60);
 constexpr QSizeF kDialogAreaSize(280, 210);
@@ -511,7 +511,6 @@ void NorvoSpirit::webServiceRequestDidFinished(WebSeviceRequst* request)
 void NorvoSpirit::webServiceRequestDidFail(WebSeviceRequst*) { Log::info("adjust keyword request failed"); }
 
 void NorvoSpirit::setSpeakBtnDraggable(bool draggable) { m_speakBtnView->setDragEnabled(draggable); }
-void NorvoSpirit::setSpiritDraggable(bool draggable) { m_spiritBaseView->setDragEnabled(draggable); }
 
 void NorvoSpirit::showSpeakBtn(bool animated)
 {
@@ -521,16 +520,6 @@ void NorvoSpirit::showSpeakBtn(bool animated)
 void NorvoSpirit::hideSpeakBtn(bool animated)
 {
     animated ? UIUtil::animateAlpha(m_speakBtn, 0, AssistantTimings::fade()) : m_speakBtn->setAlpha(0);
-}
-
-void NorvoSpirit::showSpirit(bool animated)
-{
-    animated ? UIUtil::animateAlpha(m_spiritBaseView, 1, AssistantTimings::fade()) : m_spiritBaseView->setAlpha(1);
-}
-
-void NorvoSpirit::hideSpirit(bool animated)
-{
-    animated ? UIUtil::animateAlpha(m_spiritBaseView, 0, AssistantTimings::fade()) : m_spiritBaseView->setAlpha(0);
 }
 
 QPointF NorvoSpirit::getCenterForSpiritAtPostion(int corner) const

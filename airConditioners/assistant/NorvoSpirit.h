@@ -57,11 +57,8 @@ public:
     void startSpeak();
     void adjustKeywordFromServer(const QString& text);
     void setSpeakBtnDraggable(bool draggable);
-    void setSpiritDraggable(bool draggable);
     void showSpeakBtn(bool animated);
     void hideSpeakBtn(bool animated);
-    void showSpirit(bool animated);
-    void hideSpirit(bool animated);
     QPointF getCenterForSpiritAtPostion(int corner) const;
     void removeFromSuperview();
     void onSpeakBtnPressed();

@@ -26,8 +26,8 @@ public:
 class WebSeviceRequst : public QObject {
     Q_OBJECT
 public:
-    // The body travels under this key of the parameters in the original interface; here it is
-    // the body argument.
+    // Posts body to url; requestType comes back with the answer (webSeviceRequstType), so one
+    // delegate can tell its requests apart.
     static WebSeviceRequst* sendWebServiceRequstWithUrlString(const QString& url, const QByteArray& body,
                                                               WebSeviceRequstDelegate* delegate, int requestType);
 

@@ -101,7 +101,7 @@ void ModuleStandIn::run(std::stop_token stop)
     }
 }
 
-// One connection: requests until the phone closes, the configuration is answered, or a
+// One connection: requests until the app closes, the configuration is answered, or a
 // scripted failure ends it.
 void ModuleStandIn::serve(int fd)
 {
@@ -130,7 +130,7 @@ void ModuleStandIn::serve(int fd)
             if (reply == InfoReply::Close || !accessPointMode)
                 return;
             if (answeredInfo)
-                continue;  // the phone asks twice; one answer serves both
+                continue;  // the app asks twice; one answer serves both
             answeredInfo = true;
             {
                 // A held answer waits until the test lets it go (or the stand-in stops).

@@ -17,7 +17,7 @@ class QWidget;
 const std::vector<std::string>& interfaceLanguages();
 void setInterfaceLanguage(const std::string& language);
 
-// A clean screen for each GUI test: the tall phone screen, English, a visible main window
+// A clean screen for each GUI test: the tall screen, English, a visible main window
 // without leftovers of earlier tests, and the kit's animations off (pushes and pops show at
 // once; a test of the slides turns them on with Animations::setEnabled).
 class GuiTest : public ::testing::Test {

@@ -15,7 +15,7 @@ public:
         auto& center = NotificationCenter::defaultCenter();
         for (const char* name : {Aircon::kStatusChanged, Aircon::kStatusNoChanged})
             center.addObserver(name, this, [this](const Notification& n) {
-                if (n.text("devmac") == m_mac)
+                if (n.text(Aircon::kDevMacKey) == m_mac)
                     ++m_handled;
             });
     }

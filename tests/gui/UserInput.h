@@ -2,13 +2,13 @@
 
 // Input as a user gives it, for every screen test.
 //
-// Each press, move, release and key goes to the phone's top-level window (Window::mainWindow())
+// Each press, move, release and key goes to the app's top-level window (Window::mainWindow())
 // at window coordinates, through the same entry the window system uses. Qt then does what it
 // does for a real finger or keyboard: finds the widget under the point, moves click focus,
 // keeps the pressed widget for the rest of the stroke, runs the application's event filters
 // (the kit's gesture recognisers among them) and passes an ignored press on to the parents.
 // A widget that is hidden, covered or outside the window is therefore not reached, exactly
-// as on the phone. Positions are window coordinates in points; centerOf() and pointIn() turn a
+// as a user could not reach it. Positions are window coordinates in points; centerOf() and pointIn() turn a
 // widget and a point inside it into one.
 //
 //   UserInput::tap(loginButton);                                    // at its centre

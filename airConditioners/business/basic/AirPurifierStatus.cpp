@@ -47,7 +47,7 @@ UserInfo AirPurifierStatus::statusCompare(const Status& otherStatus) const
         int mine;
         int theirs;
     } fields[] = {
-        {"powerMode", powerMode(), otherStatus.powerMode()},
+        {kPowerModeKey, powerMode(), otherStatus.powerMode()},
         {"purifyMode", purifyMode(), other.purifyMode()},
         {"purifyWind", purifyWind(), other.purifyWind()},
         {"purifyQuality", purifyQuality(), other.purifyQuality()},

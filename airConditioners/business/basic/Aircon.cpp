@@ -145,17 +145,17 @@ void Aircon::observeNotifications()
                 ((*self).*handler)(n);
         });
     };
-    bind(kStatusReport, &Aircon::parseReport);
-    bind(kRemoteConnectChanged, &Aircon::updateConnection);
-    bind(kMonitorDevice, &Aircon::ActiveController);
-    bind(kWiFiDisconnected, &Aircon::ActiveController);
-    bind(kOnlineStsChanged, &Aircon::updateOnlineStsOnServer);
-    bind(kPushTrouble, &Aircon::ReceivedTroubleReport);
-    center.addObserver(kEnterBackground, this, [weak](const Notification&) {
+    bind(TransmitDevice::kStatusReport, &Aircon::parseReport);
+    bind(TransmitDevice::kRemoteConnectChanged, &Aircon::updateConnection);
+    bind(AirconMng::kMonitorDevice, &Aircon::ActiveController);
+    bind(AppState::kWiFiDisconnected, &Aircon::ActiveController);
+    bind(TransmitDevice::kOnlineStsChanged, &Aircon::updateOnlineStsOnServer);
+    bind(AppState::kPushTrouble, &Aircon::ReceivedTroubleReport);
+    center.addObserver(AppState::kEnterBackground, this, [weak](const Notification&) {
         if (auto self = weak.lock())
             self->disconnectWithAircon();
     });
-    center.addObserver(kEnterForeground, this, [weak](const Notification&) {
+    center.addObserver(AppState::kEnterForeground, this, [weak](const Notification&) {
         if (auto self = weak.lock())
             self->reconnectWithAircon();
     });

@@ -39,21 +39,18 @@ struct _dev_st;
 // number is never reused under a thread still using it.
 class Aircon : public GroupCommandIssueDelegate, public std::enable_shared_from_this<Aircon> {
 public:
-    // Notifications the units post.
+    // Notifications the units post (the manager and the demo units post them too).
     static constexpr const char* kStatusChanged = "AirconStsChanged";
     static constexpr const char* kStatusNoChanged = "AirconStsNoChanged";
     static constexpr const char* kNoAirconOnLine = "NoAirconOnLine";
     static constexpr const char* kReportTrouble = "ReportTrouble";
     static constexpr const char* kTroubleClean = "TroubleClean";
-    // Notifications the units observe.
-    static constexpr const char* kStatusReport = "STATUS_REPORT";
-    static constexpr const char* kRemoteConnectChanged = "RemoteConnectChanged";
-    static constexpr const char* kMonitorDevice = "MonitorDevice";
-    static constexpr const char* kWiFiDisconnected = "WiFiDisconnected";
-    static constexpr const char* kOnlineStsChanged = "AirconOnlineStsChanged";
-    static constexpr const char* kPushTrouble = "PushTrouble";
-    static constexpr const char* kEnterBackground = "APP_ENTER_BACKROUND";
-    static constexpr const char* kEnterForeground = "APP_ENTER_FOREGROUND";
+    // Their payload keys: the unit's MAC, the serial number of the command answered, and the
+    // refusal code when the unit refused it. The relay link's notifications name a unit's MAC
+    // and a serial number under the same keys.
+    static constexpr const char* kDevMacKey = "devmac";
+    static constexpr const char* kCommandSnKey = "commandsn";
+    static constexpr const char* kCommandContentKey = "commandContent";
 
     static constexpr const char* kDefaultGroupId = "SYSGRPID";
     static constexpr const char* kDefaultGroupName = "My Home";

@@ -19,7 +19,6 @@ namespace {
 
 using Record = std::shared_ptr<airconCtrlThreadInformation>;
 
-constexpr const char* kCloudModeNotification = "AirconCloudMode";
 constexpr int kCloudModeIndex = 3;
 
 enum class Kind { Power, Mode, Wind, Temp, Multi, PurifierMode, PurifierWind };
@@ -69,7 +68,7 @@ bool runCloudMode(const char* name, AirconMng& manager, airconCtrlThreadInformat
     if (const auto screen = info.mainObject.lock()) {
         screen->setCloudRunModeAlert(weather);
         const void* object = screen.get();
-        MainQueue::async([object] { NotificationCenter::defaultCenter().post(kCloudModeNotification, object); });
+        MainQueue::async([object] { NotificationCenter::defaultCenter().post(AirconCMDThreadFunction::kCloudMode, object); });
     } else {
         Log::info("%s mainObject is nil.", name);
     }

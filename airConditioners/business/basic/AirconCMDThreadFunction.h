@@ -13,6 +13,10 @@ class AirconCMDDelegate;
 // main thread; the counting ones also on the thread of a unit notification.
 class AirconCMDThreadFunction {
 public:
+    // Posted on the main queue when a cloud-mode command has been asked of the service, with
+    // the screen that sent it as object.
+    static constexpr const char* kCloudMode = "AirconCloudMode";
+
     AirconCMDThreadFunction() = delete;
 
     static void initAirconCMDThreadFunction();

@@ -339,9 +339,9 @@ void Aircon::getReport(const SocketLease& lease)
         std::vector<unsigned char> bytes(report.body.begin(),
                                          report.body.begin() + static_cast<std::ptrdiff_t>(
                                                                    std::min(length, report.body.size())));
-        post(kStatusReport, {{"MAC", sender},
-                             {"STSDATA", std::move(bytes)},
-                             {"commandsn", static_cast<long long>(report.sn)}});
+        post(TransmitDevice::kStatusReport, {{TransmitDevice::kReportMacKey, sender},
+                                             {TransmitDevice::kReportDataKey, std::move(bytes)},
+                                             {kCommandSnKey, static_cast<long long>(report.sn)}});
         break;
     }
     case message_kind::keepAliveAnswer:
@@ -442,19 +442,19 @@ void Aircon::setAirconAsRemoteDevice()
     }
     wakeReportThread();
     m_isSynced.store(false);
-    post(kNoAirconOnLine, {{"devmac", mac}, {"commandsn", 0LL}});
+    post(kNoAirconOnLine, {{kDevMacKey, mac}, {kCommandSnKey, 0LL}});
 }
 
 // ---- Notification handlers.
 
 void Aircon::updateConnection(const Notification& notification)
 {
-    if (notification.userInfo.empty() || !notification.has("NewFD") || isVirtualDevice())
+    if (notification.userInfo.empty() || !notification.has(TransmitDevice::kNewFdKey) || isVirtualDevice())
         return;
     // A LAN unit keeps its own link; one that is still connecting is left to its login.
     if (isLocalMachine())
         return;
-    const int fd = static_cast<int>(notification.integer("NewFD", -1));
+    const int fd = static_cast<int>(notification.integer(TransmitDevice::kNewFdKey, -1));
     const std::string mac = WiFiMac();
     Log::info("[%s] update fd with server fd[%d]", mac.c_str(), fd);
     {
@@ -467,7 +467,7 @@ void Aircon::updateConnection(const Notification& notification)
         m_isOnline.store(false);
         m_isOnlineOnServer.store(false);
         m_canBeConnect.store(false);
-        post(kNoAirconOnLine, {{"devmac", mac}});
+        post(kNoAirconOnLine, {{kDevMacKey, mac}});
         return;
     }
     m_isOnlineOnServer.store(true);
@@ -481,7 +481,7 @@ void Aircon::ActiveController(const Notification& notification)
     if (isVirtualDevice())
         return;
     const std::string mac = WiFiMac();
-    if (notification.name == kWiFiDisconnected) {
+    if (notification.name == AppState::kWiFiDisconnected) {
         if (!isLocalMachine())
             return;
         // Off the LAN before the socket goes: the report thread, woken by the close, would
@@ -554,10 +554,10 @@ void Aircon::ActiveController(const Notification& notification)
 void Aircon::updateOnlineStsOnServer(const Notification& notification)
 {
     const std::string mac = WiFiMac();
-    if (isVirtualDevice() || !commandtext::equalsIgnoringCase(notification.text("devmac"), mac))
+    if (isVirtualDevice() || !commandtext::equalsIgnoringCase(notification.text(kDevMacKey), mac))
         return;
     Log::info("[%s] update online sts on server", mac.c_str());
-    if (notification.text("OnlineSts") == kOnlineOn) {
+    if (notification.text(TransmitDevice::kOnlineStsKey) == kOnlineOn) {
         m_isOnlineOnServer.store(true);
         if (!isOnline()) {
             m_isOnline.store(true);
@@ -659,7 +659,7 @@ bool Aircon::QueryAlarmAndStatus()
 
 void Aircon::NotifyNoStsChangeMsg()
 {
-    post(kStatusNoChanged, {{"devmac", WiFiMac()}});
+    post(kStatusNoChanged, {{kDevMacKey, WiFiMac()}});
 }
 
 // ---- Reports.
@@ -684,13 +684,13 @@ void Aircon::parseReport(const Notification& notification)
     if (isVirtualDevice())
         return;
     const std::string mac = WiFiMac();
-    if (!commandtext::equalsIgnoringCase(notification.text("MAC"), mac))
+    if (!commandtext::equalsIgnoringCase(notification.text(TransmitDevice::kReportMacKey), mac))
         return;
-    const int32_t sn = static_cast<int32_t>(notification.integer("commandsn"));
+    const int32_t sn = static_cast<int32_t>(notification.integer(kCommandSnKey));
     _report_st report{};
-    unitproto::setTextField(report.mac, notification.text("MAC"));
+    unitproto::setTextField(report.mac, notification.text(TransmitDevice::kReportMacKey));
     report.fd = linkFd();
-    if (const auto it = notification.userInfo.find("STSDATA"); it != notification.userInfo.end()) {
+    if (const auto it = notification.userInfo.find(TransmitDevice::kReportDataKey); it != notification.userInfo.end()) {
         if (const auto* bytes = std::get_if<std::vector<unsigned char>>(&it->second)) {
             report.body.assign(bytes->begin(), bytes->end());
             report.len = static_cast<int32_t>(bytes->size());
@@ -722,9 +722,9 @@ void Aircon::parseReport(const Notification& notification)
     if (rc != 0) {
         Log::info("failed to parse report or invalid cmd,ret[%d]", rc);
         if (belongsToCurrentGroup()) {
-            UserInfo info{{"devmac", mac}, {"commandsn", static_cast<long long>(sn)}};
+            UserInfo info{{kDevMacKey, mac}, {kCommandSnKey, static_cast<long long>(sn)}};
             if (rc == kRefusedCommand)
-                info["commandContent"] = static_cast<long long>(kRefusedCommand);
+                info[kCommandContentKey] = static_cast<long long>(kRefusedCommand);
             post(kStatusChanged, std::move(info));
         }
         return;
@@ -768,7 +768,7 @@ void Aircon::parseAlarmReport(int alarmCount, const std::vector<std::string>& co
                     if (commandtext::equalsIgnoringCase(storedMac, mac))
                         unresolved = std::atoi(count.c_str());
             m_alarmNum.store(unresolved);
-            post(kReportTrouble, {{"devmac", mac}});
+            post(kReportTrouble, {{kDevMacKey, mac}});
         }
         return;
     }
@@ -777,7 +777,7 @@ void Aircon::parseAlarmReport(int alarmCount, const std::vector<std::string>& co
     AlarmTbl::delAllAlarmInfoOfDevice(mac);
     if (m_alarmNum.load() > 0) {
         m_alarmNum.store(0);
-        post(kTroubleClean, {{"devmac", mac}});
+        post(kTroubleClean, {{kDevMacKey, mac}});
     }
 }
 
@@ -792,8 +792,8 @@ UserInfo Aircon::parseStatusReport(int32_t sn, const std::vector<_attr_st>& attr
             fresh = std::make_shared<AirPurifierStatus>();
         const auto old = purifierStatus();
         changes = fresh->statusCompare(old ? static_cast<const Status&>(*old) : AirPurifierStatus());
-        changes["commandsn"] = static_cast<long long>(sn);
-        changes["devmac"] = mac;
+        changes[kCommandSnKey] = static_cast<long long>(sn);
+        changes[kDevMacKey] = mac;
         setPurifierStatus(fresh);
         return changes;
     }
@@ -807,8 +807,8 @@ UserInfo Aircon::parseStatusReport(int32_t sn, const std::vector<_attr_st>& attr
     if (fresh->stemp() > 30 || fresh->stemp() <= 15)
         fresh->setStemp(old->stemp());
     Log::info("[%s] received status report, SN:%d", mac.c_str(), sn);
-    changes["commandsn"] = static_cast<long long>(sn);
-    changes["devmac"] = mac;
+    changes[kCommandSnKey] = static_cast<long long>(sn);
+    changes[kDevMacKey] = mac;
     if (changes.size() <= 2)
         return changes;
 
@@ -819,14 +819,14 @@ UserInfo Aircon::parseStatusReport(int32_t sn, const std::vector<_attr_st>& attr
     if (sn == unitproto::serial::kKeepAlive) {
         if (!firstSinceLink)
             m_bExecCurve.store(true);
-    } else if (changes.count("runMode") || changes.count("windSpeed") || changes.count("stemp"))
+    } else if (changes.count(Status::kRunModeKey) || changes.count(Status::kWindSpeedKey) || changes.count(Status::kSetTempKey))
         m_bExecCurve.store(false);
     if (!isDesktopAC()) {
         constexpr int kCloudMode = 254;
         auto enterCloudMode = [&] {
             fresh->setRunMode(kCloudMode);
             m_bExecCurve.store(false);
-            changes.erase("runMode");
+            changes.erase(Status::kRunModeKey);
         };
         if (sn == unitproto::serial::kResent) {
             enterCloudMode();
@@ -837,7 +837,7 @@ UserInfo Aircon::parseStatusReport(int32_t sn, const std::vector<_attr_st>& attr
             if (fresh->runMode() == kCloudMode)
                 fresh->setRunMode(0);
         } else if (old->runMode() == kCloudMode && fresh->runMode() == 0 && fresh->windSpeed() == 6 &&
-                   fresh->powerMode() == 1 && !changes.count("stemp")) {
+                   fresh->powerMode() == 1 && !changes.count(Status::kSetTempKey)) {
             enterCloudMode();
         }
     }

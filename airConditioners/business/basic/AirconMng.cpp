@@ -96,7 +96,7 @@ AirconMng::AirconMng()
     UnitManagerLink::install(&runningManagerLink());
     auto& center = NotificationCenter::defaultCenter();
     center.addObserver(kQueryStatus, this, [this](const Notification&) { QueryStatus(); });
-    center.addObserver(Aircon::kEnterForeground, this, [this](const Notification&) { RecheckDevOnlineStsOnServer(); });
+    center.addObserver(AppState::kEnterForeground, this, [this](const Notification&) { RecheckDevOnlineStsOnServer(); });
     StorageContext::setUnitMacsProvider([this] {
         std::vector<std::string> macs;
         for (const auto& group : airconArr())
@@ -560,11 +560,6 @@ bool AirconMng::cancelCloudMode()
     const auto reply =
         HttpClass::RequestWithAddrAndGetResponse(address, PacketBuilder::getSOAPRequestPack("air_auto_cancel", fields, address));
     return reply && !reply->empty();
-}
-
-void AirconMng::startCloudOnBackground()
-{
-    runInBackground([this] { setCloudMode(); });
 }
 
 void AirconMng::cancelCloudOnBackground()

@@ -39,10 +39,15 @@ public:
     using UnitArray = std::vector<std::shared_ptr<Aircon>>;
     using Record = std::shared_ptr<_dev_st>;
 
+    // Posted on the main queue when the start-up's groups and units are ready.
     static constexpr const char* kInitFinished = "InitFinished";
+    // The monitor's LAN search saw units: the payload maps each MAC to its address.
     static constexpr const char* kMonitorDevice = "MonitorDevice";
     static constexpr const char* kQueryStatus = "QUERYSTATUS";
-    static constexpr const char* kOnlineStsChanged = "AirconOnlineStsChanged";
+    // The running sleep curve was cancelled for a command: kUnexecCurveKey is "1" when the
+    // service accepted the cancel, "0" when the curve still runs.
+    static constexpr const char* kCancelCurve = "CancelCurve";
+    static constexpr const char* kUnexecCurveKey = "UnexecCurve";
     static constexpr const char* kDemoUser = "NorvoVirtual";
     static constexpr int kMaxUnits = 16;
 
@@ -55,7 +60,7 @@ public:
     // running search, the discovery list and the flags the login screen owns.
     void clearData();
 
-    // The phone's Wi-Fi MAC text, taken once at creation; sent with every login.
+    // This machine's Wi-Fi MAC text, taken once at creation; sent with every login.
     std::optional<std::string> localMac() const { return m_localMac; }
 
     // ---- Groups and focus. Every access is under the recursive group lock.
@@ -112,8 +117,6 @@ public:
     // Units of one kind over all groups, in group and unit order: 0 air conditioners,
     // 1 purifiers, 2 desktop units; any other kind gives none.
     UnitArray devicesWithType(int kind) const;
-    bool reConnect() { return true; }
-    void disConnect() {}
     void NotifyUpdateStatus();
     // Whether any group holds a unit.
     bool hasUnits() const;
@@ -203,8 +206,7 @@ public:
     static bool isFinishedInit();
     static void reflectAircon(Aircon* unit);
     bool cancelCloudMode();
-    // setCloudMode / cancelCloudMode on the global queue, their results dropped.
-    void startCloudOnBackground();
+    // cancelCloudMode on the global queue, its result dropped.
     void cancelCloudOnBackground();
     // Whether the account's unread messages were fetched since the last emptying.
     bool isNeedGetPushMessage() const { return m_pushMessagesFetched.load(); }

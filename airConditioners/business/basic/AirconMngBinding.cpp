@@ -6,6 +6,7 @@
 #include "ManagerWebExchange.h"
 #include "network/FieldMap.h"
 #include "network/HttpClass.h"
+#include "network/Message.h"
 #include "network/OperationAddress.h"
 #include "network/PacketBuilder.h"
 #include "network/User.h"
@@ -28,7 +29,6 @@ constexpr const char* kBindPath = "device/dev_bind";
 constexpr const char* kUnbindPath = "device/dev_unbind";
 constexpr const char* kBindResult = "dev_bind_result";
 constexpr const char* kUnbindResult = "dev_unbind_result";
-constexpr const char* kAroundTemp = "NOTIFY_AROUND_TEMP";
 constexpr const char* kNoCoordinate = "0.000000,0.000000";
 
 FieldMap classFields(const Device& device)
@@ -37,7 +37,7 @@ FieldMap classFields(const Device& device)
     const std::string& name = device.grpName();
     FieldMap fields;
     if (!id.empty() && id != Aircon::kDefaultGroupId) {
-        // A group named on the phone carries its name as id until the server gives one.
+        // A group named on this machine carries its name as id until the server gives one.
         fields.set("id", id == name ? std::string() : id);
         const bool unnamed = name.empty() || name == LocalizedStrings::text("My Home");
         fields.set("name", unnamed ? std::string() : name);
@@ -92,7 +92,8 @@ bool AirconMng::BindDev(const Device& device)
             const std::string temp = temps.front().stringValue();
             const std::string mac = device.mac();
             MainQueue::async([temp, mac] {
-                NotificationCenter::defaultCenter().post(kAroundTemp, nullptr, {{"temp", temp}, {"mac", mac}});
+                NotificationCenter::defaultCenter().post(Message::kAroundTempNotification, nullptr,
+                                                         {{Message::kTempKey, temp}, {Message::kMacKey, mac}});
             });
         }
     }

@@ -29,7 +29,6 @@ namespace {
 
 constexpr const char* kOn = "30e002";
 constexpr const char* kOff = "30e001";
-constexpr const char* kCancelCurve = "CancelCurve";
 // The refusal notice is followed by a status refresh for the focused unit after this delay.
 constexpr auto kNoChangeNoticeDelay = std::chrono::milliseconds(100);
 // Run modes of a unit's status in which electric heat is on by itself: heating and cloud mode.
@@ -93,7 +92,7 @@ void AirconMng::NotifyNoStsChangeMsg()
     const auto focused = getSelectedDevice();
     if (!focused)
         return;
-    NotificationCenter::defaultCenter().post(Aircon::kStatusNoChanged, this, {{"devmac", focused->WiFiMac()}});
+    NotificationCenter::defaultCenter().post(Aircon::kStatusNoChanged, this, {{Aircon::kDevMacKey, focused->WiFiMac()}});
 }
 
 void AirconMng::setCurveCancelProvider(CurveCancel provider)
@@ -135,7 +134,7 @@ void AirconMng::cancelSleepCurve()
                 unit->setBExecCurve(false);
         }
     }
-    NotificationCenter::defaultCenter().post(kCancelCurve, this, {{"UnexecCurve", accepted ? "1" : "0"}});
+    NotificationCenter::defaultCenter().post(kCancelCurve, this, {{kUnexecCurveKey, accepted ? "1" : "0"}});
 }
 
 namespace {

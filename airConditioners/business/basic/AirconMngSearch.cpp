@@ -3,6 +3,8 @@
 #include "AirconMng.h"
 
 #include "Aircon.h"
+#include "Status.h"
+#include "TransmitDevice.h"
 #include "CommandText.h"
 #include "LinkTimings.h"
 #include "network/FieldMap.h"
@@ -299,7 +301,8 @@ void AirconMng::RecheckStsThread()
                 const std::string online = device.isOnline() ? "1" : "0";
                 MainQueue::async([this, mac, online] {
                     Log::info("[%s] online sts[%s] on server, NOTIFY_ONLINE_STS_CHANGED", mac.c_str(), online.c_str());
-                    NotificationCenter::defaultCenter().post(kOnlineStsChanged, this, {{"devmac", mac}, {"OnlineSts", online}});
+                    NotificationCenter::defaultCenter().post(TransmitDevice::kOnlineStsChanged, this,
+                                                             {{Aircon::kDevMacKey, mac}, {TransmitDevice::kOnlineStsKey, online}});
                 });
             }
         }
@@ -336,8 +339,8 @@ bool AirconMng::QueryStatus()
         const std::string mac = unit->WiFiMac();
         MainQueue::async([this, mac] {
             NotificationCenter::defaultCenter().post(Aircon::kStatusChanged, this,
-                                                     {{"devmac", mac}, {"stemp", "1"}, {"runMode", "1"},
-                                                      {"windSpeed", "1"}, {"powerMode", "1"}});
+                                                     {{Aircon::kDevMacKey, mac}, {Status::kSetTempKey, "1"}, {Status::kRunModeKey, "1"},
+                                                      {Status::kWindSpeedKey, "1"}, {Status::kPowerModeKey, "1"}});
         });
     }
     return true;

@@ -12,6 +12,12 @@ public:
     Status& operator=(const Status&) = default;
     virtual ~Status() = default;
 
+    // Keys of statusCompare that the units and the manager read or post themselves.
+    static constexpr const char* kRunModeKey = "runMode";
+    static constexpr const char* kWindSpeedKey = "windSpeed";
+    static constexpr const char* kPowerModeKey = "powerMode";
+    static constexpr const char* kSetTempKey = "stemp";
+
     // The keys of the properties that differ from other, each mapped to "1".
     virtual UserInfo statusCompare(const Status& other) const;
     // Writes every property to the log, led by label.

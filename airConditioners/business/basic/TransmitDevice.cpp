@@ -1,5 +1,6 @@
 #include "TransmitDevice.h"
 
+#include "Aircon.h"
 #include "LinkTimings.h"
 #include "network/Message.h"
 #include "network/PushText.h"
@@ -206,8 +207,8 @@ void TransmitDevice::wakeReader()
 void TransmitDevice::observeAppState()
 {
     auto& center = NotificationCenter::defaultCenter();
-    center.addObserver(kEnterForeground, this, [this](const Notification&) { ReactiveSystem(); });
-    center.addObserver(kEnterBackground, this, [this](const Notification&) { disconnectWithServer(); });
+    center.addObserver(AppState::kEnterForeground, this, [this](const Notification&) { ReactiveSystem(); });
+    center.addObserver(AppState::kEnterBackground, this, [this](const Notification&) { disconnectWithServer(); });
 }
 
 void TransmitDevice::stopThreads()
@@ -457,7 +458,7 @@ void TransmitDevice::ReactiveSystem()
 void TransmitDevice::UpdateAllRmtAircon()
 {
     const int fd = m_fd.load();
-    postOnMainQueue(kRemoteConnectChanged, this, {{"NewFD", static_cast<long long>(fd > 0 ? fd : -1)}});
+    postOnMainQueue(kRemoteConnectChanged, this, {{kNewFdKey, static_cast<long long>(fd > 0 ? fd : -1)}});
 }
 
 // ---- Heart thread.
@@ -578,9 +579,9 @@ void TransmitDevice::getReport()
         std::vector<unsigned char> bytes(report.body.begin(),
                                          report.body.begin() + static_cast<std::ptrdiff_t>(std::min(length, report.body.size())));
         postOnMainQueue(kStatusReport, this,
-                        {{"MAC", fieldText(report.mac)},
-                         {"commandsn", static_cast<long long>(report.sn)},
-                         {"STSDATA", std::move(bytes)}});
+                        {{kReportMacKey, fieldText(report.mac)},
+                         {Aircon::kCommandSnKey, static_cast<long long>(report.sn)},
+                         {kReportDataKey, std::move(bytes)}});
         break;
     }
     case message_kind::pushText: {
@@ -637,7 +638,7 @@ void TransmitDevice::handlePushText(const std::string& text)
             return;
         }
         m_pushNotices.post(kOnlineStsChanged, mac, this,
-                           {{"OnlineSts", std::string(offline ? "0" : "1")}, {"devmac", mac}});
+                           {{kOnlineStsKey, std::string(offline ? "0" : "1")}, {Aircon::kDevMacKey, mac}});
         return;
     }
     if (Message::isTimerMessage(text)) {

@@ -27,12 +27,20 @@
 // down; the reader closes it.
 class TransmitDevice {
 public:
+    // The relay socket changed: kNewFdKey holds its number, -1 when it closed.
     static constexpr const char* kRemoteConnectChanged = "RemoteConnectChanged";
+    static constexpr const char* kNewFdKey = "NewFD";
+    // A unit's report: its MAC (kReportMacKey), the status bytes (kReportDataKey) and the serial
+    // number (Aircon::kCommandSnKey). A unit posts the reports of its own link the same way.
     static constexpr const char* kStatusReport = "STATUS_REPORT";
+    static constexpr const char* kReportMacKey = "MAC";
+    static constexpr const char* kReportDataKey = "STSDATA";
+    // The service says a unit came online or went offline: its MAC (Aircon::kDevMacKey) and
+    // kOnlineStsKey, "1" online or "0". The manager's LAN search posts it too.
     static constexpr const char* kOnlineStsChanged = "AirconOnlineStsChanged";
+    static constexpr const char* kOnlineStsKey = "OnlineSts";
+    // The service pushed a week-timer event, without payload.
     static constexpr const char* kTimerEvent = "NOTIFY_TIMER_EVENT";
-    static constexpr const char* kEnterForeground = "APP_ENTER_FOREGROUND";
-    static constexpr const char* kEnterBackground = "APP_ENTER_BACKROUND";
 
     // The singleton; made on first use, which also makes the first connection attempt.
     static std::shared_ptr<TransmitDevice> getTransmitDevice();

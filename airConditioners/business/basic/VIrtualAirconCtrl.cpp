@@ -201,7 +201,7 @@ void VIrtualAirconCtrl::issueCommand(const std::optional<Instructor>&, const Att
 void VIrtualAirconCtrl::finish(const std::shared_ptr<Status>& fresh)
 {
     UserInfo changes = fresh->statusCompare(*AirconStat());
-    changes["devmac"] = WiFiMac();
+    changes[kDevMacKey] = WiFiMac();
     if (changes.size() > 1) {
         updateStatus(fresh);
         post(kStatusChanged, std::move(changes));

@@ -48,12 +48,12 @@ void VirtualAirPurifier::setPower(int power, const std::optional<Instructor>&)
     auto changed = current ? std::make_shared<AirPurifierStatus>(*current) : std::make_shared<AirPurifierStatus>();
     changed->setPowerMode(power);
     setPurifierStatus(changed);
-    NotificationCenter::defaultCenter().post(kStatusChanged, nullptr, {{"devmac", WiFiMac()}});
+    NotificationCenter::defaultCenter().post(kStatusChanged, nullptr, {{kDevMacKey, WiFiMac()}});
 }
 
 void VirtualAirPurifier::issueCommand(const std::optional<Instructor>&)
 {
     MainQueue::after(LinkTimings::demoPurifierAnswerDelay(), [mac = WiFiMac()] {
-        NotificationCenter::defaultCenter().post(kStatusChanged, nullptr, {{"devmac", mac}});
+        NotificationCenter::defaultCenter().post(kStatusChanged, nullptr, {{kDevMacKey, mac}});
     });
 }

@@ -134,16 +134,16 @@ bool Message::getMessageFromPushString(const std::string& text)
 
     const auto payloadOf = [&message, &mac] {
         UserInfo payload;
-        putIfPresent(payload, "messageId", message->messageId());
+        putIfPresent(payload, kMessageIdKey, message->messageId());
         if (mac && !mac->empty())
-            payload["mac"] = *mac;
-        putIfPresent(payload, "title", message->title());
-        putIfPresent(payload, "content", message->content());
+            payload[kMacKey] = *mac;
+        putIfPresent(payload, kTitleKey, message->title());
+        putIfPresent(payload, kContentKey, message->content());
         return payload;
     };
     if (message->viewtype() == kAnnounce) {
         UserInfo payload = payloadOf();
-        payload["viewtype"] = *message->viewtype();
+        payload[kViewtypeKey] = *message->viewtype();
         store(*message, pushedId);
         postOnMainQueue(kPushMessageNotification, std::move(payload));
     } else if (message->type() == kAnnounce) {
@@ -166,7 +166,7 @@ bool Message::isAroundTempMessage(const std::string& text)
     const PushText parsed = PushText::parse(text);
     if (parsed.hasMac())
         aroundTempNotices().post(kAroundTempNotification, parsed.mac(), nullptr,
-                                 {{"temp", parsed.temperature()}, {"mac", parsed.mac()}});
+                                 {{kTempKey, parsed.temperature()}, {kMacKey, parsed.mac()}});
     return true;
 }
 

@@ -8,8 +8,17 @@
 // texts, and the log of every pushed text.
 class Message {
 public:
+    // An announced message: kMessageIdKey, kMacKey (the unit it concerns, when any), kTitleKey,
+    // kContentKey and, for a page of its own, kViewtypeKey.
     static constexpr const char* kPushMessageNotification = "NOTIFY_PUSHMESSAGE";
+    static constexpr const char* kMessageIdKey = "messageId";
+    static constexpr const char* kTitleKey = "title";
+    static constexpr const char* kContentKey = "content";
+    static constexpr const char* kViewtypeKey = "viewtype";
+    // A surrounding temperature: kMacKey and kTempKey. The unit manager posts it too.
     static constexpr const char* kAroundTempNotification = "NOTIFY_AROUND_TEMP";
+    static constexpr const char* kTempKey = "temp";
+    static constexpr const char* kMacKey = "mac";
     // "type" and "viewtype" value that asks for an announcement.
     static constexpr const char* kAnnounce = "1";
 

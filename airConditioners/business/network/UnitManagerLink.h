@@ -12,7 +12,7 @@ public:
 
     // Whether a unit manager runs now.
     virtual bool hasManager() const = 0;
-    // The phone's MAC address as the running manager read it at its start.
+    // This machine's MAC address as the running manager read it at its start.
     virtual std::optional<std::string> localMac() const = 0;
     // Drops the running manager's units and groups (a new account logs in).
     virtual void clearUnits() = 0;

@@ -285,17 +285,11 @@ bool User::isRealUser()
 void User::UsrLogin(const std::string& name, const std::string& password, bool needCrypt, bool remember,
                     bool autoLogin, std::weak_ptr<userLoginDelegate> delegate)
 {
-    startLogin(name, password, needCrypt, remember, autoLogin, false, std::move(delegate));
-}
-
-void User::UsrAutoLogin(const std::string& name, const std::string& password, bool needCrypt, bool remember,
-                        bool autoLogin, std::weak_ptr<userLoginDelegate> delegate)
-{
-    startLogin(name, password, needCrypt, remember, autoLogin, true, std::move(delegate));
+    startLogin(name, password, needCrypt, remember, autoLogin, std::move(delegate));
 }
 
 void User::startLogin(const std::string& name, const std::string& password, bool needCrypt, bool remember,
-                      bool autoLogin, bool asMaster, std::weak_ptr<userLoginDelegate> delegate)
+                      bool autoLogin, std::weak_ptr<userLoginDelegate> delegate)
 {
     Log::info("%s start.", __func__);
     auto user = create();
@@ -305,8 +299,6 @@ void User::startLogin(const std::string& name, const std::string& password, bool
     user->setCryptPwd(password, !needCrypt);
     user->getRecvMsgSts();
     user->getControlSts();
-    if (asMaster)
-        user->setUserType(kMasterType);
     user->setLoginOutcome(LoginOutcome::Pending);
 
     std::shared_ptr<User> released;

@@ -79,9 +79,6 @@ public:
     // the request. The result reaches the delegate later, on the main thread.
     static void UsrLogin(const std::string& name, const std::string& password, bool needCrypt, bool remember,
                          bool autoLogin, std::weak_ptr<userLoginDelegate> delegate);
-    // The same, with the new user made a household master before the request starts.
-    static void UsrAutoLogin(const std::string& name, const std::string& password, bool needCrypt, bool remember,
-                             bool autoLogin, std::weak_ptr<userLoginDelegate> delegate);
     // Sends the login request with this user as the client's delegate; returns 1.
     int LogIn(const std::string& name, const std::string& passwordForm);
     bool RequestSession();
@@ -189,7 +186,7 @@ public:
 
 private:
     static void startLogin(const std::string& name, const std::string& password, bool needCrypt, bool remember,
-                           bool autoLogin, bool asMaster, std::weak_ptr<userLoginDelegate> delegate);
+                           bool autoLogin, std::weak_ptr<userLoginDelegate> delegate);
     void setLoginOutcome(LoginOutcome outcome);
     void takeServerRecords(const WebServiceReply& reply) const;
     template <typename T>

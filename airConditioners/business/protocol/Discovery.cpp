@@ -148,7 +148,7 @@ uint32_t takeDiscoveryAnswer(_dev_list_st** list, const uint8_t* data, size_t si
         takeNameField(dev->nickname, text + kNicknameOffset);
         takeNameField(dev->room, text + kRoomOffset);
         const std::string address(text + kAddressOffset, strnlen(text + kAddressOffset, kTextBytes));
-        // The phone later sends its session to this address: take it only from the unit itself.
+        // The app later sends its session to this address: take it only from the unit itself.
         if (isSenderAddress(address, sourceIp))
             setTextField(dev->ip, address);
         else

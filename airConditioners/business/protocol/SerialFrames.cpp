@@ -141,20 +141,19 @@ int finishAcFrame(const uint8_t* frame, int length, uint8_t* out, const char* in
     return n + 1;
 }
 
-// Purifier step codes: frame command, class, highest step, fallback step, all-settings offset.
+// Purifier step codes: the single frame's builder, highest step, all-settings offset.
 struct StepCode {
     std::string_view code;
-    uint8_t cls;
-    uint8_t command;
+    int (*build)(uint8_t* buf, int step);
     int maxStep;
     int allSettingsOffset;
 };
 constexpr StepCode kPurifierSteps[] = {
-    {"221003", kClassSwitch, 0x04, 4, kClTimer},
-    {"221008", kClassSwitch, 0x0B, 6, kClFragrance},
-    {"221009", kClassSwitch, 0x0E, 2, kClGuide},
-    {"22100a", kClassValue, 0x07, 4, kClWind},
-    {"22100b", kClassValue, 0x08, 8, kClMode},
+    {"221003", set_cl_e_time_turn_off, 4, kClTimer},
+    {"221008", set_cl_e_fragrance, 6, kClFragrance},
+    {"221009", set_cl_e_guide, 2, kClGuide},
+    {"22100a", set_cl_e_wind, 4, kClWind},
+    {"22100b", set_cl_e_mode, 8, kClMode},
 };
 
 const StepCode* purifierStep(std::string_view code)
@@ -165,18 +164,19 @@ const StepCode* purifierStep(std::string_view code)
     return nullptr;
 }
 
-// Purifier switch codes whose value repeats the code: frame command, all-settings byte, bit, set.
+// Purifier switch codes whose value repeats the code: the single frame's builder, called with
+// set, and the all-settings byte and bit that set sets or clears.
 struct SwitchCode {
     std::string_view code;
-    uint8_t command;
+    int (*build)(uint8_t* buf, int on);
     int offset;
     uint8_t bit;
     bool set;
 };
 constexpr SwitchCode kPurifierSwitches[] = {
-    {"221001", 0x02, kClFlags, 0x01, true},  {"221002", 0x03, kClFlags, 0x01, false},
-    {"221004", 0x05, kClLock, 0x80, false},  {"221005", 0x06, kClLock, 0x80, true},
-    {"221006", 0x07, kClFlags, 0x40, false}, {"221007", 0x08, kClFlags, 0x40, true},
+    {"221001", set_cl_e_turn_on_off, kClFlags, 0x01, true}, {"221002", set_cl_e_turn_on_off, kClFlags, 0x01, false},
+    {"221004", set_cl_e_child_lock, kClLock, 0x80, false},  {"221005", set_cl_e_child_lock, kClLock, 0x80, true},
+    {"221006", set_cl_e_hum_on_off, kClFlags, 0x40, false}, {"221007", set_cl_e_hum_on_off, kClFlags, 0x40, true},
 };
 
 const SwitchCode* purifierSwitch(std::string_view code)
@@ -311,12 +311,12 @@ int get_cl_e_exeoper_buf(const char* codeText, const char* valueText, uint8_t* b
     if (const SwitchCode* s = purifierSwitch(code)) {
         if (value != code)
             return kRefused;
-        length = writeFrame(frame, kClassSwitch, s->command, false, 0);
+        length = s->build(frame, s->set ? 1 : 0);
     } else if (const StepCode* s = purifierStep(code)) {
         const int step = stepOf(value, s->maxStep);
         if (step < 0)
             return kRefused;
-        length = stepFrame(frame, s->cls, s->command, step, s->maxStep, 0);
+        length = s->build(frame, step);
     }
     if (length == kRefused)
         return kRefused;

@@ -188,16 +188,6 @@ int tcp_connect_ip_within(const char* ip, int port, int connectMs)
     return fd;
 }
 
-int tcp_connect_host(const char* hostAndPort, int defaultPort)
-{
-    return tcp_connect_host_within(hostAndPort, defaultPort, kConnectTimeoutSeconds * 1000);
-}
-
-int tcp_connect_host_within(const char* hostAndPort, int defaultPort, int connectMs)
-{
-    return tcp_connect_host_within(hostAndPort, defaultPort, connectMs, -1);
-}
-
 int tcp_connect_host_within(const char* hostAndPort, int defaultPort, int connectMs, int cancelFd)
 {
     if (!hostAndPort || defaultPort < 1)

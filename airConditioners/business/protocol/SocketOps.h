@@ -25,10 +25,7 @@ int connect_timeout(int fd, int seconds, const sockaddr_in* address);
 int tcp_connect_ip(const char* ip, int port);
 // The same with the connect bounded by connectMs.
 int tcp_connect_ip_within(const char* ip, int port, int connectMs);
-// Connected TCP socket to "host" or "host:port", or -1.
-int tcp_connect_host(const char* hostAndPort, int defaultPort);
-// The same with the connect bounded by connectMs.
-int tcp_connect_host_within(const char* hostAndPort, int defaultPort, int connectMs);
-// The same, given up at once (-1) when cancelFd is or becomes readable: the owner of a link
-// that is closing need not wait out the connect bound.
+// Connected TCP socket to "host" or "host:port", or -1, with the connect bounded by connectMs
+// and given up at once (-1) when cancelFd is or becomes readable: the owner of a link that is
+// closing need not wait out the connect bound.
 int tcp_connect_host_within(const char* hostAndPort, int defaultPort, int connectMs, int cancelFd);

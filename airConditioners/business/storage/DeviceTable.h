@@ -7,8 +7,8 @@
 
 class Device;
 
-// The table "device": the phone's copy of each account's bound units, their groups, and
-// units set up on this phone that the server has not confirmed yet. An empty text
+// The table "device": this machine's copy of each account's bound units, their groups, and
+// units set up on this machine that the server has not confirmed yet. An empty text
 // stands for an absent argument.
 class DeviceTable {
 public:

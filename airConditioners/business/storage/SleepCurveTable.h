@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// The table "SleepCurve": per account, the curves added on this phone (type 1) and the marks
+// The table "SleepCurve": per account, the curves added on this machine (type 1) and the marks
 // of system curves the user downloaded as own copies (type 0, customID naming the copy).
 // Every operation runs one statement on a connection of its own, values bound as parameters.
 class SleepCurveTable {

@@ -319,7 +319,7 @@ bool UserTable::UpdateSaveLogin(bool on)
 bool UserTable::DelSelf()
 {
     const bool deleted = updateUserTable("delete from user where username = ?", {m_usrName});
-    // An account removed from this phone leaves no password behind.
+    // An account removed from this machine leaves no password behind.
     if (deleted)
         CredentialStore::shared()->remove(m_usrName);
     return deleted;

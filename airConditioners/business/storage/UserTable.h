@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// The table "user": one row per account that registered or logged in on this phone.
+// The table "user": one row per account that registered or logged in on this machine.
 // Class operations work on the table; an instance is a copy of one row. Passwords
 // cross this interface as their Base64 form and are kept in the credential store,
 // never in the table.

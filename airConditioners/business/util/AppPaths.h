@@ -2,8 +2,8 @@
 
 #include <string>
 
-// Where the app keeps its files. The data directory stands in for the phone app's
-// "Documents": $XDG_DATA_HOME/norvo-air (default ~/.local/share/norvo-air), created 0700.
+// Where the app keeps its files. The data directory holds the account's documents:
+// $XDG_DATA_HOME/norvo-air (default ~/.local/share/norvo-air), created 0700.
 class AppPaths {
 public:
     static std::string configDirectory();   // $XDG_CONFIG_HOME/norvo-air

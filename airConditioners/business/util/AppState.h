@@ -13,6 +13,17 @@ class AirconMng;
 // The shell owns the one instance; tests set it directly.
 class AppState {
 public:
+    // Posted by the shell on the main thread, without payload, and observed by the units and
+    // screens: the window went to the background or came back, the local Wi-Fi came or went.
+    static constexpr const char* kEnterBackground = "APP_ENTER_BACKROUND";
+    static constexpr const char* kEnterForeground = "APP_ENTER_FOREGROUND";
+    static constexpr const char* kWiFiConnected = "WiFiConnected";
+    static constexpr const char* kWiFiDisconnected = "WiFiDisconnected";
+    // A pushed message told of a unit's trouble: the unit's MAC under the units' own key
+    // (Aircon::kDevMacKey) and the fault code under kTroubleCodeKey.
+    static constexpr const char* kPushTrouble = "PushTrouble";
+    static constexpr const char* kTroubleCodeKey = "code";
+
     // Run states (mRunsts).
     enum RunState : int {
         Idle = 0,              // idle or logged out
@@ -36,7 +47,7 @@ public:
     int BusinessPort() const { return m_businessPort.load(); }
     void setBusinessPort(int port) { m_businessPort.store(port); }
 
-    // The phone's push token as saved at launch; absent when there is none.
+    // The machine's push token as saved at launch; absent when there is none.
     std::optional<std::string> devToken() const;
     void setDevToken(const std::optional<std::string>& token);
 

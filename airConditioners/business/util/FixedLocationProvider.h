@@ -5,7 +5,7 @@
 #include <atomic>
 #include <memory>
 
-// Linux has no offline reverse geocoder, so the phone's place is a setting: section
+// Linux has no offline reverse geocoder, so the machine's place is a setting: section
 // [location] with enabled (1/0), authorization (authorized, denied, restricted,
 // not_determined), latitude, longitude, locality, administrative_area, sub_locality and
 // thoroughfare. A place with neither locality nor administrative area nor sub-locality nor

@@ -9,15 +9,12 @@ class ViewController;
 
 // Where the account screens hand over to the unit manager and the app shell. The login road
 // and the registration start the unit manager through it, and the login screen pushes the
-// main menu through it when "InitFinished" arrives; the family screens read the bound units
+// main menu through it when "InitFinished" (AirconMng::kInitFinished) arrives; the family screens read the bound units
 // and the login screen opens the help page through it. The app installs the implementation
 // that joins the real unit manager and shell; until one is installed every operation only
 // logs, so a road that needs one ends at its wait overlay.
 class LoginRoadHandOver {
 public:
-    // Posted by the unit manager on the main queue when groups and units are ready.
-    static constexpr const char* kInitFinished = "InitFinished";
-
     virtual ~LoginRoadHandOver() = default;
 
     // Starts the home-network search thread unless one runs; returns at once.

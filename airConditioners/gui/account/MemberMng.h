@@ -8,7 +8,7 @@
 class Member;
 
 // The household's family members on the cloud service. Class operations only; each one
-// blocks for its web call and is refused on the phone unless a master is logged in with a
+// blocks for its web call and is refused here, unsent, unless a master is logged in with a
 // session.
 class MemberMng {
 public:

@@ -1,6 +1,7 @@
 #include "UserManageViewController.h"
 
 #include "AccountUi.h"
+#include "UserInfoEditorViewController.h"
 #include "shell/WorkerHandOff.h"
 
 #include "kit/Button.h"
@@ -126,7 +127,7 @@ void UserManageViewController::detailsLoaded(const QString& name, bool hasUser)
     m_cancelBtn->setTitle(AccountUi::text("cl"));
     if (!m_changeObserver) {
         QPointer<UserManageViewController> self(this);
-        m_changeObserver = NotificationCenter::defaultCenter().addObserver(kChangeInfo, this, [self](const Notification&) {
+        m_changeObserver = NotificationCenter::defaultCenter().addObserver(UserInfoEditorViewController::kChangeInfo, this, [self](const Notification&) {
             MainQueue::async([self] {
                 if (self)
                     self->reloadTable();

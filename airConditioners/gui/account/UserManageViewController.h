@@ -23,8 +23,6 @@ class UserManageViewController : public ViewController,
                                  public appShowIndicatorDelegate {
     Q_OBJECT
 public:
-    static constexpr const char* kChangeInfo = "changeInfo";
-
     explicit UserManageViewController(WaitOverlay* appOverlay, QObject* parent = nullptr);
     ~UserManageViewController() override;
 

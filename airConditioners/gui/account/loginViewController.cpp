@@ -137,7 +137,6 @@ TextField* loginViewController::userPwd()
 bool loginViewController::isFormRaised() const { return g_formRaised; }
 
 void loginViewController::modifyNameText(const QString& text) { userName()->setText(text); }
-void loginViewController::modifyPwdText(const QString& text) { userPwd()->setText(text); }
 
 // ---------------------------------------------------------------- loading and appearance
 
@@ -285,7 +284,7 @@ void loginViewController::viewWillAppear(bool)
         manager->clearData();
     if (!m_initObserver) {
         QPointer<loginViewController> self(this);
-        m_initObserver = NotificationCenter::defaultCenter().addObserver(LoginRoadHandOver::kInitFinished, this, [self](const Notification&) {
+        m_initObserver = NotificationCenter::defaultCenter().addObserver(AirconMng::kInitFinished, this, [self](const Notification&) {
             MainQueue::async([self] {
                 if (self)
                     self->loginInitData();
@@ -741,13 +740,6 @@ void loginViewController::AutoLogin(const std::string& name, const std::string& 
         m_appOverlay->showIndicatorEx(AccountUi::overlayView(this), AccountUi::text("logintoserver"), true, this);
     commonStartOfRoad();
     User::UsrLogin(name, passwordForm, false, m_isRemember, m_bAutoLogin, m_loginDelegate);
-}
-
-void loginViewController::loginInBackground()
-{
-    commonStartOfRoad();
-    User::UsrAutoLogin(userName()->text().toStdString(), userPwd()->text().toStdString(), true, true, m_bAutoLogin,
-                       m_loginDelegate);
 }
 
 void loginViewController::oneFingerSwipeUp(SwipeGestureRecognizer* recognizer)

@@ -49,7 +49,6 @@ public:
 
     // ---- Called by other screens.
     void modifyNameText(const QString& text);
-    void modifyPwdText(const QString& text);
     QStringList possibleAutoCompleteSuggestionsForString(const QString& text) const;
     QStringList popupTableViewDataSource() const;
 
@@ -68,7 +67,6 @@ public:
     // ---- The login road.
     void loginNorvoAicon();
     void AutoLogin(const std::string& name, const std::string& passwordForm);
-    void loginInBackground();
     void oneFingerSwipeUp(SwipeGestureRecognizer* recognizer);
     void requestDataDidFinish(int result);
     void requestDataError(int code, const std::string& description);

@@ -16,6 +16,7 @@
 #include "kit/TableViewCell.h"
 #include "shell/WaitOverlay.h"
 
+#include "basic/AirconMng.h"
 #include "network/User.h"
 #include "network/userLoginDelegate.h"
 #include "storage/UserTable.h"
@@ -225,7 +226,7 @@ void registViewController::viewWillAppear(bool)
     if (!m_initObserver) {
         QPointer<registViewController> self(this);
         m_initObserver = NotificationCenter::defaultCenter().addObserver(
-            LoginRoadHandOver::kInitFinished, this, [self](const Notification&) {
+            AirconMng::kInitFinished, this, [self](const Notification&) {
                 MainQueue::async([self] {
                     if (self)
                         self->loginInitData();

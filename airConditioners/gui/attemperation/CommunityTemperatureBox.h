@@ -9,10 +9,9 @@ class QWidget;
 
 // The community-temperature box that the temperature panel and the powered-off page share:
 // the demo user's fixed 20, the app-wide cache of the unit manager, one fetch per newly
-// focused unit, and the temperatures the service pushes ("NOTIFY_AROUND_TEMP").
+// focused unit, and the temperatures the service pushes (Message::kAroundTempNotification).
 class CommunityTemperatureBox {
 public:
-    static constexpr const char* kPushedNotification = "NOTIFY_AROUND_TEMP";
     static constexpr const char* kDemoTemperature = "20";
 
     CommunityTemperatureBox(QWidget* box, Label* value);

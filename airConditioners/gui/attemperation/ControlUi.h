@@ -4,7 +4,7 @@
 
 #include <string>
 
-// What the control screens share: texts by key and the page sizes of the phone's two heights.
+// What the control screens share: texts by key and the page sizes of the screen's two heights.
 class ControlUi {
 public:
     ControlUi() = delete;

@@ -3,7 +3,6 @@
 #include "ControlUi.h"
 #include "mainViewPushDelegate.h"
 
-#include "kit/Button.h"
 #include "kit/Fonts.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
@@ -12,17 +11,12 @@
 
 #include "network/User.h"
 
-#include <algorithm>
-
 namespace {
 constexpr const char* kMasterUserType = "1";
 // Below the faded unit of the background picture.
 constexpr double kCaptionY = 280;
 constexpr double kCaptionHeight = 66;
 constexpr double kCaptionMargin = 20;
-constexpr double kAddButtonGap = 16;
-constexpr double kAddButtonHeight = 36;
-constexpr double kAddButtonMinWidth = 120;
 constexpr double kTextSize = 15;
 const QColor kCaptionColor(230, 230, 230);
 
@@ -40,7 +34,7 @@ noGroupViewController::noGroupViewController(QObject* parent) : ViewController(p
     style.lastStepTag = kLastStepTag;
     style.firstTipWithBlocksTag = kAirConditionerStep1Tag;
     m_tips = new BindingTips(style, [this](int) { goBindAirconditionView(); }, this);
-    m_tips->setPutOff([this] { showWayOn(true); });
+    m_tips->setPutOff([this] { showCaption(true); });
 }
 
 void noGroupViewController::viewDidLoad()
@@ -52,20 +46,14 @@ void noGroupViewController::viewDidLoad()
     m_backgrouondView = new ImageView(Image::named("nogroup_bg"), root);
     m_backgrouondView->setObjectName("backgrouondView");
     m_backgrouondView->setHoldsImageOnlyWhileShown(true);
-    // The page says why it is empty and, to the master, offers the way on again once the tips
-    // were put off: without them the page and the bar lead nowhere.
+    // Once the tips or the notice are answered, the page says why it is empty.
     m_caption = new Label(QRectF(kCaptionMargin, kCaptionY, ControlUi::kPageWidth - 2 * kCaptionMargin, kCaptionHeight), root);
     m_caption->setObjectName("noGroupCaption");
     m_caption->setFont(Fonts::systemFont(kTextSize));
     m_caption->setTextColor(kCaptionColor);
     m_caption->setTextAlignment(Qt::AlignHCenter);
     m_caption->setNumberOfLines(3);
-    m_addButton = Button::createButtonOfRectType(QString(), kTextSize);
-    m_addButton->setObjectName("noGroupAddBtn");
-    View::addSubview(root, m_addButton);
-    m_addButton->addTarget(Control::TouchUpInside, [this](Control*) { addUnit(); });
     m_caption->setHidden(true);
-    m_addButton->setHidden(true);
     layoutBackground();
 }
 
@@ -81,41 +69,25 @@ void noGroupViewController::layoutBackground()
         m_backgrouondView->setFrame(QRectF(0, 0, ControlUi::kPageWidth, ControlUi::pageHeight()));
 }
 
-void noGroupViewController::showWayOn(bool master)
+void noGroupViewController::showCaption(bool master)
 {
     view();
     m_caption->setText(ControlUi::text(master ? "NOAirconNorGroupMessage" : "NOAirconToOperationMessage"));
-    const QString add = ControlUi::text("NeedBindAirconRightButton");
-    m_addButton->setTitle(add);
-    m_addButton->adjustWidthOfRectBtn(kTextSize, add);
-    const double width = std::max(kAddButtonMinWidth, m_addButton->frame().width());
-    m_addButton->setFrame(QRectF((ControlUi::kPageWidth - width) / 2, m_caption->frame().bottom() + kAddButtonGap, width,
-                                 kAddButtonHeight));
     m_caption->setHidden(false);
-    m_addButton->setHidden(!master);
 }
 
-void noGroupViewController::hideWayOn()
+void noGroupViewController::hideCaption()
 {
     view();
     m_caption->setHidden(true);
-    m_addButton->setHidden(true);
-}
-
-void noGroupViewController::addUnit()
-{
-    if (!isMaster())
-        return;
-    hideWayOn();
-    m_tips->start();
 }
 
 void noGroupViewController::showView()
 {
     if (m_delegate && m_delegate->answers(appShowIndicatorDelegate::HideIndicator))
         m_delegate->hideIndicator();
-    // The page's word and button wait until the tips or the notice are answered.
-    hideWayOn();
+    // The page's word waits until the tips or the notice are answered.
+    hideCaption();
     if (!isMaster()) {
         XUIAlertView::showAlert(ControlUi::text("tishi"), ControlUi::text("NOAirconToOperationMessage"), this,
                                 ControlUi::text("sure"));
@@ -136,6 +108,6 @@ void noGroupViewController::alertViewDidDismissWithButtonIndex(AlertView* alert,
 {
     XUIAlertView::releaseSlotOf(alert, buttonIndex);
     // The family member's notice was read: the page keeps its word.
-    showWayOn(false);
+    showCaption(false);
 }
 

@@ -6,7 +6,6 @@
 
 #include <functional>
 
-class Button;
 class ImageView;
 class Label;
 class appShowIndicatorDelegate;
@@ -14,8 +13,8 @@ class mainViewPushDelegate;
 
 // The page shown when the account has no unit: the household master is led, by a chooser of
 // the device kind and two binding tips, to the network list that starts the provisioning of
-// a new unit (the page's Add button starts the tips again); anyone else is told that there is
-// nothing to operate.
+// a new unit (the tips start again each time the page shows); anyone else is told that there
+// is nothing to operate.
 class noGroupViewController : public ViewController, public AlertViewDelegate {
     Q_OBJECT
 public:
@@ -42,7 +41,6 @@ public:
     // The binding tips, shown with the page's tags.
     BindingTips* tips() const { return m_tips; }
     Label* caption() const { return m_caption; }
-    Button* addButton() const { return m_addButton; }
 
     void showView();
     void goBindAirconditionView();
@@ -54,16 +52,14 @@ protected:
 
 private:
     void layoutBackground();
-    // The page's word, and the master's button that starts the tips again.
-    void showWayOn(bool master);
-    void hideWayOn();
-    void addUnit();
+    // The page's word once the tips or the notice are answered.
+    void showCaption(bool master);
+    void hideCaption();
 
     appShowIndicatorDelegate* m_delegate = nullptr;
     mainViewPushDelegate* m_pushDelegate = nullptr;
     NetworkListMaker m_networkListMaker;
     ImageView* m_backgrouondView = nullptr;
     Label* m_caption = nullptr;
-    Button* m_addButton = nullptr;
     BindingTips* m_tips = nullptr;
 };

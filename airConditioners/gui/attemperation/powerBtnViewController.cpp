@@ -22,7 +22,6 @@ constexpr double kTwoLinesY = 5;
 constexpr double kTwoLinesHeight = 34;
 // The width the view starts with, before it is given a name.
 constexpr double kStartWidth = 90;
-const QColor kCoverColor(255, 255, 255, 120);
 }  // namespace
 
 powerBtnViewController::powerBtnViewController(QObject* parent) : ViewController(parent)
@@ -155,6 +154,7 @@ void powerBtnViewController::setFrame(int width)
 void powerBtnViewController::setTitleEnabled(bool enabled)
 {
     view();
+    // The cover is clear: a disabled title is drawn as it stands; the bar's power button over
+    // it, disabled with it, is what refuses the tap.
     m_enabledStatusView->setHidden(enabled);
-    m_enabledStatusView->setBackgroundColor(enabled ? Qt::transparent : kCoverColor);
 }

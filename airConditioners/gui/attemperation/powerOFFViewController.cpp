@@ -14,6 +14,7 @@
 #include "basic/AirPurifierStatus.h"
 #include "basic/Aircon.h"
 #include "basic/AirconMng.h"
+#include "network/Message.h"
 #include "util/AppState.h"
 #include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
@@ -42,12 +43,12 @@ QStringList powerOFFViewController::picturesOfItsBuild()
 
 powerOFFViewController::powerOFFViewController(QObject* parent) : ViewController(parent)
 {
-    NotificationCenter::defaultCenter().addObserver(CommunityTemperatureBox::kPushedNotification, this,
+    NotificationCenter::defaultCenter().addObserver(Message::kAroundTempNotification, this,
                                                     [this](const Notification& notification) {
-        if (!notification.has("mac") || !notification.has("temp"))
+        if (!notification.has(Message::kMacKey) || !notification.has(Message::kTempKey))
             return;
-        const std::string mac = notification.text("mac");
-        const std::string temp = notification.text("temp");
+        const std::string mac = notification.text(Message::kMacKey);
+        const std::string temp = notification.text(Message::kTempKey);
         if (MainQueue::isMainThread()) {
             aroundTempNotif(mac, temp);
             return;

@@ -18,6 +18,7 @@
 #include "WeektimingManager.h"
 
 #include "basic/Aircon.h"
+#include "basic/TransmitDevice.h"
 #include "basic/AirconMng.h"
 #include "network/User.h"
 #include "util/AppState.h"
@@ -569,7 +570,7 @@ void powerONViewController::viewWillAppear(bool)
     if (User::isRealUser() && !m_observingTimers) {
         m_observingTimers = true;
         QPointer<powerONViewController> page(this);
-        NotificationCenter::defaultCenter().addObserver(kTimerEvent, this, [page](const Notification&) {
+        NotificationCenter::defaultCenter().addObserver(TransmitDevice::kTimerEvent, this, [page](const Notification&) {
             // Posted on the relay's reader too: the fetch starts from the main thread.
             MainQueue::async([page] {
                 if (page)
@@ -577,7 +578,7 @@ void powerONViewController::viewWillAppear(bool)
             });
         });
     }
-    NotificationCenter::defaultCenter().post(kTimerEvent);
+    NotificationCenter::defaultCenter().post(TransmitDevice::kTimerEvent);
 }
 
 void powerONViewController::viewWillDisappear(bool)

@@ -54,7 +54,6 @@ public:
     static constexpr int kMultiConfirmationTag = 50;
     static constexpr int kCloudModeAlertTag = 13314;
     static constexpr int kDemoCityAlertTag = 13315;
-    static constexpr const char* kTimerEvent = "NOTIFY_TIMER_EVENT";
 
     // What the page opens elsewhere; each may be left empty.
     struct Links {

@@ -16,6 +16,7 @@
 #include "basic/Aircon.h"
 #include "basic/AirconCMDThreadFunction.h"
 #include "basic/AirconMng.h"
+#include "network/Message.h"
 #include "util/AppState.h"
 #include "util/Log.h"
 #include "util/MainQueue.h"
@@ -48,12 +49,12 @@ tempViewController::tempViewController(int temperature, int mode, QObject* paren
     PageCommandDelegate::Handlers handlers;
     handlers.message = PageCommandDelegate::onFailure(this, [this] { onCommandFailed(); });
     m_commandDelegate = std::make_shared<PageCommandDelegate>(std::move(handlers));
-    NotificationCenter::defaultCenter().addObserver(CommunityTemperatureBox::kPushedNotification, this,
+    NotificationCenter::defaultCenter().addObserver(Message::kAroundTempNotification, this,
                                                     [this, panel](const Notification& notification) {
-        if (!notification.has("mac") || !notification.has("temp"))
+        if (!notification.has(Message::kMacKey) || !notification.has(Message::kTempKey))
             return;
-        const std::string mac = notification.text("mac");
-        const std::string temp = notification.text("temp");
+        const std::string mac = notification.text(Message::kMacKey);
+        const std::string temp = notification.text(Message::kTempKey);
         if (MainQueue::isMainThread()) {
             aroundTempNotif(mac, temp);
             return;

@@ -301,7 +301,7 @@ void energyCurveView::post(const char* name, const QString& text)
 {
     UserInfo info;
     if (!text.isNull())
-        info["showdata"] = text.toStdString();
+        info[kShowDataKey] = text.toStdString();
     NotificationCenter::defaultCenter().post(name, this, std::move(info));
 }
 

@@ -19,9 +19,9 @@ class Label;
 // value (an end marker stands there) and, unless created with "notouch", lets one or two
 // fingers place markers: a vertical line through the finger with a dot on the curve and a
 // value box above the chart; with two fingers one box shows the total between them and the
-// stretch between the fingers turns orange. It posts "EnergyDayHidden" when fingers come
-// down, "EnergyDayShow" when the last marker goes and "rightShowTemper" (with the box text
-// as "showdata") whenever a box gets its text.
+// stretch between the fingers turns orange. It posts kDayHidden when fingers come down,
+// kDayShow when the last marker goes and kShowTemper (with the box text as kShowDataKey)
+// whenever a box gets its text.
 //
 // The boxes stand 12 points above the chart, so the view reaches that far above its frame.
 class energyCurveView : public View {
@@ -30,6 +30,7 @@ public:
     static constexpr const char* kDayHidden = "EnergyDayHidden";
     static constexpr const char* kDayShow = "EnergyDayShow";
     static constexpr const char* kShowTemper = "rightShowTemper";
+    static constexpr const char* kShowDataKey = "showdata";
     static constexpr const char* kNoTouch = "notouch";
 
     energyCurveView(const QRectF& frame, const QString& touchFlag, const QStringList& xs, const QStringList& ys,

@@ -875,7 +875,7 @@ void energyViewController::energyDevice(const Notification& notification)
     m_backFromAllZac = true;
     m_currentGpDeviceAy.clear();
     m_currtGpMacAy.clear();
-    const QStringList macs = QString::fromStdString(notification.text("mac")).split(',', Qt::SkipEmptyParts);
+    const QStringList macs = QString::fromStdString(notification.text(selectAirEnergViewController::kMacsKey)).split(',', Qt::SkipEmptyParts);
     AirconMng* manager = AppState::shared().pAirconMng();
     for (const QString& mac : macs) {
         m_currtGpMacAy.push_back(mac.toStdString());

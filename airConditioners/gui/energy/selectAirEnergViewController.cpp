@@ -165,6 +165,6 @@ void selectAirEnergViewController::backBtnCLick()
     for (std::size_t i = 0; i < m_macAy.size(); ++i)
         if (m_chosen[i])
             chosen.push_back(m_macAy[i]);
-    NotificationCenter::defaultCenter().post(kEnergyGroupSelect, this, {{"device", joinedTexts(chosen)}, {"mac", joinedTexts(chosen)}});
+    NotificationCenter::defaultCenter().post(kEnergyGroupSelect, this, {{kDevicesKey, joinedTexts(chosen)}, {kMacsKey, joinedTexts(chosen)}});
     AccountUi::pop(this);
 }

@@ -15,12 +15,14 @@ class WaitOverlay;
 // The choice of the air conditioners whose electricity use the energy screens show: every
 // air conditioner of every group (purifiers and desktop units left out), a tick on the chosen
 // ones; a tap toggles a unit. Going back confirms: the choice is announced as
-// "energyGroupSelect" with the chosen units' MACs, in list order, as "device" and "mac" (each
-// joined by ","; empty when nothing is chosen).
+// kEnergyGroupSelect with the chosen units' MACs, in list order, as kDevicesKey and kMacsKey
+// (each joined by ","; empty when nothing is chosen).
 class selectAirEnergViewController : public ViewController, public TableViewDataSource, public TableViewDelegate {
     Q_OBJECT
 public:
     static constexpr const char* kEnergyGroupSelect = "energyGroupSelect";
+    static constexpr const char* kDevicesKey = "device";
+    static constexpr const char* kMacsKey = "mac";
 
     explicit selectAirEnergViewController(WaitOverlay* appOverlay, QObject* parent = nullptr);
 

@@ -12,6 +12,6 @@
 using FeedbackPicture = std::variant<QImage, std::string>;
 using FeedbackPictures = std::vector<FeedbackPicture>;
 
-// The largest side, in pixels, a received picture is shown at (the photo browser's page on the
-// phone's screen at twice its points); pictures are scaled down to it before they are kept.
+// The largest side, in pixels, a received picture is shown at (the photo browser's page on a
+// screen of twice its points); pictures are scaled down to it before they are kept.
 inline constexpr int kFeedbackPictureShownSide = 1136;

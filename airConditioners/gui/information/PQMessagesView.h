@@ -20,7 +20,7 @@ public:
     // Parts separated by "\n", plus one: a text without a line break counts 2.
     static int numberOfLines(const QString& text);
 
-    // ---- Colours: the phone's greys, a third and two thirds of white. Qt's own dark grey is
+    // ---- Colours: the chat's greys, a third and two thirds of white. Qt's own dark grey is
     // half of white, which left grey text on the chat's grey ground and on its light bubbles
     // too faint to read.
     static QColor darkGrey() { return QColor(85, 85, 85); }
@@ -29,7 +29,7 @@ public:
     // ---- The send button: "发送" on its picture, black, light grey while disabled.
     static Button* defaultSendButton();
 
-    // ---- Pictures. Caps are given as the platform's (top, left, bottom, right); our images
+    // ---- Pictures. Caps are given as (top, left, bottom, right); our images
     // stretch one column and one row after the left and top caps, so those two are what count.
     static Image inputBar();
     static Image inputField();

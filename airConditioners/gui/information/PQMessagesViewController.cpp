@@ -267,7 +267,7 @@ void PQMessagesViewController::textViewDidChange(TextView* textView)
 
 void PQMessagesViewController::keyboardWillShowHide(const KeyboardFrameSource::Frame& frame)
 {
-    // Slides with the keyboard's curve on the phone; here the end state is set at once.
+    // The keyboard's curve is read but not followed: the view takes its end state at once.
     (void)AnimationOptionsForCurve::animationOptionsForCurve(frame.curve);
     View* root = view();
     const double keyboardTop = root->mapFrom(root->window(), frame.endFrame.topLeft().toPoint()).y();

@@ -221,8 +221,7 @@ void WZPhotoBrowserVC::back()
     const FeedbackPictures remaining = m_pictures;
     WZPhotoBrowserVCDelegate* delegate = m_delegateIsObject && !m_delegateGuard ? nullptr : m_delegate;
     if (m_bottomBarFade) {
-        // The screen leaves at once on the phone, sliding away while its bar fades; here it
-        // leaves when the fade has been seen.
+        // The screen leaves once its bar's fade has been seen, so the fade is not cut short.
         connect(m_bottomBarFade, &QVariantAnimation::finished, this, [this] { dismissViewController(true); });
     } else {
         dismissViewController(true);

@@ -60,7 +60,7 @@ public:
         : m_boxColor(boxColor), m_cancelIndex(cancelIndex)
     {
         setObjectName("alertView");
-        // Over the whole window, as the phone stands now.
+        // Over the whole window, upright or turned as it stands now.
         setFrame(QRectF(QPointF(0, 0), Window::mainWindow()->frame().size()));
         if (!title.isEmpty())
             m_title = makeLabel("alertTitle", Fonts::boldSystemFont(kTitleFontSize), title);
@@ -97,8 +97,8 @@ public:
         const double contentWidth = kBoxWidth - 2 * kPadding;
         const double titleHeight = m_title ? m_title->sizeThatFits({contentWidth, 0}).height() : 0;
         const double messageHeight = m_message ? m_message->sizeThatFits({contentWidth, 0}).height() : 0;
-        // Two buttons share a row only while both titles fit their half, as on the platform;
-        // otherwise every button has a row of its own.
+        // Two buttons share a row only while both titles fit their half; otherwise every
+        // button has a row of its own, so no title is cut.
         m_sideBySide = m_buttons.size() == 2 && std::all_of(m_buttons.begin(), m_buttons.end(), [](const Button* button) {
                            const Label* title = button->titleLabel();
                            return QFontMetricsF(title->font()).horizontalAdvance(title->text())
@@ -325,7 +325,7 @@ void AlertView::presentOnScreen()
 {
     if (m_onScreen || m_dismissed)
         return;
-    // A touch in progress on the screen below is cancelled, as the platform does.
+    // A touch in progress on the screen below is cancelled: it must not end as a tap there.
     Control::cancelAllTracking();
     QPointer<AlertView> alive(this);
     auto* presentation = new Presentation(

@@ -73,7 +73,7 @@ void BottomSheet::slideTo(bool shown)
         slid();
         return;
     }
-    // The user's input waits while the sheet slides, as on the phone.
+    // The user's input waits while the sheet slides, so no tap lands on a sheet still moving.
     if (!m_ignoringInput) {
         UserInteraction::beginIgnoringEvents();
         m_ignoringInput = true;

@@ -8,7 +8,7 @@
 
 class Label;
 
-// A custom-type button of the phone platform: per-state titles, title colours, pictures
+// The kit's custom-type button: per-state titles, title colours, pictures
 // and stretchable backgrounds; its title label carries the font and the shadow offset.
 class Button : public Control {
     Q_OBJECT

@@ -165,7 +165,7 @@ void Control::mouseReleaseEvent(QMouseEvent* event)
     if (!m_tracking)
         return;
     // Still tracking while the touch ends: an alert raised by an event sent from here
-    // cancels this very touch, as on the phone.
+    // cancels this very touch, so the control does not also take it as a tap.
     m_touchLocation = event->position();
     QPointer<Control> alive(this);
     endTracking(event->position());

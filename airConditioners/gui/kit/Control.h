@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-// A control of the phone platform: states, targets per event and the tracking of a touch.
+// The kit's control: states, targets per event and the tracking of a touch.
 class Control : public View {
     Q_OBJECT
 public:
@@ -45,8 +45,8 @@ public:
     // handlers of drag events read it.
     QPointF touchLocation() const { return m_touchLocation; }
 
-    // Ends every touch that a control is tracking, as the platform does when an alert
-    // comes up over the screen.
+    // Ends every touch that a control is tracking; called when an alert comes up over the
+    // screen, so no touch below it ends as a tap.
     static void cancelAllTracking();
     void cancelTracking();
 

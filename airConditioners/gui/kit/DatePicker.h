@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// A date picker of the phone platform in its date mode: three wheels (year, month, day) with
+// The kit's date picker in its date mode: three wheels (year, month, day) with
 // the chosen date on the band in the middle. A finger drags a wheel up or down by whole rows,
 // or taps a row above or below the band to step to it; the mouse wheel turns the wheel under
 // it. Months and days run round, years do not; the date stays within the minimum and maximum.

@@ -18,7 +18,7 @@ QFont Fonts::systemFont(double pointSize)
 {
     QFont font;
     font.setFamilies(families());
-    // Sizes are phone points: one point is one pixel on this screen.
+    // Sizes are in points: one point is one pixel on this screen.
     font.setPixelSize(qMax(1, qRound(pointSize)));
     return font;
 }

@@ -7,8 +7,8 @@
 
 #include <functional>
 
-// A gesture recogniser of the phone platform. It watches the touches (mouse presses) that
-// land on its view or any view inside it, as the platform's recognisers do, and calls its
+// The kit's gesture recogniser. It watches the touches (mouse presses) that
+// land on its view or any view inside it, and calls its
 // action when the gesture is recognised. fire() recognises it directly, for tests and
 // scripted input.
 class GestureRecognizer : public QObject {

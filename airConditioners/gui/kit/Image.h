@@ -6,7 +6,7 @@
 class QPainter;
 class QRectF;
 
-// A picture of the app, optionally stretchable as the platform's images are: a left and a
+// A picture of the app, optionally stretchable: a left and a
 // top cap stay as drawn, the one column (row) after the cap stretches, the rest stays.
 class Image {
 public:

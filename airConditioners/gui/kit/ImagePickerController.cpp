@@ -76,7 +76,7 @@ void ImagePickerController::present(QWidget* over, Done done)
 
 void ImagePickerController::fitToPhone(QFileDialog* dialog, const QWidget* phone)
 {
-    // The phone's own picker fills its screen: the dialog takes the window's place and size,
+    // The picker fills the app's window: the dialog takes the window's place and size,
     // without the desktop's side bar of places, whose room the list of pictures needs, and
     // without the buttons that make folders or switch the list's look, which a picker has not.
     for (const char* desktopOnly : {"sidebar", "newFolderButton", "listModeButton", "detailModeButton"})

@@ -6,7 +6,7 @@
 
 ImageView::ImageView(QWidget* parent) : View(parent)
 {
-    setUserInteractionEnabled(false);  // as on the phone: picture views let touches through
+    setUserInteractionEnabled(false);  // a picture lets touches through to what lies under it
 }
 
 ImageView::ImageView(const Image& image, QWidget* parent) : ImageView(parent)

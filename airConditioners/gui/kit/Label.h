@@ -6,7 +6,7 @@
 #include <QFont>
 #include <QString>
 
-// A label of the phone platform. It draws its text itself, always as plain text, so a
+// The kit's label. It draws its text itself, always as plain text, so a
 // name or a message from outside is never read as markup.
 class Label : public View {
     Q_OBJECT

@@ -62,7 +62,7 @@ void MenuController::setMenuVisible(bool visible, bool)
     if (y < 20)
         y = target.top() + kArrowRoom;
     const double x = std::clamp(target.center().x() - width / 2, 4.0, window->width() - width - 4.0);
-    // A touch anywhere else ends the menu, as on the phone; the catcher holds the bar.
+    // A touch anywhere else ends the menu; the catcher holds the bar.
     auto* catcher = new View(QRectF(QPointF(0, 0), QSizeF(window->size())), window);
     catcher->setObjectName("editMenuCatcher");
     auto* dismiss = new Control(catcher);

@@ -192,8 +192,8 @@ QRectF NavigationBar::titleFrame(const QRectF& centred, double contentWidth, dou
         *moved = !fits;
     if (fits)
         return centred;
-    // As on the phone: a title that would run into a side item moves into the room between
-    // the items, centred there, and shrinks to fit it rather than being drawn over them.
+    // A title that would run into a side item moves into the room between the items, centred
+    // there, and shrinks to fit it rather than being drawn over them.
     return QRectF(roomLeft, centred.y(), std::max(0.0, roomRight - roomLeft), centred.height());
 }
 

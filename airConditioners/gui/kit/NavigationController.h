@@ -15,7 +15,7 @@ public:
                                        bool animated) = 0;
 };
 
-// A navigation controller of the phone platform: a stack of screens under a navigation bar.
+// The kit's navigation controller: a stack of screens under a navigation bar.
 // An animated push slides the new screen in from the right in 0.3 s, an animated pop slides
 // back from the left (the navigation bar stays where it is when it shows); without animation,
 // or with the kit's animations off, the change shows at once. The platform's appearance

@@ -9,8 +9,8 @@
 
 // The pan of a scroll view: Began when a drag starts, Changed as the finger moves, Ended when
 // it lifts, with the finger's place and speed. The scroll view drives it from its own touches;
-// other objects add themselves as targets, as the platform lets them add to a scroll view's
-// own recogniser (the chat's keyboard follows the table's drag this way).
+// other objects add themselves as targets of a scroll view's own recogniser (the chat's
+// keyboard follows the table's drag this way).
 class PanGestureRecognizer : public GestureRecognizer {
     Q_OBJECT
 public:

@@ -3,8 +3,7 @@
 #include "Image.h"
 #include "View.h"
 
-// A view filled with a picture repeated from its top left corner, as the platform's pattern
-// colours fill a background.
+// A view filled with a picture repeated from its top left corner: a patterned background.
 class PatternView : public View {
     Q_OBJECT
 public:

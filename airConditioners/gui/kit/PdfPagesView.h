@@ -7,7 +7,7 @@
 
 // The web view's pane of a PDF document: the pages the reader process rendered, one under the
 // other, scrolled vertically. Fitted to the width, each page takes the pane's width; otherwise
-// a page shows at its size in points. The reader enlarges the pages as a phone's pinch does:
+// a page shows at its size in points. The reader enlarges the pages as a pinch would:
 // Ctrl with the mouse wheel in steps, a double click between the laid-out size and twice it.
 class PdfPagesView : public QScrollArea {
     Q_OBJECT

@@ -318,7 +318,7 @@ void PickerView::layoutSubviews()
             ++flexible;
     }
     const double share = flexible > 0 ? std::max(0.0, available - fixed) / flexible : 0;
-    // Columns of fixed width are centred as a block, as the platform's are.
+    // Columns of fixed width are centred as a block.
     double x = kSideMargin + (flexible == 0 ? std::max(0.0, available - fixed) / 2 : 0);
     for (int c = 0; c < count; ++c) {
         const double width = widths[c] > 0 ? widths[c] : share;

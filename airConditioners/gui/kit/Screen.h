@@ -1,6 +1,6 @@
 #pragma once
 
-// The phone screen the layouts are written for, in points (one point is one pixel here).
+// The screen the layouts are written for, in points (one point is one pixel).
 class Screen {
 public:
     static constexpr double kWidth = 320;
@@ -14,9 +14,9 @@ public:
     static bool isTall() { return height() == kTallHeight; }
     static void setHeight(double height);  // kTallHeight or kShortHeight
 
-    // This platform draws the flat look of the newer phone systems.
+    // The screens always take their newer, flat look.
     static bool isIos7OrLater() { return true; }
-    // The phone idiom; the pad variants are never chosen here.
+    // The small-screen layouts; the large-screen variants are never chosen.
     static bool isPad() { return false; }
     static double scale() { return 1.0; }
 };

@@ -23,7 +23,7 @@ public:
     virtual void scrollViewDidEndZooming(ScrollView*, QWidget*, double) {}
 };
 
-// A scroll view of the phone platform: subviews live on a content plane that moves by the
+// The kit's scroll view: subviews live on a content plane that moves by the
 // content offset; a finger drags it, and with paging it settles on whole pages.
 class ScrollView : public View {
     Q_OBJECT
@@ -72,7 +72,7 @@ public:
     // Drags the content by a finger's movement as a user would, then lets it settle.
     void dragBy(const QPointF& translation);
     // The touch under way, unless it drags the content, ends without a tap: for a recogniser
-    // on the view that took the touch for itself (a long press), as the phone's cancel does.
+    // on the view that took the touch for itself (a long press), so the touch is not also a tap.
     void cancelTap();
 
     QWidget* contentContainer() override { return m_content; }

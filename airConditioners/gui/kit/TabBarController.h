@@ -6,7 +6,7 @@
 
 class View;
 
-// A tab-bar controller of the phone platform: one screen per tab, the selected one on
+// The kit's tab-bar controller: one screen per tab, the selected one on
 // screen above a bar of tab buttons. Screens that draw their own bar hide this one.
 class TabBarController : public ViewController {
     Q_OBJECT

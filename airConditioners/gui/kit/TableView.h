@@ -48,7 +48,7 @@ public:
     virtual bool shouldIndentWhileEditingRowAtIndexPath(TableView*, const IndexPath&) { return true; }
 };
 
-// A table view of the phone platform: sections of rows laid out top to bottom, with header
+// The kit's table view: sections of rows laid out top to bottom, with header
 // and footer views, selection by tap, reuse of cells by identifier and reload. Only the rows
 // on screen (and a short margin around it) have cells; a row's height comes from the delegate,
 // and the cells of rows that scroll away are taken again for the rows that come into sight.

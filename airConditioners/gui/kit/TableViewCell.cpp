@@ -186,7 +186,7 @@ void TableViewCell::layoutSubviews()
         m_deleteButton->raise();
         if (m_accessoryView)
             View::setViewHidden(m_accessoryView, m_confirmationShown);
-        // The content gives up the button's room, as on the phone, so no text lies under it.
+        // The content gives up the button's room, so no text lies under it.
         if (m_confirmationShown)
             contentWidth = std::min(contentWidth, m_deleteButton->frame().left() - kDeleteButtonMargin);
     }

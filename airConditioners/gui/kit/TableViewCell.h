@@ -11,7 +11,7 @@ class Control;
 class ImageView;
 class Label;
 
-// A row cell of the phone platform: content view with text, detail and picture, an
+// The kit's row cell: content view with text, detail and picture, an
 // accessory view at the right, and background views for the normal and the selected look.
 class TableViewCell : public View {
     Q_OBJECT

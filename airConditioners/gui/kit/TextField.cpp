@@ -121,8 +121,8 @@ bool TextField::resignFirstResponder()
     m_firstResponder = false;
     updateClearButton();
     clearFocus();
-    // Out of editing a text longer than the field shows its start, as the platform's field
-    // does, not the end where the typing stopped.
+    // Out of editing a text longer than the field shows its start, where it reads from, not
+    // the end where the typing stopped.
     home(false);
     if (m_delegate)
         m_delegate->textFieldDidEndEditing(this);

@@ -22,7 +22,7 @@ public:
     virtual bool textFieldShouldClear(TextField*) { return true; }
 };
 
-// A one-line text field of the phone platform on QLineEdit.
+// The kit's one-line text field on QLineEdit.
 class TextField : public QLineEdit {
     Q_OBJECT
 public:

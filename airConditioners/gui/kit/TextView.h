@@ -19,7 +19,7 @@ public:
     virtual void textViewDidChange(TextView*) {}
 };
 
-// A multi-line text view of the phone platform: a text on a scrolling content plane that may
+// The kit's multi-line text view: a text on a scrolling content plane that may
 // also host other views (pictures below the text, for example). Its content size follows the
 // text and its inset; a delegate may set a larger one after each change to make room for what
 // it hosts. Made neither editable nor selectable it is a reader: a finger's drag anywhere on

@@ -7,7 +7,7 @@
 
 // The platform's date picker in its time mode: wheels for the hour and the minute, and for
 // AM and PM when the locale writes times on the 12-hour clock. It shows the time the way the
-// phone's locale writes it; time() is the picked time of day whatever that format is. A user's
+// user's locale writes it; time() is the picked time of day whatever that format is. A user's
 // turn of a wheel sends value-changed.
 class TimeOfDayPicker : public Control, private PickerViewDataSource, private PickerViewDelegate {
     Q_OBJECT

@@ -7,7 +7,7 @@
 
 class QTimer;
 
-// A run-loop timer of the phone platform. A scheduled timer lives until it is invalidated
+// The kit's run-loop timer. A scheduled timer lives until it is invalidated
 // (a one-shot timer invalidates itself after it fired) or until its context object is
 // freed; hold it in a QPointer to invalidate it later.
 class Timer : public QObject {

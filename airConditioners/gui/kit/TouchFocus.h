@@ -1,6 +1,6 @@
 #pragma once
 
-// The phone's rule for the keyboard focus under a finger: a touch that a control takes (a
+// The rule for the keyboard focus under a finger: a touch that a control takes (a
 // button, a switch, the arrow inside a text field) leaves the focus where it is; only a touch
 // on a field itself starts its editing.
 //

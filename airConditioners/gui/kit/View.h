@@ -9,7 +9,7 @@
 class GestureRecognizer;
 class QPainter;
 
-// A plain view of the phone platform on a QWidget: an integer tag, a frame in points,
+// The kit's plain view on a QWidget: an integer tag, a frame in points,
 // hidden, alpha, user interaction and subviews found again by tag. The static helpers
 // work on any widget, so labels, fields and controls share one notion of tag and frame.
 class View : public QWidget {

@@ -12,7 +12,7 @@ class NavigationItem;
 class TabBarController;
 class View;
 
-// A view controller of the phone platform: its view is made on first use (viewDidLoad runs
+// The kit's view controller: its view is made on first use (viewDidLoad runs
 // once), containers tell it when it appears and disappears in the platform's order, and it
 // may hold child controllers and a navigation item.
 class ViewController : public QObject {
@@ -59,7 +59,7 @@ public:
     {
         return orientation == Orientation::Portrait;
     }
-    // The phone turned and the interface turns with it (the window has its new shape).
+    // The window turned and the interface turns with it (the window has its new shape).
     virtual void willAnimateRotationToInterfaceOrientation(Orientation orientation) {}
     static bool isLandscape(Orientation orientation)
     {

@@ -10,7 +10,7 @@
 class QVariantAnimation;
 class QWidget;
 
-// A push transition over a view, as the phone's layer transitions do it. push() takes the
+// A push transition over a view, drawn from two pictures of it. push() takes the
 // picture of the view as it is now; the caller then changes what the view shows, at once and
 // without an animation of its own; on the next turn of the event loop the new picture is taken
 // and the new look pushes the old one out, coming in from the given edge. The user's input is

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
-// A delegate held weakly, as the platform holds delegates: when the object behind the
+// A delegate held weakly, so a delegate never outlives its use: when the object behind the
 // interface is a QObject that has gone, get() gives nullptr instead of a dangling pointer.
 template <typename Interface>
 class WeakDelegate {

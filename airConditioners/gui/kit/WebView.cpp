@@ -30,7 +30,7 @@ constexpr const char* kPdfMagic = "%PDF-";
 const QColor kNoticePanel(244, 246, 248);
 const QColor kNoticeInk(48, 52, 58);
 constexpr int kNoticePadding = 14;
-// A page's text keeps this far from the view's edges, as a phone's reader keeps it off the
+// A page's text keeps this far from the view's edges, so it does not read against the
 // screen's rim (the text engine's own 4 points put it against the edge).
 constexpr double kPageMargin = 15;
 

@@ -8,12 +8,12 @@
 
 class QAction;
 
-// A window of the phone platform. The first window made is the app's screen (320 points
+// The kit's window. The first window made is the app's screen (320 points
 // wide, as high as the screen, or turned: as wide as the screen is high and 320 high).
 // Windows made later, such as the custom alert's overlay, are laid over it by window level
 // while they are visible, so one picture of the main window shows everything a user sees.
 //
-// The phone turns by the main window's turn action (Ctrl+T, and Ctrl+Left / Ctrl+Right /
+// The window turns by the main window's turn action (Ctrl+T, and Ctrl+Left / Ctrl+Right /
 // Ctrl+Up for a side): the window takes its new shape only when the screen on top lets the
 // interface turn, and then that screen carries out the turn.
 class Window : public View {
@@ -44,7 +44,7 @@ public:
 
     using Orientation = ViewController::Orientation;
     Orientation interfaceOrientation() const { return m_orientation; }
-    // Turns the phone to the orientation; false (and nothing changes) when the screen on top
+    // Turns the window to the orientation; false (and nothing changes) when the screen on top
     // keeps the interface as it is.
     bool turnTo(Orientation orientation);
     // Turns between upright and landscape (right side).

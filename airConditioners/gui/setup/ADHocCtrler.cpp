@@ -192,7 +192,7 @@ void ADHocCtrler::runQuery(const std::shared_ptr<Shared>& shared, int start)
     }
     int running = kRunning;
     if (shared->task.compare_exchange_strong(running, kIdle))
-        center.post(kGetAPSOK, shared.get(), {{"count", static_cast<long long>(list.size())}});
+        center.post(kGetAPSOK, shared.get(), {{kCountKey, static_cast<long long>(list.size())}});
     else
         shared->task.store(kIdle);
 }

@@ -19,7 +19,9 @@ struct _setting_r_st;
 // binds it. One controller per search of the network list screen.
 class ADHocCtrler {
 public:
+    // The network list was read: kCountKey holds the number of networks.
     static constexpr const char* kGetAPSOK = "GetAPSOK";
+    static constexpr const char* kCountKey = "count";
     static constexpr const char* kGetAPSNG = "GetAPSNG";
     static constexpr const char* kCancelOperate = "CancelOperate";
     static constexpr int kMaxAccessPoints = 300;

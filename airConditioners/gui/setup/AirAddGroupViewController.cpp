@@ -64,7 +64,7 @@ void AirAddGroupViewController::viewDidLoad()
         for (const std::string& name : manager->getAllGroupNames())
             m_groupList.push_back(QString::fromStdString(name));
     NotificationCenter::defaultCenter().addObserver(EditGroupViewController::kAddNewGroup, this, [this](const Notification& n) {
-        const auto found = n.userInfo.find("newName");
+        const auto found = n.userInfo.find(EditGroupViewController::kNewNameKey);
         if (found != n.userInfo.end())
             if (const auto* name = std::get_if<std::string>(&found->second))
                 addnewgroup(QString::fromStdString(*name));

@@ -275,7 +275,7 @@ void AirConditionerEditorViewController::deleteConfirmed()
     Log::info("%s", groupName.c_str());
     Log::info("%s", groupId.value_or(std::string()).c_str());
     if (groupId && *groupId == groupName) {
-        // A group of this phone only: the cloud never knew the unit's group.
+        // A group of this machine only: the cloud never knew the unit's group.
         const auto user = User::getLoginUser();
         deleted(DeviceTable::delDevice(m_airConditioner->WiFiMac(), user ? user->name() : std::string()));
         return;

@@ -15,7 +15,7 @@ class WaitOverlay;
 // The settings page of one bound unit: its name (opening the rename screen), for an air
 // conditioner its type, its group (the group choice), its city (the pickers in unit mode), its
 // MAC and the Delete button. A unit known to the cloud is unbound there; a unit of a group
-// that exists only on the phone leaves the phone's device table. After a deletion the page
+// that exists only on this machine leaves its device table. After a deletion the page
 // tells the unit list by "deleteAirConditionerName" and closes itself.
 class AirConditionerEditorViewController : public ViewController,
                                            public AlertViewDelegate,

@@ -155,10 +155,10 @@ void AtempBindViewController::viewDidLoad()
 
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(provinceViewController::kCityInfo, this, [this](const Notification& n) {
-        changeCityInfo(n.text("cityid"), n.text("cityname"));
+        changeCityInfo(n.text(provinceViewController::kCityIdKey), n.text(provinceViewController::kCityNameKey));
     });
     center.addObserver(EditGroupViewController::kAddNewGroup, this, [this](const Notification& n) {
-        addnewgroup(n.text("newName"));
+        addnewgroup(n.text(EditGroupViewController::kNewNameKey));
     });
 
     const auto names = GroupMngTable::getAllGroupNames();

@@ -144,7 +144,7 @@ void EditGroupViewController::OK()
     }
     if (!changeGroupNameToSever(name))
         return;
-    NotificationCenter::defaultCenter().post(kAddNewGroup, this, {{"newName", name.toStdString()}});
+    NotificationCenter::defaultCenter().post(kAddNewGroup, this, {{kNewNameKey, name.toStdString()}});
     if (NavigationController* navigation = navigationController())
         navigation->popViewController(true);
 }

@@ -11,11 +11,13 @@ class ImageView;
 
 // The small screen on which the user names a new group. It checks the name (empty, the
 // default group's names, symbols, drawn width, names already taken) and hands it back with
-// "addnewGroup"; the opener adds it to its own list, nothing is created here.
+// kAddNewGroup (the name as kNewNameKey); the opener adds it to its own list, nothing is
+// created here.
 class EditGroupViewController : public ViewController, public TextFieldDelegate, public AlertViewDelegate {
     Q_OBJECT
 public:
     static constexpr const char* kAddNewGroup = "addnewGroup";
+    static constexpr const char* kNewNameKey = "newName";
     static constexpr const char* kSetViewGroup = "setViewGroup";
     static constexpr double kMaxNameWidth = 94;
     static constexpr double kNameFontSize = 18;

@@ -105,7 +105,8 @@ void cityViewController::OK()
         return;
     const LocationNode node = m_nodes[m_selectRow];
     NotificationCenter::defaultCenter().post(provinceViewController::kCityInfo, nullptr,
-                                             {{"cityid", node.nodeId()}, {"cityname", node.localizedTitle()}});
+                                             {{provinceViewController::kCityIdKey, node.nodeId()},
+                                              {provinceViewController::kCityNameKey, node.localizedTitle()}});
     if (m_controlType == provinceViewController::kCloudType) {
         changeCloudPlace(node);
         return;

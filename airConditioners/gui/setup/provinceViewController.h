@@ -20,7 +20,11 @@ class provinceViewController : public ViewController, public TableViewDataSource
     Q_OBJECT
 public:
     static constexpr const char* kCloudType = "controlViewCloud";
+    // Posted by the city list when a city is chosen for the new-unit form: kCityIdKey and
+    // kCityNameKey.
     static constexpr const char* kCityInfo = "cityInfo";
+    static constexpr const char* kCityIdKey = "cityid";
+    static constexpr const char* kCityNameKey = "cityname";
 
     explicit provinceViewController(WaitOverlay* overlay, QObject* parent = nullptr);
 

@@ -43,7 +43,7 @@ void AppLoginRoadHandOver::initForVirtualAircon()
     if (AirconMng* manager = AppState::shared().pAirconMng())
         manager->initForVirtualAircon();
     else
-        MainQueue::async([] { NotificationCenter::defaultCenter().post("InitFinished", nullptr); });
+        MainQueue::async([] { NotificationCenter::defaultCenter().post(AirconMng::kInitFinished, nullptr); });
 }
 
 bool AppLoginRoadHandOver::hasUnits() const

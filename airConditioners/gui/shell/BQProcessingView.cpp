@@ -35,7 +35,7 @@ void BQProcessingView::initProcessingView()
     m_progressLabel->setTextAlignment(Qt::AlignHCenter);
     m_progressLabel->setAdjustsFontSizeToFitWidth(true);
     m_progressLabel->setHidden(true);
-    // The bar reaches past the view's own width, as it does on the phone.
+    // The bar reaches past the view's own width, as its artwork is drawn.
     setDrawsOutsideFrame(m_progressView->frame());
 }
 

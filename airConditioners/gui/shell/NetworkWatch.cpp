@@ -69,7 +69,7 @@ void NetworkWatch::configureNetworkSts(int kind, Reachability* monitor)
     AppState& app = AppState::shared();
     if (kind == WiFiKind) {
         app.setWiFiConnected(reachable);
-        NotificationCenter::defaultCenter().post(reachable ? kWiFiConnected : kWiFiDisconnected, nullptr);
+        NotificationCenter::defaultCenter().post(reachable ? AppState::kWiFiConnected : AppState::kWiFiDisconnected, nullptr);
     } else {
         app.setCloudReachable(reachable);
     }

@@ -14,8 +14,8 @@ class NetworkWatch {
 public:
     enum Kind { WiFiKind = 0, CloudKind = 1 };
 
-    static constexpr const char* kWiFiConnected = "WiFiConnected";
-    static constexpr const char* kWiFiDisconnected = "WiFiDisconnected";
+    // Posted with the poster below as object; the Wi-Fi's coming and going is posted as
+    // AppState::kWiFiConnected and AppState::kWiFiDisconnected.
     static constexpr const char* kSynchronData = "synchronData";
 
     // poster is the object "synchronData" names (the application delegate).

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// Stands in for the phone's push-notification service, which this system does not have.
+// Stands in for a platform push-notification service, which the desktop does not offer.
 // Registration answers with the token of the settings ([push] token, hexadecimal), or fails
 // when none is set; a payload can be delivered to the delegate's receive path; the icon's
 // badge number is kept here. Answers reach the delegate on the main queue.

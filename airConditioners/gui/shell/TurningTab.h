@@ -2,8 +2,8 @@
 
 class View;
 
-// A tab of the main menu whose screen turns with the phone (the energy tab). The menu lets the
-// phone turn only while such a tab is selected and carries the turn out through these calls:
+// A tab of the main menu whose screen turns with the window (the energy tab). The menu lets the
+// window turn only while such a tab is selected and carries the turn out through these calls:
 // it makes one of the two root views the screen's content, hides or shows its bars, then tells
 // the screen.
 class TurningTab {

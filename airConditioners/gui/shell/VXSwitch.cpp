@@ -168,7 +168,7 @@ QRectF VXSwitch::knobRect()
     const double p = drawnPosition();
     const Image& knob = isHighlighted() ? m_knobImagePressed : m_knobImage;
     const double x = -1 + std::round(p * (travel() + 2));
-    // Drawn in the upside-down system of the phone's drawing: 1 point above the bottom edge.
+    // The knob stands 1 point above the bottom edge.
     return QRectF(x, m_drawHeight - 1 - knob.height(), m_knobWidth, knob.height());
 }
 

@@ -7,7 +7,7 @@
 class Label;
 
 // What both skins add to the switch: on and off marks under the knob, as pictures, or as
-// labels where the phone's first language is Japanese.
+// labels where the user's first language is Japanese.
 class VXSwitchSkin : public VXSwitch {
     Q_OBJECT
 public:

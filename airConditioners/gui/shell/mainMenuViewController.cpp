@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "InfoAlertView.h"
 #include "MenuUnitAccess.h"
+#include "NetworkWatch.h"
 #include "TurningTab.h"
 #include "WaitOverlay.h"
 #include "XUIAlertView.h"
@@ -21,6 +22,7 @@
 #include "kit/ViewTransition.h"
 #include "kit/Window.h"
 
+#include "basic/AirconMng.h"
 #include "network/Message.h"
 #include "network/User.h"
 #include "network/userLoginDelegate.h"
@@ -42,8 +44,6 @@
 
 namespace {
 
-constexpr const char* kInitFinished = "InitFinished";
-constexpr const char* kSynchronData = "synchronData";
 constexpr const char* kAirQualityOn = "M0001";
 constexpr const char* kAirQualityOff = "M0003";
 constexpr const char* kAirReportViewType = "1";
@@ -150,13 +150,13 @@ mainMenuViewController::mainMenuViewController(QObject* parent)
     m_tabBarView = new View(QRectF(0, 0, kBarWidth, kBarHeight));
     m_tabBarView->setObjectName("menuTabBar");
     auto& center = NotificationCenter::defaultCenter();
-    center.addObserver(kSynchronData, this, [this](const Notification&) {
+    center.addObserver(NetworkWatch::kSynchronData, this, [this](const Notification&) {
         MainQueue::isMainThread() ? InitDataStart() : MainQueue::async([menu = QPointer(this)] {
             if (menu)
                 menu->InitDataStart();
         });
     });
-    center.addObserver(kInitFinished, this, [this](const Notification&) {
+    center.addObserver(AirconMng::kInitFinished, this, [this](const Notification&) {
         MainQueue::isMainThread() ? InitDataFinished() : MainQueue::async([menu = QPointer(this)] {
             if (menu)
                 menu->InitDataFinished();
@@ -566,12 +566,13 @@ void mainMenuViewController::hiddenSYNAlert()
 
 void mainMenuViewController::receivedPushMessage(const Notification& notification)
 {
-    const std::string messageId = payloadText(notification, "messageId");
-    const std::string mac = payloadText(notification, "mac");
-    const QString title = QString::fromStdString(payloadText(notification, "title"));
-    const QString content = QString::fromStdString(payloadText(notification, "content"));
+    const std::string messageId = payloadText(notification, Message::kMessageIdKey);
+    const std::string mac = payloadText(notification, Message::kMacKey);
+    const QString title = QString::fromStdString(payloadText(notification, Message::kTitleKey));
+    const QString content = QString::fromStdString(payloadText(notification, Message::kContentKey));
     InfoAlertView::Payload payload;
-    for (const char* key : {"messageId", "mac", "title", "content", "viewtype"})
+    for (const char* key : {Message::kMessageIdKey, Message::kMacKey, Message::kTitleKey, Message::kContentKey,
+                            Message::kViewtypeKey})
         payload[key] = payloadText(notification, key);
 
     if (messageId == kAirQualityOn || messageId == kAirQualityOff) {
@@ -582,7 +583,7 @@ void mainMenuViewController::receivedPushMessage(const Notification& notificatio
         alert->show();
         return;
     }
-    if (payloadText(notification, "viewtype") == kAirReportViewType) {
+    if (payloadText(notification, Message::kViewtypeKey) == kAirReportViewType) {
         auto* alert = new InfoAlertView(title, content, this, localized("ok"));
         alert->setTag(kAirReportAlertTag);
         alert->setUserInfo(payload);
@@ -626,8 +627,8 @@ void mainMenuViewController::alertViewClickedButtonAtIndex(AlertView* alert, int
     if (buttonIndex != 1 || !app || !app->unitAccess())
         return;
     const auto& info = message->userInfo();
-    const auto id = info.find("messageId");
-    const auto mac = info.find("mac");
+    const auto id = info.find(Message::kMessageIdKey);
+    const auto mac = info.find(Message::kMacKey);
     if (id == info.end() || mac == info.end())
         return;
     if (id->second == kAirQualityOn)

@@ -11,7 +11,7 @@ class TimeOfDayPicker;
 class Toolbar;
 
 // The time picker of a week timer: a sheet over the whole window with Cancel and Done above
-// a time-of-day picker handed in by the caller. The picker shows the time in the phone's own
+// a time-of-day picker handed in by the caller. The picker shows the time in the user's own
 // clock format; the starting time and the reported time are "HH:mm" (24-hour, en_US).
 class TimePicker : public BottomSheet {
     Q_OBJECT

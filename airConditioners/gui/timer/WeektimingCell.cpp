@@ -28,7 +28,6 @@ constexpr double kNamesY = 66;
 constexpr double kPeriodX = 50;
 constexpr double kTimeX = 50;
 constexpr double kNamesX = 60;
-constexpr double kEditX = 10;
 constexpr double kPeriodWidth = 240;
 // The captions start near the row's left edge and end a gap short of their values: room
 // enough for each language's caption at its full size. The least size a caption shrinks to,
@@ -40,6 +39,12 @@ constexpr double kCaptionMinimumFontSize = 10;
 constexpr double kArrowWidth = 12;
 constexpr double kArrowGap = 6;
 constexpr double kArrowHeight = 21;
+// In edit mode the texts keep their width and end a gap short of the arrow; so they start
+// past the round delete control, which takes the row's left edge, and the names wrap as they
+// do outside edit mode.
+constexpr double kArrowX = kCellWidth - 12 - kArrowWidth;
+constexpr double kEditingTextX = kArrowX - kArrowGap - WeektimingCell::kNamesWidth;
+static_assert(kEditingTextX >= TableViewCell::kEditingControlWidth);
 constexpr const char* kPurifierOn = "ON";
 constexpr const char* kPurifierOff = "OFF";
 
@@ -139,34 +144,27 @@ WeektimingCell::WeektimingCell()
     m_actOnLabel->setFrame(QRectF(kCaptionX, kNamesY, kNamesX - kCaptionGap - kCaptionX, kPeriodHeight));
 }
 
-double WeektimingCell::namesHeight(const QString& names, bool isEditing)
+double WeektimingCell::namesHeight(const QString& names)
 {
     if (names.isEmpty())
         return 0;
-    // A long list repeats few unit lists; each is measured once per width (the row height and
-    // the label's frame both ask).
+    // A long list repeats few unit lists; each is measured once (the row height and the
+    // label's frame both ask).
     static QHash<QString, double> measured;
-    const QString key = (isEditing ? QStringLiteral("e|") : QStringLiteral("n|")) + names;
-    if (const auto known = measured.constFind(key); known != measured.constEnd())
+    if (const auto known = measured.constFind(names); known != measured.constEnd())
         return *known;
     if (measured.size() > 256)
         measured.clear();
     const QFontMetricsF metrics(Fonts::systemFont(kNamesFontSize));
-    const double width = isEditing ? editingTextWidth() : kNamesWidth;
-    const double height = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, names).height();
-    measured.insert(key, height);
+    const double height = metrics.boundingRect(QRectF(0, 0, kNamesWidth, 1e6), Qt::TextWordWrap, names).height();
+    measured.insert(names, height);
     return height;
 }
 
-double WeektimingCell::editingTextWidth()
+double WeektimingCell::heightForInfo(const WeektimingInfo& info, bool)
 {
-    // From past the delete control to short of the arrow.
-    return kCellWidth - 12 - kArrowWidth - kArrowGap - (kEditingControlWidth + kEditX);
-}
-
-double WeektimingCell::heightForInfo(const WeektimingInfo& info, bool isEditing)
-{
-    const double h = namesHeight(QString::fromStdString(info.namesForMacArray(WeektimingUi::knownUnits())), isEditing);
+    // The edit mode does not change the height: the names keep their width in both modes.
+    const double h = namesHeight(QString::fromStdString(info.namesForMacArray(WeektimingUi::knownUnits())));
     return h < kMinimumNamesHeight ? kShortRowHeight : h + kRowExtra;
 }
 
@@ -191,14 +189,11 @@ void WeektimingCell::initWithWeektimingInfo(WeektimingInfo& info, const IndexPat
     m_periodLabel->setText(QString::fromStdString(info.repeatDescription()));
     const QString names = QString::fromStdString(info.namesForMacArray(WeektimingUi::knownUnits()));
     m_acNameLabel->setText(names);
-    // In edit mode the round delete control takes the row's left edge: the texts start past it.
-    const double editX = kEditingControlWidth + kEditX;
-    // They end short of the edit mode's arrow.
-    m_periodLabel->setFrame(QRectF(isEditing ? editX : kPeriodX, kPeriodY, isEditing ? editingTextWidth() : kPeriodWidth,
+    m_periodLabel->setFrame(QRectF(isEditing ? kEditingTextX : kPeriodX, kPeriodY, isEditing ? kNamesWidth : kPeriodWidth,
                                    kPeriodHeight));
-    m_acNameLabel->setFrame(QRectF(isEditing ? editX : kNamesX, kNamesY, isEditing ? editingTextWidth() : kNamesWidth,
-                                   std::max(kMinimumNamesHeight, namesHeight(names, isEditing))));
-    m_timeLabel->setFrame(QRectF(isEditing ? editX : kTimeX, 6, 70, 36));
+    m_acNameLabel->setFrame(QRectF(isEditing ? kEditingTextX : kNamesX, kNamesY, kNamesWidth,
+                                   std::max(kMinimumNamesHeight, namesHeight(names))));
+    m_timeLabel->setFrame(QRectF(isEditing ? kEditingTextX : kTimeX, 6, 70, 36));
 
     if (info.deviceType() == WeektimingInfo::kAirPurifier) {
         m_offLabel->setHidden(false);
@@ -221,7 +216,7 @@ void WeektimingCell::initWithWeektimingInfo(WeektimingInfo& info, const IndexPat
     m_repeatLabel->setHidden(isEditing);
     m_actOnLabel->setHidden(isEditing);
     m_arrow->setHidden(!isEditing);
-    m_arrow->setFrame(QRectF(kCellWidth - 12 - kArrowWidth, (rowHeight - kArrowHeight) / 2, kArrowWidth, kArrowHeight));
+    m_arrow->setFrame(QRectF(kArrowX, (rowHeight - kArrowHeight) / 2, kArrowWidth, kArrowHeight));
 }
 
 void WeektimingCell::taskSwitchChange(VxSwitchOnOff* taskSwitch)

@@ -54,9 +54,7 @@ public:
     ImageView* arrow() const { return m_arrow; }
 
 private:
-    static double namesHeight(const QString& names, bool isEditing);
-    // The width of the row's texts in edit mode.
-    static double editingTextWidth();
+    static double namesHeight(const QString& names);
 
     IndexPath m_indexPath;
     WeakDelegate<WeektimingCellDelegate> m_delegate;

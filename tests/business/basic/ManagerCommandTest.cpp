@@ -189,7 +189,7 @@ TEST_F(ManagerCommandTest, AMemberWithoutTheRightGetsOneRefusalAndNothingIsSent)
         EXPECT_NE(LocalizedStrings::text("youNoHaveOper"), "youNoHaveOper");
         const auto notices = recorder.named(Aircon::kStatusNoChanged);
         ASSERT_EQ(notices.size(), 1u);
-        EXPECT_EQ(notices[0].text("devmac"), focusedMac);
+        EXPECT_EQ(notices[0].text(Aircon::kDevMacKey), focusedMac);
         EXPECT_EQ(notices[0].object, manager.get());
         EXPECT_TRUE(noticeOnMain.load());
         EXPECT_EQ(counts(placed), before);
@@ -233,13 +233,13 @@ TEST_F(ManagerCommandTest, ACommandWhileACurveRunsStopsTheCurveOnTheServerFirst)
     }
     standin.clearRequests();
     const auto before = counts(placed);
-    Recorder recorder({"CancelCurve"});
+    Recorder recorder({AirconMng::kCancelCurve});
 
     ASSERT_TRUE(manager->setTemp(24, nullptr));
-    ASSERT_TRUE(pump([&] { return !recorder.named("CancelCurve").empty(); }));
-    const auto cancel = recorder.named("CancelCurve");
+    ASSERT_TRUE(pump([&] { return !recorder.named(AirconMng::kCancelCurve).empty(); }));
+    const auto cancel = recorder.named(AirconMng::kCancelCurve);
     ASSERT_EQ(cancel.size(), 1u);
-    EXPECT_EQ(cancel[0].text("UnexecCurve"), "1");
+    EXPECT_EQ(cancel[0].text(AirconMng::kUnexecCurveKey), "1");
     EXPECT_EQ(cancel[0].object, manager.get());
     size_t unexec = 0;
     for (const auto& r : standin.requests())
@@ -263,10 +263,10 @@ TEST_F(ManagerCommandTest, ACurveTheServerDoesNotStopIsReportedAsNotStopped)
     setRights(User::kFullRights);
     placed[0].unit->setBExecCurve(true);
     // No curve-cancel provider: the cancellation cannot be made.
-    Recorder recorder({"CancelCurve"});
+    Recorder recorder({AirconMng::kCancelCurve});
     ASSERT_TRUE(manager->setSpeed(3, nullptr));
-    ASSERT_TRUE(pump([&] { return !recorder.named("CancelCurve").empty(); }));
-    EXPECT_EQ(recorder.named("CancelCurve")[0].text("UnexecCurve"), "0");
+    ASSERT_TRUE(pump([&] { return !recorder.named(AirconMng::kCancelCurve).empty(); }));
+    EXPECT_EQ(recorder.named(AirconMng::kCancelCurve)[0].text(AirconMng::kUnexecCurveKey), "0");
     EXPECT_TRUE(placed[0].unit->bExecCurve());
 }
 

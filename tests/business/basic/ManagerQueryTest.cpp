@@ -276,7 +276,7 @@ TEST_F(ManagerQueryTest, TheDemoUsersCloudModeSetsSmartModeLocallyAndGivesItsCit
         const auto result = manager->setCloudMode();
         ASSERT_TRUE(result);
         EXPECT_EQ(demo->getRunMode(), 254);  // smart mode run by the cloud
-        EXPECT_TRUE(recorder.find(Aircon::kStatusChanged, "devmac", demo->WiFiMac()));
+        EXPECT_TRUE(recorder.find(Aircon::kStatusChanged, Aircon::kDevMacKey, demo->WiFiMac()));
         EXPECT_EQ(result->citycode(), city);
         EXPECT_EQ(requestsTo(DeviceOperations::kCloudModePath).size(), 0u);
         if (c.withSession) {

@@ -148,7 +148,7 @@ TEST_F(ManagerRunnerTest, AGroupPowerCommandReachesEveryUnitAndTheReplyIsCounted
     std::atomic<bool> counted{false};
     std::atomic<bool> waitingWhenAnswered{false};
     const auto count = [&](const Notification& n) {
-        if (manager->isWaitingForResponseOf(n.text("devmac"), n.text("commandsn"))) {
+        if (manager->isWaitingForResponseOf(n.text(Aircon::kDevMacKey), n.text(Aircon::kCommandSnKey))) {
             AirconCMDThreadFunction::oneMessageReceived();
             if (AirconCMDThreadFunction::isAllMessageReceived()) {
                 waitingWhenAnswered.store(AirconCMDThreadFunction::isWaitCMDResponse());
@@ -263,14 +263,14 @@ TEST_F(ManagerRunnerTest, RefusedCloudModeStillPostsAirconCloudModeBeforeTheCall
     placeUnits(1);
     member("20e001");
     auto screen = std::make_shared<Screen>();
-    Recorder recorder({"AirconCloudMode"});
-    NotificationCenter::defaultCenter().addObserver("AirconCloudMode", screen.get(),
+    Recorder recorder({AirconCMDThreadFunction::kCloudMode});
+    NotificationCenter::defaultCenter().addObserver(AirconCMDThreadFunction::kCloudMode, screen.get(),
                                                     [&](const Notification&) { screen->cloudModePosted.store(true); });
     AirconCMDThreadFunction::sendAirConModeCMD(3, screen);
     AirconCMDThreadFunction::waitForCommandThreads();
     ASSERT_TRUE(pump([&] { return !screen->resultList().empty(); }));
     NotificationCenter::defaultCenter().removeObserversOf(screen.get());
-    const auto posted = recorder.named("AirconCloudMode");
+    const auto posted = recorder.named(AirconCMDThreadFunction::kCloudMode);
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].object, screen.get());
     EXPECT_TRUE(screen->cloudSeenFirst);
@@ -481,14 +481,14 @@ TEST_F(ManagerRunnerTest, CloudModeWaitsForTheUnitsReplyAndAirconCloudMode)
     auto screen = std::make_shared<Screen>();
     std::atomic<bool> done{false};
     const auto reply = [&](const Notification& n) {
-        if (manager->isWaitingForResponseOf(n.text("devmac"), n.text("commandsn")))
+        if (manager->isWaitingForResponseOf(n.text(Aircon::kDevMacKey), n.text(Aircon::kCommandSnKey)))
             AirconCMDThreadFunction::oneMessageReceived();
         if (AirconCMDThreadFunction::isAllMessageReceived())
             done.store(true);
     };
     NotificationCenter::defaultCenter().addObserver(Aircon::kStatusChanged, &done, reply);
     NotificationCenter::defaultCenter().addObserver(Aircon::kStatusNoChanged, &done, reply);
-    NotificationCenter::defaultCenter().addObserver("AirconCloudMode", &done, [&](const Notification&) {
+    NotificationCenter::defaultCenter().addObserver(AirconCMDThreadFunction::kCloudMode, &done, [&](const Notification&) {
         AirconCMDThreadFunction::twoMessageReceived();
         if (AirconCMDThreadFunction::isAllMessageReceived())
             done.store(true);

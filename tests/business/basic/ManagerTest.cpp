@@ -17,6 +17,7 @@
 #include "util/LocalizedStrings.h"
 #include "util/MainQueue.h"
 #include "util/UserDefaults.h"
+#include "network/WebServiceReply.h"
 
 #include <algorithm>
 #include <atomic>
@@ -395,10 +396,10 @@ TEST_F(ManagerTest, WithTheCloudDownTheDeviceTableGivesRunState5)
 TEST_F(ManagerTest, ARefusedListAlsoFallsBackToTheDeviceTable)
 {
     standin.script(DeviceOperations::kListPath, StandinReply::sessionVoid().inElement("get_dev_result"));
-    Recorder recorder({AirconMng::kInitFinished, "netWorkError"});
+    Recorder recorder({AirconMng::kInitFinished, WebServiceReply::kNotificationName});
     loginStartUp(recorder);
     EXPECT_EQ(AppState::shared().mRunsts(), AppState::StartedFromLocal);
-    EXPECT_TRUE(recorder.named("netWorkError").empty());
+    EXPECT_TRUE(recorder.named(WebServiceReply::kNotificationName).empty());
     EXPECT_FALSE(manager->hasUnits());
 }
 
@@ -423,10 +424,10 @@ TEST_F(ManagerTest, NamesFromTheCloudAreShownOnOneRowAndCannotReorderTheText)
         unit.name = cases[i].sent;
         devices.addUnit("unituser", unit);
     }
-    Recorder recorder({AirconMng::kInitFinished, "netWorkError"});
+    Recorder recorder({AirconMng::kInitFinished, WebServiceReply::kNotificationName});
     loginStartUp(recorder);
     EXPECT_EQ(AppState::shared().mRunsts(), AppState::Started);
-    EXPECT_TRUE(recorder.named("netWorkError").empty());
+    EXPECT_TRUE(recorder.named(WebServiceReply::kNotificationName).empty());
     const auto groups = manager->AirconGroups();
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
@@ -444,7 +445,7 @@ TEST_F(ManagerTest, AListThatCannotBeReadIsAnErrorAndTheDeviceTableStays)
 {
     const std::string a = macFor(1);
     devices.addUnit("unituser", boundUnit(a, "G1", "Room"));
-    Recorder recorder({AirconMng::kInitFinished, "netWorkError"});
+    Recorder recorder({AirconMng::kInitFinished, WebServiceReply::kNotificationName});
     loginStartUp(recorder);
     ASSERT_EQ(AppState::shared().mRunsts(), AppState::Started);
 
@@ -469,7 +470,7 @@ TEST_F(ManagerTest, AListThatCannotBeReadIsAnErrorAndTheDeviceTableStays)
         standin.script(DeviceOperations::kListPath, c.reply);
         loginStartUp(recorder);
         standin.clearScripts();
-        const auto errors = recorder.named("netWorkError");
+        const auto errors = recorder.named(WebServiceReply::kNotificationName);
         ASSERT_EQ(errors.size(), 1u);
         const auto& info = errors.front().userInfo;
         ASSERT_EQ(info.size(), 1u);
@@ -619,9 +620,9 @@ TEST_F(ManagerTest, MoreThanSixteenUnitsDropThePendingOnesAndTheServerRefusesASe
         devices.addUnit("unituser", boundUnit(macFor(i), "G1", "Room", false));
     ASSERT_TRUE(DeviceTable::addNewDevice(macFor(40), "Extra", kTypeId, "00000002", std::string("SYSGRPID"), "unituser",
                                           std::string(""), std::string("101010100")));
-    Recorder recorder({AirconMng::kInitFinished, "netWorkError"});
+    Recorder recorder({AirconMng::kInitFinished, WebServiceReply::kNotificationName});
     loginStartUp(recorder);
-    const auto errors = recorder.named("netWorkError");
+    const auto errors = recorder.named(WebServiceReply::kNotificationName);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].text(LocalizedStrings::text("dindFailed")), LocalizedStrings::text("bindUpMost"));
     EXPECT_FALSE(DeviceTable::getUnbindDevice().value_or(std::vector<Device>{}).size() > 0);
@@ -640,7 +641,7 @@ TEST_F(ManagerTest, MoreThanSixteenUnitsDropThePendingOnesAndTheServerRefusesASe
     std::jthread worker([&] { result.store(manager->BindDev(extra) ? 1 : 0); });
     ASSERT_TRUE(pump([&] { return result.load() >= 0; }));
     EXPECT_EQ(result.load(), 0);
-    const auto refused = recorder.named("netWorkError");
+    const auto refused = recorder.named(WebServiceReply::kNotificationName);
     ASSERT_EQ(refused.size(), 1u);
     const std::string message = refused[0].text(LocalizedStrings::text("upBindInfo"));
     EXPECT_NE(message.find(LocalizedStrings::text("macAddress") + macFor(41)), std::string::npos);

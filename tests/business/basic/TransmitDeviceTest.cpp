@@ -28,6 +28,7 @@
 #include "util/NotificationCenter.h"
 #include "util/PumpedMainQueue.h"
 #include "util/Settings.h"
+#include "basic/Aircon.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ public:
     {
         std::vector<long long> out;
         for (const auto& n : named(TransmitDevice::kRemoteConnectChanged))
-            out.push_back(n.integer("NewFD", 0));
+            out.push_back(n.integer(TransmitDevice::kNewFdKey, 0));
         return out;
     }
     void clear()
@@ -269,8 +270,8 @@ TEST_F(TransmitDeviceTest, AUnitReportReachesTheMainQueueAsStatusReport)
     ASSERT_TRUE(pump([&] { return !recorder.named(TransmitDevice::kStatusReport).empty(); }));
     const auto report = recorder.named(TransmitDevice::kStatusReport).front();
     EXPECT_EQ(report.object, link.get());
-    EXPECT_EQ(report.text("MAC"), kUnitMac);
-    EXPECT_EQ(report.integer("commandsn"), -2);  // signed 32-bit
+    EXPECT_EQ(report.text(TransmitDevice::kReportMacKey), kUnitMac);
+    EXPECT_EQ(report.integer(Aircon::kCommandSnKey), -2);  // signed 32-bit
     EXPECT_EQ(std::get<std::vector<unsigned char>>(report.userInfo.at("STSDATA")), frame);
 }
 
@@ -292,7 +293,7 @@ TEST_F(TransmitDeviceTest, UrgentBytesFromTheRelayAreDroppedAndTheReportsAroundT
     ASSERT_TRUE(pump([&] { return recorder.named(TransmitDevice::kStatusReport).size() == 3; }));
     const auto reports = recorder.named(TransmitDevice::kStatusReport);
     for (std::size_t i = 0; i < reports.size(); ++i) {
-        EXPECT_EQ(reports[i].integer("commandsn"), 7 + int(i));
+        EXPECT_EQ(reports[i].integer(Aircon::kCommandSnKey), 7 + int(i));
         EXPECT_EQ(std::get<std::vector<unsigned char>>(reports[i].userInfo.at("STSDATA")), frames[i % 2 == 0 ? 0 : 1]);
     }
     // The urgent bytes never ended the link.
@@ -332,8 +333,8 @@ TEST_F(TransmitDeviceTest, CommandsTravelThroughTheRelayToTheUnitAndItsReportCom
 
     ASSERT_TRUE(pump([&] { return !recorder.named(TransmitDevice::kStatusReport).empty(); }));
     const auto report = recorder.named(TransmitDevice::kStatusReport).front();
-    EXPECT_EQ(report.text("MAC"), kUnitMac);
-    EXPECT_EQ(report.integer("commandsn"), 12345);
+    EXPECT_EQ(report.text(TransmitDevice::kReportMacKey), kUnitMac);
+    EXPECT_EQ(report.integer(Aircon::kCommandSnKey), 12345);
     EXPECT_FALSE(std::get<std::vector<unsigned char>>(report.userInfo.at("STSDATA")).empty());
     unit.stop();
 }
@@ -371,8 +372,8 @@ TEST_P(TransmitDevicePushTest, PushTextsFollowTheGrammar)
         const auto seen = recorder.named(c.notification);
         ASSERT_EQ(seen.size(), 1u);
         if (!c.onlineSts.empty()) {
-            EXPECT_EQ(seen[0].text("OnlineSts"), c.onlineSts);
-            EXPECT_EQ(seen[0].text("devmac"), c.text.substr(c.onlineSts == "0" ? 7 : 6));
+            EXPECT_EQ(seen[0].text(TransmitDevice::kOnlineStsKey), c.onlineSts);
+            EXPECT_EQ(seen[0].text(Aircon::kDevMacKey), c.text.substr(c.onlineSts == "0" ? 7 : 6));
         }
     }
     MessageLog::shared().waitUntilWritten();
@@ -524,12 +525,12 @@ TEST_F(TransmitDeviceTest, APushFloodLeavesOneNoticePerKindAndUnitWithTheNewestS
     ASSERT_EQ(online.size(), 2u);
     std::map<std::string, std::string> states;
     for (const auto& notice : online)
-        states[notice.text("devmac")] = notice.text("OnlineSts");
+        states[notice.text(Aircon::kDevMacKey)] = notice.text(TransmitDevice::kOnlineStsKey);
     EXPECT_EQ(states, (std::map<std::string, std::string>{{kUnitMac, "0"}, {kOtherMac, "1"}}));
     const auto temperatures = recorder.named(Message::kAroundTempNotification);
     ASSERT_EQ(temperatures.size(), 1u);
-    EXPECT_EQ(temperatures[0].text("temp"), std::to_string(kRounds - 1));
-    EXPECT_EQ(temperatures[0].text("mac"), kUnitMac);
+    EXPECT_EQ(temperatures[0].text(Message::kTempKey), std::to_string(kRounds - 1));
+    EXPECT_EQ(temperatures[0].text(Message::kMacKey), kUnitMac);
 
     // Pushes after that are announced again.
     ASSERT_TRUE(relay.pushText("Timer:again"));
@@ -615,7 +616,7 @@ TEST_F(TransmitDeviceTest, BackgroundClosesAndForegroundReconnects)
     auto link = startLink();
     ASSERT_TRUE(pump([&] { return !recorder.newFds().empty(); }));
     recorder.clear();
-    NotificationCenter::defaultCenter().post(TransmitDevice::kEnterBackground);
+    NotificationCenter::defaultCenter().post(AppState::kEnterBackground);
     EXPECT_TRUE(TransmitDevice::isStayDisconnected());
     EXPECT_EQ(link->getConnection(), -1);
     ASSERT_TRUE(relay.waitForOpenClients(0, kWait));
@@ -628,7 +629,7 @@ TEST_F(TransmitDeviceTest, BackgroundClosesAndForegroundReconnects)
     for (long long fd : recorder.newFds())
         EXPECT_EQ(fd, -1);  // the heart check announces "no socket" again, and no new one
 
-    NotificationCenter::defaultCenter().post(TransmitDevice::kEnterForeground);
+    NotificationCenter::defaultCenter().post(AppState::kEnterForeground);
     EXPECT_FALSE(TransmitDevice::isStayDisconnected());
     ASSERT_TRUE(relay.waitForLogins(2, kWait));
     EXPECT_EQ(relay.receivedWithId(RelayStandIn::kLogin).back().bytes, expectedLogin());

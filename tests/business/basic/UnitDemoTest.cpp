@@ -103,8 +103,8 @@ TEST_F(UnitDemoTest, ANewDemoAirconHoldsTheInitialStatusAndHasAnnouncedIt)
     ASSERT_EQ(recorder.seen().size(), 1u);
     const auto announced = recorder.last();
     EXPECT_EQ(announced.name, Aircon::kStatusChanged);
-    EXPECT_EQ(announced.text("devmac"), "FFFFFFFFFFFF");
-    EXPECT_FALSE(announced.has("commandsn"));
+    EXPECT_EQ(announced.text(Aircon::kDevMacKey), "FFFFFFFFFFFF");
+    EXPECT_FALSE(announced.has(Aircon::kCommandSnKey));
     EXPECT_TRUE(announced.has("stemp"));
 }
 

@@ -8,6 +8,9 @@
 #include "basic/Instructor.h"
 #include "protocol/SerialNumbers.h"
 #include "util/Log.h"
+#include "basic/AirconMng.h"
+#include "basic/TransmitDevice.h"
+#include "util/AppState.h"
 
 #include <algorithm>
 #include <atomic>
@@ -73,7 +76,7 @@ protected:
 
     static bool changedWithSn(const Recorder& recorder, int32_t sn)
     {
-        return recorder.find(Aircon::kStatusChanged, "commandsn", std::to_string(sn)).has_value();
+        return recorder.find(Aircon::kStatusChanged, Aircon::kCommandSnKey, std::to_string(sn)).has_value();
     }
 };
 
@@ -104,10 +107,10 @@ TEST_F(UnitRuntimeTest, LanPowerOnPutsOneCommandOnTheUnitsSocketAndItsReportPost
     EXPECT_EQ(message[81], 0xFF);
 
     ASSERT_TRUE(pump([&] { return changedWithSn(recorder, command->cmdSN()); }));
-    const auto changed = *recorder.find(Aircon::kStatusChanged, "commandsn", std::to_string(command->cmdSN()));
+    const auto changed = *recorder.find(Aircon::kStatusChanged, Aircon::kCommandSnKey, std::to_string(command->cmdSN()));
     EXPECT_TRUE(changed.has("powerMode"));
-    EXPECT_EQ(changed.text("devmac"), kMacA);
-    EXPECT_FALSE(changed.has("commandContent"));
+    EXPECT_EQ(changed.text(Aircon::kDevMacKey), kMacA);
+    EXPECT_FALSE(changed.has(Aircon::kCommandContentKey));
     EXPECT_EQ(unit->getPowerSts(), 1);
     EXPECT_EQ(sim.frameErrors(), 0);
     EXPECT_TRUE(unit->isWaitingFor(command->cmdSN()));
@@ -149,9 +152,9 @@ TEST_F(UnitRuntimeTest, ARefusedSettingIsAnsweredWith40017)
     const auto command = unit->produceCommand("20e002", "21", 0);
     unit->setTemp(21, command);
     ASSERT_TRUE(pump([&] { return changedWithSn(recorder, command->cmdSN()); }));
-    const auto refused = *recorder.find(Aircon::kStatusChanged, "commandsn", std::to_string(command->cmdSN()));
-    EXPECT_EQ(refused.integer("commandContent"), 40017);
-    EXPECT_EQ(refused.text("devmac"), kMacA);
+    const auto refused = *recorder.find(Aircon::kStatusChanged, Aircon::kCommandSnKey, std::to_string(command->cmdSN()));
+    EXPECT_EQ(refused.integer(Aircon::kCommandContentKey), 40017);
+    EXPECT_EQ(refused.text(Aircon::kDevMacKey), kMacA);
     EXPECT_EQ(unit->getSTemp(), 26);
 }
 
@@ -239,7 +242,7 @@ TEST_F(UnitRuntimeTest, TheEndOfTheUnitsStreamIsLinkLossNotABadReport)
     LogCounter badReports("failed to parse report data from aircon");
     sim.dropConnections();
     ASSERT_TRUE(pump([&] { return !recorder.named(Aircon::kNoAirconOnLine).empty(); }));
-    EXPECT_EQ(recorder.named(Aircon::kNoAirconOnLine).front().text("devmac"), kMacA);
+    EXPECT_EQ(recorder.named(Aircon::kNoAirconOnLine).front().text(Aircon::kDevMacKey), kMacA);
     EXPECT_FALSE(unit->isLocalMachine());
     EXPECT_FALSE(unit->isOnline());
     EXPECT_LT(unit->linkFd(), 1);
@@ -247,7 +250,7 @@ TEST_F(UnitRuntimeTest, TheEndOfTheUnitsStreamIsLinkLossNotABadReport)
     EXPECT_EQ(badReports.count(), 0);
 
     // The monitor sees it again: it logs in at the seen address.
-    NotificationCenter::defaultCenter().post(Aircon::kMonitorDevice, nullptr, {{kMacA, std::string("127.0.0.2")}});
+    NotificationCenter::defaultCenter().post(AirconMng::kMonitorDevice, nullptr, {{kMacA, std::string("127.0.0.2")}});
     ASSERT_TRUE(pump([&] { return unit->isLocalMachine() && unit->linkFd() > 0 && unit->reportThread(); }));
     ASSERT_TRUE(sim.waitForConnections(1, kWait));
 }
@@ -274,17 +277,17 @@ TEST_F(UnitRuntimeTest, SocketNumbersAbove200AreLinks)
 TEST_F(UnitRuntimeTest, AReportOnAUnitsLinkNamingAnotherUnitIsNotBelieved)
 {
     auto& sim = startUnit("127.0.0.2", kMacA);
-    Recorder recorder({Aircon::kStatusChanged, Aircon::kStatusNoChanged, Aircon::kStatusReport});
+    Recorder recorder({Aircon::kStatusChanged, Aircon::kStatusNoChanged, TransmitDevice::kStatusReport});
     auto unitA = connectedLanUnit(sim, recorder);
     auto unitB = serverUnit(kMacB, false);
     auto forged = sim.statusData();
     forged[23] = 0x0C;  // set temperature 28
     ASSERT_TRUE(sim.sendRaw(RelayStandIn::linkMessage(RelayStandIn::kReport, kMacB, 77, UnitStandIn::statusFrameOf(forged))));
     ASSERT_TRUE(sim.sendStatusReport(78));
-    ASSERT_TRUE(pump([&] { return recorder.find(Aircon::kStatusNoChanged, "commandsn", "78").has_value(); }));
+    ASSERT_TRUE(pump([&] { return recorder.find(Aircon::kStatusNoChanged, Aircon::kCommandSnKey, "78").has_value(); }));
     for (const auto& n : recorder.all())
-        EXPECT_NE(n.text("devmac"), kMacB) << n.name;
-    EXPECT_FALSE(recorder.find(Aircon::kStatusReport, "MAC", kMacB));
+        EXPECT_NE(n.text(Aircon::kDevMacKey), kMacB) << n.name;
+    EXPECT_FALSE(recorder.find(TransmitDevice::kStatusReport, TransmitDevice::kReportMacKey, kMacB));
     EXPECT_FALSE(unitB->didSync());
     EXPECT_EQ(unitB->getSTemp(), 16);
 }
@@ -294,7 +297,7 @@ TEST_F(UnitRuntimeTest, AReportOnAUnitsLinkNamingAnotherUnitIsNotBelieved)
 TEST_F(UnitRuntimeTest, AReportHiddenInsideAFrameOverTheCapIsNeverActedOn)
 {
     auto& sim = startUnit("127.0.0.2", kMacA);
-    Recorder recorder({Aircon::kStatusChanged, Aircon::kStatusNoChanged, Aircon::kStatusReport, Aircon::kNoAirconOnLine});
+    Recorder recorder({Aircon::kStatusChanged, Aircon::kStatusNoChanged, TransmitDevice::kStatusReport, Aircon::kNoAirconOnLine});
     auto unit = connectedLanUnit(sim, recorder);
     auto forged = sim.statusData();
     forged[23] = 0x0C;  // set temperature 28
@@ -305,9 +308,9 @@ TEST_F(UnitRuntimeTest, AReportHiddenInsideAFrameOverTheCapIsNeverActedOn)
     sim.sendRaw(bytes);  // not checked: the link may be gone before every byte is written
     ASSERT_TRUE(pump([&] { return !unit->isLocalMachine(); }));
     ASSERT_TRUE(pump([&] { return !recorder.named(Aircon::kNoAirconOnLine).empty(); }));
-    EXPECT_FALSE(recorder.find(Aircon::kStatusReport, "commandsn", "79"));
-    EXPECT_FALSE(recorder.find(Aircon::kStatusChanged, "commandsn", "79"));
-    EXPECT_FALSE(recorder.find(Aircon::kStatusNoChanged, "commandsn", "79"));
+    EXPECT_FALSE(recorder.find(TransmitDevice::kStatusReport, Aircon::kCommandSnKey, "79"));
+    EXPECT_FALSE(recorder.find(Aircon::kStatusChanged, Aircon::kCommandSnKey, "79"));
+    EXPECT_FALSE(recorder.find(Aircon::kStatusNoChanged, Aircon::kCommandSnKey, "79"));
     EXPECT_NE(unit->getSTemp(), 28);
 }
 
@@ -364,7 +367,7 @@ TEST_F(UnitRuntimeTest, ARelayDropTakesRelayUnitsOfflineAndTheNewSocketBringsThe
     relay.dropConnections();
     ASSERT_TRUE(pump([&] { return recorder.find(TransmitDevice::kRemoteConnectChanged, "NewFD", "-1").has_value(); }));
     ASSERT_TRUE(pump([&] { return !recorder.named(Aircon::kNoAirconOnLine).empty(); }));
-    EXPECT_EQ(recorder.named(Aircon::kNoAirconOnLine).front().text("devmac"), kMacB);
+    EXPECT_EQ(recorder.named(Aircon::kNoAirconOnLine).front().text(Aircon::kDevMacKey), kMacB);
     ASSERT_TRUE(relay.waitForLogins(2, kWait));
     ASSERT_TRUE(pump([&] { return unit->linkFd() > 0 && unit->linkFd() == link->getConnection(); }));
     EXPECT_TRUE(unit->isOnlineOnServer());
@@ -379,7 +382,7 @@ TEST_F(UnitRuntimeTest, PushTextsReachTheUnits)
     auto unit = serverUnit(kMacB);
 
     ASSERT_TRUE(relay.pushText(std::string("offline") + kMacB));
-    ASSERT_TRUE(pump([&] { return recorder.find(Aircon::kNoAirconOnLine, "OnlineSts", "0").has_value(); }));
+    ASSERT_TRUE(pump([&] { return recorder.find(Aircon::kNoAirconOnLine, TransmitDevice::kOnlineStsKey, "0").has_value(); }));
     EXPECT_FALSE(unit->isOnline());
     EXPECT_FALSE(unit->isOnlineOnServer());
     EXPECT_EQ(unit->linkFd(), -1);
@@ -403,7 +406,7 @@ TEST_F(UnitRuntimeTest, BackgroundClosesTheLanLinkAndTheMonitorReopensItAfterFor
     auto unit = connectedLanUnit(sim, recorder);
     ASSERT_TRUE(sim.waitForConnections(1, kWait));
 
-    NotificationCenter::defaultCenter().post(Aircon::kEnterBackground);
+    NotificationCenter::defaultCenter().post(AppState::kEnterBackground);
     EXPECT_TRUE(unit->bDisconnect());
     EXPECT_LT(unit->linkFd(), 1);
     ASSERT_TRUE(pump([&] { return sim.connectionCount() == 0; }));
@@ -412,14 +415,14 @@ TEST_F(UnitRuntimeTest, BackgroundClosesTheLanLinkAndTheMonitorReopensItAfterFor
 
     // While in the background the monitor's pass finds the unit and changes nothing: no link
     // is opened only to be dropped again. In the foreground it links the unit.
-    NotificationCenter::defaultCenter().post(Aircon::kMonitorDevice, nullptr, {{kMacA, std::string("127.0.0.2")}});
+    NotificationCenter::defaultCenter().post(AirconMng::kMonitorDevice, nullptr, {{kMacA, std::string("127.0.0.2")}});
     EXPECT_FALSE(unit->isLocalMachine());
     EXPECT_FALSE(unit->WiFiIP().has_value());
     EXPECT_LT(unit->linkFd(), 1);
-    NotificationCenter::defaultCenter().post(Aircon::kEnterForeground);
+    NotificationCenter::defaultCenter().post(AppState::kEnterForeground);
     EXPECT_FALSE(unit->bDisconnect());
     EXPECT_FALSE(unit->isLocalMachine());
-    NotificationCenter::defaultCenter().post(Aircon::kMonitorDevice, nullptr, {{kMacA, std::string("127.0.0.2")}});
+    NotificationCenter::defaultCenter().post(AirconMng::kMonitorDevice, nullptr, {{kMacA, std::string("127.0.0.2")}});
     ASSERT_TRUE(pump([&] { return unit->isLocalMachine() && unit->isOnline() && unit->reportThread(); }));
     ASSERT_TRUE(sim.waitForConnections(1, kWait));
 }
@@ -432,7 +435,7 @@ TEST_F(UnitRuntimeTest, WiFiLossMovesLanUnitsOffTheirLinks)
     auto lan = connectedLanUnit(sim, recorder);
     lan->setIsOnlineOnServer(true);
     auto remote = serverUnit(kMacB);
-    NotificationCenter::defaultCenter().post(Aircon::kWiFiDisconnected);
+    NotificationCenter::defaultCenter().post(AppState::kWiFiDisconnected);
     EXPECT_FALSE(lan->isLocalMachine());
     EXPECT_EQ(lan->linkFd(), link->getConnection());
     EXPECT_EQ(remote->linkFd(), link->getConnection());
@@ -536,7 +539,7 @@ TEST_F(UnitRuntimeTest, LeavingTheLanLeavesNoOwnLinkOpenWhateverTheReportThreadD
                                {"CheckAirconReport: relogin", std::string("[") + c.mac + "] CheckAirconReport exited",
                                 std::string("CheckReport:[") + c.mac + "] login_dev failed"});
             if (c.wifiLoss)
-                NotificationCenter::defaultCenter().post(Aircon::kWiFiDisconnected);
+                NotificationCenter::defaultCenter().post(AppState::kWiFiDisconnected);
             else
                 unit->HeartCheck();  // still no answer: off the LAN
             EXPECT_TRUE(hold.otherThreadPassedFirst());
@@ -548,7 +551,7 @@ TEST_F(UnitRuntimeTest, LeavingTheLanLeavesNoOwnLinkOpenWhateverTheReportThreadD
         } else {
             EXPECT_LT(unit->linkFd(), 1);
             EXPECT_FALSE(unit->isOnline());
-            EXPECT_TRUE(recorder.find(Aircon::kNoAirconOnLine, "devmac", c.mac).has_value());
+            EXPECT_TRUE(recorder.find(Aircon::kNoAirconOnLine, Aircon::kDevMacKey, c.mac).has_value());
         }
         ASSERT_TRUE(pump([&] { return sim.connectionCount() == 0; }));
         ASSERT_TRUE(pump([&] { return !unit->reportThread(); }));
@@ -571,14 +574,14 @@ TEST_F(UnitRuntimeTest, NoticesAfterTheRelayClosedOpenNoRelayLink)
     link.reset();
     ASSERT_EQ(TransmitDevice::existingDevice(), nullptr);
 
-    NotificationCenter::defaultCenter().post(Aircon::kWiFiDisconnected);
+    NotificationCenter::defaultCenter().post(AppState::kWiFiDisconnected);
     EXPECT_EQ(TransmitDevice::existingDevice(), nullptr);
     EXPECT_FALSE(lan->isLocalMachine());
     EXPECT_FALSE(lan->isOnline());
-    EXPECT_TRUE(recorder.find(Aircon::kNoAirconOnLine, "devmac", kMacA).has_value());
+    EXPECT_TRUE(recorder.find(Aircon::kNoAirconOnLine, Aircon::kDevMacKey, kMacA).has_value());
 
-    NotificationCenter::defaultCenter().post(Aircon::kOnlineStsChanged, nullptr,
-                                             {{"devmac", std::string(kMacB)}, {"OnlineSts", std::string("1")}});
+    NotificationCenter::defaultCenter().post(TransmitDevice::kOnlineStsChanged, nullptr,
+                                             {{Aircon::kDevMacKey, std::string(kMacB)}, {TransmitDevice::kOnlineStsKey, std::string("1")}});
     EXPECT_EQ(TransmitDevice::existingDevice(), nullptr);
     EXPECT_LT(remote->linkFd(), 1);
     EXPECT_EQ(relay.loginCount(), 1);
@@ -591,7 +594,7 @@ TEST_F(UnitRuntimeTest, AlarmReportsAreStoredAndCleared)
     auto unit = connectedLanUnit(sim, recorder);
     ASSERT_TRUE(sim.sendAlarmReport({0x02}, 5));
     ASSERT_TRUE(pump([&] { return !recorder.named(Aircon::kReportTrouble).empty(); }));
-    EXPECT_EQ(recorder.named(Aircon::kReportTrouble).front().text("devmac"), kMacA);
+    EXPECT_EQ(recorder.named(Aircon::kReportTrouble).front().text(Aircon::kDevMacKey), kMacA);
     EXPECT_EQ(unit->alarmNum(), 1);
     // The stop-alarm command went out before the alarm was counted.
     ASSERT_TRUE(pump([&] {
@@ -605,8 +608,8 @@ TEST_F(UnitRuntimeTest, AlarmReportsAreStoredAndCleared)
     EXPECT_TRUE(unit->canSendCommand2Aircon("20e001:30e001,END"));
     EXPECT_FALSE(unit->canSendCommand2Aircon("20e001:30e001,20e002:25,END"));
     unit->setTemp(25, unit->produceCommand("20e002", "25", 0));
-    ASSERT_TRUE(pump([&] { return recorder.find(Aircon::kStatusNoChanged, "devmac", kMacA).has_value(); }));
-    EXPECT_EQ(recorder.find(Aircon::kStatusNoChanged, "devmac", kMacA)->userInfo.size(), 1u);
+    ASSERT_TRUE(pump([&] { return recorder.find(Aircon::kStatusNoChanged, Aircon::kDevMacKey, kMacA).has_value(); }));
+    EXPECT_EQ(recorder.find(Aircon::kStatusNoChanged, Aircon::kDevMacKey, kMacA)->userInfo.size(), 1u);
 
     ASSERT_TRUE(sim.sendAlarmReport({0x00}, 6));
     ASSERT_TRUE(pump([&] { return !recorder.named(Aircon::kTroubleClean).empty(); }));
@@ -792,10 +795,10 @@ TEST_F(UnitRuntimeTest, ATricklingUnitLosesItsLinkAtTheMessageBound)
     Trickle trickle(sim, message, LinkTimings::messageReadBound() / 4);
     ASSERT_TRUE(pump([&] { return !recorder.named(Aircon::kNoAirconOnLine).empty(); }));
     EXPECT_LT(trickle.sent(), message.size());
-    EXPECT_EQ(recorder.named(Aircon::kNoAirconOnLine).front().text("devmac"), kMacA);
+    EXPECT_EQ(recorder.named(Aircon::kNoAirconOnLine).front().text(Aircon::kDevMacKey), kMacA);
     EXPECT_FALSE(unit->isLocalMachine());
-    EXPECT_FALSE(recorder.find(Aircon::kStatusChanged, "commandsn", "92"));
-    EXPECT_FALSE(recorder.find(Aircon::kStatusNoChanged, "commandsn", "92"));
+    EXPECT_FALSE(recorder.find(Aircon::kStatusChanged, Aircon::kCommandSnKey, "92"));
+    EXPECT_FALSE(recorder.find(Aircon::kStatusNoChanged, Aircon::kCommandSnKey, "92"));
 }
 
 // A relay host that never completes the connect: the connect runs while LAN commands,
@@ -828,8 +831,8 @@ TEST_F(UnitRuntimeTest, ARelayConnectThatNeverCompletesDelaysNoLanCommandOrMainT
     const size_t before = sim.receivedMessages().size();
     unit->setTemp(24, unit->produceCommand("20e002", "24", 0));
     ASSERT_TRUE(sim.waitForMessages(before + 1, kWait));
-    NotificationCenter::defaultCenter().post(Aircon::kOnlineStsChanged, nullptr,
-                                             {{"devmac", std::string(kMacB)}, {"OnlineSts", std::string("1")}});
+    NotificationCenter::defaultCenter().post(TransmitDevice::kOnlineStsChanged, nullptr,
+                                             {{Aircon::kDevMacKey, std::string(kMacB)}, {TransmitDevice::kOnlineStsKey, std::string("1")}});
     EXPECT_TRUE(remote->isOnline());
     unit->disconnectWithAircon();
     EXPECT_LT(unit->linkFd(), 1);

@@ -4,6 +4,7 @@
 #include "StandinReply.h"
 #include "storage/DeviceTable.h"
 #include "util/LocalizedStrings.h"
+#include "network/WebServiceReply.h"
 
 using namespace unittest;
 using cloudstandin::StandinReply;
@@ -16,7 +17,7 @@ class NetworkErrors {
 public:
     NetworkErrors()
     {
-        NotificationCenter::defaultCenter().addObserver("netWorkError", this, [this](const Notification& n) {
+        NotificationCenter::defaultCenter().addObserver(WebServiceReply::kNotificationName, this, [this](const Notification& n) {
             std::lock_guard lock(m_mutex);
             m_payloads.push_back(n.userInfo);
         });

@@ -164,7 +164,7 @@ TEST_F(AccountWebTest, RefusedLoginPostsThePasswordPayloadAndNeverFallsBackToThe
     const auto carol = User::getLoginUser();
     const std::string carolSession = carol->session();
 
-    // This phone remembers bob's old password; the service has a new one.
+    // This machine remembers bob's old password; the service has a new one.
     ASSERT_TRUE(UserTable::UpdateUserInfo("bob", form("old-pw"), "1", true, false, true));
     accounts.addAccount("bob", {form("new-pw"), "1", "", ""});
     AppState::shared().setMRunsts(AppState::Resynchronising);

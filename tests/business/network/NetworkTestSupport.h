@@ -6,6 +6,7 @@
 #include "network/httpRequestDelegate.h"
 #include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
+#include "network/WebServiceReply.h"
 
 #include <map>
 #include <mutex>
@@ -65,7 +66,7 @@ public:
 
     NetworkErrorRecorder()
     {
-        m_token = NotificationCenter::defaultCenter().addObserver("netWorkError", this, [this](const Notification& n) {
+        m_token = NotificationCenter::defaultCenter().addObserver(WebServiceReply::kNotificationName, this, [this](const Notification& n) {
             std::lock_guard lock(m_mutex);
             m_posts.push_back({n.userInfo, n.object, std::this_thread::get_id()});
         });

@@ -7,6 +7,7 @@
 
 #include "CloudStandin.h"
 #include "StandinReply.h"
+#include "network/WebServiceReply.h"
 
 #include <mutex>
 
@@ -30,7 +31,7 @@ protected:
         ASSERT_TRUE(m_cloud.start());
         Settings::shared().set("cloud", "host", "127.0.0.1");
         Settings::shared().set("cloud", "port", std::to_string(m_cloud.port()));
-        m_observer = NotificationCenter::defaultCenter().addObserver("netWorkError", this, [this](const Notification& n) {
+        m_observer = NotificationCenter::defaultCenter().addObserver(WebServiceReply::kNotificationName, this, [this](const Notification& n) {
             std::lock_guard lock(m_mutex);
             m_posts.push_back(n.userInfo);
         });
@@ -141,9 +142,9 @@ TEST_F(AlarmHistoryTest, FailingRepliesAndWhatTheyPost)
         ASSERT_EQ(all.size() - before, c.posts) << c.name;
         if (c.posts == 1 && !c.errorType.empty()) {
             ASSERT_EQ(all.back().size(), 1u);
-            EXPECT_EQ(std::get<std::string>(all.back().at("ErrorType")), c.errorType) << c.name;
+            EXPECT_EQ(std::get<std::string>(all.back().at(WebServiceReply::kErrorTypeKey)), c.errorType) << c.name;
         } else if (c.posts == 1) {
-            EXPECT_EQ(all.back().count("ErrorType"), 0u) << c.name;
+            EXPECT_EQ(all.back().count(WebServiceReply::kErrorTypeKey), 0u) << c.name;
         }
     }
 }

@@ -231,7 +231,7 @@ TEST_F(AccountPagesTest, PasswordEditorRefusesLocallyThenChangesThePassword)
     EXPECT_EQ(env.standin.requestCount(), 0u);
 
     std::vector<std::string> announced;
-    NotificationCenter::defaultCenter().addObserver("changeInfo", this, [&](const Notification& n) {
+    NotificationCenter::defaultCenter().addObserver(UserInfoEditorViewController::kChangeInfo, this, [&](const Notification& n) {
         announced.push_back(n.text(UserInfoEditorViewController::kChangeInfoText));
     });
     fillEditor(editor, QString::fromStdString(right), "newpass1", "newpass1");

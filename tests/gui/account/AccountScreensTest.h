@@ -19,6 +19,7 @@
 #include "shell/WaitOverlay.h"
 #include "shell/XUIAlertView.h"
 
+#include "basic/AirconMng.h"
 #include "storage/Device.h"
 #include "util/MainQueue.h"
 #include "util/NotificationCenter.h"
@@ -46,13 +47,13 @@ public:
         while (holdInitData && !m_cancel)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!m_cancel)
-            MainQueue::async([] { NotificationCenter::defaultCenter().post(kInitFinished); });
+            MainQueue::async([] { NotificationCenter::defaultCenter().post(AirconMng::kInitFinished); });
         ++initDataDone;
     }
     void initForVirtualAircon() override
     {
         ++demoStarts;
-        MainQueue::async([] { NotificationCenter::defaultCenter().post(kInitFinished); });
+        MainQueue::async([] { NotificationCenter::defaultCenter().post(AirconMng::kInitFinished); });
     }
     bool hasUnits() const override { return !units.empty(); }
     void SwitchAirconGroupTo(int index) override { switchedTo.push_back(index); }

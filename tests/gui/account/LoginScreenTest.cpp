@@ -639,7 +639,7 @@ TEST_F(LoginScreenTest, WithTheServiceStoppedTheSameAccountLogsInLocally)
     EXPECT_EQ(handOver->sessions().back(), "");  // a local login has no session
     EXPECT_TRUE(onMainMenu());
 
-    // A name the phone has never seen cannot log in offline.
+    // A name this machine has never seen cannot log in offline.
     reappear();
     typeAndLogIn("stranger", "whatever1");
     ASSERT_TRUE(waitFor([] { return !AlertView::visibleAlerts().isEmpty(); }));

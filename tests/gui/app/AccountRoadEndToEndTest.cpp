@@ -517,7 +517,7 @@ TEST_F(AccountRoadEndToEndTest, MasterGrantsAMemberOneUnitAndTheMembersLoginCarr
     EXPECT_TRUE(requestsTo(FamilyOperations::kStopPath).empty());
 
     // The master leaves the family screens by their back buttons; the member logs in on the
-    // same phone.
+    // same machine.
     while (navigation()->viewControllers().size() > 2) {
         auto* back = navigation()->navigationBar()->findChild<Button*>("backButton");
         ASSERT_TRUE(back);

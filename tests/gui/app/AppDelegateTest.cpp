@@ -19,6 +19,9 @@
 #include "util/StorageFull.h"
 #include "util/UserDefaults.h"
 #include "TestEnvironment.h"
+#include "network/WebServiceReply.h"
+#include "basic/Aircon.h"
+#include "util/AppState.h"
 
 #include <QFile>
 #include <QTextLayout>
@@ -136,12 +139,12 @@ TEST_F(AppTest, FailedRegistrationKeepsTheSavedToken)
 
 TEST_F(AppTest, LaunchFromAFaultNotificationStoresTheAlarmAndPostsNothing)
 {
-    NotificationRecorder recorder({"PushTrouble"});
+    NotificationRecorder recorder({AppState::kPushTrouble});
     PushNotificationService::shared().setApplicationIconBadgeNumber(3);
     AppDelegate::LaunchOptions options;
     options.remoteNotification = PushNotificationService::Payload{{"mac", "a0b1c2d3e401"}, {"code", "50e001"}};
     launch(false, options);
-    EXPECT_EQ(recorder.count("PushTrouble"), 0);
+    EXPECT_EQ(recorder.count(AppState::kPushTrouble), 0);
     EXPECT_EQ(PushNotificationService::shared().applicationIconBadgeNumber(), 0);
     const auto alarms = AlarmTbl::getAllAlarmInfos({"a0b1c2d3e401"});
     ASSERT_TRUE(alarms.has_value());
@@ -153,7 +156,7 @@ TEST_F(AppTest, LaunchFromAFaultNotificationStoresTheAlarmAndPostsNothing)
 TEST_F(AppTest, DeliveredPushWhileRunningPostsPushTroubleOnlyWithMacAndCode)
 {
     launch();
-    NotificationRecorder recorder({"PushTrouble"});
+    NotificationRecorder recorder({AppState::kPushTrouble});
     struct Case {
         PushNotificationService::Payload payload;
         bool posts;
@@ -169,13 +172,13 @@ TEST_F(AppTest, DeliveredPushWhileRunningPostsPushTroubleOnlyWithMacAndCode)
         PushNotificationService::shared().deliverRemoteNotification(c.payload);
         drainMainQueue();
         expected += c.posts;
-        EXPECT_EQ(recorder.count("PushTrouble"), expected);
+        EXPECT_EQ(recorder.count(AppState::kPushTrouble), expected);
         EXPECT_EQ(PushNotificationService::shared().applicationIconBadgeNumber(), 0);
     }
     const auto seen = recorder.seen();
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text("devmac"), "a0b1c2d3e402");
-    EXPECT_EQ(seen[0].text("code"), "50e002");
+    EXPECT_EQ(seen[0].text(Aircon::kDevMacKey), "a0b1c2d3e402");
+    EXPECT_EQ(seen[0].text(AppState::kTroubleCodeKey), "50e002");
     EXPECT_EQ(seen[0].object, app);
     // Running, the shell stores nothing itself: the unit objects handle the fault.
     EXPECT_FALSE(AlarmTbl::getAllAlarmInfos({"a0b1c2d3e402"}).has_value());
@@ -186,7 +189,7 @@ TEST_F(AppTest, DeliveredPushWhileRunningPostsPushTroubleOnlyWithMacAndCode)
 TEST_F(AppTest, MinimisingAndRestoringTheWindowPostsBackgroundAndForeground)
 {
     launch();
-    NotificationRecorder recorder({"APP_ENTER_BACKROUND", "APP_ENTER_FOREGROUND"});
+    NotificationRecorder recorder({AppState::kEnterBackground, AppState::kEnterForeground});
     PushNotificationService::shared().setApplicationIconBadgeNumber(4);
     app->window()->hide();
     settle();
@@ -204,7 +207,7 @@ TEST_F(AppTest, MinimisingAndRestoringTheWindowPostsBackgroundAndForeground)
 
 TEST_F(AppTest, WifiStateIsPostedOnEveryCheckEvenUnchanged)
 {
-    NotificationRecorder recorder({"WiFiConnected", "WiFiDisconnected"});
+    NotificationRecorder recorder({AppState::kWiFiConnected, AppState::kWiFiDisconnected});
     launch();
     EXPECT_EQ(source->cloudHost, "127.0.0.1");
     EXPECT_TRUE(app->bWiFiConnected());
@@ -222,7 +225,7 @@ TEST_F(AppTest, WifiStateIsPostedOnEveryCheckEvenUnchanged)
 TEST_F(AppTest, SessionVoidOnTheLoginScreenShowsNothing)
 {
     launch();
-    NotificationCenter::defaultCenter().post("netWorkError", nullptr, {{"ErrorType", std::string("ERROR_SESSION_VOID")}});
+    NotificationCenter::defaultCenter().post(WebServiceReply::kNotificationName, nullptr, {{WebServiceReply::kErrorTypeKey, std::string("ERROR_SESSION_VOID")}});
     drainMainQueue();  // the shell handles the failure on the main queue
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
 }
@@ -237,8 +240,8 @@ TEST_F(AppTest, SessionVoidElsewhereShowsTheSessionAlertAndReturnsToLoginWithThe
 
     // Posted from a worker thread, as a reply parser does.
     std::thread([] {
-        NotificationCenter::defaultCenter().post("netWorkError", nullptr,
-                                                 {{"ErrorType", std::string("ERROR_SESSION_VOID")}});
+        NotificationCenter::defaultCenter().post(WebServiceReply::kNotificationName, nullptr,
+                                                 {{WebServiceReply::kErrorTypeKey, std::string("ERROR_SESSION_VOID")}});
     }).join();
     QTRY_VERIFY(onlyAlert() != nullptr);
     AlertView* alert = onlyAlert();
@@ -279,7 +282,7 @@ TEST_F(AppTest, FailurePayloadShowsTitleAboveMessageAndHidesTheOverlay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         app->showIndicator(navigationView, "waiting", false);
-        NotificationCenter::defaultCenter().post("netWorkError", nullptr, {{c.title, c.message}});
+        NotificationCenter::defaultCenter().post(WebServiceReply::kNotificationName, nullptr, {{c.title, c.message}});
         QTRY_VERIFY(onlyAlert() != nullptr);
         EXPECT_EQ(onlyAlert()->tag(), 13303);
         EXPECT_EQ(onlyAlert()->message(), c.shown);
@@ -291,7 +294,7 @@ TEST_F(AppTest, FailurePayloadShowsTitleAboveMessageAndHidesTheOverlay)
     EXPECT_TRUE(textFitsInAllLanguages(
         [&]() -> QWidget* {
             NotificationCenter::defaultCenter().post(
-                "netWorkError", nullptr, {{LocalizedStrings::text("dindFailed"), LocalizedStrings::text("bindUpMost")}});
+                WebServiceReply::kNotificationName, nullptr, {{LocalizedStrings::text("dindFailed"), LocalizedStrings::text("bindUpMost")}});
             return QTest::qWaitFor([&] { return onlyAlert() != nullptr; }, kWaitMs) ? app->window() : nullptr;
         },
         [&] {
@@ -310,7 +313,7 @@ TEST_F(AppTest, PasswordRefusalIsShownUnderItsOwnTitleWithTheTitleEntrysValue)
     app->showMainMenu(false);
     settle();
     NotificationCenter::defaultCenter().post(
-        "netWorkError", nullptr, {{"ErrorType", std::string("PASSWORD_ERROR")}, {"Refused", std::string("Check it")}});
+        WebServiceReply::kNotificationName, nullptr, {{WebServiceReply::kErrorTypeKey, std::string("PASSWORD_ERROR")}, {"Refused", std::string("Check it")}});
     QTRY_VERIFY(onlyAlert() != nullptr);
     EXPECT_EQ(onlyAlert()->title(), QString::fromStdString(LocalizedStrings::text("loginRefusedTitle")));
     EXPECT_EQ(onlyAlert()->message(), "Check it");
@@ -472,7 +475,7 @@ TEST_F(AppTest, TheFullDiskAlertWaitsForTheAlertOnShow)
     launch();
     app->showMainMenu(false);
     settle();
-    NotificationCenter::defaultCenter().post("netWorkError", nullptr, {{"Login failed", std::string("Wrong name")}});
+    NotificationCenter::defaultCenter().post(WebServiceReply::kNotificationName, nullptr, {{"Login failed", std::string("Wrong name")}});
     QTRY_VERIFY(onlyAlert() != nullptr);
     AlertView* first = onlyAlert();
     AppPaths::failWritesForTests(ENOSPC);

@@ -36,6 +36,7 @@
 #include "util/Util.h"
 #include "util/MainQueue.h"
 #include "util/LocalizedStrings.h"
+#include "basic/AirconMng.h"
 
 #include <QTest>
 
@@ -108,7 +109,7 @@ public:
     {
         ++initialised;
         // As the manager's start-up ends: "InitFinished" on the main queue.
-        MainQueue::async([] { NotificationCenter::defaultCenter().post("InitFinished", nullptr); });
+        MainQueue::async([] { NotificationCenter::defaultCenter().post(AirconMng::kInitFinished, nullptr); });
         AppState::shared().setMRunsts(AppState::Started);
     }
     bool powerOnForAirQuality(const std::string& mac) override { return record("on", mac); }

@@ -2,6 +2,7 @@
 
 #include "shell/NetworkProbe.h"
 #include "shell/NetworkWatch.h"
+#include "util/AppState.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -47,28 +48,28 @@ private:
 
 TEST_F(NetworkWatchTest, CloudBackInRunStateFiveResynchronisesOnce)
 {
-    NotificationRecorder recorder({"synchronData"});
+    NotificationRecorder recorder({NetworkWatch::kSynchronData});
     AppState::shared().setMRunsts(AppState::StartedFromLocal);
     watch.CheckNetWork();
     EXPECT_FALSE(AppState::shared().cloudReachable());
-    EXPECT_EQ(recorder.count("synchronData"), 0);
+    EXPECT_EQ(recorder.count(NetworkWatch::kSynchronData), 0);
 
     source->cloudBecomes(true);
     EXPECT_TRUE(AppState::shared().cloudReachable());
     EXPECT_EQ(AppState::shared().mRunsts(), AppState::Resynchronising);
-    ASSERT_EQ(recorder.count("synchronData"), 1);
+    ASSERT_EQ(recorder.count(NetworkWatch::kSynchronData), 1);
     EXPECT_EQ(recorder.seen()[0].object, &poster);
 
     // Later reports and checks start no second one.
     source->cloudBecomes(true);
     watch.CheckNetWork();
     source->cloud->report();
-    EXPECT_EQ(recorder.count("synchronData"), 1);
+    EXPECT_EQ(recorder.count(NetworkWatch::kSynchronData), 1);
 }
 
 TEST_F(NetworkWatchTest, OnlyRunStateFiveResynchronises)
 {
-    NotificationRecorder recorder({"synchronData"});
+    NotificationRecorder recorder({NetworkWatch::kSynchronData});
     for (int state : {0, 1, 2, 3, 4}) {
         AppState::shared().setMRunsts(state);
         watch.CheckNetWork();
@@ -76,12 +77,12 @@ TEST_F(NetworkWatchTest, OnlyRunStateFiveResynchronises)
         EXPECT_EQ(AppState::shared().mRunsts(), state);
         source->cloudBecomes(false);
     }
-    EXPECT_EQ(recorder.count("synchronData"), 0);
+    EXPECT_EQ(recorder.count(NetworkWatch::kSynchronData), 0);
 }
 
 TEST_F(NetworkWatchTest, AReportOfAForeignMonitorChangesNothing)
 {
-    NotificationRecorder recorder({"WiFiConnected", "WiFiDisconnected", "synchronData"});
+    NotificationRecorder recorder({AppState::kWiFiConnected, AppState::kWiFiDisconnected, NetworkWatch::kSynchronData});
     AppState::shared().setMRunsts(AppState::StartedFromLocal);
     watch.CheckNetWork();
     const int before = int(recorder.seen().size());

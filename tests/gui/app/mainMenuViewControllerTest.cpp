@@ -11,6 +11,7 @@
 #include "kit/Window.h"
 
 #include "network/Message.h"
+#include "basic/AirconMng.h"
 
 namespace {
 
@@ -183,9 +184,9 @@ TEST_F(MainMenuTest, PushedMessageAlerts)
     units->knownMacs = {"a0b1c2d3e401"};
     auto push = [](const char* id, const char* mac, const char* viewtype) {
         NotificationCenter::defaultCenter().post(Message::kPushMessageNotification, nullptr,
-                                                 {{"messageId", std::string(id)}, {"mac", std::string(mac)},
-                                                  {"title", std::string("Air")}, {"content", std::string("Open it?")},
-                                                  {"viewtype", std::string(viewtype)}});
+                                                 {{Message::kMessageIdKey, std::string(id)}, {Message::kMacKey, std::string(mac)},
+                                                  {Message::kTitleKey, std::string("Air")}, {Message::kContentKey, std::string("Open it?")},
+                                                  {Message::kViewtypeKey, std::string(viewtype)}});
         drainMainQueue();
     };
     push("M0001", "", "0");
@@ -232,7 +233,7 @@ TEST_F(MainMenuTest, InitFinishedReturnsToTheControlTabAndFocusesGroupZero)
     ASSERT_EQ(menu->selectedIndex(), 2);
     tap(3);  // feedback pushed above the menu
     ASSERT_EQ(app->navigationController()->viewControllers().size(), 3u);
-    NotificationCenter::defaultCenter().post("InitFinished", nullptr);
+    NotificationCenter::defaultCenter().post(AirconMng::kInitFinished, nullptr);
     settle();
     EXPECT_EQ(menu->selectedIndex(), 0);
     EXPECT_EQ(app->navigationController()->topViewController(), menu.data());

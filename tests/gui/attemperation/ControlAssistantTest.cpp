@@ -25,6 +25,13 @@ namespace {
 
 constexpr size_t kFrameOffset = 76;
 constexpr uint32_t kCommandMessage = 10004;
+// Bytes of a unit's status data and their values.
+constexpr size_t kModeByte = 11;
+constexpr size_t kWindByte = 13;
+constexpr size_t kPowerByte = 17;
+constexpr size_t kSetTemperatureByte = 23;
+constexpr uint8_t kCoolModeByte = 0x01;
+constexpr uint8_t kMiddleWindByte = 0x01;
 
 uint32_t be32(const uint8_t* p)
 {
@@ -180,6 +187,14 @@ TEST_F(ControlAssistantTest, ASilentUnitGetsTheTimeOutsFailureAnswer)
 
 TEST_F(ControlAssistantTest, AStatusQueryIsAnsweredAtOnceWithTheUnitsStateAndSendsNothing)
 {
+    // Every unit on, cooling, at middle wind, set to 26 degrees.
+    UnitStandIn::StatusData state{};
+    state[kPowerByte] = 0x01;
+    state[kModeByte] = kCoolModeByte;
+    state[kWindByte] = kMiddleWindByte;
+    state[kSetTemperatureByte] = 26 - 16;
+    for (auto& unit : unitStandIns)
+        unit->setStatusData(state);
     attemperationMainViewController* screen = readyInChinese();
     ASSERT_TRUE(screen);
     switchOn(screen);
@@ -193,12 +208,7 @@ TEST_F(ControlAssistantTest, AStatusQueryIsAnsweredAtOnceWithTheUnitsStateAndSen
         return lowerText(screen).endsWith(QStringLiteral("度"));
     }));
     EXPECT_FALSE(waitShown);
-    const QString expected = QString::fromStdString(
-        VoiceCommandPlan::shownStatus(screen->getMainStatusOfSelectedDevice()));
-    EXPECT_EQ(lowerText(screen), expected);
-    EXPECT_TRUE(lowerText(screen).startsWith(QStringLiteral("开机,")) || lowerText(screen).startsWith(QStringLiteral("关机,")));
-    EXPECT_FALSE(lowerText(screen).contains(QStringLiteral("Model")));
-    EXPECT_FALSE(lowerText(screen).contains(QStringLiteral("FanSpeed")));
+    EXPECT_EQ(lowerText(screen), QStringLiteral("开机,制冷模式,中风,26度"));
     // Nothing is left waiting for an answer.
     EXPECT_FALSE(screen->lastFuncs().has_value());
     EXPECT_TRUE(screen->isIndicatorHidden());

@@ -33,6 +33,7 @@
 #include "util/Base64.h"
 #include "util/LocalizedStrings.h"
 #include "util/Settings.h"
+#include "basic/AirconMng.h"
 
 namespace {
 
@@ -424,54 +425,71 @@ TEST_F(ControlCommandTest, ACurveLeftRunningAfterTheUnitsAnswerEndsTheWaitWithTh
     EXPECT_EQ(alertTagged(attemperationMainViewController::kTimeOutAlertTag), nullptr);
 }
 
-// Cloud adaptive waits for the unit's answer and the service's "AirconCloudMode" both. Held at
-// the service, the second keeps the wait after the unit has answered; once it comes the wait
-// ends with the refresh, before the time-out, and that refresh tells the weather the service
-// answered with. With a curve running on the unit, the switch cancels it on its way; the news
-// of that cancel is not the service's answer: counted in its place, it would end the wait
-// before the weather is there, and the weather would not be told.
-class CloudAdaptiveWaitTest : public ControlCommandTest, public ::testing::WithParamInterface<bool> {};
+// Cloud adaptive waits for the unit's answer and the service's news (the command runner's
+// cloud-mode notification) both. Held at the service, the second keeps the wait after the unit
+// has answered; once it comes the wait ends with the refresh, before the time-out, and that
+// refresh tells the weather the service answered with. With a curve running on the unit, the
+// switch cancels it on its way; the news of that cancel is not the service's answer: counted in
+// its place, it would end the wait before the weather is there, and the weather would not be
+// told.
+class CloudAdaptiveTest : public ControlCommandTest {
+protected:
+    // On the powered-on page of a unit reached on the LAN only, at automatic wind, the user
+    // switches to cloud adaptive while the service holds its answer; returns once the unit has
+    // answered and the service has the request. curveRunning: a curve runs on the unit.
+    std::shared_ptr<ReplyGate> switchToCloudAdaptiveWhileTheServiceHolds(attemperationMainViewController* screen,
+                                                                        bool curveRunning)
+    {
+        const auto focused = manager()->getSelectedDevice();
+        // Reached on the LAN only: the app itself switches it, the service answers the weather.
+        focused->setIsOnlineOnServer(false);
+        UnitStandIn& unit = unitAt(focused->WiFiMac().c_str());
+        // Automatic wind, with which the page tells the weather of cloud adaptive.
+        auto status = unit.statusData();
+        status[13] = 3;
+        unit.setStatusData(status);
+        EXPECT_TRUE(unit.sendStatusReport(0));
+        powerONViewController* page = screen->powerOnPage();
+        EXPECT_TRUE(waitFor([&] { return page->currentWind() == powerONViewController::WindAuto; }, kWaitMs));
+        focused->setBExecCurve(curveRunning);
+        const size_t from = unit.receivedMessages().size();
+        auto gate = ReplyGate::holdAnswersTo(standin, cloudstandin::DeviceOperations::kCloudModePath);
+        if (!gate)
+            return nullptr;
+
+        EXPECT_TRUE(UserInput::waitUntilReachable(page->modeButton()));
+        UserInput::tap(page->modeButton());
+        EXPECT_TRUE(UserInput::waitUntilReachable(page->modeListButton(powerONViewController::CloudAdaptive)));
+        UserInput::tap(page->modeListButton(powerONViewController::CloudAdaptive));
+        if (AlertView* confirmation = alertTagged(powerONViewController::kModeConfirmationTag + powerONViewController::CloudAdaptive))
+            press(confirmation, 0);
+
+        // The unit answered (its new mode is in the manager) while the service holds its answer.
+        // The mode is cloud adaptive (0), or the cloud's own (254) when the unit's report of the
+        // cloud's first command, which comes over the relay, was read before its LAN answer.
+        EXPECT_TRUE(waitFor([&] {
+            return !commandsSince(unit, from).empty()
+                   && powerONViewController::modeIndexForRunMode(manager()->getRunMode())
+                          == powerONViewController::CloudAdaptive;
+        }, kWaitMs));
+        EXPECT_TRUE(waitFor([&] { return !requestsTo(cloudstandin::DeviceOperations::kCloudModePath).empty(); }, kWaitMs));
+        return gate;
+    }
+};
+
+class CloudAdaptiveWaitTest : public CloudAdaptiveTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(CloudAdaptiveWaitTest, TheUnitAndTheServiceBothAnswerBeforeTheWaitEnds)
 {
     const bool curveRunning = GetParam();
     attemperationMainViewController* screen = readyOn(attemperationMainViewController::kPoweredOnView);
     ASSERT_TRUE(screen);
-    const auto focused = manager()->getSelectedDevice();
-    // Reached on the LAN only: the app itself switches it, the service answers the weather.
-    focused->setIsOnlineOnServer(false);
-    UnitStandIn& unit = unitAt(focused->WiFiMac().c_str());
-    // Automatic wind, with which the page tells the weather of cloud adaptive.
-    auto status = unit.statusData();
-    status[13] = 3;
-    unit.setStatusData(status);
-    ASSERT_TRUE(unit.sendStatusReport(0));
-    powerONViewController* page = screen->powerOnPage();
-    ASSERT_TRUE(waitFor([&] { return page->currentWind() == powerONViewController::WindAuto; }, kWaitMs));
-    focused->setBExecCurve(curveRunning);
     std::atomic<bool> curveNews{false};
     const auto newsToken = NotificationCenter::defaultCenter().addObserver(
-        "CancelCurve", nullptr, [&curveNews](const Notification&) { curveNews = true; });
-    const size_t from = unit.receivedMessages().size();
-    const auto gate = ReplyGate::holdAnswersTo(standin, cloudstandin::DeviceOperations::kCloudModePath);
+        AirconMng::kCancelCurve, nullptr, [&curveNews](const Notification&) { curveNews = true; });
+    const auto gate = switchToCloudAdaptiveWhileTheServiceHolds(screen, curveRunning);
     ASSERT_TRUE(gate);
-
-    ASSERT_TRUE(UserInput::waitUntilReachable(page->modeButton()));
-    UserInput::tap(page->modeButton());
-    ASSERT_TRUE(UserInput::waitUntilReachable(page->modeListButton(powerONViewController::CloudAdaptive)));
-    UserInput::tap(page->modeListButton(powerONViewController::CloudAdaptive));
-    if (AlertView* confirmation = alertTagged(powerONViewController::kModeConfirmationTag + powerONViewController::CloudAdaptive))
-        press(confirmation, 0);
-
-    // The unit answered (its new mode is in the manager) while the service holds its answer. The
-    // mode is cloud adaptive (0), or the cloud's own (254) when the unit's report of the cloud's
-    // first command, which comes over the relay, was read before its LAN answer.
-    ASSERT_TRUE(waitFor([&] {
-        return !commandsSince(unit, from).empty()
-               && powerONViewController::modeIndexForRunMode(manager()->getRunMode())
-                      == powerONViewController::CloudAdaptive;
-    }, kWaitMs));
-    ASSERT_TRUE(waitFor([&] { return !requestsTo(cloudstandin::DeviceOperations::kCloudModePath).empty(); }, kWaitMs));
+    ASSERT_FALSE(HasFailure());
     if (curveRunning) {  // the cancel's news has come and been handed to the screen
         ASSERT_TRUE(waitFor([&] { return curveNews.load(); }, kWaitMs));
     }
@@ -491,6 +509,27 @@ TEST_P(CloudAdaptiveWaitTest, TheUnitAndTheServiceBothAnswerBeforeTheWaitEnds)
     ASSERT_TRUE(waitFor([&] { return alertTagged(powerONViewController::kCloudModeAlertTag) != nullptr; }, kWaitMs));
     EXPECT_TRUE(alertTagged(powerONViewController::kCloudModeAlertTag)->message().contains("Beijing"));
     EXPECT_EQ(alertTagged(attemperationMainViewController::kTimeOutAlertTag), nullptr);
+}
+
+// The command runner's news that the service has the cloud-mode command, posted under the
+// runner's own name for it, is what the control screen waits for: with the unit's answer in,
+// it ends the wait while the service's reply is still held.
+TEST_F(CloudAdaptiveTest, TheRunnersCloudModeNewsEndsTheScreensWait)
+{
+    attemperationMainViewController* screen = readyOn(attemperationMainViewController::kPoweredOnView);
+    ASSERT_TRUE(screen);
+    const auto gate = switchToCloudAdaptiveWhileTheServiceHolds(screen, false);
+    ASSERT_TRUE(gate);
+    ASSERT_FALSE(HasFailure());
+    drainMainQueue();
+    ASSERT_TRUE(screen->waitAirconResponse());
+
+    NotificationCenter::defaultCenter().post(AirconCMDThreadFunction::kCloudMode, screen);
+    EXPECT_TRUE(waitFor([&] { return screen->isIndicatorHidden(); }, kWaitMs));
+    EXPECT_FALSE(screen->waitAirconResponse());
+    EXPECT_EQ(screen->statusMachine(), attemperationMainViewController::kIdle);
+    EXPECT_EQ(alertTagged(attemperationMainViewController::kTimeOutAlertTag), nullptr);
+    gate->release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Curves, CloudAdaptiveWaitTest, ::testing::Bool(),
@@ -547,7 +586,7 @@ TEST_F(ControlCommandTest, ARefreshQueuedBeforeTheTapLeavesTheCommandsWaitToItsT
     // report is; its refresh waits in the main queue while the finger lifts.
     const QPointF power = UserInput::centerOf(screen->powerButton());
     UserInput::press(power);
-    NotificationCenter::defaultCenter().post(Aircon::kStatusChanged, nullptr, {{"devmac", mac}});
+    NotificationCenter::defaultCenter().post(Aircon::kStatusChanged, nullptr, {{Aircon::kDevMacKey, mac}});
     UserInput::release(power);
     const std::uint64_t stamp = screen->waitStamp();
     drainMainQueue();

@@ -229,7 +229,7 @@ protected:
         auto& center = NotificationCenter::defaultCenter();
         for (const char* name : {Aircon::kStatusChanged, Aircon::kStatusNoChanged})
             center.addObserver(name, &seen, [&seen, mac](const Notification& n) {
-                if (n.text("devmac") == mac)
+                if (n.text(Aircon::kDevMacKey) == mac)
                     seen.fetch_add(1);
             });
         // The observers go before any check can leave: they hold this frame's counter.

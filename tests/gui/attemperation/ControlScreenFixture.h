@@ -67,6 +67,15 @@ protected:
     }
     NavigationItem* barItem() const { return menuOnTop()->navigationItem(); }
     static bool shown(ViewController* page) { return page && page->isViewLoaded() && page->view()->isVisible(); }
+    // Waits for the focused unit's powered-on or powered-off page with no wait over it.
+    static bool waitForUnitPageAtRest(attemperationMainViewController* screen)
+    {
+        return waitFor([&] {
+            return (screen->currentViewType() == attemperationMainViewController::kPoweredOnView
+                    || screen->currentViewType() == attemperationMainViewController::kPoweredOffView)
+                   && screen->isIndicatorHidden();
+        }, kWaitMs);
+    }
     // The one alert on screen with that tag.
     static AlertView* alertTagged(int tag)
     {

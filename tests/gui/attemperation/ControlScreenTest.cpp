@@ -2,6 +2,7 @@
 // the group's name and power look, a pager dot per group and the add dot, the bar's buttons,
 // and the alarm badge and page of a unit that reports an alarm.
 #include "ControlScreenFixture.h"
+#include "DrawnScreen.h"
 
 #include <QFontMetricsF>
 
@@ -81,6 +82,35 @@ TEST_F(ControlScreenTest, TheTabShowsTheFocusedUnitsPageTitlePagerAndBar)
     EXPECT_TRUE(screen->groupButton()->isEnabled());
     EXPECT_EQ(screen->fastsetButton()->isEnabled(), on);
     EXPECT_TRUE(screen->errImgv()->isHidden());
+}
+
+// A unit out of reach disables the title; its group name is drawn as clearly as while it was
+// enabled, not veiled.
+TEST_F(ControlScreenTest, ADisabledTitleIsDrawnAsClearlyAsAnEnabledOne)
+{
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitForUnitPageAtRest(screen));
+    powerBtnViewController* title = screen->titleViewController();
+    ASSERT_TRUE(title->enabledStatusView()->isHidden());
+    settle();
+    const double enabledContrast = DrawnScreen::inkContrast(UserInput::frameInWindow(title->shownGroupName()));
+    ASSERT_GT(enabledContrast, 3.0);
+
+    const auto focused = manager()->getSelectedDevice();
+    focused->setIsOnlineOnServer(false);
+    UnitStandIn& unit = unitAt(focused->WiFiMac().c_str());
+    unit.stop();
+    ASSERT_TRUE(waitFor([&] {
+        return screen->currentViewType() == attemperationMainViewController::kOfflineView && screen->isIndicatorHidden();
+    }, kWaitMs));
+    EXPECT_FALSE(screen->powerButton()->isEnabled());
+    EXPECT_TRUE(title->enabledStatusView()->isVisible());
+    EXPECT_FALSE(title->shownGroupName()->text().isEmpty());
+    settle();
+    const double disabledContrast = DrawnScreen::inkContrast(UserInput::frameInWindow(title->shownGroupName()));
+    EXPECT_GT(disabledContrast, enabledContrast * 0.9) << enabledContrast;
+    unit.start();
 }
 
 TEST_F(ControlScreenTest, ARefreshWhileAnotherTabShowsLeavesThatTabsBar)

@@ -51,14 +51,7 @@ protected:
         };
         return textFitsInAllLanguages(show, takeDown, "control_" + name);
     }
-    static bool onUnitPage(attemperationMainViewController* screen)
-    {
-        return waitFor([&] {
-            return (screen->currentViewType() == attemperationMainViewController::kPoweredOnView
-                    || screen->currentViewType() == attemperationMainViewController::kPoweredOffView)
-                   && screen->isIndicatorHidden();
-        }, kWaitMs);
-    }
+    static bool onUnitPage(attemperationMainViewController* screen) { return waitForUnitPageAtRest(screen); }
     // The unit's page in the power state asked for, through the title's power button.
     bool withPower(attemperationMainViewController* screen, bool on)
     {
@@ -150,7 +143,7 @@ TEST_F(NoUnitTextTest, TheNoUnitPageWithItsFirstTip)
     }));
 }
 
-// The tips put off with their way-out button: the page's own word and its Add button.
+// The tips put off with their way-out button: the page's own word.
 TEST_F(NoUnitTextTest, TheNoUnitPageAfterTheTipsArePutOff)
 {
     EXPECT_TRUE(fitsInEveryLanguage("no_unit_put_off", [&](attemperationMainViewController* screen) {
@@ -159,8 +152,8 @@ TEST_F(NoUnitTextTest, TheNoUnitPageAfterTheTipsArePutOff)
             || !waitFor([&] { return (tip = AlertView::visibleAlerts().value(0)) != nullptr; }, kWaitMs))
             return false;
         UserInput::tap(tip->buttonAtIndex(tip->cancelButtonIndex()));
-        QWidget* add = screen->noGroupPage()->addButton();
-        return UserInput::waitUntilReachable(add) && AlertView::visibleAlerts().isEmpty();
+        QWidget* caption = screen->noGroupPage()->caption();
+        return waitFor([&] { return caption->isVisible() && AlertView::visibleAlerts().isEmpty(); }, kWaitMs);
     }));
 }
 

@@ -11,6 +11,7 @@
 #include "kit/Button.h"
 #include "kit/Window.h"
 #include "kit/Label.h"
+#include "shell/mainMenuViewController.h"
 
 #include "network/User.h"
 #include "util/StringAdditions.h"
@@ -35,7 +36,7 @@ protected:
         EXPECT_TRUE(menuOnTop());
     }
 
-    void putOffTheTipsThenAddFromThePage();
+    void putOffTheTipsThenComeBackToThePage();
 
     AlertView* waitForAlert(int tag)
     {
@@ -123,9 +124,9 @@ TEST_F(NoUnitControlTest, AFamilyMemberIsToldThatNoUnitIsThereToOperate)
     EXPECT_TRUE(shown(screen->noGroupPage()));
 }
 
-// Once the tips are put off, the page itself says why it is empty and its Add button leads the
-// master through the same tips again, in the interface's way, to the network list.
-void NoUnitControlTest::putOffTheTipsThenAddFromThePage()
+// Once the tips are put off, the page itself says why it is empty; it offers no button of its
+// own: the tips start again each time the page shows, as when the user comes back to the tab.
+void NoUnitControlTest::putOffTheTipsThenComeBackToThePage()
 {
     const bool chinese = StringAdditions::isChineseInterface();
     const int firstTag = chinese ? noGroupViewController::kKindChooserTag : noGroupViewController::kAirConditionerStep1Tag;
@@ -136,20 +137,25 @@ void NoUnitControlTest::putOffTheTipsThenAddFromThePage()
     ASSERT_TRUE(putOff);
     pressAndExpectNothingToFollow(putOff, 0);
 
-    // The word is drawn where it stands, in sight.
+    // The word is drawn where it stands, in sight, and the page holds no button.
     ASSERT_TRUE(waitFor([&] { return page->caption()->isVisible(); }, kWaitMs));
     EXPECT_EQ(page->caption()->text(), text("NOAirconNorGroupMessage"));
     EXPECT_TRUE(UserInput::frameInWindow(screen->view()).contains(UserInput::frameInWindow(page->caption())));
     EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(page->caption())), 50);
-    Button* add = page->addButton();
-    ASSERT_TRUE(UserInput::waitUntilReachable(add));
-    EXPECT_EQ(add->currentTitle(), text("NeedBindAirconRightButton"));
+    EXPECT_TRUE(page->view()->findChildren<Button*>().isEmpty());
     EXPECT_TRUE(textFits(Window::mainWindow()));
     saveScreenshot(Window::mainWindow(), chinese ? "control_no_unit_page_zh" : "control_no_unit_page_en");
 
-    UserInput::tap(add);
+    // To the settings tab and back: the page shows again and so do the tips.
+    mainMenuViewController* menu = menuOnTop();
+    ASSERT_TRUE(menu);
+    UserInput::tap(menu->tabButtons().back());
+    ASSERT_TRUE(waitFor([&] { return menu->selectedViewController() != screen; }, kWaitMs));
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    UserInput::tap(menu->tabButtons().front());
     AlertView* first = waitForAlert(firstTag);
     ASSERT_TRUE(first);
+    EXPECT_EQ(menu->selectedViewController(), screen);
     press(first, 1);
     if (chinese)
         press(waitForAlert(noGroupViewController::kAirConditionerStep1Tag), 1);
@@ -158,15 +164,15 @@ void NoUnitControlTest::putOffTheTipsThenAddFromThePage()
     EXPECT_EQ(networkListKinds, std::vector<int>{noGroupViewController::kAirConditioner});
 }
 
-TEST_F(NoUnitControlTest, AfterNotNowThePageSaysSoAndItsAddButtonStartsTheTipsAgain)
+TEST_F(NoUnitControlTest, AfterNotNowThePageSaysSoWithoutAButtonAndTheTipsComeAgainWhenItShowsAgain)
 {
-    putOffTheTipsThenAddFromThePage();
+    putOffTheTipsThenComeBackToThePage();
 }
 
-TEST_F(NoUnitControlTest, AfterCancelTheChineseChooserComesAgainFromThePagesAddButton)
+TEST_F(NoUnitControlTest, AfterCancelTheChineseChooserComesAgainWhenThePageShowsAgain)
 {
     setLanguage("zh-Hans");
-    putOffTheTipsThenAddFromThePage();
+    putOffTheTipsThenComeBackToThePage();
 }
 
 // A family member gets the word and no button.
@@ -181,7 +187,7 @@ TEST_F(NoUnitControlTest, AFamilyMembersPageSaysThereIsNothingToOperateAndOffers
     ASSERT_TRUE(waitFor([&] { return page->caption()->isVisible(); }, kWaitMs));
     EXPECT_EQ(page->caption()->text(), text("NOAirconToOperationMessage"));
     EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(page->caption())), 50);
-    EXPECT_FALSE(UserInput::isReachable(page->addButton()));
+    EXPECT_TRUE(page->view()->findChildren<Button*>().isEmpty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "kit/Label.h"
 
 #include "util/NotificationCenter.h"
+#include "network/Message.h"
 
 using namespace controlpage;
 
@@ -114,7 +115,7 @@ TEST_F(powerOFFViewControllerTest, OutsideChineseAndForADesktopUnitNeitherBoxNor
         EXPECT_EQ(page->desktopACDataView()->view()->isVisible(), c.dataView);
         // A pushed temperature for the focused unit is kept, but opens no box here.
         const std::string mac = manager->getSelectedDevice()->WiFiMac();
-        NotificationCenter::defaultCenter().post("NOTIFY_AROUND_TEMP", nullptr, {{"mac", mac}, {"temp", std::string("17")}});
+        NotificationCenter::defaultCenter().post(Message::kAroundTempNotification, nullptr, {{Message::kMacKey, mac}, {Message::kTempKey, std::string("17")}});
         EXPECT_EQ(manager->aroundTempDict().at(mac), "17");
         EXPECT_FALSE(page->aroundTempView()->isVisible());
         Window::mainWindow()->setRootViewController(nullptr);
@@ -133,7 +134,7 @@ TEST_F(powerOFFViewControllerTest, APushedTemperatureShowsForTheFocusedUnitOnlyA
     ASSERT_TRUE(waitFor([&] { return boxShows("25"); }));
 
     auto push = [](const std::string& mac, const NotificationValue& temp) {
-        NotificationCenter::defaultCenter().post("NOTIFY_AROUND_TEMP", nullptr, {{"mac", mac}, {"temp", temp}});
+        NotificationCenter::defaultCenter().post(Message::kAroundTempNotification, nullptr, {{Message::kMacKey, mac}, {Message::kTempKey, temp}});
     };
     push(placed[1].unit->WiFiMac(), std::string("9"));
     EXPECT_TRUE(boxShows("25"));
@@ -145,7 +146,7 @@ TEST_F(powerOFFViewControllerTest, APushedTemperatureShowsForTheFocusedUnitOnlyA
     push(placed[0].unit->WiFiMac(), std::string("-120"));
     EXPECT_FALSE(page->aroundTempView()->isVisible());
     // A push without its temperature changes nothing.
-    NotificationCenter::defaultCenter().post("NOTIFY_AROUND_TEMP", nullptr, {{"mac", placed[0].unit->WiFiMac()}});
+    NotificationCenter::defaultCenter().post(Message::kAroundTempNotification, nullptr, {{Message::kMacKey, placed[0].unit->WiFiMac()}});
     EXPECT_EQ(manager->aroundTempDict().at(placed[0].unit->WiFiMac()), "-120");
 
     // The demo user: always 20, never a request.

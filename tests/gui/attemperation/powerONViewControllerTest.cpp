@@ -26,6 +26,7 @@
 #include "shell/QueuePlayer.h"
 #include "shell/XAVPlayerController.h"
 #include "shell/XUIAlertView.h"
+#include "basic/TransmitDevice.h"
 
 using namespace controlpage;
 
@@ -559,7 +560,7 @@ TEST_F(powerONViewControllerTest, EachAppearanceFetchesTheWeekTimersOfARealUser)
     host->endAppearanceTransition();
     ASSERT_TRUE(waitFor([&] { return timerLists.size() == 2; }));
     // A timer event pushed by the relay fetches them again.
-    NotificationCenter::defaultCenter().post(powerONViewController::kTimerEvent);
+    NotificationCenter::defaultCenter().post(TransmitDevice::kTimerEvent);
     ASSERT_TRUE(waitFor([&] { return timerLists.size() == 3; }));
     EXPECT_EQ(requestsTo(cloudstandin::WeekTimingOperations::kGetPath).size(), 3u);
 
@@ -568,7 +569,7 @@ TEST_F(powerONViewControllerTest, EachAppearanceFetchesTheWeekTimersOfARealUser)
     host->endAppearanceTransition();
     User::getLoginUser()->setName(Settings::shared().demoAccountName());
     int posted = 0;
-    NotificationCenter::defaultCenter().addObserver(powerONViewController::kTimerEvent, &posted,
+    NotificationCenter::defaultCenter().addObserver(TransmitDevice::kTimerEvent, &posted,
                                                     [&](const Notification&) { ++posted; });
     host->beginAppearanceTransition(true, false);
     host->endAppearanceTransition();

@@ -17,6 +17,8 @@
 #include "util/NotificationCenter.h"
 
 #include "ReplyGate.h"
+#include "network/Message.h"
+#include "basic/AirconMng.h"
 
 #include <algorithm>
 #include <array>
@@ -147,8 +149,8 @@ TEST_F(tempViewControllerTest, WhileACurveRunsTheUserIsAskedFirst)
     // Confirmed: the curve is stopped on the service and the unit gets its command.
     sleepLines.setRunning(kAccount, placed[0].unit->WiFiMac(), "curve1");
     std::atomic<int> cancelled{0};
-    NotificationCenter::defaultCenter().addObserver("CancelCurve", &cancelled, [&](const Notification& n) {
-        if (n.text("UnexecCurve") == "1")
+    NotificationCenter::defaultCenter().addObserver(AirconMng::kCancelCurve, &cancelled, [&](const Notification& n) {
+        if (n.text(AirconMng::kUnexecCurveKey) == "1")
             cancelled.fetch_add(1);
     });
     before = placed[0].sim->receivedMessages().size();
@@ -506,8 +508,8 @@ TEST_F(tempViewControllerTest, TheCommunityTemperatureShowsInChineseForAnAirCond
     ASSERT_TRUE(waitFor([&] { return panel->aroundTempView()->isVisible() && panel->aroundTempLabel()->text() == "29"; }));
     EXPECT_EQ(panel->aroundTempDeviceMac(), placed[0].unit->WiFiMac());
     panel->updateTemperature(0);
-    NotificationCenter::defaultCenter().post("NOTIFY_AROUND_TEMP", nullptr,
-                                             {{"mac", placed[0].unit->WiFiMac()}, {"temp", std::string("30")}});
+    NotificationCenter::defaultCenter().post(Message::kAroundTempNotification, nullptr,
+                                             {{Message::kMacKey, placed[0].unit->WiFiMac()}, {Message::kTempKey, std::string("30")}});
     EXPECT_EQ(panel->aroundTempLabel()->text(), "30");
     backgroundWorkDone();
     EXPECT_EQ(requestsTo(cloudstandin::AroundTempOperation::kPath).size(), 1u);
@@ -515,8 +517,8 @@ TEST_F(tempViewControllerTest, TheCommunityTemperatureShowsInChineseForAnAirCond
     manager->setFocusedItemWith(1, false);
     panel->updateTemperature(1);
     EXPECT_FALSE(panel->aroundTempView()->isVisible());
-    NotificationCenter::defaultCenter().post("NOTIFY_AROUND_TEMP", nullptr,
-                                             {{"mac", placed[1].unit->WiFiMac()}, {"temp", std::string("12")}});
+    NotificationCenter::defaultCenter().post(Message::kAroundTempNotification, nullptr,
+                                             {{Message::kMacKey, placed[1].unit->WiFiMac()}, {Message::kTempKey, std::string("12")}});
     EXPECT_FALSE(panel->aroundTempView()->isVisible());
     backgroundWorkDone();
     EXPECT_EQ(requestsTo(cloudstandin::AroundTempOperation::kPath).size(), 1u);

@@ -195,8 +195,8 @@ protected:
         field->clear();
         UserInput::typeText(value);
     }
-    // The phone turns by the window's key.
-    static void turnThePhone() { UserInput::keyClick(Qt::Key_T, Qt::ControlModifier); }
+    // The window turns by its key.
+    static void turnTheWindow() { UserInput::keyClick(Qt::Key_T, Qt::ControlModifier); }
 
     static bool waitFor(const std::function<bool()>& done, int milliseconds = kWaitMs)
     {

@@ -140,7 +140,7 @@ protected:
         curve->setDelegate(&delegate);
         holder->show();
         NotificationCenter::defaultCenter().addObserver(energyCurveView::kShowTemper, this, [this](const Notification& n) {
-            posted.push_back(n.name + ":" + n.text("showdata"));
+            posted.push_back(n.name + ":" + n.text(energyCurveView::kShowDataKey));
         });
         for (const char* name : {energyCurveView::kDayHidden, energyCurveView::kDayShow})
             NotificationCenter::defaultCenter().addObserver(name, this,

@@ -1,4 +1,4 @@
-// The energy tab turned, end to end: the phone turns by the window's key, the curve of the
+// The energy tab turned, end to end: the window turns by its key, the curve of the
 // portrait's period loads once, the arrows page through periods within their limits, fingers
 // read the curve, and turning back follows the period chosen while turned.
 #include "EnergyAppTest.h"
@@ -26,10 +26,10 @@ protected:
     energyViewController* tab() const { return energyTab(); }
     QString text(const char* name) const { return tab()->label(name)->text(); }
 
-    // Turns the phone and waits until the screen has settled in its new shape.
+    // Turns the window and waits until the screen has settled in its new shape.
     void turn(bool expectLandscape)
     {
-        turnThePhone();
+        turnTheWindow();
         ASSERT_EQ(window()->width(), expectLandscape ? 568 : 320);
         ASSERT_TRUE(waitFor([&] { return !overlayShown() && !tab()->isLoading(energyViewController::kLandscape)
                                          && !tab()->isLoading(energyViewController::kPortrait); }));
@@ -225,7 +225,7 @@ TEST_F(EnergyLandscapeTest, TurningWhileALoadRunsDrawsEachReplyWithItsOwnRequest
     ASSERT_TRUE(standin.waitForRequests(before + 1, std::chrono::seconds(30)));
     EXPECT_TRUE(tab()->isLoading(energyViewController::kPortrait));
     // Turned while it runs: the landscape load asks for the year too and is drawn as a curve.
-    turnThePhone();
+    turnTheWindow();
     ASSERT_TRUE(waitFor([&] {
         return !tab()->isLoading(energyViewController::kLandscape) && tab()->energyl()
                && tab()->energyl()->LineArray().size() == 12;

@@ -106,7 +106,7 @@ TEST_P(EnergyTabTextFitTest, TheEnergyTabInThePeriod)
     launchAndLogIn();
     const auto takeDown = [&] {
         if (ViewController::isLandscape(window()->interfaceOrientation()))
-            turnThePhone();
+            turnTheWindow();
         popToMenu();
     };
     EXPECT_TRUE(textFitsInAllLanguages(
@@ -114,7 +114,7 @@ TEST_P(EnergyTabTextFitTest, TheEnergyTabInThePeriod)
             auto* tab = new energyViewController(app->waitOverlay());
             QWidget* root = show(new TurningHost(tab));
             if (tabCase.turned) {
-                turnThePhone();
+                turnTheWindow();
                 settled();
                 root = window();
             }

@@ -440,7 +440,7 @@ TEST_F(AboutAndHelpPageTest, TheHelpDocumentOpensWithItsTextAsWideAsTheScreen)
     goBack();
 }
 
-// The help document is read larger as with a phone's pinch: Ctrl with the wheel enlarges it a
+// The help document is read larger as with a pinch: Ctrl with the wheel enlarges it a
 // step a notch and back, never below the screen's width; a double click goes between twice the
 // width and the fitted width; the wheel alone leaves the size.
 TEST_F(AboutAndHelpPageTest, TheHelpDocumentZoomsWithCtrlAndTheWheelAndWithADoubleClick)

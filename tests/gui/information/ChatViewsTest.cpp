@@ -136,7 +136,7 @@ TEST_F(ChatViewsTest, HelpersTrimCountLinesAndPickAnimationOptions)
 
 TEST_F(ChatViewsTest, BubblesMeasureTextAndPicturesAndRowsOfThreeThumbnails)
 {
-    // On a phone 48 characters count 3 lines, 10 characters 2 (their line-break count).
+    // 48 characters count 3 lines, 10 characters 2 (their line-break count).
     EXPECT_EQ(PQBubbleView::numberOfLinesForMessage(QString(48, 'x')), 3);
     EXPECT_EQ(PQBubbleView::numberOfLinesForMessage(QString(10, 'x')), 1);
     const QString text = "A short message";

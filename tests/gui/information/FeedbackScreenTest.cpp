@@ -384,9 +384,9 @@ TEST_F(FeedbackScreenTest, ThePictureDialogSpeaksTheInterfacesLanguageAndASentMe
     // The kind of file it lists is named in the interface's language too.
     ASSERT_EQ(dialog->nameFilters().size(), 1);
     EXPECT_TRUE(dialog->nameFilters().front().startsWith(QString::fromUtf8("图片 ("))) << dialog->nameFilters().front().toStdString();
-    // It takes the phone window's place, as the phone's own picker fills its screen.
-    const QRect phone(window()->mapToGlobal(QPoint(0, 0)), window()->size());
-    EXPECT_EQ(QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size()), phone);
+    // It takes the app window's place: the picker fills the window.
+    const QRect appWindow(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    EXPECT_EQ(QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size()), appWindow);
     EXPECT_TRUE(textFits(dialog));
     saveScreenshot(dialog, "feedback_picture_dialog_zh");
     QMetaObject::invokeMethod(dialog, "reject");

@@ -117,8 +117,8 @@ TEST_F(UserInputTest, ATapGivesAFieldTheKeyboardAndTypedTextGoesThere)
     auto* password = new TextField(QRectF(20, 80, 200, 30), screen);
     ReturnCounter delegate;
     password->setDelegate(&delegate);
-    // A control inside a field is hit before the field and, as on the phone, a touch that a
-    // control takes leaves the keyboard where it is.
+    // A control inside a field is hit before the field, and a touch that a control takes
+    // leaves the keyboard where it is.
     auto* inside = makeButton(QRectF(170, 0, 30, 30), name, "inside");
 
     UserInput::tap(password);

@@ -1,13 +1,18 @@
 // An account without units: the control tab's no-unit page leads, through its tips, to the
-// network list; the unit added there is the control tab's focused unit afterwards, linked on
-// the home network, shown on its own page and taking a power command.
+// network list (so does the settings tab's unit list once the tips are put off); the unit
+// added there is the control tab's focused unit afterwards, linked on the home network, shown
+// on its own page and taking a power command.
 #include "ProvisioningRoadFixture.h"
+
+#include "AirConditionerManageViewController.h"
 
 #include "attemperation/groupMng/attemperationMainViewController.h"
 #include "attemperation/noGroupViewController.h"
 #include "attemperation/offlineViewController.h"
 #include "attemperation/powerOFFViewController.h"
 #include "attemperation/powerONViewController.h"
+
+#include "shell/mainMenuViewController.h"
 
 #include "basic/Aircon.h"
 #include "basic/AirconMng.h"
@@ -131,4 +136,48 @@ TEST_F(NoUnitRoadTest, TheNoUnitPageLeadsToTheNetworkListAndTheNewUnitIsOnTheCon
     tap(menu->tabButtons().front());
     EXPECT_TRUE(waitFor([&] { return pageShown(control, before) && control->isIndicatorHidden(); }, kWaitMs));
     EXPECT_FALSE(logHas(provisioning::kPassword));
+}
+
+// An account without units whose tips were put off on the control tab: the settings tab's
+// unit list adds the first unit, through the same tips, to the network list.
+TEST_F(NoUnitRoadTest, AfterTheTipsArePutOffTheSettingsUnitListAddsTheFirstUnit)
+{
+    startModule();
+    launchApp(true);
+    mainMenuViewController* menu = logInToMenu(kAccount, kPassword);
+    ASSERT_TRUE(menu);
+    auto* control = qobject_cast<attemperationMainViewController*>(menu->selectedViewController());
+    ASSERT_TRUE(control);
+    AlertView* putOff = visibleAlertWithTag(noGroupViewController::kAirConditionerStep1Tag);
+    ASSERT_TRUE(putOff);
+    press(putOff, 0);
+    ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }, kWaitMs));
+
+    tap(menu->tabButtons().back());
+    QWidget* row = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        row = app->window()->findChild<QWidget*>("settingsCell_1_0");
+        return row && UserInput::isReachable(row);
+    }, kWaitMs));
+    UserInput::tap(row);
+    ASSERT_TRUE(waitFor([&] { return top<AirConditionerManageViewController>() != nullptr; }, kWaitMs));
+    AirConditionerManageViewController* list = top<AirConditionerManageViewController>();
+    Button* add = rightButton(list);
+    ASSERT_TRUE(add);
+    tap(add);
+
+    AlertView* first = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        first = onlyAlert();
+        return first && first->message() == homeroad::text("TipsForBindZacMessage");
+    }, kWaitMs));
+    press(first, 1);
+    AlertView* last = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        last = onlyAlert();
+        return last && last != first && last->message() == homeroad::text("TipsForBindZacMessageFor2");
+    }, kWaitMs));
+    press(last, 1);
+    ASSERT_TRUE(waitFor([&] { return top<findWifiViewController>() != nullptr; }, kWaitMs));
+    EXPECT_EQ(top<findWifiViewController>()->chooseForZacOrPur(), 0);
 }

@@ -19,7 +19,9 @@
 #include "findWifiViewController.h"
 #include "provinceViewController.h"
 
+#include "kit/Button.h"
 #include "kit/Label.h"
+#include "kit/NavigationItem.h"
 #include "kit/TableViewCell.h"
 #include "shell/BQAlertView.h"
 #include "shell/XUIAlertView.h"
@@ -196,6 +198,14 @@ protected:
             UserInput::drag(towardsEnd ? low : high, towardsEnd ? high : low);
             settle();
         }
+    }
+    // The button among the screen's right bar items.
+    static Button* rightButton(ViewController* screen)
+    {
+        for (const BarButtonItem& item : screen->navigationItem()->rightBarButtonItems())
+            if (auto* button = qobject_cast<Button*>(item.customView))
+                return button;
+        return nullptr;
     }
     XUIAlertView* alertWithTag(int tag)
     {

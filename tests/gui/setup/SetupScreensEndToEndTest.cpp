@@ -62,10 +62,7 @@ protected:
         tapCell(rowWithText(cities->tableView(), place(endNode)));
         ASSERT_TRUE(waitFor([&] { return !cities->navigationItem()->rightBarButtonItems().isEmpty(); }, kWaitMs));
         ASSERT_EQ(cities->nodes()[cities->selectRow()].nodeId(), endNode);
-        Button* ok = nullptr;
-        for (const BarButtonItem& item : cities->navigationItem()->rightBarButtonItems())
-            if (auto* button = qobject_cast<Button*>(item.customView))
-                ok = button;
+        Button* ok = rightButton(cities);
         ASSERT_TRUE(ok);
         tap(ok);
     }
@@ -216,7 +213,7 @@ TEST_F(SetupScreensTest, AGroupNamedOnTheEntryScreenBecomesTheFormsChoiceBeforeT
             tap(button);
     ASSERT_TRUE(waitFor([&] { return top<AtempBindViewController>() == form; }, kWaitMs));
     ASSERT_EQ(reports.count(EditGroupViewController::kAddNewGroup), 1);
-    EXPECT_EQ(reports.seen().front().text("newName"), "Study");
+    EXPECT_EQ(reports.seen().front().text(EditGroupViewController::kNewNameKey), "Study");
     EXPECT_EQ(form->groupDataAry(), (QStringList{"Living", "Study", homeroad::text("New AC group")}));
     EXPECT_EQ(form->selectRow(), 1);
 }
@@ -250,7 +247,7 @@ TEST_F(SetupScreensTest, TheEntryOpenedForAUnitAvoidsTheManagersGroupNames)
     }
     ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }, kWaitMs));
     ASSERT_EQ(reports.count(EditGroupViewController::kAddNewGroup), 1);
-    EXPECT_EQ(reports.seen().front().text("newName"), "Hall");
+    EXPECT_EQ(reports.seen().front().text(EditGroupViewController::kNewNameKey), "Hall");
 }
 
 TEST_F(SetupScreensTest, TheEntryTakesTheGroupNamesOwnSymbolsAndNamesAsWideAsFiveChineseCharacters)
@@ -294,7 +291,7 @@ TEST_F(SetupScreensTest, TheEntryTakesTheGroupNamesOwnSymbolsAndNamesAsWideAsFiv
             ASSERT_TRUE(waitFor([&] { return menuOnTop() != nullptr; }, kWaitMs))
                 << (XUIAlertView::getAlertOnshow() ? XUIAlertView::getAlertOnshow()->message().toStdString() : "no alert");
             ASSERT_EQ(reports.count(EditGroupViewController::kAddNewGroup), 1);
-            EXPECT_EQ(QString::fromStdString(reports.seen().front().text("newName")), c.name);
+            EXPECT_EQ(QString::fromStdString(reports.seen().front().text(EditGroupViewController::kNewNameKey)), c.name);
             continue;
         }
         ASSERT_TRUE(waitFor([&] { return XUIAlertView::getAlertOnshow() != nullptr; }, kWaitMs));

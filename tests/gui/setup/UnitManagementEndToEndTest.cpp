@@ -149,13 +149,6 @@ protected:
         }
         return list;
     }
-    static Button* rightButton(ViewController* screen)
-    {
-        for (const BarButtonItem& item : screen->navigationItem()->rightBarButtonItems())
-            if (auto* button = qobject_cast<Button*>(item.customView))
-                return button;
-        return nullptr;
-    }
     void answerAlert(int index = 0)
     {
         XUIAlertView* shown = XUIAlertView::getAlertOnshow();
@@ -641,9 +634,9 @@ TEST_F(UnitManagementTest, OnlyTheMasterAddsAndDeletesAndWithoutASessionGroupAnd
     EXPECT_TRUE(requestsTo("device/dev_unbind").empty());
 }
 
-TEST_F(UnitManagementTest, AUnitOfAGroupOfThisPhoneOnlyLeavesTheDeviceTableWithoutARequest)
+TEST_F(UnitManagementTest, AUnitOfAGroupOfThisMachineOnlyLeavesTheDeviceTableWithoutARequest)
 {
-    // Provisioning records a unit of a group new to the phone with its group name as group id.
+    // Provisioning records a unit of a group new to this machine with its group name as group id.
     AirConditionerManageViewController* list = openUnitList([&] {
         const auto unit = managerUnit("A0B1C2D3E401");
         unit->setGroupID(unit->GroupName());
@@ -835,7 +828,7 @@ TEST_F(ChineseUnitManagementTest, PurifierAndDesktopUnitPagesFitTheirTexts)
     navigation()->popViewController(false);
     ASSERT_TRUE(waitFor([&] { return top<AirConditionerManageViewController>() == list; }, kWaitMs));
 
-    // A desktop unit keeps its page in every language (listed from the phone's table when the
+    // A desktop unit keeps its page in every language (listed from this machine's table when the
     // cloud cannot be reached).
     const std::shared_ptr<Aircon> desktop = managerUnit(kDesktopMac);
     ASSERT_TRUE(desktop);

@@ -342,7 +342,7 @@ TEST_F(SleepCurveOperationsTest, ListWithTwoEmptyListsGivesNothingAndCleansNothi
 
 TEST_F(SleepCurveOperationsTest, ListForgetsTheMarkOfACopyDeletedElsewhere)
 {
-    // The copy C555 of S1 was downloaded on this phone and later deleted on another one.
+    // The copy C555 of S1 was downloaded on this machine and later deleted on another one.
     ASSERT_TRUE(SleepCurveTable::save2Local("C555", "Copy", "22:00,26", 1, "alice", "1", "C555"));
     ASSERT_TRUE(SleepCurve::saveCurve2Local(std::string("S1"), "Deep sleep", Points{{"22:00", "26"}}, Texts{"1"}, 0,
                                             "C555"));

@@ -200,7 +200,7 @@ TEST_F(EditWeektimingScreenTest, TheCommandPickerLocksTwentyFiveAndDropsAutoWind
 
 TEST_F(EditWeektimingScreenTest, TheTimePickerReportsHoursAndMinutesWhateverTheClockFormat)
 {
-    QLocale::setDefault(QLocale("en_US"));  // the phone shows a 12-hour clock
+    QLocale::setDefault(QLocale("en_US"));  // a locale that shows a 12-hour clock
     openEditor(newAirConditionerTask());
     UserInput::tap(rowOf(EditWeektimingViewController::TimeSetting)->description());
     TimePicker* sheet = timePicker();

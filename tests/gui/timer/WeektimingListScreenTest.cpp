@@ -7,6 +7,7 @@
 #include "WeektimingSettingCell.h"
 #include "WeektimingViewController.h"
 
+#include "kit/Fonts.h"
 #include "kit/ImageView.h"
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
@@ -242,6 +243,43 @@ TEST_F(WeektimingListScreenTest, InEditModeTheTextsStayBetweenTheDeleteControlAn
         saveScreenshot(Window::mainWindow(), QString("timer_list_edit_mode_%1").arg(QString::fromStdString(language)));
     }
     setLanguage("en");
+}
+
+// Edit mode changes no row's height: the units' names keep their width in both modes. A name
+// one line long that would wrap a little narrower shows it.
+TEST_F(WeektimingListScreenTest, EditModeKeepsEveryRowsHeight)
+{
+    const QFontMetricsF names(Fonts::systemFont(WeektimingCell::kNamesFontSize));
+    const double lineRoom = WeektimingCell::kNamesWidth;
+    std::string name = "Guest room on the first floor";
+    while (names.horizontalAdvance(QString::fromStdString(name)) < lineRoom - 5)
+        name += "i";
+    ASSERT_LT(names.horizontalAdvance(QString::fromStdString(name)), lineRoom - 0.5);
+    placeUnits({{"A0B1C2D3E405", name.c_str(), false, true}});
+    weekTimings.addTask(kAccount, task("T5", "A0B1C2D3E405", "06:30", "20e001:30e001,END", "START", "00000002"));
+    openList();
+    TableView* table = list->tableView();
+    std::vector<double> heights;
+    for (int section = 0; section < table->numberOfSections(); ++section)
+        for (int row = 0; row < table->numberOfRowsInSection(section); ++row) {
+            WeektimingCell* cell = cellAt(section, row);
+            ASSERT_TRUE(cell);
+            heights.push_back(UserInput::frameInWindow(cell).height());
+        }
+    ASSERT_GE(heights.size(), 3u);
+
+    UserInput::tap(qobject_cast<Button*>(navigation->topViewController()->navigationItem()->rightBarButtonView()));
+    settle();
+    ASSERT_TRUE(table->isEditing());
+    size_t at = 0;
+    for (int section = 0; section < table->numberOfSections(); ++section)
+        for (int row = 0; row < table->numberOfRowsInSection(section); ++row) {
+            WeektimingCell* cell = cellAt(section, row);
+            ASSERT_TRUE(cell);
+            ASSERT_LT(at, heights.size());
+            EXPECT_EQ(UserInput::frameInWindow(cell).height(), heights[at++]) << cell->acNameLabel()->text().toStdString();
+        }
+    EXPECT_TRUE(textFits(Window::mainWindow()));
 }
 
 TEST_F(WeektimingListScreenTest, EditModeDeleteSendsTheTaskIdAndTheRowGoes)

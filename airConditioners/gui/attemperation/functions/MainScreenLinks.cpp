@@ -2,6 +2,7 @@
 
 #include "ControlTimings.h"
 #include "RunSleepCurveViewController.h"
+#include "attemperationSleepView.h"
 
 #include "AppUpdateService.h"
 
@@ -231,7 +232,7 @@ void MainScreenLinks::removeNowRunSleep()
 void MainScreenLinks::selectSleep(const std::string& curveId, bool running)
 {
     removeNowRunSleep();
-    if (ViewController* page = m_screens.oneSleepCurve ? m_screens.oneSleepCurve(curveId, kNowRunSleepShow, running) : nullptr)
+    if (ViewController* page = m_screens.oneSleepCurve ? m_screens.oneSleepCurve(curveId, attemperationSleepView::kNowRunSleepShow, running) : nullptr)
         m_push(page);
 }
 

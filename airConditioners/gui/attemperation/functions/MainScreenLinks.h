@@ -30,7 +30,6 @@ class MainScreenLinks : public QObject, public BQAlertViewDelegate, public Alert
     Q_OBJECT
 public:
     static constexpr const char* kCurveRight = "spc001";
-    static constexpr const char* kNowRunSleepShow = "NowRunSleepShow";
 
     // push shows a screen on the main screen's navigation; pageTurn2CurrentPage switches to the
     // current group again behind the wait.

@@ -275,7 +275,8 @@ void RunSleepCurveViewController::didSelectRowAtIndexPath(TableView*, const Inde
         return;
     NotificationCenter::defaultCenter().post(
         kSleepShowView, this,
-        {{"sleepData", m_lists.nowRunSleepAy[i]->ID()}, {"status", std::string(m_lists.switchTagAy.value(i) == "1" ? "1" : "0")}});
+        {{kSleepDataKey, m_lists.nowRunSleepAy[i]->ID()},
+         {kStatusKey, std::string(m_lists.switchTagAy.value(i) == "1" ? "1" : "0")}});
 }
 
 // ---- Switches: a blocking start or stop on a worker, the lists written back here.

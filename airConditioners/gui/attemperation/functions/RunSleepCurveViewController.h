@@ -27,8 +27,9 @@ class WaitOverlay;
 // the list is on the window one timer loads it again now and then; it stops when the list
 // leaves the window.
 //
-// A tap on a curve posts "sleepShowView" with "sleepData" (the curve's id) and "status" ("1"
-// when its switch is on); the list leaving with no curve switched on posts "hideSleepView".
+// A tap on a curve posts kSleepShowView with kSleepDataKey (the curve's id) and kStatusKey
+// ("1" when its switch is on); the list leaving with no curve switched on posts kHideSleepView
+// (the extra-functions screen posts it too).
 class RunSleepCurveViewController : public ViewController,
                                     public TableViewDataSource,
                                     public TableViewDelegate,
@@ -45,6 +46,8 @@ public:
     static constexpr double kDrawWidth = kLinesRight - kDrawLeft;
     static constexpr double kDrawHeight = 38;
     static constexpr const char* kSleepShowView = "sleepShowView";
+    static constexpr const char* kSleepDataKey = "sleepData";
+    static constexpr const char* kStatusKey = "status";
     static constexpr const char* kHideSleepView = "hideSleepView";
 
     // Everything one load gives, entry i for section i.

@@ -5,6 +5,7 @@
 
 #include "SleepCurveManagerLink.h"
 #include "SleepRequestRelay.h"
+#include "attemperationSleepView.h"
 
 #include "kit/AlertView.h"
 #include "kit/Button.h"
@@ -493,7 +494,7 @@ void airFuctionAdjustViewController::clickDetail(int row)
     if (!m_userSleepIdAy.contains(id) && !curve->isSystem())
         return;
     m_pushView = true;
-    pushScreen(m_makers.oneSleepCurve(curve->ID(), kNowRunSleepShow, isRunSleep(id) != 0));
+    pushScreen(m_makers.oneSleepCurve(curve->ID(), attemperationSleepView::kNowRunSleepShow, isRunSleep(id) != 0));
 }
 
 // ---- Web errors.

@@ -1,6 +1,7 @@
 #include "airFuctionAdjustViewController.h"
 
 #include "ControlTimings.h"
+#include "RunSleepCurveViewController.h"
 
 #include "SleepRequestRelay.h"
 #include "SleepScreensUi.h"
@@ -40,8 +41,6 @@
 
 namespace {
 
-constexpr const char* kStatusChanged = "AirconStsChanged";
-constexpr const char* kStatusNoChanged = "AirconStsNoChanged";
 constexpr int kPoweredOff = 2;
 constexpr double kBarButtonFontSize = 13;
 constexpr double kBarSpace = -10;
@@ -236,8 +235,8 @@ void airFuctionAdjustViewController::viewDidAppear(bool)
         if (const auto news = readStatusNews(*m, notification))
             handNewsToMainThread(*news);
     };
-    NotificationCenter::defaultCenter().addObserver(kStatusChanged, this, observer);
-    NotificationCenter::defaultCenter().addObserver(kStatusNoChanged, this, observer);
+    NotificationCenter::defaultCenter().addObserver(Aircon::kStatusChanged, this, observer);
+    NotificationCenter::defaultCenter().addObserver(Aircon::kStatusNoChanged, this, observer);
 }
 
 void airFuctionAdjustViewController::viewWillDisappear(bool)
@@ -245,7 +244,7 @@ void airFuctionAdjustViewController::viewWillDisappear(bool)
     NotificationCenter::defaultCenter().removeObserversOf(this);
     m_observing = false;
     const bool curvesRun = m_cellSleepSwitch && m_cellSleepSwitch->isOn() && !m_ariconSleepDic.isEmpty();
-    NotificationCenter::defaultCenter().post(curvesRun ? kShowSleepView : kHideSleepView, this);
+    NotificationCenter::defaultCenter().post(curvesRun ? kShowSleepView : RunSleepCurveViewController::kHideSleepView, this);
 }
 
 void airFuctionAdjustViewController::backview()
@@ -470,14 +469,14 @@ void airFuctionAdjustViewController::setAdditionalFunc(QPointer<airFuctionAdjust
 std::optional<airFuctionAdjustViewController::StatusNews> airFuctionAdjustViewController::readStatusNews(
     AirconMng& m, const Notification& notification)
 {
-    const std::string mac = notification.text("devmac");
+    const std::string mac = notification.text(Aircon::kDevMacKey);
     const auto focused = m.getSelectedDevice();
     if (!focused || !commandtext::equalsIgnoringCase(focused->WiFiMac(), mac))
         return std::nullopt;
     StatusNews news;
     news.poweredOff = focused->getPowerSts() == kPoweredOff;
-    news.answersCommand = m.isWaitingForResponseOf(mac, notification.text("commandsn"));
-    news.refused = notification.has("commandContent") && notification.integer("commandContent") == kRefusedSetting;
+    news.answersCommand = m.isWaitingForResponseOf(mac, notification.text(Aircon::kCommandSnKey));
+    news.refused = notification.has(Aircon::kCommandContentKey) && notification.integer(Aircon::kCommandContentKey) == kRefusedSetting;
     return news;
 }
 

@@ -55,9 +55,9 @@ public:
     static constexpr int kDeleteConfirmAlertTag = 10000;
     static constexpr double kRowHeight = 40;
     static constexpr const char* kCurveRight = "spc001";
+    // Posted when the screen leaves: curves run (the running-curves button shows), or none
+    // does (RunSleepCurveViewController::kHideSleepView).
     static constexpr const char* kShowSleepView = "showSleepView";
-    static constexpr const char* kHideSleepView = "hideSleepView";
-    static constexpr const char* kNowRunSleepShow = "NowRunSleepShow";
 
     // The pending server operation of the curve sections.
     enum SleepStatus { LoadCurves = 0, StopOne = 1, StopAll = 2, StartOne = 3, DeleteOne = 4 };

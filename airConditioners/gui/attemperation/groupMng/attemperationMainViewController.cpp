@@ -14,6 +14,7 @@
 #include "tempViewController.h"
 
 #include "WeektimingTab.h"
+#include "airFuctionAdjustViewController.h"
 
 #include "kit/Button.h"
 #include "kit/Fonts.h"
@@ -187,20 +188,21 @@ void attemperationMainViewController::initData()
     m_bSelfViewFirstShow = true;
     auto& center = NotificationCenter::defaultCenter();
     // The running-curves list and the extra-functions screen show and hide the button.
-    center.addObserver("hideSleepView", this, [this](const Notification&) {
+    center.addObserver(RunSleepCurveViewController::kHideSleepView, this, [this](const Notification&) {
         MainQueue::async([screen = QPointer(this)] {
             if (screen)
                 screen->doneHideSleepView();
         });
     });
     // A curve chosen in the running-curves list: its page opens.
-    center.addObserver("sleepShowView", this, [this](const Notification& notification) {
-        MainQueue::async([screen = QPointer(this), id = notification.text("sleepData"), running = notification.text("status") == "1"] {
+    center.addObserver(RunSleepCurveViewController::kSleepShowView, this, [this](const Notification& notification) {
+        MainQueue::async([screen = QPointer(this), id = notification.text(RunSleepCurveViewController::kSleepDataKey),
+                          running = notification.text(RunSleepCurveViewController::kStatusKey) == "1"] {
             if (screen && screen->m_links)
                 screen->m_links->selectSleep(id, running);
         });
     });
-    center.addObserver("showSleepView", this, [this](const Notification&) {
+    center.addObserver(airFuctionAdjustViewController::kShowSleepView, this, [this](const Notification&) {
         MainQueue::async([screen = QPointer(this)] {
             if (screen)
                 screen->didShowSleepView();
@@ -373,12 +375,12 @@ void attemperationMainViewController::observeUnits()
 {
     auto& center = NotificationCenter::defaultCenter();
     center.addObserver(Aircon::kStatusNoChanged, this, [this](const Notification& n) { OnAirConditionStsNoChange(n); });
-    for (const char* name : {Aircon::kStatusChanged, Aircon::kReportTrouble, "TroubleClean"})
+    for (const char* name : {Aircon::kStatusChanged, Aircon::kReportTrouble, Aircon::kTroubleClean})
         center.addObserver(name, this, [this](const Notification& n) { OnAirConditionStsChange(n); });
     center.addObserver(Aircon::kNoAirconOnLine, this, [this](const Notification& n) { OnAirConditionNoOnine(n); });
-    center.addObserver("AirconCloudMode", this, [this](const Notification&) { OnAirConditionForCloudMode(); });
-    center.addObserver("CancelCurve", this, [this](const Notification& n) { OnAirConditionForCancelSleepCurve(n); });
-    center.addObserver("APP_ENTER_FOREGROUND", this, [this](const Notification&) {
+    center.addObserver(AirconCMDThreadFunction::kCloudMode, this, [this](const Notification&) { OnAirConditionForCloudMode(); });
+    center.addObserver(AirconMng::kCancelCurve, this, [this](const Notification& n) { OnAirConditionForCancelSleepCurve(n); });
+    center.addObserver(AppState::kEnterForeground, this, [this](const Notification&) {
         MainQueue::async([screen = QPointer(this)] {
             if (screen)
                 screen->replayVideo();

@@ -258,19 +258,19 @@ void attemperationMainViewController::onStatusNotification(const Notification& n
     if (isNoResponseAirMessage(__func__))
         return;
     const Notification payload = notification;
-    const std::string mac = payload.text("devmac");
+    const std::string mac = payload.text(Aircon::kDevMacKey);
     if (listDropsUnitOf(mac, __func__))
         return;
     AirconMng* units = manager();
     if (!units)
         return;
     if (AirconCMDThreadFunction::isWaitCMDResponse()) {
-        const std::string sn = payload.text("commandsn");
+        const std::string sn = payload.text(Aircon::kCommandSnKey);
         if (!units->isWaitingForResponseOf(mac, sn)) {
             Log::info("%s:%d CMD_SN=%s.", __func__, __LINE__, sn.c_str());
             return;
         }
-        if (changed && payload.has("commandContent") && payload.integer("commandContent") == Aircon::kRefusedCommand) {
+        if (changed && payload.has(Aircon::kCommandContentKey) && payload.integer(Aircon::kCommandContentKey) == Aircon::kRefusedCommand) {
             MainQueue::async([screen = QPointer(this)] {
                 if (!screen)
                     return;
@@ -298,7 +298,7 @@ void attemperationMainViewController::OnAirConditionNoOnine(const Notification& 
     const std::uint64_t waitStamp = m_waitStamp.load();
     if (isNoResponseAirMessage(__func__))
         return;
-    const std::string mac = notification.text("devmac");
+    const std::string mac = notification.text(Aircon::kDevMacKey);
     if (listDropsUnitOf(mac, __func__))
         return;
     AirconMng* units = manager();
@@ -372,7 +372,7 @@ void attemperationMainViewController::OnAirConditionForCancelSleepCurve(const No
         Log::info("%s isOnMessageResponse is YES.", __func__);
         return;
     }
-    const bool unexecuted = notification.text("UnexecCurve") == "0";
+    const bool unexecuted = notification.text(AirconMng::kUnexecCurveKey) == "0";
     MainQueue::async([screen = QPointer(this), unexecuted] {
         if (!screen)
             return;

@@ -287,8 +287,8 @@ TEST_F(RunningCurvesTest, ATapHandsTheCurveOnAndLeavingWithNothingOnHidesTheButt
     tapRow(list->tableView(), {0, 0});
     ASSERT_EQ(notices.count(RunSleepCurveViewController::kSleepShowView), 1);
     const Notification shown = notices.seen().front();
-    EXPECT_EQ(shown.text("sleepData"), "C100");
-    EXPECT_EQ(shown.text("status"), "1");
+    EXPECT_EQ(shown.text(RunSleepCurveViewController::kSleepDataKey), "C100");
+    EXPECT_EQ(shown.text(RunSleepCurveViewController::kStatusKey), "1");
     // A curve still on: leaving does not hide the main screen's button.
     EXPECT_TRUE(list->isRefreshing());
     View::removeFromSuperview(list->view());

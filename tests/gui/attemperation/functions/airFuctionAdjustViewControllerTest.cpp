@@ -21,6 +21,7 @@
 #include "shell/WaitOverlay.h"
 
 #include "basic/AirPurifierStatus.h"
+#include "RunSleepCurveViewController.h"
 
 using namespace functionroad;
 using cloudstandin::SleepLineOperations;
@@ -431,7 +432,7 @@ TEST_F(ExtraFunctionsTest, TheFocusedUnitReportedOffClosesTheScreen)
     logIn();
     airFuctionAdjustViewController* screen = openFunctions();
     ASSERT_EQ(navigation()->topViewController(), screen);
-    NotificationRecorder notices({airFuctionAdjustViewController::kShowSleepView, airFuctionAdjustViewController::kHideSleepView});
+    NotificationRecorder notices({airFuctionAdjustViewController::kShowSleepView, RunSleepCurveViewController::kHideSleepView});
     UnitStandIn::StatusData off = focusedUnit().statusData();
     off[17] &= ~1;
     focusedUnit().setStatusData(off);
