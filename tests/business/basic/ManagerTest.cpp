@@ -511,10 +511,10 @@ TEST_F(ManagerTest, ControlBytesInTheListAreDroppedAndTheListIsRead)
             + "</mname><name>Plain</name><id>" + b + "</id><city>101010100</city><online>1</online></dev></class>"
               "</dev_list></get_dev_result>";
         standin.script(DeviceOperations::kListPath, StandinReply::raw(list));
-        Recorder recorder({AirconMng::kInitFinished, "netWorkError"});
+        Recorder recorder({AirconMng::kInitFinished, WebServiceReply::kNotificationName});
         loginStartUp(recorder);
         standin.clearScripts();
-        EXPECT_TRUE(recorder.named("netWorkError").empty());
+        EXPECT_TRUE(recorder.named(WebServiceReply::kNotificationName).empty());
         EXPECT_EQ(AppState::shared().mRunsts(), AppState::Started);
         EXPECT_FALSE(manager->boundListUnreadable());
         ASSERT_TRUE(unitWithMac(a));
@@ -654,9 +654,9 @@ TEST_F(ManagerTest, SeventeenBoundUnitsWithoutPendingOnesAreNoBindingFailure)
 {
     for (int i = 0; i < 17; ++i)
         devices.addUnit("unituser", boundUnit(macFor(i), "G1", "Room", false));
-    Recorder recorder({AirconMng::kInitFinished, "netWorkError"});
+    Recorder recorder({AirconMng::kInitFinished, WebServiceReply::kNotificationName});
     loginStartUp(recorder);
-    EXPECT_TRUE(recorder.named("netWorkError").empty());
+    EXPECT_TRUE(recorder.named(WebServiceReply::kNotificationName).empty());
     EXPECT_EQ(manager->rmtDev().size(), 17u);
     EXPECT_EQ(DeviceTable::getAllBindDeviceOfUser("unituser").value_or(std::vector<Device>{}).size(), 17u);
     for (const auto& r : standin.requests())
