@@ -261,15 +261,19 @@ TEST_F(UnitListLookTest, NamesAndPicturesShowWholeAboveTheTabBar)
 namespace {
 
 // Groups named as a household names its rooms: names that fill the title in English and in
-// Russian letters, one of them too long for a single line of a readable size.
+// Russian letters, one of them too long for a single line of a readable size, and one long
+// word that the group button, made at the start for the short first name, must still show
+// whole once a page turn brings it.
 class LongGroupTitleTest : public ControlScreenTextTest, public ::testing::WithParamInterface<const char*> {
 protected:
     std::vector<BoundUnit> home() const override
     {
-        return {{"A0B1C2D3E401", "127.0.0.2", "G1", "Guest room", "Guest room unit"},
+        return {{"A0B1C2D3E400", "127.0.0.7", "G0", "Hall", "Hall unit"},
+                {"A0B1C2D3E401", "127.0.0.2", "G1", "Guest room", "Guest room unit"},
                 {"A0B1C2D3E402", "127.0.0.3", "G2", "Bedroom", "Bedroom unit"},
                 {"A0B1C2D3E403", "127.0.0.4", "G3", "Гостиная", "Living room unit"},
-                {"A0B1C2D3E404", "127.0.0.5", "G4", "Спальня гостей", "Guest unit"}};
+                {"A0B1C2D3E404", "127.0.0.5", "G4", "Спальня гостей", "Guest unit"},
+                {"A0B1C2D3E405", "127.0.0.6", "G5", "Conservatory", "Conservatory unit"}};
     }
 
     // The pixels of the area that stand out from the bar's ground beside them: the bar's

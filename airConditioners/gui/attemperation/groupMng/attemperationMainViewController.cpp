@@ -542,13 +542,7 @@ void attemperationMainViewController::makeGroupButton()
         m_rightBtnEqtab->deleteLater();
     const QString title = currentGroupTitle(true);
     const QFont font = Fonts::systemFont(kBarButtonFontSize);
-    const double textWidth = QFontMetricsF(font).horizontalAdvance(title);
-    double width = textWidth + 6;
-    if (textWidth < 54)
-        width = 60;
-    else if (textWidth > 74)
-        width = 80;
-    m_rightBtnEqtab = new Button(QRectF(0, 0, width, 30));
+    m_rightBtnEqtab = new Button(QRectF(0, 0, groupButtonWidth(title), 30));
     m_rightBtnEqtab->setObjectName("groupButton");
     m_rightBtnEqtab->setBackgroundImage(Image::named("button_fen_bg.png").stretchable(20, 20));
     m_rightBtnEqtab->addTarget(Control::TouchUpInside, [this](Control*) { OnEqtabHandlerClicked(); });
@@ -574,23 +568,42 @@ void attemperationMainViewController::makeGroupButton()
     fitGroupButton();
 }
 
+double attemperationMainViewController::groupButtonWidth(const QString& title)
+{
+    // From the name's width at the button's font: a short name gets 60 points, a long one 80,
+    // any other its width and 6.
+    const double textWidth = QFontMetricsF(Fonts::systemFont(kBarButtonFontSize)).horizontalAdvance(title);
+    if (textWidth < 54)
+        return 60;
+    if (textWidth > 74)
+        return 80;
+    return textWidth + 6;
+}
+
 void attemperationMainViewController::fitGroupButton()
 {
     if (!m_rightBtnEqtab)
         return;
-    // The button keeps the width it was made with while a page turn shows another group's
-    // name (a longer one, or beside the alarm badge): the name shrinks only so far as it
-    // reads, then takes two lines.
+    // A name longer than the widest button, or beside the alarm badge, shrinks only so far
+    // as it reads, then takes two lines.
     Label* title = m_rightBtnEqtab->titleLabel();
     m_rightBtnEqtab->layoutSubviews();
-    title->setFont(Fonts::systemFont(kBarButtonFontSize));
-    title->setNumberOfLines(1);
     title->setMinimumFontSize(kGroupTitleMinimumFontSize);
+    // The largest whole size at which the line fits, its letters' ink too (a last letter may
+    // reach past its advance).
     const double room = title->bounds().width();
-    if (QFontMetricsF(title->fittedFont(room)).horizontalAdvance(title->text()) > room) {
-        title->setFont(Fonts::systemFont(kGroupTitleMinimumFontSize));
-        title->setNumberOfLines(2);
+    for (double size = kBarButtonFontSize; size >= kGroupTitleMinimumFontSize; size -= 1) {
+        const QFont font = Fonts::systemFont(size);
+        const QFontMetricsF metrics(font);
+        const QRectF ink = metrics.tightBoundingRect(title->text());
+        if (std::ceil(std::max(metrics.horizontalAdvance(title->text()), ink.right()) - std::min(0.0, ink.left())) <= room) {
+            title->setFont(font);
+            title->setNumberOfLines(1);
+            return;
+        }
     }
+    title->setFont(Fonts::systemFont(kGroupTitleMinimumFontSize));
+    title->setNumberOfLines(2);
 }
 
 void attemperationMainViewController::installBarItems()
@@ -619,7 +632,13 @@ void attemperationMainViewController::updateNavigationBarView(int viewType)
             return;
         initNavigationBar();
     }
-    m_rightBtnEqtab->setTitle(currentGroupTitle(false));
+    // A page turn shows another group's name: the button takes the width it is made with for
+    // that name, as when the bar is set up, so a longer name is not squeezed into a width made
+    // for a shorter one.
+    const QString groupTitle = currentGroupTitle(false);
+    m_rightBtnEqtab->setTitle(groupTitle);
+    const QRectF groupFrame = m_rightBtnEqtab->frame();
+    m_rightBtnEqtab->setFrame(QRectF(groupFrame.topLeft(), QSizeF(groupButtonWidth(groupTitle), groupFrame.height())));
     fitGroupButton();
     AirconMng* units = manager();
     const auto focused = units ? units->getSelectedDevice() : nullptr;

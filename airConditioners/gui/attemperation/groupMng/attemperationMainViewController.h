@@ -199,6 +199,8 @@ private:
     void fitTitleToName();
     void makeGroupButton();
     // Fits the name the group button shows in it, readable.
+    // The group button's width for a name.
+    static double groupButtonWidth(const QString& title);
     void fitGroupButton();
     QString currentGroupTitle(bool forBar) const;
     // The rarely first seen pages, built on their first showing.

@@ -95,34 +95,6 @@ TEST_F(RunningCurvesTest, EachRunningCurveShowsItsNameWindowDaysTemperaturesAndP
     closeList(list);
 }
 
-// A curve that starts at its highest temperature: its first dot stands beside the highest
-// label ("26"), not on it, and is drawn whole rather than cut in half by the drawing's edge.
-TEST_F(RunningCurvesTest, TheCurveStartsClearOfItsTemperatureLabels)
-{
-    sleepLines.addCurve(kAccount, {"C300", "Warm start", "1", "22:00,26,22:30,25,23:00,24,23:30,24"});
-    sleepLines.setRunning(kAccount, kAc1, "C300");
-    sleepLines.setRunning(kAccount, kAc2, "C300");
-    logIn();
-    RunSleepCurveViewController* list = openList();
-    TableViewCell* cell = list->tableView()->cellForRowAtIndexPath({0, 0});
-    ASSERT_TRUE(cell);
-    auto* highest = cell->findChild<Label*>("curveHighest");
-    auto* drawing = cell->findChild<tableSleepDraw*>("curveDrawing");
-    ASSERT_TRUE(highest && drawing);
-    ASSERT_EQ(highest->text(), "26");
-    // The first dot lies whole within the drawing, so the card shows all of it, and past the
-    // label's frame, some points clear of its letters.
-    Button* first = drawing->dot(0);
-    ASSERT_TRUE(first);
-    EXPECT_TRUE(QRectF(drawing->rect()).contains(first->frame())) << first->frame().x();
-    const QRectF dot = UserInput::frameInWindow(first);
-    const QRectF label = UserInput::frameInWindow(highest);
-    EXPECT_GE(dot.left(), label.right());
-    EXPECT_GE(DrawnScreen::inkPixels(dot), 12);
-    saveScreenshot(app->window(), "running_curves_warm_start");
-    closeList(list);
-}
-
 // Each card is drawn whole, its lower edge within its row, and its time window "(22:00-01:00)"
 // ends a gap short of the switch, in every language.
 TEST_F(RunningCurvesTest, TheCardIsWholeAndItsTimeWindowStandsClearOfTheSwitch)
@@ -157,8 +129,8 @@ TEST_F(RunningCurvesTest, TheCardIsWholeAndItsTimeWindowStandsClearOfTheSwitch)
 }
 
 // A curve that starts at its highest temperature draws its first point at the top of the
-// drawing, on the line of the highest temperature's label: the point stands a clear gap right
-// of the label's "26", with nothing but the temperature line drawn between them.
+// drawing, on the line of the highest temperature's label: the point is drawn whole and stands
+// a clear gap right of the label's "26", with nothing but the temperature line between them.
 TEST_F(RunningCurvesTest, TheFirstPointStandsClearOfTheHighestTemperature)
 {
     sleepLines.addCurve(kAccount, {"C300", "Warm start", "1", "22:30,26,23:00,26,23:30,25,00:00,25"});
@@ -179,13 +151,16 @@ TEST_F(RunningCurvesTest, TheFirstPointStandsClearOfTheHighestTemperature)
         const QRectF label = UserInput::frameInWindow(highest);
         const double textRight = label.left() + QFontMetricsF(highest->font()).horizontalAdvance(highest->text());
         // The first point, level with the label, a gap from its last digit.
+        // It lies whole within the drawing, so the card shows all of it.
+        EXPECT_TRUE(QRectF(drawing->rect()).contains(drawing->dot(0)->frame())) << drawing->dot(0)->frame().x();
         const QRectF dot = UserInput::frameInWindow(drawing->dot(0));
         const QRectF drawn = dot.intersected(UserInput::frameInWindow(drawing));
         ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_GE(DrawnScreen::inkPixels(drawn), 12);
         EXPECT_TRUE(drawn.intersects(QRectF(drawn.left(), label.top(), drawn.width(), label.height())));
         EXPECT_GE(drawn.left() - textRight, 6);
         // Between them (a point clear of either edge), level with the digits, only the temperature
-    // line, above and below it nothing.
+        // line, above and below it nothing.
         QRectF line;
         for (ImageView* picture : cell->findChildren<ImageView*>())
             if (picture->image().name().startsWith("line_2") && UserInput::frameInWindow(picture).intersects(label))
