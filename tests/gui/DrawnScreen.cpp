@@ -1,11 +1,11 @@
 #include "DrawnScreen.h"
 
+#include "kit/ColourContrast.h"
 #include "kit/Window.h"
 
 #include <QHash>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 namespace DrawnScreen {
@@ -38,15 +38,6 @@ QRgb mostCommon(const QHash<QRgb, int>& counts)
             common = it.key();
         }
     return common;
-}
-
-double relativeLuminance(QRgb colour)
-{
-    auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
 }
 
 // Calls `ink` for each pixel of the area that stands out from the area's most common colour.
@@ -116,9 +107,7 @@ QColor backgroundColour(const QRectF& windowArea)
 
 double contrastRatio(const QColor& a, const QColor& b)
 {
-    const double la = relativeLuminance(a.rgb());
-    const double lb = relativeLuminance(b.rgb());
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return ColourContrast::ratio(a, b);
 }
 
 }  // namespace DrawnScreen

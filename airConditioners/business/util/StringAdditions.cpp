@@ -83,6 +83,11 @@ long long StringAdditions::leadingInteger(std::string_view text)
     return negative ? -value : value;
 }
 
+bool StringAdditions::isDirectionControl(char32_t c)
+{
+    return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
 std::string StringAdditions::cleanOutsideName(std::string_view text)
 {
     std::string clean;
@@ -103,8 +108,7 @@ std::string StringAdditions::cleanOutsideName(std::string_view text)
             continue;
         }
         const bool control = c < 0x20 || (c >= 0x7f && c <= 0x9f);
-        const bool directionFormat = (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
-        if (control || directionFormat)
+        if (control || isDirectionControl(c))
             continue;
         if (pendingSpace && !clean.empty())
             clean.push_back(' ');

@@ -28,6 +28,10 @@ public:
     // dropped, so a name cannot reorder the text around it or its own letters ("GNP.exe"
     // never shows as "exe.PNG"). Arabic and Hebrew letters keep their natural direction.
     static std::string cleanOutsideName(std::string_view text);
+    // Whether the code point is an explicit direction control: an embedding, an override, an
+    // isolate or the end of one (LRE, RLE, PDF, LRO, RLO, LRI, RLI, FSI, PDI). The marks (LRM,
+    // RLM, ALM) are not: they reach no further than the text they stand in.
+    static bool isDirectionControl(char32_t c);
 
     static constexpr const char* kChineseLanguage = "zh-Hans";
     static constexpr const char* kDefaultGroupName = "My Home";          // stored form and string key

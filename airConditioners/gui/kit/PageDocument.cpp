@@ -1,5 +1,7 @@
 #include "PageDocument.h"
 
+#include "ColourContrast.h"
+
 #include "network/SafeHtml.h"
 #include "util/Log.h"
 
@@ -12,7 +14,6 @@
 #include <QTextTable>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -32,19 +33,9 @@ const QColor kInkOnDark(236, 236, 236);
 // Text reads on its ground from this ratio of their luminances on (large text's contrast).
 constexpr double kLeastContrast = 3.0;
 
-double luminanceOf(const QColor& colour)
-{
-    auto linear = [](double channel) {
-        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-}
-
 bool readsOn(const QColor& ink, const QColor& ground)
 {
-    const double a = luminanceOf(ink) + 0.05;
-    const double b = luminanceOf(ground) + 0.05;
-    return std::max(a, b) / std::min(a, b) >= kLeastContrast;
+    return ColourContrast::ratio(ink, ground) >= kLeastContrast;
 }
 
 // The colour of a brush that paints something, or none.

@@ -18,7 +18,4 @@ public:
 
     // The text as it may stand inside a sentence.
     static QString isolated(const QString& text);
-    // Whether the character is an explicit direction control: an embedding, an override, an
-    // isolate or the end of one.
-    static bool isDirectionControl(QChar character);
 };
