@@ -119,7 +119,11 @@ inline std::vector<LayoutHostilePage> layoutHostilePages()
     std::vector<LayoutHostilePage> out;
     out.push_back({"cellpadding", "<html><body><table cellpadding=100000000><tr><td>x</td></tr></table></body></html>", "x"});
     out.push_back({"cellspacing", "<html><body><table cellspacing=100000000><tr><td>y</td></tr></table></body></html>", "y"});
-    out.push_back({"one word of 400,000 letters", "<html><body><p>" + std::string(400000, 'w') + "</p></body></html>", "wwww"});
+    // Cut into some ten thousand lines of one paragraph, every screen of which the text engine
+    // goes through all of: drawing all of it is past the page reader's bound, and its plain text
+    // is past the cap of plain text.
+    out.push_back({"one word of 400,000 letters", "<html><body><p>" + std::string(400000, 'w') + "</p></body></html>", "wwww",
+                   true});
     std::string words;
     while (words.size() < 400 * 1024)
         words += "many words ";
@@ -146,6 +150,101 @@ inline std::vector<LayoutHostilePage> layoutHostilePages()
                    "z"});
     for (const LayoutHostilePage& page : pagesPastTheLayoutsBounds())
         out.push_back(page);
+    return out;
+}
+
+// One letter of each of 74 scripts: for every font family a page names, the text engine looks
+// for a font of each script it writes in.
+inline std::string lettersOfManyScripts()
+{
+    static const char32_t kLetters[] = {
+        U'a', U'\u03b1', U'\u0434', U'\u0561', U'\u05d0', U'\u0628', U'\u0710', U'\u0780', U'\u07ca', U'\u0800',
+        U'\u0840', U'\u0915', U'\u0995', U'\u0a15', U'\u0a95', U'\u0b15', U'\u0b95', U'\u0c15', U'\u0c95', U'\u0d15',
+        U'\u0d9a', U'\u0e01', U'\u0e81', U'\u0f40', U'\u1000', U'\u10d0', U'\uac00', U'\u12a0', U'\u13a0', U'\u1401',
+        U'\u1681', U'\u16a0', U'\u1700', U'\u1720', U'\u1740', U'\u1760', U'\u1780', U'\u1820', U'\u1901', U'\u1950',
+        U'\u1980', U'\u1a00', U'\u1a20', U'\u1b05', U'\u1b83', U'\u1bc0', U'\u1c00', U'\u1c5a', U'\u2c00', U'\u2c80',
+        U'\u2d30', U'\u3042', U'\u30a2', U'\u3105', U'\u4e2d', U'\ua000', U'\ua4d0', U'\ua500', U'\ua6a0', U'\ua800',
+        U'\ua840', U'\ua882', U'\ua90a', U'\ua930', U'\ua984', U'\uaa00', U'\uaa80', U'\uabc0', U'\U00010300',
+        U'\U00010330', U'\U00010380', U'\U00010400', U'\U00010450', U'\U00010480'};
+    std::string out;
+    for (const char32_t letter : kLetters) {
+        if (letter < 0x80) {
+            out += char(letter);
+        } else if (letter < 0x800) {
+            out += char(0xc0 | (letter >> 6));
+            out += char(0x80 | (letter & 0x3f));
+        } else if (letter < 0x10000) {
+            out += char(0xe0 | (letter >> 12));
+            out += char(0x80 | ((letter >> 6) & 0x3f));
+            out += char(0x80 | (letter & 0x3f));
+        } else {
+            out += char(0xf0 | (letter >> 18));
+            out += char(0x80 | ((letter >> 12) & 0x3f));
+            out += char(0x80 | ((letter >> 6) & 0x3f));
+            out += char(0x80 | (letter & 0x3f));
+        }
+        out += ' ';
+    }
+    return out;
+}
+
+// A paragraph whose line height is a thousand times its natural one, holding large pictures:
+// each picture's line grows with it.
+inline std::string tallPictureLinesHtml(int pictures)
+{
+    std::string out = "<p style=\"line-height:1000\">tall ";
+    for (int i = 0; i < pictures; ++i)
+        out += "<img width=640 height=640>";
+    return out + "</p>";
+}
+
+// Paragraphs each in a font family no machine has, each holding a letter of many scripts.
+inline std::string fontsByCascadeHtml(int families)
+{
+    std::string out = "<html><body>";
+    const std::string letters = lettersOfManyScripts();
+    for (int i = 0; i < families; ++i)
+        out += "<p style=\"font-family:'Nobody Has " + std::to_string(i) + "'\">" + letters + "</p>";
+    return out + "</body></html>";
+}
+
+// Tables of branching cells, each cell holding the next level's table, depth levels deep.
+inline std::string tableTreeHtml(int branching, int depth)
+{
+    std::string out;
+    if (depth == 0)
+        return "leaf";
+    out += "<table><tr>";
+    const std::string inner = tableTreeHtml(branching, depth - 1);
+    for (int i = 0; i < branching; ++i)
+        out += "<td>" + inner + "</td>";
+    return out + "</tr></table>";
+}
+
+// Tables floating at the left margin before a long run of words that flows around them.
+inline std::string floatingTablesHtml(int tables, int words)
+{
+    std::string out = "<html><body>";
+    for (int i = 0; i < tables; ++i)
+        out += "<table align=left><tr><td>t</td></tr></table>";
+    out += "<p>";
+    for (int i = 0; i < words; ++i)
+        out += "word ";
+    return out + "</p></body></html>";
+}
+
+// Pages within every count of the reader and of the layout's budget whose layout never ended,
+// took seconds, or whose drawing held the screen's thread for seconds (the text engine looks for
+// fonts again on every thread that draws).
+inline std::vector<LayoutHostilePage> pagesPastTheCountedBounds()
+{
+    std::vector<LayoutHostilePage> out;
+    out.push_back({"a line height of 1000 around 20 pictures of 640 by 640", tallPictureLinesHtml(20), "tall"});
+    out.push_back({"4 font families nobody has, 74 scripts each", fontsByCascadeHtml(4), "", true});
+    out.push_back({"8 font families nobody has, 74 scripts each", fontsByCascadeHtml(8), "", true});
+    out.push_back({"127 font families nobody has, 74 scripts each", fontsByCascadeHtml(127), "", true});
+    out.push_back({"a tree of tables, 4 wide and 6 deep", "<html><body>" + tableTreeHtml(4, 6) + "</body></html>", "leaf"});
+    out.push_back({"3,000 floating tables before 40,000 words", floatingTablesHtml(3000, 40000), "word"});
     return out;
 }
 

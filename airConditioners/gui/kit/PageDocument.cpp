@@ -6,6 +6,9 @@
 #include "util/Log.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFormat>
@@ -14,6 +17,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -59,6 +63,40 @@ QColor groundOf(const QTextBlock& block)
             return colour;
     }
     return {};
+}
+
+// The font families a page may name, in lower case: those of the installed fonts, and the
+// generic ones the font configuration maps to one of them. Read once: fonts installed while the
+// app runs are not looked for.
+const QSet<QString>& familiesKnown()
+{
+    static const QSet<QString> known = [] {
+        QSet<QString> families{"serif", "sans-serif", "monospace", "cursive", "fantasy"};
+        for (const QString& family : QFontDatabase::families())
+            families.insert(family.toLower());
+        return families;
+    }();
+    return known;
+}
+
+// The format with only the families an installed font has, or none when it names none other.
+std::optional<QTextCharFormat> withKnownFamilies(QTextCharFormat format)
+{
+    const QStringList named = format.fontFamilies().toStringList();
+    if (named.isEmpty())
+        return std::nullopt;
+    const QSet<QString>& known = familiesKnown();
+    QStringList kept;
+    for (const QString& family : named)
+        if (known.contains(family.trimmed().toLower()))
+            kept.push_back(family);
+    if (kept.size() == named.size())
+        return std::nullopt;
+    if (kept.isEmpty())
+        format.clearProperty(QTextFormat::FontFamilies);
+    else
+        format.setFontFamilies(kept);
+    return format;
 }
 
 struct FormatChange {
@@ -119,8 +157,9 @@ std::unique_ptr<PageDocument> PageDocument::layOut(const Request& request)
     std::unique_ptr<PageDocument> document = prepared(request);
     if (request.isHtml) {
         document->setHtml(request.content);
+        document->useInstalledFamilies();
         document->fitPictures();
-        if (document->withinBudget(request)) {
+        if (!request.plainTextOnly && document->withinBudget(request)) {
             if (request.ink.isValid())
                 document->inkOwnGrounds(request.ink);
         } else {
@@ -151,6 +190,45 @@ std::unique_ptr<PageDocument> PageDocument::layOut(const Request& request)
     document->m_layingOut = false;
     document->findMissingPictures();
     return document;
+}
+
+void PageDocument::useInstalledFamilies()
+{
+    // For every family no font has, the text engine goes through every installed font for each
+    // script the text is written in, on every thread that lays the text out or draws it.
+    std::vector<FormatChange> changes;
+    QHash<int, std::optional<QTextCharFormat>> replacements;  // by format index
+    auto replacementOf = [&](int index, const QTextCharFormat& format) {
+        auto found = replacements.constFind(index);
+        if (found == replacements.constEnd())
+            found = replacements.insert(index, withKnownFamilies(format));
+        return *found;
+    };
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        // The block's own format draws its list marker and sizes its empty lines.
+        if (const auto own = replacementOf(block.charFormatIndex(), block.charFormat()))
+            QTextCursor(block).setBlockCharFormat(*own);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (const auto replaced = replacementOf(fragment.charFormatIndex(), fragment.charFormat()))
+                changes.push_back({fragment.position(), fragment.length(), *replaced});
+        }
+    }
+    apply(this, changes, false);
+}
+
+void PageDocument::draw(QPainter& painter, const QRectF& area, const QPalette& palette,
+                        const QList<QAbstractTextDocumentLayout::Selection>& selections) const
+{
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette;
+    context.clip = area;
+    context.selections = selections;
+    painter.save();
+    painter.setClipRect(area);
+    // The document is laid out whole: drawing only reads its lines.
+    documentLayout()->draw(&painter, context);
+    painter.restore();
 }
 
 void PageDocument::fitPictures()

@@ -2,6 +2,7 @@
 
 #include "PageLayoutBudget.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QFont>
 #include <QHash>
@@ -21,8 +22,9 @@
 // when it was laid out, cut to the largest size a page may show them at; the names it asked for
 // and had none of are kept, so that the owner can fetch them and lay the page out again. Text
 // without a colour of its own on a ground the page gives (a page, table, cell or paragraph
-// colour) is drawn in an ink that reads there when the view's own ink would not. It never reads
-// a file or any other resource of its own.
+// colour) is drawn in an ink that reads there when the view's own ink would not. Font families
+// the page names that no installed font has are read as the page's default family. It never
+// reads a file or any other resource of its own.
 class PageDocument final : public QTextDocument {
     Q_OBJECT
 public:
@@ -38,6 +40,9 @@ public:
         // The ink the view draws text without a colour of its own in; none: the platform's.
         QColor ink;
         PageLayoutBudget::Limits budget;
+        // An HTML page laid out as its plain text whatever its measure (the page reader found it
+        // too costly as a page).
+        bool plainTextOnly = false;
     };
     enum class Shown {
         Page,       // as the page it is
@@ -54,6 +59,10 @@ public:
     qreal layoutWidth() const { return m_width; }
     // Names of pictures the page asked for while it was laid out and that were not known.
     const QList<QUrl>& missingPictures() const { return m_missing; }
+    // Draws the part of the page in area (in the page's coordinates, where the painter draws
+    // it), the selections marked.
+    void draw(QPainter& painter, const QRectF& area, const QPalette& palette,
+              const QList<QAbstractTextDocumentLayout::Selection>& selections = {}) const;
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
@@ -62,6 +71,7 @@ private:
     PageDocument() = default;
     static std::unique_ptr<PageDocument> prepared(const Request& request);
     bool withinBudget(const Request& request) const;
+    void useInstalledFamilies();
     void fitPictures();
     void inkOwnGrounds(const QColor& ink);
     void findMissingPictures();

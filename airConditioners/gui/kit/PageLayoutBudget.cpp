@@ -161,6 +161,7 @@ private:
         double totalAdvance = 0;
         double widestLetter = 0;
         double pictures = 0;
+        double tallestPicture = 0;
         struct Piece {
             int length;
             double line;
@@ -176,7 +177,10 @@ private:
                 m_pictures += fragment.length();
                 if (m_pictures > m_limits.maxPictures)
                     exceed(PageLayoutBudget::Excess::Pictures);
-                pictures += height * fragment.length();
+                // A picture's line is as tall as the picture, and grows with the block's line
+                // height as a line of text does.
+                pictures += lineOf(height, format) * fragment.length();
+                tallestPicture = std::max(tallestPicture, height);
                 totalAdvance += width * fragment.length();
                 widestLetter = std::max(widestLetter, width);
                 continue;
@@ -187,6 +191,9 @@ private:
             totalAdvance += cost.advance * fragment.length();
             widestLetter = std::max(widestLetter, cost.advance);
         }
+        // The line before a picture that does not fit on it is as tall as the picture too.
+        if (tallestPicture > 0)
+            pictures += lineOf(tallestPicture, format);
         double largerLines = 0;
         for (const Piece& piece : pieces)
             largerLines += piece.length * (lineOf(piece.line, format) - lineOf(baseLine, format));

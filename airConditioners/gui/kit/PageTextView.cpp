@@ -105,24 +105,20 @@ void PageTextView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     const QPointF shift = offset();
     painter.translate(-shift);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette = palette();
-    context.clip = QRectF(event->rect()).translated(shift);
-    painter.setClipRect(context.clip);
     // The selection, and the link reached with the keys, drawn as selected text is.
     QTextCharFormat marked;
     marked.setBackground(palette().brush(QPalette::Highlight));
     marked.setForeground(palette().brush(QPalette::HighlightedText));
+    QList<QAbstractTextDocumentLayout::Selection> selections;
     if (m_selection.hasSelection())
-        context.selections.push_back({m_selection, marked});
+        selections.push_back({m_selection, marked});
     if (hasFocus() && m_focusedLink >= 0 && m_focusedLink < links().size()) {
         QTextCursor link(m_page.get());
         link.setPosition(links()[m_focusedLink].start);
         link.setPosition(links()[m_focusedLink].end, QTextCursor::KeepAnchor);
-        context.selections.push_back({link, marked});
+        selections.push_back({link, marked});
     }
-    // The document is laid out whole: drawing only reads its lines.
-    m_page->documentLayout()->draw(&painter, context);
+    m_page->draw(painter, QRectF(event->rect()).translated(shift), palette(), selections);
 }
 
 void PageTextView::resizeEvent(QResizeEvent* event)

@@ -25,6 +25,15 @@ enum class Stage { AtWork, Keeping, Ending };
 
 std::atomic<bool> g_exiting{false};
 
+// Held by the job at work: the jobs of every page worker run one at a time, so pages visited in
+// quick turns never have the text engine at work on several threads at once (a job abandoned
+// still runs to its end, and the next one waits for it).
+std::mutex& jobGate()
+{
+    static std::mutex gate;
+    return gate;
+}
+
 // Parks a thread that was keeping what it made, woken as the app ends: Qt is being taken down,
 // and what a thread does as it ends (letting its fonts go) would race with that.
 void parkIfExiting()
@@ -138,10 +147,14 @@ void PageWorker::startNext()
     QThread* thread = QThread::create([run, control = std::weak_ptr<Control>(m_control), work = std::move(*m_waiting)]() mutable {
         Work job = std::move(work);
         Result result;
-        try {
-            result = job();
-        } catch (const std::exception& e) {
-            Log::error("PageWorker: a job ended with an exception: %s", e.what());
+        {
+            std::lock_guard gate(jobGate());
+            try {
+                if (!run->abandoned)
+                    result = job();
+            } catch (const std::exception& e) {
+                Log::error("PageWorker: a job ended with an exception: %s", e.what());
+            }
         }
         job = nullptr;
         QObject* made = nullptr;

@@ -7,10 +7,11 @@
 #include <optional>
 
 // Runs a view's work on outside pages (reading a page, laying it out) on a thread of its own, one
-// job at a time: never on Qt's global pool, which the painting of large areas waits on, nor on
+// job at a time (and one at a time among all page workers): never on Qt's global pool, which the painting of large areas waits on, nor on
 // the app's worker queue. A job asked for while one runs starts once that one has ended, and
 // replaces a job still waiting to start. Abandoning (the page left, a new load, the view gone)
-// drops the job waiting and the result of the one under way: that one runs to its end on its
+// drops the job waiting (and one whose thread still waits for another worker's job to end) and
+// the result of the one under way: that one runs to its end on its
 // thread (the work on a page is bounded before it starts) and is then let go. Nothing waits for
 // it: neither the view, which may be destroyed meanwhile, nor the app's exit (letGoForExit()).
 // A job's thread keeps what it made for the main thread company until it is destroyed: a text

@@ -89,6 +89,7 @@ WebView::WebView(const QRectF& frame, QWidget* parent)
 
 WebView::~WebView()
 {
+    cancelJudgement();
     m_worker->abandon();
 }
 
@@ -366,7 +367,14 @@ void WebView::dropLayouts()
     m_layOutAgain = false;
     m_afterLayout = nullptr;
     m_layoutBound->stop();
+    cancelJudgement();
     m_worker->abandon();
+}
+
+void WebView::cancelJudgement()
+{
+    if (m_judgement != 0)
+        PageJudge::shared().cancel(std::exchange(m_judgement, 0));
 }
 
 void WebView::startLayout(const PageText& page)
@@ -383,6 +391,41 @@ void WebView::startLayout(const PageText& page)
     request.baseURL = page.baseURL;
     request.pictures = m_pictures;
     request.ink = m_text->palette().color(QPalette::Text);
+    // The text engine of this process never sees a page the reader has not laid out and drawn
+    // within its bounds: past them, no count of what a page asks for would stop it.
+    cancelJudgement();
+    m_judgement = PageJudge::shared().judge(request, size(), devicePixelRatioF(),
+                                            [this, stamp, request](PageJudge::Verdict verdict) mutable {
+                                                m_judgement = 0;
+                                                judged(stamp, std::move(request), verdict);
+                                            });
+}
+
+void WebView::judged(quint64 stamp, PageDocument::Request request, PageJudge::Verdict verdict)
+{
+    if (stamp != m_layoutStamp)
+        return;
+    switch (verdict) {
+    case PageJudge::Verdict::AsPlainText:
+        request.plainTextOnly = true;
+        [[fallthrough]];
+    case PageJudge::Verdict::AsPage:
+        layOutJudged(stamp, std::move(request));
+        return;
+    case PageJudge::Verdict::Refused:
+    case PageJudge::Verdict::NotJudged:
+        break;
+    }
+    m_layoutPending = false;
+    m_layOutAgain = false;
+    // A new page ends in the notice; the page shown, laid out again (with its pictures, at a new
+    // width), stays as it was.
+    if (const LaidOutThen ended = std::exchange(m_afterLayout, nullptr))
+        ended(PageDocument::Shown::Nothing);
+}
+
+void WebView::layOutJudged(quint64 stamp, PageDocument::Request request)
+{
     const long long boundMs = pageLayoutBoundOverrideMs();
     m_layoutBound->start(boundMs > 0 ? std::chrono::milliseconds(boundMs) : kPageLayoutBound);
     // The text engine may take a second over a page within the layout's bounds: the page is laid

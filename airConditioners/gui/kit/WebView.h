@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PageDocument.h"
+#include "PageJudge.h"
 #include "View.h"
 
 #include "network/SafeHtml.h"
@@ -46,12 +47,14 @@ public:
 };
 
 // A web view that runs no scripts: a page is fetched with the app's own HTTP client (http and
-// https only, no redirects, on a worker) and shown by its kind: HTML and plain text read and laid
-// out on the view's own thread (PageWorker: one job at a time, let go when the page is left) at
-// the view's width and font and then drawn by the text view, PDF documents rendered page by page
-// by the reader process (PdfDocumentReader), which is given up when it takes longer than its
-// bound. A page past the layout's bounds shows as its plain text, one whose text is past them
-// too, or whose layout takes longer than its bound, shows a notice instead. Pictures of a page come only from http and
+// https only, no redirects, on a worker) and shown by its kind: HTML and plain text are read on
+// the view's own thread (PageWorker: one job at a time, let go when the page is left), judged by
+// the page reader process (PageJudge: laid out and drawn whole there first, under bounds of
+// processor time), then laid out on the view's thread at the view's width and font and drawn by
+// the text view; PDF documents are rendered page by page by the reader process
+// (PdfDocumentReader), which is given up when it takes longer than its bound. A page past the
+// layout's bounds shows as its plain text, one whose text is past them too, or whose layout
+// takes longer than its bound, shows a notice instead. Pictures of a page come only from http and
 // https addresses and only through the picture source the owner gives; without one, or for any
 // other address, a picture shows nothing. A tapped link leaves the app through the URL opener
 // when it is an http or https address and does nothing otherwise. While the URL cache is on,
@@ -143,7 +146,11 @@ private:
         bool isHtml = false;
         QUrl baseURL;  // its pictures' names are resolved against it
     };
+    // Has the page reader judge the page, then lays it out as the verdict allows.
     void startLayout(const PageText& page);
+    void judged(quint64 stamp, PageDocument::Request request, PageJudge::Verdict verdict);
+    void layOutJudged(quint64 stamp, PageDocument::Request request);
+    void cancelJudgement();
     void laidOut(quint64 stamp, std::unique_ptr<PageDocument> page);
     void layoutOverdue();
     void dropLayouts();
@@ -174,6 +181,7 @@ private:
     PageText m_shownText;
     PageText m_nextText;
     quint64 m_layoutStamp = 0;
+    quint64 m_judgement = 0;  // the page reader's ticket of the page being judged
     bool m_layoutPending = false;
     bool m_layOutAgain = false;
     LaidOutThen m_afterLayout;

@@ -3,12 +3,14 @@
 // laid out as its plain text or not at all, pictures are cut to the largest side a page shows,
 // and text without a colour of its own gets an ink that reads on the ground the page gives it.
 #include "GuiTestSupport.h"
+#include "HostileDocuments.h"
 
 #include "kit/PageDocument.h"
 #include "kit/PageLayoutBudget.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -83,7 +85,7 @@ TEST_F(PageDocumentTest, PagesPastTheLayoutsBoundsAreLaidOutAsTheirTextOrNotAtAl
         {"300 fonts", [] {
              std::string out;
              for (int i = 0; i < 300; ++i)
-                 out += "<span style=\"font-family:f" + std::to_string(i) + "\">font </span>";
+                 out += "<span style=\"font-size:" + std::to_string(8 + i) + "px\">font </span>";
              return out;
          }(),
          PageDocument::Shown::PlainText, "font"},
@@ -136,6 +138,10 @@ TEST_F(PageDocumentTest, TheBudgetNamesWhatAPageIsPastAndMeasuresWhatItAsksFor)
          PageLayoutBudget::Excess::None},
         {"1,001 pictures", repeated("<p><img width=1 height=1></p>", 1001), PageLayoutBudget::Excess::Pictures},
         {"a list of 1,001 items", "<ul>" + repeated("<li>i</li>", 1001) + "</ul>", PageLayoutBudget::Excess::ListItems},
+        {"a line a thousand times a picture's, around 20 pictures", HostileDocuments::tallPictureLinesHtml(20),
+         PageLayoutBudget::Excess::Extent},
+        {"a line a thousand times a picture's, around 10 pictures", HostileDocuments::tallPictureLinesHtml(10),
+         PageLayoutBudget::Excess::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,6 +220,34 @@ TEST_F(PageDocumentTest, TextWithoutAColourOfItsOwnGetsAnInkThatReadsOnTheGround
             EXPECT_FALSE(format.hasProperty(QTextFormat::ForegroundBrush));
         }
     }
+}
+
+// A family no installed font has is read as the page's default: for each such family, and each
+// script its text is written in, the text engine would go through every installed font, on every
+// thread that lays the page out or draws it. Families a font has, and the generic ones, stay.
+TEST_F(PageDocumentTest, FontFamiliesNoInstalledFontHasAreReadAsThePagesDefault)
+{
+    const QString installed = "DejaVu Sans";
+    ASSERT_TRUE(QFontDatabase::families().contains(installed));
+    const std::unique_ptr<PageDocument> page = PageDocument::layOut(requestFor(
+        "<p style=\"font-family:'Nobody Has 1'\">unknown</p>"
+        "<ul style=\"font-family:'Nobody Has 2'\"><li>listed</li></ul>"
+        "<p style=\"font-family:'Nobody Has 3', 'dejavu sans'\">mixed</p>"
+        "<p><font face=\"Nobody Has 4\">face</font></p>"
+        "<p style=\"font-family:'DejaVu Sans'\">installed</p>"
+        "<p style=\"font-family:monospace\">generic</p>"));
+    EXPECT_TRUE(formatOf(page.get(), "unknown").fontFamilies().toStringList().isEmpty());
+    EXPECT_TRUE(formatOf(page.get(), "listed").fontFamilies().toStringList().isEmpty());
+    EXPECT_TRUE(page->find("listed").block().charFormat().fontFamilies().toStringList().isEmpty());
+    EXPECT_EQ(formatOf(page.get(), "mixed").fontFamilies().toStringList(), QStringList{"dejavu sans"});
+    EXPECT_TRUE(formatOf(page.get(), "face").fontFamilies().toStringList().isEmpty());
+    EXPECT_EQ(formatOf(page.get(), "installed").fontFamilies().toStringList(), QStringList{installed});
+    EXPECT_EQ(formatOf(page.get(), "generic").fontFamilies().toStringList(), QStringList{"monospace"});
+    // However many families nobody has a page names, they are one font to the layout's count.
+    std::string many;
+    for (int i = 0; i < 300; ++i)
+        many += "<span style=\"font-family:'Nobody Has " + std::to_string(i) + "'\">x </span>";
+    EXPECT_EQ(PageDocument::layOut(requestFor(many))->shown(), PageDocument::Shown::Page);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "CloudStandin.h"
 #include "PublicPages.h"
 
+#include "kit/PageJudge.h"
 #include "kit/PageWorker.h"
 #include "kit/PdfDocumentReader.h"
 #include "kit/PdfPagesView.h"
@@ -594,14 +595,17 @@ TEST_F(WebViewTest, APageIsLaidOutOffTheScreenThreadAndAnEarlierVisitsPageNeverR
         QObject::disconnect(updated);
     }
 
-    // The long word's page held for one visit, a short page asked for by the next: the view does
-    // one piece of work on a page at a time, so the later page waits for the layout under way to
-    // end, and the short page is what shows.
+    // A long page held for one visit, a short page asked for by the next: the view does one
+    // piece of work on a page at a time, so the later page waits for the layout under way to end,
+    // and the short page is what shows.
     WorkThreads::resetForTests();
     recorder.events.clear();
     {
         HeldWork layout(WebView::kPageLayoutWork);
-        web->loadHTMLString(QString::fromStdString("<p>" + std::string(400000, 'w') + "</p>"));
+        std::string words;
+        for (int i = 0; i < 2000; ++i)
+            words += "held words ";
+        web->loadHTMLString(QString::fromStdString("<p>" + words + "</p>"));
         ASSERT_TRUE(layout.waitUntilHeld(kReadWaitMs));
         web->loadHTMLString("<p>the later visit</p>");
         EXPECT_TRUE(layout.screenAnswersWhileHeld());
@@ -615,6 +619,95 @@ TEST_F(WebViewTest, APageIsLaidOutOffTheScreenThreadAndAnEarlierVisitsPageNeverR
     EXPECT_EQ(WorkThreads::runs(WebView::kPageReadWork), 2);
     EXPECT_EQ(WorkThreads::runs(WebView::kPageLayoutWork), 2);
     expectRunsOnTheViewsThread(WebView::kPageLayoutWork);
+}
+
+// Pages within every count of the reader and of the layout's budget that still held the text
+// engine (a layout that never ended, fonts looked for for seconds on every thread, layouts of
+// seconds): each ends, as its page, its text or the notice, after the page reader judged it; the
+// page's work and its reader are gone once the page is left.
+TEST_F(WebViewTest, PagesPastTheCountedBoundsEndAsThePageItsTextOrTheNoticeAndLeaveNothingAtWork)
+{
+    const QString notice = QString::fromStdString(LocalizedStrings::text("pageTooLarge"));
+    for (const HostileDocuments::LayoutHostilePage& hostile : HostileDocuments::pagesPastTheCountedBounds()) {
+        SCOPED_TRACE(hostile.name);
+        pages.setPage("/public/about_en.htm", hostile.html, "text/html");
+        recorder.events.clear();
+        WorkThreads::resetForTests();
+        const int readers = PageJudge::shared().readersStarted();
+        load(page("/public/about_en.htm"));
+        EXPECT_GT(PageJudge::shared().readersStarted(), readers);
+        if (hostile.tooLargeToShow) {
+            EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "fail"}));
+            EXPECT_EQ(shownText().trimmed(), notice);
+        } else {
+            EXPECT_TRUE(shownText().contains(QString::fromUtf8(hostile.shownText)) || shownText().trimmed() == notice);
+        }
+        if (WorkThreads::runs(WebView::kPageLayoutWork) > 0)
+            expectRunsOnTheViewsThread(WebView::kPageLayoutWork);
+        // Shown and drawn, from the top and from the end.
+        EXPECT_FALSE(web->grab().isNull());
+        web->textView()->verticalScrollBar()->setValue(web->textView()->verticalScrollBar()->maximum());
+        EXPECT_FALSE(web->grab().isNull());
+        web->stopLoading();
+        EXPECT_FALSE(PageJudge::shared().isJudging());
+        EXPECT_FALSE(web->isWorkingOnPage());
+    }
+}
+
+// A page judged once is laid out at every later visit without a reader; leaving a page while
+// its reader is at work kills the reader, and nothing of the page is left at work.
+TEST_F(WebViewTest, AJudgedPageCostsNoSecondReaderAndLeavingKillsItsReader)
+{
+    pages.setPage("/public/about_en.htm", "<h1>About</h1><p>Norvo Air</p>", "text/html");
+    PageJudge& judge = PageJudge::shared();
+    judge.forgetVerdictsForTests();
+    const int readers = judge.readersStarted();
+    load(page("/public/about_en.htm"));
+    EXPECT_TRUE(shownText().contains("Norvo Air"));
+    EXPECT_EQ(judge.readersStarted(), readers + 1);
+    load(page("/public/about_en.htm"));
+    EXPECT_TRUE(shownText().contains("Norvo Air"));
+    EXPECT_EQ(judge.readersStarted(), readers + 1);
+
+    // A page whose fonts keep the reader at work for seconds, left while it is judged.
+    pages.setPage("/public/about_en.htm", HostileDocuments::fontsByCascadeHtml(8), "text/html");
+    recorder.events.clear();
+    web->loadRequest(page("/public/about_en.htm"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return judge.readerProcessId() != 0; }, kReadWaitMs));
+    const QString reader = "/proc/" + QString::number(judge.readerProcessId());
+    web->stopLoading();
+    EXPECT_FALSE(judge.isJudging());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(reader); }, kReadWaitMs));
+    EXPECT_FALSE(web->isWorkingOnPage());
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"start"}));
+}
+
+// Two views visited in quick turns: the text engine works on one page at a time among all the
+// views, so a page left while its layout runs never has a second layout beside it.
+TEST_F(WebViewTest, ThePageWorkOfAllViewsRunsOneAtATime)
+{
+    auto* second = new WebView(QRectF(0, 0, 320, 500));
+    Window::mainWindow()->addSubview(second);
+    second->show();
+    const auto cleanUp = qScopeGuard([&] { delete second; });
+    LoadRecorder secondRecorder;
+    second->setDelegate(&secondRecorder);
+    WorkThreads::resetForTests();
+    {
+        HeldWork layout(WebView::kPageLayoutWork);
+        web->loadHTMLString("<p>the first view's page</p>");
+        ASSERT_TRUE(layout.waitUntilHeld(kReadWaitMs));
+        second->loadHTMLString("<p>the second view's page</p>");
+        EXPECT_TRUE(layout.screenAnswersWhileHeld());
+        // The second view's page is not even read while the first one's layout runs.
+        EXPECT_EQ(WorkThreads::runs(WebView::kPageReadWork), 1);
+        web->stopLoading();
+        EXPECT_TRUE(layout.screenAnswersWhileHeld());
+        EXPECT_EQ(WorkThreads::runs(WebView::kPageReadWork), 1);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondRecorder.ended() > 0; }, kReadWaitMs));
+    EXPECT_EQ(second->textView()->document()->toPlainText(), "the second view's page");
+    EXPECT_EQ(recorder.ended(), 0);
 }
 
 // Leaving a page (the load stopped, another load) lets its layout go: it runs to its end on the

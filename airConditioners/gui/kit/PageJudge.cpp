@@ -1,0 +1,338 @@
+#include "PageJudge.h"
+
+#include "PageReaderProtocol.h"
+#include "PageReaderRequest.h"
+#include "ReaderProcessLimits.h"
+
+#include "util/Log.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTimer>
+
+#include <atomic>
+#include <mutex>
+#include <utility>
+
+#ifndef AIR_PAGE_READER
+#define AIR_PAGE_READER ""
+#endif
+
+namespace {
+
+// Verdicts kept; past it they are forgotten and judged again when asked.
+constexpr int kMostVerdictsKept = 1024;
+
+std::mutex& overrideMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QString& programOverride()
+{
+    static QString path;
+    return path;
+}
+
+struct BoundOverrides {
+    std::atomic<long long> layoutMs{0};
+    std::atomic<long long> screenDrawingMs{0};
+    std::atomic<long long> wholeDrawingMs{0};
+    std::atomic<long long> wallMs{0};
+};
+
+BoundOverrides& boundOverrides()
+{
+    static BoundOverrides overrides;
+    return overrides;
+}
+
+// A test's bound as it is; a real one as long as the work takes in this build.
+std::chrono::milliseconds boundOf(const std::atomic<long long>& overrideMs, std::chrono::milliseconds real)
+{
+    const long long ms = overrideMs;
+    return ms > 0 ? std::chrono::milliseconds(ms) : real * ReaderProcessLimits::kSanitizerSlowdown;
+}
+
+}  // namespace
+
+PageJudge& PageJudge::shared()
+{
+    static QPointer<PageJudge> judge;
+    if (!judge)
+        judge = new PageJudge(QCoreApplication::instance());
+    return *judge;
+}
+
+PageJudge::PageJudge(QObject* parent) : QObject(parent) {}
+
+PageJudge::~PageJudge()
+{
+    stopReader();
+}
+
+QString PageJudge::programPath()
+{
+    {
+        std::lock_guard lock(overrideMutex());
+        if (!programOverride().isEmpty())
+            return programOverride();
+    }
+    QStringList candidates;
+    if (const QString built = QString::fromUtf8(AIR_PAGE_READER); !built.isEmpty())
+        candidates << built;
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    const QString name = QString::fromUtf8(PageReaderProtocol::kProgramName);
+    if (!exeDir.isEmpty())
+        candidates << exeDir + "/" + name << exeDir + "/../lib/norvo-air/" + name;
+    for (const QString& path : candidates)
+        if (QFileInfo(path).isExecutable())
+            return path;
+    return {};
+}
+
+void PageJudge::setProgramForTests(const QString& path)
+{
+    std::lock_guard lock(overrideMutex());
+    programOverride() = path;
+}
+
+void PageJudge::setBoundsForTests(const PageReaderRequest::Bounds& bounds, std::chrono::milliseconds wall)
+{
+    boundOverrides().layoutMs = bounds.layout.count();
+    boundOverrides().screenDrawingMs = bounds.screenDrawing.count();
+    boundOverrides().wholeDrawingMs = bounds.wholeDrawing.count();
+    boundOverrides().wallMs = wall.count();
+}
+
+void PageJudge::forgetVerdictsForTests()
+{
+    m_outcomes.clear();
+}
+
+qint64 PageJudge::readerProcessId() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
+quint64 PageJudge::judge(const PageDocument::Request& page, QSize screen, qreal pixelRatio, Done done)
+{
+    Judgement judgement;
+    judgement.ticket = ++m_lastTicket;
+    judgement.page = page;
+    judgement.screen = screen.expandedTo(QSize(1, 1));
+    judgement.pixelRatio = pixelRatio > 0 ? pixelRatio : 1;
+    judgement.done = std::move(done);
+    const quint64 ticket = judgement.ticket;
+    tryPage(std::move(judgement));
+    return ticket;
+}
+
+void PageJudge::cancel(quint64 ticket)
+{
+    m_answering.remove(ticket);
+    std::erase_if(m_waiting, [ticket](const Judgement& judgement) { return judgement.ticket == ticket; });
+    if (m_current && m_current->ticket == ticket) {
+        stopReader();
+        m_current.reset();
+        startNext();
+    }
+}
+
+QByteArray PageJudge::requestOf(const Judgement& judgement)
+{
+    PageReaderRequest request;
+    request.page = judgement.page;
+    request.screen = judgement.screen;
+    request.pixelRatio = judgement.pixelRatio;
+    request.bounds.layout = boundOf(boundOverrides().layoutMs, PageReaderProtocol::kLayoutBound);
+    request.bounds.screenDrawing = boundOf(boundOverrides().screenDrawingMs, PageReaderProtocol::kScreenDrawingBound);
+    request.bounds.wholeDrawing = boundOf(boundOverrides().wholeDrawingMs, PageReaderProtocol::kWholeDrawingBound);
+    return request.encoded();
+}
+
+void PageJudge::tryPage(Judgement judgement)
+{
+    const QByteArray digest = PageReaderRequest::digestOf(requestOf(judgement));
+    if (const auto known = m_outcomes.constFind(digest); known != m_outcomes.constEnd()) {
+        answerLater(std::move(judgement), *known);
+        return;
+    }
+    m_waiting.push_back(std::move(judgement));
+    startNext();
+}
+
+void PageJudge::answerLater(Judgement judgement, Outcome outcome)
+{
+    const quint64 ticket = judgement.ticket;
+    m_answering.insert(ticket);
+    QTimer::singleShot(0, this, [this, judgement = std::move(judgement), outcome]() mutable {
+        if (m_answering.remove(judgement.ticket))
+            tried(std::move(judgement), outcome);
+    });
+}
+
+void PageJudge::tried(Judgement judgement, Outcome outcome)
+{
+    const bool asText = judgement.page.plainTextOnly || !judgement.page.isHtml;
+    Verdict verdict = Verdict::Refused;
+    switch (outcome) {
+    case Outcome::ShownAsPage:
+        verdict = Verdict::AsPage;
+        break;
+    case Outcome::ShownAsText:
+        verdict = judgement.page.plainTextOnly ? Verdict::AsPlainText : Verdict::AsPage;
+        break;
+    case Outcome::ShowsNothing:
+        verdict = Verdict::Refused;
+        break;
+    case Outcome::PastBounds:
+    case Outcome::Crashed:
+        if (!asText) {
+            // The page's plain text may still be shown.
+            judgement.page.plainTextOnly = true;
+            tryPage(std::move(judgement));
+            return;
+        }
+        verdict = Verdict::Refused;
+        break;
+    case Outcome::NoVerdict:
+        verdict = Verdict::NotJudged;
+        break;
+    }
+    const Done done = std::move(judgement.done);
+    if (done)
+        done(verdict);
+}
+
+void PageJudge::startNext()
+{
+    if (m_process || m_waiting.empty())
+        return;
+    Judgement judgement = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    const QString program = programPath();
+    if (program.isEmpty()) {
+        Log::warn("%s not found; outside pages are not shown", PageReaderProtocol::kProgramName);
+        answerLater(std::move(judgement), Outcome::NoVerdict);
+        startNext();
+        return;
+    }
+    const QByteArray request = requestOf(judgement);
+    m_currentDigest = PageReaderRequest::digestOf(request);
+    m_current = std::move(judgement);
+    m_answer.clear();
+    m_process = new QProcess(this);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    m_process->setProcessEnvironment(environment);
+    // The text engine says much of the fonts it tries; none of it is the app's.
+    m_process->setStandardErrorFile(QProcess::nullDevice());
+    connect(m_process, &QProcess::readyReadStandardOutput, this, [this] {
+        m_answer += m_process->readAllStandardOutput();
+        if (m_answer.size() > PageReaderProtocol::kMaxAnswerBytes) {
+            Log::warn("PageJudge: the page reader says more than it may; it is given up");
+            giveUp();
+        }
+    });
+    connect(m_process, &QProcess::finished, this, [this] { readerEnded(); });
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            Log::warn("PageJudge: the page reader did not start");
+            giveUp();
+        }
+    });
+    m_wallBound = new QTimer(this);
+    m_wallBound->setSingleShot(true);
+    m_wallBound->setTimerType(Qt::PreciseTimer);
+    connect(m_wallBound, &QTimer::timeout, this, [this] {
+        Log::warn("PageJudge: the page reader gave no verdict within %lld ms; it is killed",
+                  static_cast<long long>(m_wallBound->interval()));
+        giveUp();
+    });
+    m_wallBound->start(boundOf(boundOverrides().wallMs, kWallBound));
+    ++m_readersStarted;
+    m_process->start(program, {});
+    m_process->write(request);
+    m_process->closeWriteChannel();
+}
+
+void PageJudge::readerEnded()
+{
+    if (!m_process || !m_current)
+        return;
+    m_answer += m_process->readAllStandardOutput();
+    const Outcome outcome = outcomeOf(m_answer);
+    stopReader();
+    if (outcome != Outcome::Crashed && outcome != Outcome::NoVerdict) {
+        if (m_outcomes.size() >= kMostVerdictsKept)
+            m_outcomes.clear();
+        m_outcomes.insert(m_currentDigest, outcome);
+    }
+    Judgement judgement = std::move(*m_current);
+    m_current.reset();
+    tried(std::move(judgement), outcome);
+    startNext();
+}
+
+void PageJudge::giveUp()
+{
+    if (!m_current)
+        return;
+    stopReader();
+    Judgement judgement = std::move(*m_current);
+    m_current.reset();
+    tried(std::move(judgement), Outcome::NoVerdict);
+    startNext();
+}
+
+void PageJudge::stopReader()
+{
+    if (m_wallBound) {
+        m_wallBound->stop();
+        m_wallBound->deleteLater();
+        m_wallBound = nullptr;
+    }
+    m_answer.clear();
+    if (!m_process)
+        return;
+    QProcess* process = std::exchange(m_process, nullptr);
+    process->disconnect(this);
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
+    }
+    // Killed, it ends at once; it is collected when it has, never waited for here.
+    process->kill();
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
+}
+
+PageJudge::Outcome PageJudge::outcomeOf(const QByteArray& answer)
+{
+    const QByteArray greeting(PageReaderProtocol::kGreeting);
+    const qsizetype end = answer.indexOf('\n', greeting.size());
+    if (!answer.startsWith(greeting) || end < 0)
+        return Outcome::Crashed;
+    const QList<QByteArray> fields = answer.mid(greeting.size(), end - greeting.size()).split(' ');
+    if (fields.size() == 5 && fields[0] == "V") {
+        if (fields[1] == "page")
+            return Outcome::ShownAsPage;
+        if (fields[1] == "text")
+            return Outcome::ShownAsText;
+        if (fields[1] == "nothing")
+            return Outcome::ShowsNothing;
+    }
+    if (fields.size() == 2 && fields[0] == "O") {
+        Log::info("PageJudge: a page past the page reader's bound of its %s", fields[1].constData());
+        return Outcome::PastBounds;
+    }
+    if (!fields.isEmpty() && fields[0] == "X") {
+        Log::warn("PageJudge: the page reader refused its request");
+        return Outcome::NoVerdict;
+    }
+    return Outcome::Crashed;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <sys/resource.h>
+
+// What the reader processes (of PDF documents and of pages) may take of the machine: outside
+// input may ask their engines for any amount of processor time or memory, and a process over
+// its ceiling is ended by the system. The app's own bounds come first; these are the last word.
+namespace ReaderProcessLimits {
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kUnderAddressSanitizer = true;
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+// How many times slower the same work runs in the sanitizers' build (the test suite's), where
+// bounds of processor time grow by as much.
+inline constexpr int kSanitizerSlowdown = kUnderAddressSanitizer ? 4 : 1;
+
+inline constexpr rlim_t kAddressSpaceBytes = 2048ULL * 1024 * 1024;
+
+// The process's ceiling of processor seconds and, outside the address sanitizer (which reserves
+// terabytes of address space up front), of address space.
+inline void apply(rlim_t cpuSeconds)
+{
+    rlimit cpu{cpuSeconds, cpuSeconds + 5};
+    setrlimit(RLIMIT_CPU, &cpu);
+    if (!kUnderAddressSanitizer) {
+        rlimit memory{kAddressSpaceBytes, kAddressSpaceBytes};
+        setrlimit(RLIMIT_AS, &memory);
+    }
+}
+
+}  // namespace ReaderProcessLimits

@@ -1,0 +1,211 @@
+// The page reader's judgement of outside pages: the real reader clears a page and a verdict is
+// kept for the run; a page past the bounds is tried as its plain text; a reader that gives no
+// verdict in time is killed and leaves nothing kept; a judgement cancelled kills its reader.
+// Readers of the tests' own (small scripts) say what each try is to answer.
+#include "GuiTestSupport.h"
+#include "HostileDocuments.h"
+
+#include "kit/PageJudge.h"
+#include "kit/PageReaderRequest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kVerdictWaitMs = 120000;
+const QSize kScreen(320, 500);
+
+PageDocument::Request requestFor(const std::string& html, qreal width = 290)
+{
+    PageDocument::Request request;
+    request.content = QString::fromStdString(html);
+    request.font = QApplication::font();
+    request.width = width;
+    request.margin = 15;
+    return request;
+}
+
+class PageJudgeTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        PageJudge::shared().forgetVerdictsForTests();
+    }
+    void TearDown() override
+    {
+        PageJudge::setProgramForTests({});
+        PageJudge::setBoundsForTests({}, 0ms);
+        PageJudge::shared().forgetVerdictsForTests();
+        GuiTest::TearDown();
+    }
+
+    // Judges the page and waits for the verdict.
+    std::optional<PageJudge::Verdict> verdictOf(const PageDocument::Request& page)
+    {
+        std::optional<PageJudge::Verdict> verdict;
+        PageJudge::shared().judge(page, kScreen, 1, [&](PageJudge::Verdict given) { verdict = given; });
+        if (!QTest::qWaitFor([&] { return verdict.has_value(); }, kVerdictWaitMs))
+            ADD_FAILURE() << "no verdict";
+        return verdict;
+    }
+
+    // A reader of the test's own that reads its request and gives the answers in turn, one per
+    // start (the last one again once they are used up); an empty answer: it says nothing and
+    // sleeps.
+    QString fakeReader(const std::vector<std::string>& answers)
+    {
+        const QString script = folder.filePath("reader.sh");
+        const QString counter = folder.filePath("starts");
+        std::string text = "#!/bin/sh\ncat > /dev/null\nn=$(cat '" + counter.toStdString() + "' 2>/dev/null || echo 0)\n"
+                           "echo $((n + 1)) > '" + counter.toStdString() + "'\ncase $n in\n";
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            const std::string pattern = i + 1 == answers.size() ? "*" : std::to_string(i);
+            text += "  " + pattern + ") ";
+            text += answers[i].empty() ? "exec sleep 600" : "printf 'NORVO-PAGE 1\\n" + answers[i] + "\\n'";
+            text += " ;;\n";
+        }
+        text += "esac\n";
+        QFile file(script);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(text));
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return script;
+    }
+
+    QTemporaryDir folder;
+};
+
+// The real reader lays the stand-in's kind of page out and draws it within the bounds; the same
+// page asked again costs no reader, another width does.
+TEST_F(PageJudgeTest, APageWithinTheBoundsIsClearedAndItsVerdictKeptForTheRun)
+{
+    ASSERT_FALSE(PageJudge::programPath().isEmpty());
+    const PageDocument::Request page = requestFor("<h1>About</h1><p>Norvo Air, version 1.0.</p><p><a href=\"http://x/\">Site</a></p>");
+    PageJudge& judge = PageJudge::shared();
+    const int before = judge.readersStarted();
+    EXPECT_EQ(verdictOf(page), PageJudge::Verdict::AsPage);
+    EXPECT_EQ(judge.readersStarted(), before + 1);
+    EXPECT_EQ(verdictOf(page), PageJudge::Verdict::AsPage);
+    EXPECT_EQ(judge.readersStarted(), before + 1);
+    EXPECT_EQ(verdictOf(requestFor(page.content.toStdString(), 250)), PageJudge::Verdict::AsPage);
+    EXPECT_EQ(judge.readersStarted(), before + 2);
+    EXPECT_FALSE(judge.isJudging());
+}
+
+// What a reader answers of the page and of its text, and what the page view is told: a page past
+// a bound is tried as its text; what cannot be shown either way is refused; a page the reader
+// could not judge (it crashed twice, or its request was refused) shows no page.
+TEST_F(PageJudgeTest, APagePastTheBoundsIsTriedAsItsTextAndRefusedWhenThatIsPastThemToo)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> answers;
+        PageJudge::Verdict verdict;
+        int readers;
+    };
+    const Case cases[] = {
+        {"cleared as a page", {"V page 10 4 2"}, PageJudge::Verdict::AsPage, 1},
+        {"laid out as its text by the layout's own count", {"V text 10 4 2"}, PageJudge::Verdict::AsPage, 1},
+        {"nothing to show", {"V nothing 10 0 0"}, PageJudge::Verdict::Refused, 1},
+        {"past the layout's bound, its text cleared", {"O layout", "V text 10 4 2"}, PageJudge::Verdict::AsPlainText, 2},
+        {"past the drawing's bound, its text cleared", {"O drawing", "V text 10 4 2"}, PageJudge::Verdict::AsPlainText, 2},
+        {"past the bounds as a page and as text", {"O layout", "O drawing"}, PageJudge::Verdict::Refused, 2},
+        {"a reader that crashes", {"garbled"}, PageJudge::Verdict::Refused, 2},
+        {"a request the reader cannot read", {"X unreadable request"}, PageJudge::Verdict::NotJudged, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder.filePath("starts"));
+        PageJudge::shared().forgetVerdictsForTests();
+        PageJudge::setProgramForTests(fakeReader(c.answers));
+        const int before = PageJudge::shared().readersStarted();
+        const PageDocument::Request page = requestFor(std::string("<p>") + c.name + "</p>");
+        EXPECT_EQ(verdictOf(page), c.verdict);
+        EXPECT_EQ(PageJudge::shared().readersStarted(), before + c.readers);
+        // A verdict the readers gave is kept: the page asked again starts none. One they did not
+        // give is asked again.
+        const bool kept = c.verdict != PageJudge::Verdict::NotJudged && std::string(c.name) != "a reader that crashes";
+        EXPECT_EQ(verdictOf(page), c.verdict);
+        EXPECT_EQ(PageJudge::shared().readersStarted(), before + c.readers + (kept ? 0 : c.readers));
+    }
+}
+
+// A reader that says nothing is killed at the bound of time; nothing is kept, so the next ask
+// starts a reader again. A judgement cancelled kills its reader at once, and the verdict never
+// comes.
+TEST_F(PageJudgeTest, AReaderPastItsTimeIsKilledAndACancelledOneToo)
+{
+    PageJudge::setProgramForTests(fakeReader({""}));
+    PageJudge::setBoundsForTests({}, 300ms);
+    PageJudge& judge = PageJudge::shared();
+    const PageDocument::Request page = requestFor("<p>a page</p>");
+    const int before = judge.readersStarted();
+    EXPECT_EQ(verdictOf(page), PageJudge::Verdict::NotJudged);
+    EXPECT_EQ(verdictOf(page), PageJudge::Verdict::NotJudged);
+    EXPECT_EQ(judge.readersStarted(), before + 2);
+
+    PageJudge::setBoundsForTests({}, 600000ms);
+    bool answered = false;
+    const quint64 ticket = judge.judge(page, kScreen, 1, [&](PageJudge::Verdict) { answered = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return judge.readerProcessId() != 0; }, kVerdictWaitMs));
+    const QString process = "/proc/" + QString::number(judge.readerProcessId());
+    ASSERT_TRUE(QFileInfo::exists(process));
+    judge.cancel(ticket);
+    EXPECT_FALSE(judge.isJudging());
+    // Killed, and collected: the process is gone.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(process); }, kVerdictWaitMs));
+    EXPECT_FALSE(answered);
+}
+
+// The request the reader reads is the page the view lays out: what it was given, read back.
+TEST_F(PageJudgeTest, TheReadersRequestReadsBackAsThePageItWasMadeOf)
+{
+    PageReaderRequest request;
+    request.page = requestFor("<p style=\"font-family:serif\">words</p>");
+    request.page.defaultStyleSheet = "p { margin: 4px }";
+    request.page.baseURL = QUrl("http://pages.example/about/");
+    request.page.ink = QColor(210, 210, 210);
+    request.page.pictures.insert(QUrl("http://pages.example/a.png"), QImage(1280, 320, QImage::Format_RGB32));
+    request.page.pictures.insert(QUrl("http://pages.example/b.png"), QImage());
+    request.screen = QSize(320, 480);
+    request.pixelRatio = 2;
+    request.bounds = {2000ms, 150ms, 2000ms};
+    const QByteArray bytes = request.encoded();
+    const std::optional<PageReaderRequest> read = PageReaderRequest::decoded(bytes);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->page.content, request.page.content);
+    EXPECT_EQ(read->page.font, request.page.font);
+    EXPECT_EQ(read->page.font.families(), request.page.font.families());
+    EXPECT_EQ(read->page.width, request.page.width);
+    EXPECT_EQ(read->page.defaultStyleSheet, request.page.defaultStyleSheet);
+    EXPECT_EQ(read->page.baseURL, request.page.baseURL);
+    EXPECT_EQ(read->page.ink, request.page.ink);
+    // Pictures come as stand-ins of the size they show at.
+    EXPECT_EQ(read->page.pictures.value(QUrl("http://pages.example/a.png")).size(), QSize(640, 160));
+    EXPECT_TRUE(read->page.pictures.value(QUrl("http://pages.example/b.png")).isNull());
+    EXPECT_EQ(read->screen, request.screen);
+    EXPECT_EQ(read->bounds.layout, request.bounds.layout);
+    EXPECT_EQ(read->bounds.screenDrawing, request.bounds.screenDrawing);
+    EXPECT_EQ(read->bounds.wholeDrawing, request.bounds.wholeDrawing);
+    // The same request is the same bytes, whatever order its pictures were known in.
+    EXPECT_EQ(PageReaderRequest::digestOf(bytes), PageReaderRequest::digestOf(request.encoded()));
+    // Bytes cut short, or with more after the end, are no request.
+    EXPECT_FALSE(PageReaderRequest::decoded(bytes.left(bytes.size() - 3)).has_value());
+    EXPECT_FALSE(PageReaderRequest::decoded(bytes + "x").has_value());
+}
+
+}  // namespace
