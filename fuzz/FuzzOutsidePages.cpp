@@ -1,13 +1,15 @@
 // Outside pages on their way to the text view and the PDF pane: a page through the HTML
 // reader that keeps only what the text view draws (under the app's limits and under tight
-// ones, so that the fall-back to text and the refusals are reached), then what it gave laid
-// out as the text view gets it, at the screen's width and with a light ink as on the About
-// page (every layout must end, and end inside the layout's bounds); a message's content through
-// the builder of its page and then the same reader; and the PDF reader process's answer as the
-// app reads it. The input's first byte picks the limits; the rest is the page.
+// ones, so that the fall-back to text and the refusals are reached), then what it gave judged by
+// the page reader process as the web view has it judged (at the screen's width and with a light
+// ink as on the About page), and laid out here only as the verdict allows, as the web view lays
+// it out (every layout must end, and end inside the layout's bounds); a message's content
+// through the builder of its page and then the same reader; and the PDF reader process's answer
+// as the app reads it. The input's first byte picks the limits; the rest is the page.
 #include "FuzzSupport.h"
 
 #include "kit/PageDocument.h"
+#include "kit/PageJudge.h"
 #include "kit/PageLayoutBudget.h"
 #include "kit/PdfDocumentReader.h"
 #include "network/SafeHtml.h"
@@ -15,9 +17,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QByteArray>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -25,7 +31,29 @@ namespace {
 constexpr qreal kScreenWidth = 320;
 const QColor kAboutPageInk(210, 210, 210);
 
-// What the reader gave, laid out whole as the web view lays it out for its text view.
+const QSize kScreen(320, 480);
+// The reader's bounds here: each try of a page is over within the bound of time, so that a page
+// judged as a page and as its text stays far inside libFuzzer's time-out.
+const PageReaderRequest::Bounds kBounds{std::chrono::milliseconds(1000), std::chrono::milliseconds(150),
+                                        std::chrono::milliseconds(1000)};
+constexpr std::chrono::milliseconds kWallBound{3000};
+
+// The page reader's verdict on the page, as the web view asks for it.
+PageJudge::Verdict verdictOn(const PageDocument::Request& request)
+{
+    std::optional<PageJudge::Verdict> verdict;
+    QEventLoop loop;
+    PageJudge::shared().judge(request, kScreen, 1, [&](PageJudge::Verdict given) {
+        verdict = given;
+        loop.quit();
+    });
+    if (!verdict)
+        loop.exec();
+    return *verdict;
+}
+
+// What the reader gave, judged and then laid out whole as the web view lays it out for its text
+// view, unless the verdict refused it.
 void layOut(const SafeHtml::Result& result)
 {
     if (result.status != SafeHtml::Status::Html && result.status != SafeHtml::Status::Text)
@@ -36,6 +64,16 @@ void layOut(const SafeHtml::Result& result)
     request.font = QGuiApplication::font();
     request.width = kScreenWidth;
     request.ink = kAboutPageInk;
+    switch (verdictOn(request)) {
+    case PageJudge::Verdict::AsPlainText:
+        request.plainTextOnly = true;
+        break;
+    case PageJudge::Verdict::AsPage:
+        break;
+    case PageJudge::Verdict::Refused:
+    case PageJudge::Verdict::NotJudged:
+        return;
+    }
     const std::unique_ptr<PageDocument> page = PageDocument::layOut(request);
     // What the layout's bounds promise: a page laid out stays inside them.
     const QSizeF size = page->documentLayout()->documentSize();
@@ -57,6 +95,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static char* arguments[] = {name, nullptr};
     static const QGuiApplication* application = new QGuiApplication(count, arguments);
     (void)application;
+    PageJudge::setBoundsForTests(kBounds, kWallBound);
     return fuzzsupport::setUp(fuzzsupport::Files::Private);
 }
 

@@ -20,7 +20,11 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="$SANITIZE" -DCMAKE_CXX_FLAGS="$SANITIZE" \
   -DAIR_BUILD_FUZZ=ON -DAIR_BUILD_TESTS=OFF -DAIR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$BUILD_DIR" --parallel "${JOBS:-$(nproc)}" --target "${TARGETS[@]}"
+cmake --build "$BUILD_DIR" --parallel "${JOBS:-$(nproc)}" --target "${TARGETS[@]}" make_hostile_page_seeds
+# The tests' hostile pages, made anew at each run, seed the page target beside its kept seeds.
+generated_seeds="$BUILD_DIR/fuzz-seeds/fuzz_outside_pages"
+mkdir -p "$generated_seeds"
+"$BUILD_DIR/fuzz/make_hostile_page_seeds" "$generated_seeds"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -41,8 +45,13 @@ run_target() {
   mkdir -p "$corpus"
   local seeds=()
   [ -d "fuzz/seeds/$target" ] && seeds=("fuzz/seeds/$target")
+  [ -d "$BUILD_DIR/fuzz-seeds/$target" ] && seeds+=("$BUILD_DIR/fuzz-seeds/$target")
   # Link messages and module replies carry bodies of up to 10 KiB and 36 KiB.
   local max_len=4096
+  # A page is judged by the page reader process, each try of it within the reader's bound of
+  # time (3 s there), as a page and as its text, for each of the three pages an input makes.
+  local timeout=10
+  [ "$target" = fuzz_outside_pages ] && timeout=40
   case "$target" in
     fuzz_link_reader | fuzz_relay_reader) max_len=12000 ;;
     fuzz_module_info) max_len=40000 ;;
@@ -50,7 +59,7 @@ run_target() {
     fuzz_pictures) max_len=65536 ;;
   esac
   local outcome=passed
-  "$BUILD_DIR/fuzz/$target" -max_total_time="$SECONDS_EACH" -max_len="$max_len" -timeout=10 \
+  "$BUILD_DIR/fuzz/$target" -max_total_time="$SECONDS_EACH" -max_len="$max_len" -timeout="$timeout" \
     -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$corpus" "${seeds[@]}" \
     > "$artifacts/$target.log" 2>&1 || outcome=failed
   echo "$outcome" > "$artifacts/$target.outcome"

@@ -8,12 +8,18 @@
 // main-thread stall from the tap on the row until the page (or its notice) is shown, and the
 // time to that. Each opening is made by a fresh app; prints every opening and, per page, the
 // median and range over the runs. Goal: stalls under 200 ms.
-// With "visits" (app_pages_bench visits [count], 20 by default), one app visits the About page
-// that many times in a row, the pages above in turn, going back after each: for each visit,
-// whether the page (or its notice) showed, the main thread's longest stall from the tap on the
-// row until the page was left, and the threads still busy a second after Back. Then the window
-// is closed and whether the process ended is told, once at rest and once in a fresh app whose
-// window is closed while its page is being read and laid out.
+// With "visits" (app_pages_bench visits [count] [--pages DIR] [--quick]), one app visits the
+// About page count times in a row (20 by default), the pages in turn, going back after each: the
+// benchmark's own pages, or with --pages every file of the folder and its subfolders (each once
+// when no count is given). For each visit one line: "visit N FILE shown=page|text|notice|none
+// stall_ms=X busy_after_back=K", what the page's view showed, the main thread's longest stall
+// from the tap on the row until the page was left, and the page-work threads busy and page
+// reader processes alive a second after Back. With --quick, Back comes 0.8 s after the tap,
+// shown or not, and nothing is looked at after it. Then the most page-work threads at work and
+// reader processes alive at once over the visits, the app's resident memory after the first visit
+// and 30 s after the last, and "process ends with window: yes|no" twice: the window closed at
+// rest, and in a fresh app whose window is closed while a page is at work.
+// "app_pages_bench write-pages DIR" writes the benchmark's own pages into the folder.
 // The stand-ins are in this process, on loopback: run inside a network namespace:
 //   unshare -rn bash -c 'ip link set lo up; build/bench/app/app_pages_bench [runs | visits [count]]'
 #include "AppProcess.h"
@@ -28,6 +34,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <map>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +71,10 @@ constexpr double kGoalMs = 200;
 constexpr int kVisits = 20;
 // A benchmark may wait fixed times: what is left busy is looked at this long after Back.
 constexpr auto kAfterBack = 1s;
+// A quick visit: Back this long after the tap on the row, the page shown or not.
+constexpr auto kQuickStay = 800ms;
+// What the app holds after its visits is looked at this long after the last one.
+constexpr auto kSettleAfterVisits = 30s;
 constexpr auto kEndBound = 20s;
 
 struct Page {
@@ -106,8 +119,9 @@ Opening openPage(const StallProbeClient& probe, char row)
 std::vector<Page> pagesToShow()
 {
     std::vector<Page> pages{{"the stand-in's own page (floor)", ""}};
-    for (const HostileDocuments::LayoutHostilePage& page : HostileDocuments::layoutHostilePages())
-        pages.push_back({std::string(page.name) + (page.tooLargeToShow ? " (notice)" : ""), page.html});
+    for (const auto& hostile : {HostileDocuments::pagesPastTheCountedBounds(), HostileDocuments::layoutHostilePages()})
+        for (const HostileDocuments::LayoutHostilePage& page : hostile)
+            pages.push_back({std::string(page.name) + (page.tooLargeToShow ? " (notice)" : ""), page.html});
     return pages;
 }
 
@@ -144,21 +158,179 @@ std::pair<double, std::string> waitForEnd(pid_t app)
     return {-1, "still running"};
 }
 
+struct VisitOptions {
+    int count = kVisits;
+    bool countGiven = false;
+    fs::path pagesFolder;  // empty: the benchmark's own pages
+    bool quick = false;    // Back after kQuickStay on the page, shown or not
+};
+
+// The pages of a folder and its subfolders, by their path within it, in the order of their paths.
+std::vector<Page> pagesIn(const fs::path& folder)
+{
+    std::vector<Page> out;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        out.push_back({fs::relative(entry.path(), folder).string(), std::string(std::istreambuf_iterator<char>(file), {})});
+    }
+    std::sort(out.begin(), out.end(), [](const Page& a, const Page& b) { return a.name < b.name; });
+    return out;
+}
+
+// The benchmark's own pages for its visits: those past the counted bounds, past the layout's
+// bounds, then those that once held the layout.
+std::vector<Page> ownVisitPages()
+{
+    std::vector<Page> out;
+    auto add = [&out](const std::vector<HostileDocuments::LayoutHostilePage>& pages) {
+        for (const HostileDocuments::LayoutHostilePage& page : pages)
+            if (std::none_of(out.begin(), out.end(), [&](const Page& known) { return known.name == page.name; }))
+                out.push_back({page.name, page.html});
+    };
+    add(HostileDocuments::pagesPastTheCountedBounds());
+    add(HostileDocuments::pagesPastTheLayoutsBounds());
+    add(HostileDocuments::layoutHostilePages());
+    return out;
+}
+
+// Writes the benchmark's own pages into the folder, one file each, for --pages and for keeping.
+int writeOwnPages(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    int index = 0;
+    for (const Page& page : ownVisitPages()) {
+        std::string name = page.name;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        ++index;
+        const std::string number = (index < 10 ? "0" : "") + std::to_string(index) + "_";
+        std::ofstream(folder / (number + name + ".htm"), std::ios::binary) << page.html;
+    }
+    std::printf("%d pages written to %s\n", index, folder.c_str());
+    return 0;
+}
+
+// What of a page is at work in the app: its page-work threads busy over the last look, and the
+// page reader processes alive. Looked at every kWatchInterval on a thread of the benchmark's.
+class PageWorkWatch {
+public:
+    explicit PageWorkWatch(pid_t app) : m_app(app), m_thread([this] { watch(); }) {}
+    ~PageWorkWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    int mostThreadsAtWork() const { return m_mostThreads; }
+    int mostReaders() const { return m_mostReaders; }
+
+    // The page reader processes of the app alive now.
+    static int readersOf(pid_t app)
+    {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string id = entry.path().filename().string();
+            if (id.empty() || !std::isdigit(static_cast<unsigned char>(id[0])))
+                continue;
+            std::ifstream statFile(entry.path() / "stat");
+            std::string line;
+            std::getline(statFile, line);
+            const std::size_t open = line.find('(');
+            const std::size_t close = line.rfind(')');
+            if (open == std::string::npos || close == std::string::npos)
+                continue;
+            std::istringstream rest(line.substr(close + 2));
+            char state = 0;
+            long parent = 0;
+            rest >> state >> parent;
+            count += parent == app && state != 'Z' && line.compare(open + 1, 14, "norvo-air-page") == 0;
+        }
+        return count;
+    }
+
+private:
+    static constexpr auto kWatchInterval = std::chrono::milliseconds(100);
+
+    // Processor ticks of the app's page-work threads, by thread id.
+    std::map<std::string, long long> pageThreadTicks() const
+    {
+        std::map<std::string, long long> out;
+        const fs::path tasks = "/proc/" + std::to_string(m_app) + "/task";
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(tasks, error)) {
+            std::ifstream statFile(entry.path() / "stat");
+            std::string line;
+            std::getline(statFile, line);
+            const std::size_t open = line.find('(');
+            const std::size_t close = line.rfind(')');
+            if (open == std::string::npos || close == std::string::npos ||
+                line.substr(open + 1, close - open - 1) != "page work")
+                continue;
+            std::istringstream rest(line.substr(close + 2));
+            std::string field;
+            long long ticks = 0;
+            for (int i = 3; i <= 15 && rest >> field; ++i)
+                if (i == 14 || i == 15)
+                    ticks += std::atoll(field.c_str());
+            out[entry.path().filename().string()] = ticks;
+        }
+        return out;
+    }
+
+    void watch()
+    {
+        // A thread that took half of the interval's processor time is at work.
+        const double busyTicks = 0.5 * double(::sysconf(_SC_CLK_TCK)) * std::chrono::duration<double>(kWatchInterval).count();
+        auto before = pageThreadTicks();
+        while (!m_stop) {
+            std::this_thread::sleep_for(kWatchInterval);
+            const auto now = pageThreadTicks();
+            int atWork = 0;
+            for (const auto& [id, ticks] : now) {
+                const auto found = before.find(id);
+                atWork += double(ticks - (found == before.end() ? 0 : found->second)) >= busyTicks;
+            }
+            before = now;
+            m_mostThreads = std::max(m_mostThreads.load(), atWork);
+            m_mostReaders = std::max(m_mostReaders.load(), readersOf(m_app));
+        }
+    }
+
+    const pid_t m_app;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_mostThreads{0};
+    std::atomic<int> m_mostReaders{0};
+    std::thread m_thread;
+};
+
+long long residentKiB(pid_t app)
+{
+    std::ifstream status("/proc/" + std::to_string(app) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atoll(line.c_str() + 6);
+    return -1;
+}
+
 struct Visit {
-    Opening opening;
+    std::string shownAs = "none";
     bool left = false;
     double longestStallMs = -1;  // from the tap until the page was left
-    std::string busy;            // threads busy a second after Back: count, names
+    int busyAfterBack = -1;      // threads busy and readers alive a second after Back; -1 not looked at
 };
 
 // One app, the About page visited count times in a row, each of the pages in turn.
-int visitInARow(LoggedInStandIns& standIns, cloudstandin::PublicPages& publicPages, int count)
+int visitInARow(LoggedInStandIns& standIns, cloudstandin::PublicPages& publicPages, const VisitOptions& options)
 {
-    // The pages past the layout's bounds first, then those that once held the layout.
-    std::vector<HostileDocuments::LayoutHostilePage> pages = HostileDocuments::pagesPastTheLayoutsBounds();
-    for (const HostileDocuments::LayoutHostilePage& page : HostileDocuments::layoutHostilePages())
-        if (std::none_of(pages.begin(), pages.end(), [&](const auto& known) { return std::string(known.name) == page.name; }))
-            pages.push_back(page);
+    const std::vector<Page> pages = options.pagesFolder.empty() ? ownVisitPages() : pagesIn(options.pagesFolder);
+    if (pages.empty()) {
+        std::printf("no pages to visit\n");
+        return 1;
+    }
+    const int count = options.countGiven || options.pagesFolder.empty() ? options.count : int(pages.size());
     const std::string settings = standIns.appSettings(kUnitPort, kDiscoveryPort);
     const auto root = fs::temp_directory_path() / ("air-visits-" + std::to_string(::getpid()));
     int result = 0;
@@ -167,76 +339,97 @@ int visitInARow(LoggedInStandIns& standIns, cloudstandin::PublicPages& publicPag
     const StallProbeClient probe{root / "visits-requests", root / "visits-answers"};
     pid_t app = probe.start({AIR_APP_PROGRAM}, home, {{"LC_ALL", "en_US.UTF-8"}});
     std::vector<Visit> visits;
-    for (int i = 0; i < count; ++i) {
-        const HostileDocuments::LayoutHostilePage& page = pages[std::size_t(i) % pages.size()];
-        publicPages.setPage(kAboutPath, page.html, kHtml);
-        Visit visit;
-        visit.opening = openPage(probe, 'a');
-        const std::string back = visit.opening.shown ? probe.answer('b') : std::string("0 not shown");
-        visit.left = back.rfind('1', 0) == 0;
-        if (!visit.left)
-            std::printf("not left: %s", back.c_str());
-        visit.longestStallMs = probe.longestStallMs();
-        std::this_thread::sleep_for(kAfterBack);
-        visit.busy = probe.answer('t');
-        std::printf("visit %2d: %-52s %s%s: longest stall %7.1f ms (until shown %7.1f ms), shown after %7.1f ms, "
-                    "%s, busy threads a second after Back: %s",
-                    i + 1, page.name, visit.opening.shown ? "shown" : "NOT SHOWN", page.tooLargeToShow ? " (notice)" : "",
-                    visit.longestStallMs, visit.opening.stallMs, visit.opening.shownMs, visit.left ? "left" : "NOT LEFT",
-                    visit.busy.c_str());
-        std::fflush(stdout);
-        if (!visit.opening.shown || !visit.left)
-            result = 1;
-        visits.push_back(visit);
-        if (!visit.opening.shown)
-            break;
+    long long firstResident = -1;
+    {
+        PageWorkWatch watch(app);
+        for (int i = 0; i < count; ++i) {
+            const Page& page = pages[std::size_t(i) % pages.size()];
+            publicPages.setPage(kAboutPath, page.html.empty() ? std::string("<p>empty</p>") : page.html, kHtml);
+            Visit visit;
+            if (options.quick) {
+                probe.send('a');
+                std::this_thread::sleep_for(kQuickStay);
+            } else {
+                openPage(probe, 'a');
+            }
+            {
+                std::istringstream in(probe.answer('w'));
+                int state = -1;
+                double shownMs = -1, stallMs = -1;
+                long long ink = 0;
+                in >> state >> shownMs >> stallMs >> ink >> visit.shownAs;
+                if (state != 1)
+                    visit.shownAs = "none";
+            }
+            const std::string back = probe.answer('b');
+            visit.left = back.rfind('1', 0) == 0;
+            if (!visit.left)
+                std::printf("not left: %s", back.c_str());
+            visit.longestStallMs = probe.longestStallMs();
+            if (!options.quick) {
+                std::this_thread::sleep_for(kAfterBack);
+                visit.busyAfterBack = std::atoi(probe.answer('t').c_str()) + PageWorkWatch::readersOf(app);
+            }
+            if (i == 0)
+                firstResident = residentKiB(app);
+            std::printf("visit %d %s shown=%s stall_ms=%.1f busy_after_back=%s\n", i + 1, page.name.c_str(),
+                        visit.shownAs.c_str(), visit.longestStallMs,
+                        visit.busyAfterBack < 0 ? "-" : std::to_string(visit.busyAfterBack).c_str());
+            std::fflush(stdout);
+            if ((!options.quick && visit.shownAs == "none") || !visit.left)
+                result = 1;
+            visits.push_back(visit);
+        }
+        std::printf("over %zu visits in a row:\n", visits.size());
+        std::printf("  most page-work threads at work at once: %d; most page reader processes at once: %d\n",
+                    watch.mostThreadsAtWork(), watch.mostReaders());
     }
     std::vector<double> stalls;
     int busyAfterBack = 0;
     for (const Visit& visit : visits) {
         stalls.push_back(visit.longestStallMs);
-        busyAfterBack += std::atoi(visit.busy.c_str()) > 0;
+        busyAfterBack += visit.busyAfterBack > 0;
     }
-    const std::string pageThreads = probe.answer('p');
+    printSummary("longest main-thread stall per visit", stalls, int(visits.size()), true);
+    if (!options.quick)
+        std::printf("  visits with a thread or reader busy a second after Back: %d of %zu\n", busyAfterBack, visits.size());
+    std::this_thread::sleep_for(kSettleAfterVisits);
+    const long long lastResident = residentKiB(app);
+    std::printf("  resident memory after the first visit %lld KiB, %lld s after the last %lld KiB (%+lld KiB)\n", firstResident,
+                static_cast<long long>(kSettleAfterVisits.count()), lastResident, lastResident - firstResident);
+    std::printf("  page work threads alive after the last visit: %s", probe.answer('p').c_str());
     probe.send('c');
     const auto [endMs, how] = waitForEnd(app);
-    std::printf("over %zu visits in a row:\n", visits.size());
-    printSummary("longest main-thread stall per visit", stalls, int(visits.size()), true);
-    std::printf("  visits with a thread busy a second after Back: %d of %zu\n", busyAfterBack, visits.size());
-    std::printf("  page work threads alive after the last visit: %s", pageThreads.c_str());
-    std::printf("  the window closed at rest: %s after %.0f ms\n", how.c_str(), endMs);
+    std::printf("process ends with window: %s (at rest: %s after %.0f ms)\n", endMs < 0 ? "no" : "yes", how.c_str(), endMs);
     if (endMs < 0)
         result = 1;
 
-    // A fresh app whose window is closed while its page is read and laid out (the page of the
-    // longest work left).
-    const HostileDocuments::LayoutHostilePage& heavy = *std::find_if(pages.begin(), pages.end(), [](const auto& page) {
-        return std::string(page.name).find("19,990") != std::string::npos;
-    });
-    publicPages.setPage(kAboutPath, heavy.html, kHtml);
+    // A fresh app whose window is closed while a page is at work: read, judged by its reader or
+    // laid out (a page whose reader works for seconds).
+    const std::string heavy = HostileDocuments::fontsByCascadeHtml(8);
+    publicPages.setPage(kAboutPath, heavy, kHtml);
     const auto home2 = appprocess::makeHome(root, "closing", settings, appprocess::returningUserSql(kAccount, kPasswordForm));
     const StallProbeClient closing{root / "closing-requests", root / "closing-answers"};
     app = closing.start({AIR_APP_PROGRAM}, home2, {{"LC_ALL", "en_US.UTF-8"}});
     closing.send('a');
-    // Until the row was tapped (the app starts and logs in first).
+    // Until the row was tapped (the app starts and logs in first) and the page is at work.
     const auto asked = Clock::now();
     while (Clock::now() - asked < kShownBound) {
         std::istringstream in(closing.answer('w'));
         int state = -1;
-        double shownMs = -1;
-        in >> state >> shownMs;
-        if (state != 0 || closing.answer('p') != "0\n")
+        in >> state;
+        if (state != 0 || PageWorkWatch::readersOf(app) > 0)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    const std::string atWork = closing.answer('p');
+    const int readersAtWork = PageWorkWatch::readersOf(app);
     closing.send('c');
     const auto [endMs2, how2] = waitForEnd(app);
-    std::printf("  the window closed while \"%s\" was at work (page work threads %s): %s after %.0f ms\n", heavy.name,
-                atWork.substr(0, atWork.find('\n')).c_str(), how2.c_str(), endMs2);
+    std::printf("process ends with window: %s (while a page was at work, %d reader process%s: %s after %.0f ms)\n",
+                endMs2 < 0 ? "no" : "yes", readersAtWork, readersAtWork == 1 ? "" : "es", how2.c_str(), endMs2);
     if (endMs2 < 0)
         result = 1;
-    std::printf("  goal: stalls under %.0f ms, no thread busy after Back, the process ends with the window\n", kGoalMs);
+    std::printf("  goal: stalls under %.0f ms, nothing at work a second after Back, the process ends with the window\n", kGoalMs);
     fs::remove_all(root);
     return result;
 }
@@ -245,8 +438,24 @@ int visitInARow(LoggedInStandIns& standIns, cloudstandin::PublicPages& publicPag
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::string(argv[1]) == "write-pages")
+        return writeOwnPages(argv[2]);
     if (argc > 1 && std::string(argv[1]) == "visits") {
-        const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : kVisits;
+        VisitOptions options;
+        for (int i = 2; i < argc; ++i) {
+            const std::string argument = argv[i];
+            if (argument == "--pages" && i + 1 < argc) {
+                options.pagesFolder = argv[++i];
+            } else if (argument == "--quick") {
+                options.quick = true;
+            } else if (std::isdigit(static_cast<unsigned char>(argument[0]))) {
+                options.count = std::max(1, std::atoi(argument.c_str()));
+                options.countGiven = true;
+            } else {
+                std::fprintf(stderr, "usage: %s visits [count] [--pages DIR] [--quick]\n", argv[0]);
+                return 2;
+            }
+        }
         LoggedInStandIns standIns(kCity);
         if (!standIns.start())
             return 1;
@@ -255,7 +464,7 @@ int main(int argc, char** argv)
         UnitStandIn lanUnit(LoggedInStandIns::lanUnit(kUnitAddress, kUnitMac, kUnitPort, kDiscoveryPort));
         if (!standIns.startBoundUnit(lanUnit, kAccount, "Living room unit", kCity))
             return 1;
-        const int result = visitInARow(standIns, publicPages, count);
+        const int result = visitInARow(standIns, publicPages, options);
         lanUnit.stop();
         standIns.relay.stop();
         standIns.cloud.stop();

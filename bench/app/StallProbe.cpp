@@ -13,7 +13,8 @@
 // to the settings tab, wait until the row is within reach, start a new measure and tap the row;
 // the page counts as shown once its wait display came and went. "w" answers where that stands:
 // the state (0 under way, 1 shown, 2 no way to the row), the milliseconds from the tap to the
-// page shown, the longest stall until then and the ink pixels of the page drawn. "d" answers
+// page shown, the longest stall until then, the ink pixels of the page drawn and what the page's
+// view shows ("page", "text", "notice", or "none" while nothing is). "d" answers
 // what stands in the way (the windows, the settings tab and what a press on it reaches).
 // "b" (Back) taps the page's back button and answers 1 once the page has gone (0 when it did
 // not within the bound); "t" answers the threads that were busy over half a second (at least
@@ -74,6 +75,9 @@ std::atomic<int> g_pageState{0};
 std::atomic<long long> g_pageShownNs{0};
 std::atomic<long long> g_pageStallNs{0};
 std::atomic<long long> g_pageInk{0};
+// What the page's view showed once shown (its "shownAs" property), as its place in kShownAs.
+constexpr const char* kShownAs[] = {"none", "page", "text", "notice", "pdf"};
+std::atomic<int> g_pageShownAs{0};
 
 struct Opening {
     bool active = false;
@@ -149,12 +153,18 @@ void followOpening(long long now)
     g_pageStallNs = std::max(g_longestNs.load(), now - g_lastTickNs.load());
     g_opening.active = false;
     g_pageInk = inkOf(web);
+    const QString shownAs = web->property("shownAs").toString();
+    g_pageShownAs = 0;
+    for (int i = 0; i < int(std::size(kShownAs)); ++i)
+        if (shownAs == QLatin1String(kShownAs[i]))
+            g_pageShownAs = i;
     g_pageState = 1;
 }
 
 void openPage(int row)
 {
     g_pageState = 0;
+    g_pageShownAs = 0;
     g_opening = Opening{};
     g_opening.active = true;
     g_opening.row = row;
@@ -531,8 +541,10 @@ void serve(std::string requests, std::string answers)
         if (request == 'w') {
             std::ostringstream out;
             out.imbue(std::locale::classic());
-            out << g_pageState.load() << ' ' << static_cast<double>(g_pageShownNs.load()) / 1e6 << ' '
-                << static_cast<double>(g_pageStallNs.load()) / 1e6 << ' ' << g_pageInk.load();
+            const int state = g_pageState.load();
+            out << state << ' ' << static_cast<double>(g_pageShownNs.load()) / 1e6 << ' '
+                << static_cast<double>(g_pageStallNs.load()) / 1e6 << ' ' << g_pageInk.load() << ' '
+                << kShownAs[state == 1 ? g_pageShownAs.load() : 0];
             answer(answers, out.str());
             return;
         }

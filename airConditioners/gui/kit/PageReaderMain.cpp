@@ -16,10 +16,12 @@
 #include <QPainter>
 
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -183,6 +185,10 @@ const char* nameOf(PageDocument::Shown shown)
 
 int main(int argc, char** argv)
 {
+    // The reader ends with the app, however the app ends.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1)
+        return 1;
     ReaderProcessLimits::apply(30);
     // No window is ever shown; the fonts are the system's, as the app's are.
     qputenv("QT_QPA_PLATFORM", "offscreen");

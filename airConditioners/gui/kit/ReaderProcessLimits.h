@@ -19,9 +19,10 @@ inline constexpr bool kUnderAddressSanitizer = false;
 inline constexpr bool kUnderAddressSanitizer = false;
 #endif
 
-// How many times slower the same work runs in the sanitizers' build (the test suite's), where
-// bounds of processor time grow by as much.
-inline constexpr int kSanitizerSlowdown = kUnderAddressSanitizer ? 4 : 1;
+// How many times slower the same work may run in the sanitizers' build (the test suite's), where
+// bounds of processor time grow by as much. The engines themselves (Qt, FreeType, the PDF engine)
+// are the system's and not instrumented: most of the work runs at its usual speed there.
+inline constexpr int kSanitizerSlowdown = kUnderAddressSanitizer ? 2 : 1;
 
 inline constexpr rlim_t kAddressSpaceBytes = 2048ULL * 1024 * 1024;
 

@@ -337,6 +337,7 @@ void WebView::clearPage()
     m_shownText = {};
     clearPdf();
     m_content = Content::None;
+    setProperty(kShownAsProperty, QString());
 }
 
 void WebView::showText(const QString& text, bool isHtml, LaidOutThen shownThen)
@@ -467,6 +468,7 @@ void WebView::laidOut(quint64 stamp, std::unique_ptr<PageDocument> page)
     m_text->setPage(std::move(page), samePage);
     m_text->setHidden(false);
     m_content = Content::Text;
+    setProperty(kShownAsProperty, shownAs == PageDocument::Shown::Page ? "page" : "text");
     for (const QUrl& name : missing)
         askForPicture(m_shownText.baseURL, name);
     if (ended)
@@ -504,6 +506,7 @@ void WebView::showNotice(const QString& text)
     m_text->setPage(PageDocument::layOut(request));
     m_text->setHidden(false);
     m_content = Content::Text;
+    setProperty(kShownAsProperty, "notice");
 }
 
 void WebView::showPdf(const QUrl& url, const QByteArray& bytes, const QString& contentType, Origin origin)
@@ -546,6 +549,7 @@ void WebView::showPdf(const QUrl& url, const QByteArray& bytes, const QString& c
         }
         m_pdfView->setPages(std::move(pages));
         m_content = Content::Pdf;
+        setProperty(kShownAsProperty, "pdf");
         m_pdfView->setHidden(false);
         shown(url, bytes, contentType, origin);
     });

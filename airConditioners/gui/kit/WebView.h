@@ -68,6 +68,10 @@ public:
     // The name the reading of a page (decoding, reducing to its safe form) is noted under
     // (WorkThreads.h).
     static constexpr const char* kPageReadWork = "web page read";
+    // The view's property that says what it shows, for tools that look at it from outside (a
+    // benchmark's probe): "page", "text" (a page shown as its plain text), "notice", "pdf", or
+    // empty.
+    static constexpr const char* kShownAsProperty = "shownAs";
     // The name the layout of a page's text (to be drawn by the text view) is noted under.
     static constexpr const char* kPageLayoutWork = "web page layout";
     // How long a page's layout may take before the notice of a page too large shows instead: one
