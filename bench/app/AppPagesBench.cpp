@@ -347,7 +347,18 @@ int visitInARow(LoggedInStandIns& standIns, cloudstandin::PublicPages& publicPag
             publicPages.setPage(kAboutPath, page.html.empty() ? std::string("<p>empty</p>") : page.html, kHtml);
             Visit visit;
             if (options.quick) {
+                // On the page from the tap on the row (the first visit waits for the app's start).
                 probe.send('a');
+                const auto asked = Clock::now();
+                for (;;) {
+                    std::istringstream in(probe.answer('w'));
+                    int state = -1, tapped = 0;
+                    std::string skipped;
+                    in >> state >> skipped >> skipped >> skipped >> skipped >> tapped;
+                    if (tapped == 1 || state == 2 || Clock::now() - asked > kShownBound)
+                        break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
                 std::this_thread::sleep_for(kQuickStay);
             } else {
                 openPage(probe, 'a');

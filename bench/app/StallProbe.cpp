@@ -13,8 +13,9 @@
 // to the settings tab, wait until the row is within reach, start a new measure and tap the row;
 // the page counts as shown once its wait display came and went. "w" answers where that stands:
 // the state (0 under way, 1 shown, 2 no way to the row), the milliseconds from the tap to the
-// page shown, the longest stall until then, the ink pixels of the page drawn and what the page's
-// view shows ("page", "text", "notice", or "none" while nothing is). "d" answers
+// page shown, the longest stall until then, the ink pixels of the page drawn, what the page's
+// view shows ("page", "text", "notice", or "none" while nothing is) and whether the row was
+// tapped yet (1 or 0). "d" answers
 // what stands in the way (the windows, the settings tab and what a press on it reaches).
 // "b" (Back) taps the page's back button and answers 1 once the page has gone (0 when it did
 // not within the bound); "t" answers the threads that were busy over half a second (at least
@@ -78,6 +79,8 @@ std::atomic<long long> g_pageInk{0};
 // What the page's view showed once shown (its "shownAs" property), as its place in kShownAs.
 constexpr const char* kShownAs[] = {"none", "page", "text", "notice", "pdf"};
 std::atomic<int> g_pageShownAs{0};
+// The row was tapped for the opening under way.
+std::atomic<bool> g_pageTapped{false};
 
 struct Opening {
     bool active = false;
@@ -126,6 +129,7 @@ void followOpening(long long now)
             g_lastTickNs = now;
             g_longestNs = 0;
             g_opening.tapped = true;
+            g_pageTapped = true;
             g_opening.sinceTap.start();
             tap(row);
         } else if (g_opening.sinceAsked.elapsed() > kReachBoundMs) {
@@ -165,6 +169,7 @@ void openPage(int row)
 {
     g_pageState = 0;
     g_pageShownAs = 0;
+    g_pageTapped = false;
     g_opening = Opening{};
     g_opening.active = true;
     g_opening.row = row;
@@ -544,7 +549,7 @@ void serve(std::string requests, std::string answers)
             const int state = g_pageState.load();
             out << state << ' ' << static_cast<double>(g_pageShownNs.load()) / 1e6 << ' '
                 << static_cast<double>(g_pageStallNs.load()) / 1e6 << ' ' << g_pageInk.load() << ' '
-                << kShownAs[state == 1 ? g_pageShownAs.load() : 0];
+                << kShownAs[state == 1 ? g_pageShownAs.load() : 0] << ' ' << (g_pageTapped ? 1 : 0);
             answer(answers, out.str());
             return;
         }
