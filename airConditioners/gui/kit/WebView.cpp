@@ -33,6 +33,9 @@ constexpr int kNoticePadding = 14;
 // A page's text keeps this far from the view's edges, so it does not read against the
 // screen's rim (the text engine's own 4 points put it against the edge).
 constexpr double kPageMargin = 15;
+// A view not laid out yet is judged as a screen of this size at least: the page reader draws a
+// page screen after screen, and a screen of a point would make its every line a screen.
+constexpr QSize kLeastJudgedScreen(240, 240);
 
 std::atomic<long long>& pageReadBoundOverrideMs()
 {
@@ -395,7 +398,7 @@ void WebView::startLayout(const PageText& page)
     // The text engine of this process never sees a page the reader has not laid out and drawn
     // within its bounds: past them, no count of what a page asks for would stop it.
     cancelJudgement();
-    m_judgement = PageJudge::shared().judge(request, size(), devicePixelRatioF(),
+    m_judgement = PageJudge::shared().judge(request, size().expandedTo(kLeastJudgedScreen), devicePixelRatioF(),
                                             [this, stamp, request](PageJudge::Verdict verdict) mutable {
                                                 m_judgement = 0;
                                                 judged(stamp, std::move(request), verdict);
