@@ -119,11 +119,7 @@ inline std::vector<LayoutHostilePage> layoutHostilePages()
     std::vector<LayoutHostilePage> out;
     out.push_back({"cellpadding", "<html><body><table cellpadding=100000000><tr><td>x</td></tr></table></body></html>", "x"});
     out.push_back({"cellspacing", "<html><body><table cellspacing=100000000><tr><td>y</td></tr></table></body></html>", "y"});
-    // Cut into some ten thousand lines of one paragraph, every screen of which the text engine
-    // goes through all of: drawing all of it is past the page reader's bound, and its plain text
-    // is past the cap of plain text.
-    out.push_back({"one word of 400,000 letters", "<html><body><p>" + std::string(400000, 'w') + "</p></body></html>", "wwww",
-                   true});
+    out.push_back({"one word of 400,000 letters", "<html><body><p>" + std::string(400000, 'w') + "</p></body></html>", "wwww"});
     std::string words;
     while (words.size() < 400 * 1024)
         words += "many words ";

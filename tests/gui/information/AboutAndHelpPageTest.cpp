@@ -2,6 +2,7 @@
 // tab's rows and the login screen's help button, the newest help document asked of the cloud
 // stand-in and the page fetched from its static pages.
 #include "DrawnScreen.h"
+#include "FakePageReader.h"
 #include "AppTestSupport.h"
 #include "HeldWork.h"
 #include "HostileDocuments.h"
@@ -628,6 +629,7 @@ TEST_F(AboutAndHelpPageTest, DeeplyNestedAndHugeAboutPagesEndWithTheirTextOrANot
 // page shown as its plain text because it was cut is not kept for the next visit.
 TEST_F(AboutAndHelpPageTest, AboutPagesThatOnceHeldTheLayoutShowAndACutHelpDocumentIsNotKept)
 {
+    const PagesClearedByTheReader cleared;
     ASSERT_NO_FATAL_FAILURE(logInToMenu());
     const QString notice = QString::fromStdString(LocalizedStrings::text("pageTooLarge"));
     for (const HostileDocuments::LayoutHostilePage& hostile : HostileDocuments::layoutHostilePages()) {

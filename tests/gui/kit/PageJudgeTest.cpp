@@ -2,6 +2,7 @@
 // kept for the run; a page past the bounds is tried as its plain text; a reader that gives no
 // verdict in time is killed and leaves nothing kept; a judgement cancelled kills its reader.
 // Readers of the tests' own (small scripts) say what each try is to answer.
+#include "FakePageReader.h"
 #include "GuiTestSupport.h"
 #include "HostileDocuments.h"
 
@@ -62,30 +63,6 @@ protected:
         return verdict;
     }
 
-    // A reader of the test's own that reads its request and gives the answers in turn, one per
-    // start (the last one again once they are used up); an empty answer: it says nothing and
-    // sleeps.
-    QString fakeReader(const std::vector<std::string>& answers)
-    {
-        const QString script = folder.filePath("reader.sh");
-        const QString counter = folder.filePath("starts");
-        std::string text = "#!/bin/sh\ncat > /dev/null\nn=$(cat '" + counter.toStdString() + "' 2>/dev/null || echo 0)\n"
-                           "echo $((n + 1)) > '" + counter.toStdString() + "'\ncase $n in\n";
-        for (std::size_t i = 0; i < answers.size(); ++i) {
-            const std::string pattern = i + 1 == answers.size() ? "*" : std::to_string(i);
-            text += "  " + pattern + ") ";
-            text += answers[i].empty() ? "exec sleep 600" : "printf 'NORVO-PAGE 1\\n" + answers[i] + "\\n'";
-            text += " ;;\n";
-        }
-        text += "esac\n";
-        QFile file(script);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(text));
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return script;
-    }
-
     QTemporaryDir folder;
 };
 
@@ -131,7 +108,7 @@ TEST_F(PageJudgeTest, APagePastTheBoundsIsTriedAsItsTextAndRefusedWhenThatIsPast
         SCOPED_TRACE(c.name);
         QFile::remove(folder.filePath("starts"));
         PageJudge::shared().forgetVerdictsForTests();
-        PageJudge::setProgramForTests(fakeReader(c.answers));
+        PageJudge::setProgramForTests(fakePageReader(folder, c.answers));
         const int before = PageJudge::shared().readersStarted();
         const PageDocument::Request page = requestFor(std::string("<p>") + c.name + "</p>");
         EXPECT_EQ(verdictOf(page), c.verdict);
@@ -149,7 +126,7 @@ TEST_F(PageJudgeTest, APagePastTheBoundsIsTriedAsItsTextAndRefusedWhenThatIsPast
 // comes.
 TEST_F(PageJudgeTest, AReaderPastItsTimeIsKilledAndACancelledOneToo)
 {
-    PageJudge::setProgramForTests(fakeReader({""}));
+    PageJudge::setProgramForTests(fakePageReader(folder, {""}));
     PageJudge::setBoundsForTests({}, 300ms);
     PageJudge& judge = PageJudge::shared();
     const PageDocument::Request page = requestFor("<p>a page</p>");

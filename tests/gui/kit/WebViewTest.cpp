@@ -1,5 +1,6 @@
 // The kit's web view against the cloud stand-in's static pages: what it fetches and shows by
 // kind, how loads fail, where pictures come from, where links go and how the cache answers.
+#include "FakePageReader.h"
 #include "GuiTestSupport.h"
 #include "HeldWork.h"
 #include "HostileDocuments.h"
@@ -474,6 +475,7 @@ LaidOut measure(QTextDocument* document)
 
 TEST_F(WebViewTest, PagesThatOnceHeldTheLayoutShowWithWhatTheyAskForCutToTheScreen)
 {
+    const PagesClearedByTheReader cleared;
     for (const HostileDocuments::LayoutHostilePage& hostile : HostileDocuments::layoutHostilePages()) {
         SCOPED_TRACE(hostile.name);
         pages.setPage("/public/about_en.htm", hostile.html, "text/html");
@@ -561,6 +563,7 @@ TEST_F(WebViewTest, APagesStyleSheetIsDrawnAndClampedAsAnInlineStyleIs)
 // replaces a later one's.
 TEST_F(WebViewTest, APageIsLaidOutOffTheScreenThreadAndAnEarlierVisitsPageNeverReplacesALaterOnes)
 {
+    const PagesClearedByTheReader cleared;
     const std::vector<HostileDocuments::LayoutHostilePage> hostile = HostileDocuments::layoutHostilePages();
     for (const HostileDocuments::LayoutHostilePage& hostilePage : hostile) {
         if (hostilePage.tooLargeToShow)
