@@ -380,6 +380,30 @@ TEST_F(powerONViewControllerTest, TheWeatherAlertKeepsTheTemperatureWithItsUnit)
     setInterfaceLanguage("en");
 }
 
+// Escape and Return answer the cloud-mode alert as its "OK" does: the user who dismisses it
+// from the keyboard keeps the city, and no city picker opens.
+TEST_F(powerONViewControllerTest, DismissingTheWeatherAlertFromTheKeyboardKeepsTheCity)
+{
+    auto placed = placeUnits({kAcType});
+    report(placed[0], [](auto& d) { running(d, 0, 3); });
+    showPage();
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(key);
+        Weather record;
+        record.setCityName("Beijing");
+        record.setStrType("Sunny");
+        record.setTemp(25);
+        page->setWeatherForCloud(record);
+        refresh();
+        AlertView* alert = onlyAlert();
+        ASSERT_TRUE(alert);
+        ASSERT_EQ(alert->tag(), powerONViewController::kCloudModeAlertTag);
+        UserInput::keyClick(key);
+        ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }));
+        EXPECT_EQ(cityPickers, 0);
+    }
+}
+
 // The Chinese weather alert never leaves the end of its question alone on its last line
 // ("吗？"): whatever the city's name and the temperature, the last line holds at least three
 // letters, and the text still fits its box.
