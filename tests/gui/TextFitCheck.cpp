@@ -44,9 +44,11 @@ TextExtent layOut(const QString& text, const QFont& font, const QRectF& area, in
     laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
     const bool wraps = flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);
     QTextOption option;
-    option.setWrapMode(flags & Qt::TextWrapAnywhere ? QTextOption::WrapAnywhere
-                       : wraps                     ? QTextOption::WordWrap
-                                                   : QTextOption::ManualWrap);
+    // Both flags: at words, breaking only a word too long for a line (as the kit's labels do).
+    option.setWrapMode((flags & Qt::TextWrapAnywhere) && (flags & Qt::TextWordWrap) ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                       : flags & Qt::TextWrapAnywhere                               ? QTextOption::WrapAnywhere
+                       : wraps                                                      ? QTextOption::WordWrap
+                                                                                    : QTextOption::ManualWrap);
     QTextLayout layout(laid, font);
     layout.setTextOption(option);
     const QFontMetricsF metrics(font);

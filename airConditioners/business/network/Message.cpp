@@ -91,9 +91,17 @@ std::optional<Message> Message::fromReply(const std::optional<std::string>& repl
 {
     if (!reply)
         return std::nullopt;
-    const auto root = XmlDocument::fromReply(reply).rootElement();
-    if (!root)
+    // A message's texts may carry control bytes XML does not allow (pasted from elsewhere):
+    // they show nothing, so they are dropped and the message kept.
+    const std::size_t forbidden = XmlDocument::forbiddenControlBytes(*reply);
+    if (forbidden > 0)
+        Log::warn("message reply: %zu control bytes that XML does not allow were dropped", forbidden);
+    const auto root = (forbidden > 0 ? XmlDocument::fromReplyDroppingControlBytes(reply) : XmlDocument::fromReply(reply))
+                          .rootElement();
+    if (!root) {
+        Log::warn("message reply of %zu bytes is no XML that reads; the message is not shown", reply->size());
         return std::nullopt;
+    }
     const auto errors = root->elementsForName("error");
     if (errors.empty() || errors.front().stringValue() != kCodeOk)
         return std::nullopt;

@@ -34,6 +34,15 @@ XmlDocument XmlDocument::fromReply(const std::optional<std::string>& reply)
     return reply ? fromText(std::string_view(*reply)) : XmlDocument(nullptr);
 }
 
+namespace {
+
+bool isForbiddenControlByte(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+}  // namespace
+
 XmlDocument XmlDocument::fromReplyDroppingControlBytes(const std::optional<std::string>& reply)
 {
     if (!reply || reply->size() > NetworkConstants::kMaxReplyBytes)
@@ -41,11 +50,18 @@ XmlDocument XmlDocument::fromReplyDroppingControlBytes(const std::optional<std::
     std::string text;
     text.reserve(reply->size());
     for (const char c : *reply) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 || c == '\t' || c == '\n' || c == '\r')
+        if (!isForbiddenControlByte(c))
             text += c;
     }
     return fromText(text);
+}
+
+std::size_t XmlDocument::forbiddenControlBytes(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const char c : text)
+        count += isForbiddenControlByte(c) ? 1 : 0;
+    return count;
 }
 
 std::optional<XmlElement> XmlDocument::rootElement() const

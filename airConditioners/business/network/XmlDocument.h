@@ -2,6 +2,7 @@
 
 #include "XmlElement.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ public:
     // control bytes XML does not allow (all below 0x20 but tab, line feed and carriage
     // return) are dropped first instead of making the whole reply unreadable.
     static XmlDocument fromReplyDroppingControlBytes(const std::optional<std::string>& reply);
+    // How many bytes of the text are control bytes XML does not allow.
+    static std::size_t forbiddenControlBytes(std::string_view text);
 
     bool isValid() const { return m_document != nullptr; }
     std::optional<XmlElement> rootElement() const;

@@ -34,6 +34,43 @@ private:
     sqlite3* m_database = nullptr;
 };
 
+// Counts the instructions SQLite runs on the damaged file's connection for the table being
+// read, and interrupts the statement that runs past the table's share: whatever the damaged
+// schema makes a statement do, it ends.
+class InstructionBudget {
+public:
+    // SQLite calls back after this many instructions.
+    static constexpr int kCallbackInterval = 1000;
+
+    explicit InstructionBudget(sqlite3* database) : m_database(database)
+    {
+        if (m_database)
+            sqlite3_progress_handler(m_database, kCallbackInterval, &InstructionBudget::spend, this);
+    }
+    ~InstructionBudget()
+    {
+        if (m_database)
+            sqlite3_progress_handler(m_database, 0, nullptr, nullptr);
+    }
+    InstructionBudget(const InstructionBudget&) = delete;
+    InstructionBudget& operator=(const InstructionBudget&) = delete;
+
+    // A new table: the whole share again.
+    void restart() { m_spent = 0; }
+    bool exhausted() const { return m_spent >= DatabaseSalvage::kMaxInstructionsPerTable; }
+
+private:
+    static int spend(void* budget)
+    {
+        auto* self = static_cast<InstructionBudget*>(budget);
+        self->m_spent += kCallbackInterval;
+        return self->exhausted() ? 1 : 0;
+    }
+
+    sqlite3* m_database;
+    long long m_spent = 0;
+};
+
 class Statement {
 public:
     Statement(sqlite3* database, const std::string& text)
@@ -61,6 +98,20 @@ std::string quoted(const std::string& name)
             text += '"';
     }
     return text + "\"";
+}
+
+// Whether the damaged file's schema gives the name to a table of its own rows: not a view,
+// whose query runs when it is read and may never end, nor a virtual or shadow table.
+bool isPlainTable(sqlite3* database, const char* name)
+{
+    Statement query(database, "SELECT type FROM pragma_table_list(?1) WHERE schema = 'main'");
+    if (!query.get())
+        return false;
+    sqlite3_bind_text(query.get(), 1, name, -1, SQLITE_STATIC);
+    if (sqlite3_step(query.get()) != SQLITE_ROW)
+        return false;
+    const auto* type = sqlite3_column_text(query.get(), 0);
+    return type && std::string(reinterpret_cast<const char*>(type)) == "table";
 }
 
 // The table's column names in their order; empty when the table is missing or its
@@ -156,11 +207,17 @@ private:
 
 enum class CopyOutcome { Whole, Partial, FreshUnwritable };
 
-CopyOutcome copyTable(sqlite3* damaged, sqlite3* fresh, const char* table, std::size_t& rowsCopied)
+CopyOutcome copyTable(sqlite3* damaged, InstructionBudget& budget, sqlite3* fresh, const char* table,
+                      std::size_t& rowsCopied)
 {
     const std::vector<std::string> freshColumns = columnsOf(fresh, table);
     if (freshColumns.empty())
         return CopyOutcome::Whole;  // not a table this version keeps: nothing to restore
+    budget.restart();
+    if (!isPlainTable(damaged, table)) {
+        Log::warn("salvage: %s of the damaged database is not a table that reads; its rows are not read", table);
+        return CopyOutcome::Partial;
+    }
     const std::vector<std::string> oldColumns = columnsOf(damaged, table);
     std::vector<std::string> columns;
     for (const auto& name : freshColumns)
@@ -211,6 +268,11 @@ CopyOutcome copyTable(sqlite3* damaged, sqlite3* fresh, const char* table, std::
         }
         if (rc == SQLITE_DONE)
             break;
+        if (budget.exhausted()) {
+            Log::warn("salvage: reading %s of the damaged database took too long; its further rows are not read", table);
+            ++skips;
+            break;
+        }
         // The row at or after `from` sits on a page that does not read: step over it.
         const auto next = reader.nextReadableFrom(from);
         if (!next || *next != from)
@@ -240,11 +302,17 @@ DatabaseSalvage::Result DatabaseSalvage::copyReadableRows(const std::string& dam
     if (!damaged.get()) {
         Log::warn("salvage: the damaged database cannot be opened; nothing is kept");
         result.rowsLost = true;
+    } else {
+        // Its schema is not the app's any more: no function it names may act beyond its
+        // arguments, and no value it makes may grow without bound.
+        sqlite3_db_config(damaged.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_limit(damaged.get(), SQLITE_LIMIT_LENGTH, kMaxValueBytes);
     }
+    InstructionBudget budget(damaged.get());
     for (const char* table : kUserTables) {
         if (!damaged.get())
             break;
-        const CopyOutcome outcome = copyTable(damaged.get(), fresh.get(), table, result.rowsCopied);
+        const CopyOutcome outcome = copyTable(damaged.get(), budget, fresh.get(), table, result.rowsCopied);
         if (outcome == CopyOutcome::FreshUnwritable) {
             sqlite3_exec(fresh.get(), "ROLLBACK", nullptr, nullptr, nullptr);
             return {Result::Status::FreshUnwritable, 0, true};

@@ -8,12 +8,21 @@
 // user's own tables (accounts, units, first-use flags, alarms, messages, sleep-curve marks),
 // row by row, stepping over rows and pages that no longer read. The fresh database keeps its
 // shipped content (the place tables) as it is. The damaged file is opened read-only and
-// never changed. The work is bounded in rows and in seeks, whatever the damage.
+// never changed. Only its tables are read: a name of the user's tables that the damaged
+// schema gives to a view (whose query may never end) or to anything else is not read. The
+// work is bounded in rows, in seeks and in the statements' own steps, whatever the file holds.
 class DatabaseSalvage {
 public:
     // The most rows taken from one table, and the most seeks spent stepping over damage in it.
     static constexpr std::size_t kMaxRowsPerTable = 200000;
     static constexpr std::size_t kMaxSeeksPerTable = 4096;
+    // The most virtual-machine instructions SQLite may run for the statements that read one
+    // table of the damaged file; a statement past it is interrupted and the table's further
+    // rows count as lost. Copying kMaxRowsPerTable rows of a plain table takes a small part of
+    // it; only a schema made to run without end reaches it.
+    static constexpr long long kMaxInstructionsPerTable = 50'000'000;
+    // The longest text or blob read from the damaged file; a longer one counts as damage.
+    static constexpr int kMaxValueBytes = 8 * 1024 * 1024;
 
     // The user's own tables, in the order they are copied. Every other table of the file is
     // shipped content, which the fresh copy already holds.

@@ -8,16 +8,19 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -102,23 +105,60 @@ bool installCopy(const std::string& source, const std::string& target)
     return !temporary.empty() && linkIntoPlace(temporary, target);
 }
 
-// A fresh copy that holds, besides the shipped content, what could still be read of the
-// user's own rows in the damaged file; it goes into place only once it is whole.
-bool installSalvagedCopy(const std::string& source, const std::string& damaged, const std::string& target)
+// A fresh copy of the shipped file holding what could still be read of the user's own rows
+// in the damaged file at `damaged`, under a temporary name; empty when none could be made.
+std::string salvagedCopy(const std::string& source, const std::string& damaged, const std::string& target)
 {
     const std::string temporary = copyNextTo(source, target);
     if (temporary.empty())
-        return false;
+        return {};
     const DatabaseSalvage::Result salvage = DatabaseSalvage::copyReadableRows(damaged, temporary);
     if (salvage.status == DatabaseSalvage::Result::Status::FreshUnwritable) {
         // Whatever was half written is dropped: the user starts from the shipped copy.
         Log::error("the rows of the damaged database could not be kept; a fresh one is made");
         ::unlink(temporary.c_str());
-        return installCopy(source, target);
+        return copyNextTo(source, target);
     }
     Log::warn("%zu rows of the damaged database were kept%s", salvage.rowsCopied,
               salvage.rowsLost ? "; some could not be read" : "");
-    return linkIntoPlace(temporary, target);
+    return temporary;
+}
+
+// Whether the file name is one copyNextTo makes for the target (its name, a dot and the six
+// letters or digits mkostemp puts in), or a journal file of such a copy.
+bool isTemporaryCopyName(std::string name, const std::string& targetName)
+{
+    for (const std::string suffix : {"-journal", "-wal", "-shm"})
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            name.resize(name.size() - suffix.size());
+            break;
+        }
+    constexpr std::size_t kUniqueLetters = 6;
+    if (name.size() != targetName.size() + 1 + kUniqueLetters || name.compare(0, targetName.size(), targetName) != 0
+        || name[targetName.size()] != '.')
+        return false;
+    for (std::size_t i = targetName.size() + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+// Removes the half-made copies a start that was ended before its copy went into place left
+// beside the target. Only the first check of the path in this process does it, before any
+// copy of its own: the data folder is this process's alone.
+void removeLeftoverCopies(const std::string& target)
+{
+    const std::filesystem::path path(target);
+    const std::string targetName = path.filename().string();
+    std::error_code error;
+    std::vector<std::filesystem::path> leftovers;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error))
+        if (isTemporaryCopyName(entry.path().filename().string(), targetName))
+            leftovers.push_back(entry.path());
+    for (const auto& leftover : leftovers) {
+        if (std::filesystem::remove(leftover, error))
+            Log::warn("a half-made copy of the database left by an earlier start was removed");
+    }
 }
 
 std::mutex g_installMutex;
@@ -154,18 +194,26 @@ bool databaseIsSound(const std::string& path)
     return sound;
 }
 
-// Moves the damaged file and its journal files aside under one time-stamped name; the
-// database's own path is then free for a fresh copy. Returns the new path, empty on failure.
-std::string moveAside(const std::string& path)
+// The most names tried for the damaged copies of one second.
+constexpr int kMaxAsideNames = 100;
+
+// Keeps the damaged file under a time-stamped name beside it and moves its journal files to
+// that name too. The file stays at its own path as well (a second name of the same file), so
+// a start ended now still finds it there; its replacement then takes the path in one step.
+// Returns the name it is kept under, empty on failure.
+std::string keepAside(const std::string& path)
 {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm local {};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string aside = path + ".damaged-" + stamp;
-    if (::rename(path.c_str(), aside.c_str()) != 0)
-        return {};
+    std::string aside = path + ".damaged-" + stamp;
+    for (int attempt = 2; ::link(path.c_str(), aside.c_str()) != 0; ++attempt) {
+        if (errno != EEXIST || attempt > kMaxAsideNames)
+            return {};
+        aside = path + ".damaged-" + stamp + "." + std::to_string(attempt);
+    }
     for (const char* suffix : {"-wal", "-shm", "-journal"})
         ::rename((path + suffix).c_str(), (aside + suffix).c_str());
     return aside;
@@ -253,27 +301,51 @@ std::string TableOperation::databasePath()
     return AppPaths::documentPath(kDatabaseFileName);
 }
 
+namespace {
+
+// Puts a fresh database, holding what still reads of the damaged one, in the damaged one's
+// place, and keeps the damaged file (with its journal files) aside. The damaged file stays
+// at its path until its replacement is whole: a start ended half-way finds it there again.
+bool replaceDamaged(const std::string& target)
+{
+    const std::string source = AppPaths::resourcePath(TableOperation::kDatabaseFileName);
+    const std::string fresh = source.empty() ? std::string() : salvagedCopy(source, target, target);
+    const std::string damaged = keepAside(target);
+    if (damaged.empty()) {
+        Log::error("the database %s is damaged and cannot be moved aside", target.c_str());
+        if (!fresh.empty())
+            ::unlink(fresh.c_str());
+        return fileExists(target);
+    }
+    g_movedAsideDatabase = damaged;
+    Log::warn("the database was damaged: moved aside to %s; a fresh one is made", damaged.c_str());
+    if (!fresh.empty() && ::rename(fresh.c_str(), target.c_str()) == 0)
+        return true;
+    // No fresh copy could be made: the path is left free, and the next table operation tries
+    // again with the shipped copy.
+    if (!fresh.empty())
+        ::unlink(fresh.c_str());
+    ::unlink(target.c_str());
+    return false;
+}
+
+}  // namespace
+
 bool TableOperation::readyDatabaseFile()
 {
     const std::string target = databasePath();
     std::lock_guard lock(g_installMutex);
-    std::string damaged;
     if (g_checkedPaths.insert(target).second) {
-        if (fileExists(target) && !databaseIsSound(target)) {
-            damaged = moveAside(target);
-            g_movedAsideDatabase = damaged;
-            if (damaged.empty())
-                Log::error("the database %s is damaged and cannot be moved aside", target.c_str());
-            else
-                Log::warn("the database was damaged: moved aside to %s; a fresh one is made", damaged.c_str());
-        }
+        removeLeftoverCopies(target);
+        if (fileExists(target) && !databaseIsSound(target))
+            return replaceDamaged(target);
     }
     if (fileExists(target))
         return true;
     const std::string source = AppPaths::resourcePath(kDatabaseFileName);
     if (source.empty())
         return false;
-    return damaged.empty() ? installCopy(source, target) : installSalvagedCopy(source, damaged, target);
+    return installCopy(source, target);
 }
 
 std::string TableOperation::takeMovedAsideDatabase()

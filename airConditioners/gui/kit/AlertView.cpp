@@ -55,7 +55,7 @@ std::vector<QPointer<AlertView>>& onScreen()
 class AlertView::Presentation : public View {
 public:
     Presentation(const QString& title, const QString& message, const QStringList& buttons, int cancelIndex,
-                 std::function<void(int)> pressed, const QColor& boxColor = QColor(248, 248, 248),
+                 int keyButton, std::function<void(int)> pressed, const QColor& boxColor = QColor(248, 248, 248),
                  Qt::Alignment messageAlignment = Qt::AlignHCenter)
         : m_boxColor(boxColor), m_cancelIndex(cancelIndex)
     {
@@ -74,8 +74,8 @@ public:
             button->setTitle(buttons[i]);
             button->setTitleColor(QColor(10, 95, 252));
             button->setTitleColor(QColor(120, 150, 230), Control::Highlighted);
-            button->titleLabel()->setFont(i == cancelIndex ? Fonts::boldSystemFont(kTitleFontSize)
-                                                           : Fonts::systemFont(kTitleFontSize));
+            button->titleLabel()->setFont(i == keyButton ? Fonts::boldSystemFont(kTitleFontSize)
+                                                         : Fonts::systemFont(kTitleFontSize));
             button->setTitleEdgeInsets(QMarginsF(kButtonTitleMargin, 0, kButtonTitleMargin, 0));
             button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
             button->titleLabel()->setMinimumFontSize(kMinimumButtonFontSize);
@@ -83,7 +83,7 @@ public:
             m_buttons.append(button);
         }
         m_pressed = std::move(pressed);
-        m_keyboardButton = cancelIndex >= 0 ? cancelIndex : buttons.size() == 1 ? 0 : -1;
+        m_keyboardButton = keyButton;
         layoutSubviews();
     }
 
@@ -190,8 +190,8 @@ protected:
     }
 
     // The keys the alert answers as the platform's do: Return and Escape press the button the
-    // alert draws bold as its default, the cancel button, or its only button; the arrows and
-    // the page keys move a text that scrolls. The keys are the alert's while it is on top
+    // alert draws bold as its default (its key button); the arrows and the page keys move a
+    // text that scrolls, never past its ends. The keys are the alert's while it is on top
     // (ModalKeys), so none reaches the screen under it.
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -229,14 +229,23 @@ private:
         label->setFont(font);
         label->setNumberOfLines(0);
         label->setTextAlignment(Qt::AlignHCenter);
+        // Texts from outside may hold words longer than the box; and a sentence should not
+        // leave its last one or two letters alone on a line.
+        label->setBreaksLongWords(true);
+        label->setBalancesLastLines(true);
         label->setText(text);
         return label;
     }
 
+    // Moves a scrolling text by the distance, stopping at its first and its last line.
     void scrollTextBy(double distance)
     {
-        if (ScrollView* scroll = textScroll())
-            scroll->setContentOffset(scroll->contentOffset() + QPointF(0, distance));
+        ScrollView* scroll = textScroll();
+        if (!scroll)
+            return;
+        const double last = std::max(0.0, scroll->contentSize().height() - scroll->visibleContentSize().height());
+        const double y = std::clamp(scroll->contentOffset().y() + distance, 0.0, last);
+        scroll->setContentOffset(QPointF(scroll->contentOffset().x(), y));
     }
 
     QColor m_boxColor;
@@ -295,6 +304,15 @@ QString AlertView::buttonTitleAtIndex(int index) const
     return index >= 0 && index < m_buttonTitles.size() ? m_buttonTitles[index] : QString();
 }
 
+int AlertView::keyButtonIndex() const
+{
+    if (m_keyButtonIndex >= 0 && m_keyButtonIndex < m_buttonTitles.size())
+        return m_keyButtonIndex;
+    if (m_cancelIndex >= 0)
+        return m_cancelIndex;
+    return m_buttonTitles.size() == 1 ? 0 : -1;
+}
+
 Button* AlertView::buttonAtIndex(int index) const
 {
     auto* presentation = static_cast<Presentation*>(m_presentation.data());
@@ -329,7 +347,7 @@ void AlertView::presentOnScreen()
     Control::cancelAllTracking();
     QPointer<AlertView> alive(this);
     auto* presentation = new Presentation(
-        m_title, m_message, m_buttonTitles, m_cancelIndex,
+        m_title, m_message, m_buttonTitles, m_cancelIndex, keyButtonIndex(),
         [alive](int index) {
             if (alive)
                 alive->buttonPressed(index);

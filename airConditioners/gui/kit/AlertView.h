@@ -37,6 +37,12 @@ public:
     int numberOfButtons() const { return int(m_buttonTitles.size()); }
     int cancelButtonIndex() const { return m_cancelIndex; }
     int firstOtherButtonIndex() const { return m_firstOtherIndex; }
+    // The button Return and Escape press, drawn bold, set before show(): by default the cancel
+    // button, or the only button. An alert whose cancel button leads somewhere (opens another
+    // screen) names its harmless button instead, so that a user dismissing it from the keyboard
+    // stays where they are.
+    int keyButtonIndex() const;
+    void setKeyButtonIndex(int index) { m_keyButtonIndex = index; }
     bool isVisible() const { return m_onScreen; }
     // The widget on screen and its buttons (nullptr while the alert is not shown).
     View* presentation() const { return m_presentation; }
@@ -75,6 +81,7 @@ private:
     QStringList m_buttonTitles;
     int m_cancelIndex = -1;
     int m_firstOtherIndex = -1;
+    int m_keyButtonIndex = -1;
     bool m_onScreen = false;
     bool m_dismissed = false;
     QColor m_boxColor{248, 248, 248};

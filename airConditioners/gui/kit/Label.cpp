@@ -78,11 +78,25 @@ void Label::setMinimumFontSize(double size)
     update();
 }
 
+void Label::setBreaksLongWords(bool breaks)
+{
+    m_breaksLongWords = breaks;
+    update();
+}
+
+void Label::setBalancesLastLines(bool balances)
+{
+    m_laidOut.setBalancesLastLines(balances);
+    update();
+}
+
 int Label::textFlags() const
 {
     int flags = int(m_alignment) | Qt::AlignVCenter;
     if (m_numberOfLines != 1)
         flags |= Qt::TextWordWrap;
+    if (m_numberOfLines != 1 && m_breaksLongWords)
+        flags |= Qt::TextWrapAnywhere;
     return flags;
 }
 
@@ -94,6 +108,22 @@ QSizeF Label::sizeThatFits(const QSizeF& size) const
     if (m_numberOfLines == 1)
         return {std::ceil(metrics.horizontalAdvance(m_text)), std::ceil(metrics.height())};
     const double width = size.width() > 0 ? size.width() : kUnboundedHeight;
+    if (m_breaksLongWords || balancesLastLines()) {
+        // Measured by the layout that draws it: drawText's measure knows neither rule.
+        MeasuredSize& last = m_lastMeasured;
+        const int flags = textFlags();
+        if (last.width != width || last.flags != flags || last.balanced != balancesLastLines() || last.text != m_text
+            || last.font != m_font) {
+            LaidOutText probe;
+            probe.setBalancesLastLines(balancesLastLines());
+            probe.prepare(m_font, QSizeF(width, kUnboundedHeight), flags, m_text);
+            last = {m_text, m_font, flags, balancesLastLines(), width, probe.extent()};
+        }
+        double height = last.size.height();
+        if (m_numberOfLines > 1)
+            height = qMin(height, m_numberOfLines * metrics.lineSpacing());
+        return {std::ceil(last.size.width()), std::ceil(height)};
+    }
     QRectF box = metrics.boundingRect(QRectF(0, 0, width, kUnboundedHeight), int(Qt::TextWordWrap), m_text);
     double height = box.height();
     if (m_numberOfLines > 1)
@@ -137,4 +167,16 @@ void Label::drawRect(QPainter& painter, const QRectF& rect)
 void Label::changeLabelSystemGroupName()
 {
     setText(QString::fromStdString(StringAdditions::changeLabelSystemGroupName(m_text.toStdString())));
+}
+
+QStringList Label::drawnLines() const
+{
+    if (m_text.isEmpty())
+        return {};
+    const double scaleX = View::scaleXAbove(this);
+    const QSizeF area(width() / scaleX, height());
+    LaidOutText probe;
+    probe.setBalancesLastLines(balancesLastLines());
+    probe.prepare(fittedFont(area.width()), area, textFlags(), m_text);
+    return probe.lineTexts();
 }

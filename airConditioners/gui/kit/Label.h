@@ -35,7 +35,19 @@ public:
     double minimumFontSize() const { return m_minimumFontSize; }
     void setMinimumFontSize(double size);
 
+    // Of a text of several lines: whether a word too long for a line is broken where the line
+    // ends (outside text: a long address, a word of 80 letters), rather than run past the
+    // label's sides.
+    bool breaksLongWords() const { return m_breaksLongWords; }
+    void setBreaksLongWords(bool breaks);
+    // Of a text of several lines: whether a last line that would hold only one or two letters
+    // (LaidOutText::kShortestLastLine) takes letters from the line before it.
+    bool balancesLastLines() const { return m_laidOut.balancesLastLines(); }
+    void setBalancesLastLines(bool balances);
+
     QSizeF sizeThatFits(const QSizeF& size) const override;
+    // The text of each line as the label draws it in its frame now.
+    QStringList drawnLines() const;
     // The font the text is drawn in within the width: the label's own, or smaller down to the
     // shrink minimum when it adjusts a single line to fit.
     QFont fittedFont(double width) const;
@@ -58,6 +70,7 @@ private:
     QPointF m_shadowOffset{0, -1};
     bool m_adjustsFontSize = false;
     double m_minimumFontSize = kDefaultMinimumFontSize;
+    bool m_breaksLongWords = false;
     // The last font fitted and what it was fitted for: a label over a playing clip is drawn
     // again for every frame, and measuring its text each time would cost more than drawing it.
     struct FittedFont {
@@ -70,4 +83,15 @@ private:
     mutable FittedFont m_lastFitted;
     // The text's layout, kept while the label draws the same text at the same size.
     LaidOutText m_laidOut;
+    // The last size measured for a text laid out here (breaking long words or balancing), and
+    // what it was measured for: a long text is laid out once per width, not per layout pass.
+    struct MeasuredSize {
+        QString text;
+        QFont font;
+        int flags = 0;
+        bool balanced = false;
+        double width = -1;
+        QSizeF size;
+    };
+    mutable MeasuredSize m_lastMeasured;
 };

@@ -176,7 +176,12 @@ XUIAlertView* XAlertFactory::NGVC_Alert_NoAirconToOperationWithDelegate(AlertVie
 
 XUIAlertView* XAlertFactory::POVC_Alert_ModifyToCloudModeWitthDelegate(AlertViewDelegate* delegate)
 {
-    return make({13314, "CloudModeTitle", "CloudModeMessage", "CloudModeLeftButton", "CloudModeRightButton"}, delegate);
+    XUIAlertView* alert =
+        make({13314, "CloudModeTitle", "CloudModeMessage", "CloudModeLeftButton", "CloudModeRightButton"}, delegate);
+    // Its cancel button changes the city (it opens the city picker); a user who dismisses the
+    // alert from the keyboard keeps the city, as "OK" does.
+    alert->setKeyButtonIndex(kCloudModeOkIndex);
+    return alert;
 }
 
 XUIAlertView* XAlertFactory::POVC_Alert_MoifyCityOnVirtualAirconWithDelegate(AlertViewDelegate* delegate)

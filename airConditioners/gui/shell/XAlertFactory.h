@@ -8,6 +8,11 @@ class XUIAlertView;
 // until it shows it.
 class XAlertFactory {
 public:
+    // The buttons of the cloud-mode alert (13314): its cancel button changes the city, the
+    // other keeps it.
+    static constexpr int kCloudModeChangeCityIndex = 0;
+    static constexpr int kCloudModeOkIndex = 1;
+
     static XUIAlertView* Wifi_Alert_Error_NoWifiSelectionWithDelegate(AlertViewDelegate* delegate);
     static XUIAlertView* Wifi_Alert_Error_GetNoWifiDataWithDelegate(AlertViewDelegate* delegate);
     static XUIAlertView* Wifi_Alert_Error_PWDOutOfRangWithDelegate(AlertViewDelegate* delegate);

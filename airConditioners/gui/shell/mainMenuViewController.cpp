@@ -1,5 +1,6 @@
 #include "mainMenuViewController.h"
 
+#include "AnnouncementText.h"
 #include "AppDelegate.h"
 #include "InfoAlertView.h"
 #include "MenuUnitAccess.h"
@@ -568,8 +569,9 @@ void mainMenuViewController::receivedPushMessage(const Notification& notificatio
 {
     const std::string messageId = payloadText(notification, Message::kMessageIdKey);
     const std::string mac = payloadText(notification, Message::kMacKey);
-    const QString title = QString::fromStdString(payloadText(notification, Message::kTitleKey));
-    const QString content = QString::fromStdString(payloadText(notification, Message::kContentKey));
+    // The service's words, as they may stand in the app's alert.
+    const QString title = AnnouncementText::title(payloadText(notification, Message::kTitleKey));
+    const QString content = AnnouncementText::text(payloadText(notification, Message::kContentKey));
     InfoAlertView::Payload payload;
     for (const char* key : {Message::kMessageIdKey, Message::kMacKey, Message::kTitleKey, Message::kContentKey,
                             Message::kViewtypeKey})

@@ -170,6 +170,36 @@ TEST_F(MessageTest, MessagesAreAnnouncedStoredOrBothByTheirType)
     EXPECT_TRUE(errors.posts().empty());
 }
 
+// A message whose texts carry control bytes XML does not allow (a bell in the title, a
+// backspace and an escape in the text, as pasted from elsewhere) is still announced, without
+// them, and the log says how many were dropped. A reply that is no XML that reads shows
+// nothing, and the log says so. Neither line holds what the message says.
+TEST_F(MessageTest, ControlBytesXmlForbidsAreDroppedFromAMessageAndLogged)
+{
+    logIn();
+    NotificationRecorder pushed(Message::kPushMessageNotification);
+    const std::string withControlBytes =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><get_message_info_result><error>ERROR_OK</error>"
+        "<id>N400</id><type>1</type><title>Storm\x07 warning</title>"
+        "<content>Close the\x08 windows\x1b tonight</content></get_message_info_result>";
+    standin.scriptOnce(cloudstandin::MessageOperations::kPath, StandinReply::raw(withControlBytes));
+    EXPECT_TRUE(handle("N400"));
+    ASSERT_EQ(pushed.posts.size(), 1u);
+    EXPECT_EQ(pushed.posts[0], (std::map<std::string, std::string>{
+                                   {"messageId", "N400"}, {"title", "Storm warning"}, {"content", "Close the windows tonight"}}));
+
+    standin.scriptOnce(cloudstandin::MessageOperations::kPath,
+                       StandinReply::raw("<get_message_info_result><error>ERROR_OK</error><content>Storm &#1; warning"));
+    EXPECT_TRUE(handle("N401"));
+    EXPECT_EQ(pushed.posts.size(), 1u);
+
+    Log::flush();
+    EXPECT_TRUE(logged("3 control bytes that XML does not allow were dropped"));
+    EXPECT_TRUE(logged("no XML that reads"));
+    for (const std::string& line : logLines())
+        EXPECT_EQ(line.find("Storm"), std::string::npos) << line;
+}
+
 TEST_F(MessageTest, AirQualityMessagesAreHonouredOnlyInChinese)
 {
     logIn();

@@ -11,16 +11,23 @@
 #include "storage/UserTable.h"
 
 #include "util/AppPaths.h"
+#include "util/Log.h"
 #include "TestEnvironment.h"
 
 #include <sqlite3.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <set>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -143,6 +150,89 @@ std::vector<Child> childrenOf(const std::string& page, std::int64_t lastRowid)
     return children;
 }
 
+// The names in the database's folder besides the database itself, its journal files and the
+// damaged copies kept aside.
+std::vector<std::string> strayFilesBeside(const std::string& database)
+{
+    const std::string name = fs::path(database).filename().string();
+    std::vector<std::string> stray;
+    for (const auto& entry : fs::directory_iterator(fs::path(database).parent_path())) {
+        const std::string other = entry.path().filename().string();
+        const bool own = other == name || other == name + "-wal" || other == name + "-shm" || other == name + "-journal"
+                         || other.starts_with(name + ".damaged-");
+        if (!own)
+            stray.push_back(other);
+    }
+    return stray;
+}
+
+// The damaged copies kept aside beside the database (without their journal files).
+std::vector<std::string> keptAside(const std::string& database)
+{
+    const std::string prefix = fs::path(database).filename().string() + ".damaged-";
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(fs::path(database).parent_path())) {
+        const std::string other = entry.path().filename().string();
+        const bool journal = other.ends_with("-wal") || other.ends_with("-shm") || other.ends_with("-journal");
+        if (other.starts_with(prefix) && !journal)
+            kept.push_back(entry.path().string());
+    }
+    return kept;
+}
+
+// A start of the app in a process of its own: the first table operation, which finds the
+// damaged database, then the end of the process.
+class StartInChild {
+public:
+    StartInChild()
+    {
+        m_child = ::fork();
+        if (m_child == 0) {
+            // Nothing the parent's threads may hold is needed here: not even the log.
+            Log::setLevel(Log::Level::Off);
+            TableOperation::readyDatabaseFile();
+            ::_exit(0);
+        }
+        EXPECT_GT(m_child, 0);
+    }
+    ~StartInChild() { kill(); }
+    StartInChild(const StartInChild&) = delete;
+    StartInChild& operator=(const StartInChild&) = delete;
+
+    // Whether the start ended of itself, waiting for it at most `bound`.
+    bool endsWithin(std::chrono::seconds bound)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (m_child > 0) {
+            int status = 0;
+            if (::waitpid(m_child, &status, WNOHANG) == m_child) {
+                m_child = -1;
+                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            }
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    // Ends the start where it is, as a user ends an app that does not come up, or a power cut.
+    void kill()
+    {
+        if (m_child <= 0)
+            return;
+        ::kill(m_child, SIGKILL);
+        int status = 0;
+        ::waitpid(m_child, &status, 0);
+        m_child = -1;
+    }
+
+private:
+    pid_t m_child = -1;
+};
+
+// Time enough for any start on a busy machine; a start that is not over by then never ends.
+constexpr std::chrono::seconds kStartBound{120};
+
 class DatabaseSalvageTest : public StorageTest {
 protected:
     // The shipped database, used on a phone for a while, at the database path of a data folder
@@ -159,6 +249,36 @@ protected:
         }
         EXPECT_FALSE(fs::exists(path + "-wal"));
         return path;
+    }
+
+    // A used database whose "user" is no table any more but a view over a query without end,
+    // with its account's two units, damaged elsewhere (a page of the city table) so that the
+    // start takes it for damaged.
+    std::string databaseWithAnEndlessView(const std::string& folder)
+    {
+        const std::string path = usedDatabase(folder, [](RawDatabase& database) {
+            database.exec("INSERT INTO device VALUES ('A0B1C2D3E401', 'G1', 'Living', 'Living room', "
+                          "'0000000000000000C040000000041410', '00000002', '', '101010100', 'alice01', 1)");
+            database.exec("INSERT INTO device VALUES ('A0B1C2D3E402', 'SYSGRPID', 'My Home', 'Bedroom', "
+                          "'0000000000000000C040000000041410', '00000002', '', '101280101', 'alice01', 1)");
+            database.exec("DROP TABLE user");
+            database.exec("CREATE VIEW user AS WITH RECURSIVE counter(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM counter) "
+                          "SELECT n AS rowid, 'alice' || n AS username, '1' AS usrtype FROM counter");
+        });
+        RawDatabase database(path);
+        damagePage(path, rootPageOf(database, "CITYSTABLE"));
+        EXPECT_NE(database.rows("PRAGMA quick_check").at(0).at(0), "ok") << "the fixture is damaged";
+        return path;
+    }
+
+    // The units of the account, as the app reads them.
+    static std::set<std::string> unitsOfAlice()
+    {
+        std::set<std::string> macs;
+        if (const auto units = DeviceTable::getAllBindDeviceOfUser("alice01"))
+            for (const Device& unit : *units)
+                macs.insert(unit.mac());
+        return macs;
     }
 
     DataHomeSwitch m_dataHome;
@@ -259,4 +379,54 @@ TEST_F(DatabaseSalvageTest, RowsOnADamagedPageOfAUserTableAreSteppedOverAndTheRe
     EXPECT_EQ(rows("SELECT msgID FROM HelpMsgTbl WHERE user = 'alice01' ORDER BY msgID"), kept);
     EXPECT_FALSE(TableOperation::takeMovedAsideDatabase().empty());
     EXPECT_LT(kept.size(), size_t(kMessages));
+}
+
+// A damaged file that names a view "user", whose query never ends: the start still ends. The
+// view is not read, the units are kept, the damaged file is kept as it was found, and no
+// copy is left behind.
+TEST_F(DatabaseSalvageTest, AUserTableTurnedIntoAnEndlessViewDoesNotHoldTheStart)
+{
+    const std::string path = databaseWithAnEndlessView("endless-view");
+    const std::string damagedBytes = bytesOf(path);
+
+    StartInChild start;
+    ASSERT_TRUE(start.endsWithin(kStartBound)) << "the start never ends";
+
+    const auto kept = keptAside(path);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(bytesOf(kept[0]), damagedBytes) << "the damaged copy is kept as it was";
+    EXPECT_EQ(strayFilesBeside(path), std::vector<std::string>{});
+    // The next start uses the fresh database: a table of accounts again, the units kept.
+    EXPECT_EQ(unitsOfAlice(), (std::set<std::string>{"A0B1C2D3E401", "A0B1C2D3E402"}));
+    EXPECT_EQ(rows("SELECT type FROM sqlite_master WHERE name = 'user'"), (TableOperation::Rows{{"table"}}));
+    EXPECT_TRUE(UserTable::getAllUsrName().empty());
+    EXPECT_EQ(rows("PRAGMA quick_check"), (TableOperation::Rows{{"ok"}}));
+}
+
+// A start ended while it salvages a damaged file (the user gave up on it, the power went)
+// loses nothing: the next start finds the damaged file in its place, salvages it again and
+// removes the half-made copies that ended starts left.
+TEST_F(DatabaseSalvageTest, AStartEndedWhileItSalvagesLosesNothingAndLeavesNoCopy)
+{
+    const std::string path = databaseWithAnEndlessView("ended-salvage");
+    const std::string damagedBytes = bytesOf(path);
+    {
+        StartInChild start;
+        // The half-made copy beside the database shows that the salvage is under way (or it is
+        // over already: a damaged copy kept aside).
+        const auto deadline = std::chrono::steady_clock::now() + kStartBound;
+        while (strayFilesBeside(path).empty() && keptAside(path).empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        start.kill();
+    }
+    ASSERT_TRUE(fs::exists(path)) << "a database stays in place, damaged or salvaged";
+    // A copy another start ended before it went into place left, whatever this one left.
+    std::ofstream(fs::path(path).parent_path() / (fs::path(path).filename().string() + ".Xy12Zq")) << "half";
+
+    // The next start.
+    EXPECT_EQ(unitsOfAlice(), (std::set<std::string>{"A0B1C2D3E401", "A0B1C2D3E402"}));
+    const auto kept = keptAside(path);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(bytesOf(kept[0]), damagedBytes) << "the damaged copy is kept as it was";
+    EXPECT_EQ(strayFilesBeside(path), std::vector<std::string>{});
 }

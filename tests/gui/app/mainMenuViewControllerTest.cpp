@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "shell/AnnouncementText.h"
 #include "shell/InfoAlertView.h"
 #include "shell/NetworkWatch.h"
 #include "shell/WaitOverlay.h"
@@ -11,6 +12,7 @@
 #include "kit/Window.h"
 
 #include "network/Message.h"
+#include "util/LocalizedStrings.h"
 #include "basic/AirconMng.h"
 
 namespace {
@@ -223,6 +225,35 @@ TEST_F(MainMenuTest, PushedMessageAlerts)
     push("M0201", "", "1");
     press(onlyAlert(), 0);  // the air report is on top already
     EXPECT_EQ(app->navigationController()->viewControllers().size(), depth + 1);
+}
+
+// An announcement too long to lay out on the main thread is cut, and a line in the user's
+// language says so; its words keep to the box (a word longer than the box is broken), in
+// every language.
+TEST_F(MainMenuTest, ACutAnnouncementSaysSoAndFitsItsBoxInEveryLanguage)
+{
+    std::string content = "Read " + std::string(80, 'W') + " first. ";
+    while (content.size() < 3 * AnnouncementText::kMaxTextBytes)
+        content += "The service will be down for maintenance tonight. ";
+    for (const std::string& language : interfaceLanguages()) {
+        SCOPED_TRACE(language);
+        openMenu(language.c_str());
+        NotificationCenter::defaultCenter().post(Message::kPushMessageNotification, nullptr,
+                                                 {{Message::kMessageIdKey, std::string("N500")},
+                                                  {Message::kTitleKey, std::string("Service notice")},
+                                                  {Message::kContentKey, content}});
+        drainMainQueue();
+        AlertView* alert = onlyAlert();
+        ASSERT_NE(alert, nullptr);
+        const QString shortened = QString::fromStdString(LocalizedStrings::text(AnnouncementText::kShortenedKey));
+        ASSERT_FALSE(shortened.isEmpty());
+        EXPECT_NE(shortened, QString(AnnouncementText::kShortenedKey));
+        EXPECT_TRUE(alert->message().endsWith(QChar(u'\n') + shortened));
+        EXPECT_LE(alert->message().toUtf8().size(), qsizetype(AnnouncementText::kMaxTextBytes) + 200);
+        EXPECT_TRUE(textFits(alert->presentation()));
+        press(alert, 0);
+        settle();
+    }
 }
 
 TEST_F(MainMenuTest, InitFinishedReturnsToTheControlTabAndFocusesGroupZero)

@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QWindow>
 
+#include <array>
 #include <map>
 
 #include "DeviceOperations.h"
@@ -374,6 +376,72 @@ TEST_F(powerONViewControllerTest, TheWeatherAlertKeepsTheTemperatureWithItsUnit)
         })) << shown.toStdString();
         UserInput::tap(alert->buttonAtIndex(1));
         ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }));
+    }
+    setInterfaceLanguage("en");
+}
+
+// Escape and Return answer the cloud-mode alert as its "OK" does: the user who dismisses it
+// from the keyboard keeps the city, and no city picker opens.
+TEST_F(powerONViewControllerTest, DismissingTheWeatherAlertFromTheKeyboardKeepsTheCity)
+{
+    auto placed = placeUnits({kAcType});
+    report(placed[0], [](auto& d) { running(d, 0, 3); });
+    showPage();
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(key);
+        Weather record;
+        record.setCityName("Beijing");
+        record.setStrType("Sunny");
+        record.setTemp(25);
+        page->setWeatherForCloud(record);
+        refresh();
+        AlertView* alert = onlyAlert();
+        ASSERT_TRUE(alert);
+        ASSERT_EQ(alert->tag(), powerONViewController::kCloudModeAlertTag);
+        UserInput::keyClick(key);
+        ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }));
+        EXPECT_EQ(cityPickers, 0);
+    }
+}
+
+// The Chinese weather alert never leaves the end of its question alone on its last line
+// ("吗？"): whatever the city's name and the temperature, the last line holds at least three
+// letters, and the text still fits its box.
+TEST_F(powerONViewControllerTest, TheChineseWeatherAlertLeavesNoLoneLettersOnItsLastLine)
+{
+    auto placed = placeUnits({kAcType});
+    report(placed[0], [](auto& d) { running(d, 0, 3); });
+    setInterfaceLanguage("zh-Hans");
+    showPage();
+    const char* const cities[] = {"京", "北京", "石家庄", "乌鲁木齐", "呼和浩特市", "西双版纳州", "巴音郭楞州府", "克孜勒苏柯尔克孜"};
+    const char* const weathers[] = {"晴", "多云", "雷阵雨"};
+    for (const char* city : cities) {
+        for (int i = 0; i < 3; ++i) {
+            const int temperature = std::array{5, 25, -12}[size_t(i)];
+            SCOPED_TRACE(std::string(city) + " " + weathers[i] + " " + std::to_string(temperature));
+            Weather record;
+            record.setCityName(city);
+            record.setStrType(weathers[i]);
+            record.setTemp(temperature);
+            page->setWeatherForCloud(record);
+            refresh();
+            AlertView* alert = onlyAlert();
+            ASSERT_TRUE(alert);
+            Label* message = nullptr;
+            for (Label* label : alert->presentation()->findChildren<Label*>("alertMessage"))
+                message = label;
+            ASSERT_TRUE(message);
+            const QStringList lines = message->drawnLines();
+            ASSERT_GE(lines.size(), 2);
+            int letters = 0;
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, lines.back());
+            for (qsizetype start = 0, end; (end = graphemes.toNextBoundary()) >= 0; start = end)
+                letters += lines.back().mid(start, end - start).trimmed().isEmpty() ? 0 : 1;
+            EXPECT_GE(letters, 3) << lines.join(" | ").toStdString();
+            EXPECT_TRUE(textFits(alert->presentation()));
+            UserInput::tap(alert->buttonAtIndex(1));
+            ASSERT_TRUE(waitFor([] { return AlertView::visibleAlerts().isEmpty(); }));
+        }
     }
     setInterfaceLanguage("en");
 }

@@ -99,4 +99,82 @@ TEST_F(LaidOutTextTest, ANewTextSizeOrFontIsLaidOutAgainAndFlagsItDoesNotFollowG
     EXPECT_TRUE(drawnAs(font, QRectF(0, 0, 200, 40), flags, ""));
 }
 
+// Wrapping at words with Qt::TextWrapAnywhere as well breaks a word only when it is longer
+// than the line: every line then fits the width, and the text reads on in order.
+TEST_F(LaidOutTextTest, AWordLongerThanTheLineIsBrokenWhereTheLineEnds)
+{
+    const QFont font = Fonts::systemFont(14);
+    const QString word(80, QChar('W'));
+    const QString text = "Read " + word + " and the rest of it";
+    const QSizeF area(238, 1000);
+    const int flags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap;
+    LaidOutText atWords;
+    atWords.prepare(font, area, flags, text);
+    ASSERT_GT(atWords.extent().width(), area.width()) << "the fixture's word is longer than the line";
+
+    LaidOutText breaking;
+    breaking.prepare(font, area, flags | Qt::TextWrapAnywhere, text);
+    EXPECT_LE(breaking.extent().width(), area.width());
+    const QStringList lines = breaking.lineTexts();
+    EXPECT_GT(lines.size(), 2);
+    EXPECT_EQ(lines.join(QString()), text);
+    // Words that fit are not broken: a line ends after a space, or inside the long word.
+    EXPECT_EQ(lines.front().trimmed(), "Read");
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].endsWith(' ') || (lines[i].endsWith('W') && lines[i + 1].startsWith('W')))
+            << lines[i].toStdString() << " | " << lines[i + 1].toStdString();
+}
+
+// A layout that balances its last lines leaves no last line of one or two letters under its
+// paragraph: the line before gives it letters, in as many lines as before. A last line that
+// stands after a line feed is the text's own, and a long enough last line is left as it is.
+TEST_F(LaidOutTextTest, AShortLastLineTakesLettersFromTheLineBefore)
+{
+    const QFont font = Fonts::systemFont(14);
+    const QSizeF area(238, 1000);
+    const int flags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextWrapAnywhere;
+    // How many of the letter fill a line of the area.
+    const auto perLine = [&](const QString& letter) {
+        LaidOutText probe;
+        probe.prepare(font, area, flags, letter.repeated(200));
+        return int(probe.lineTexts().front().size() / letter.size());
+    };
+    const int chinese = perLine("字");
+    const QString sentence = QString("字").repeated(2 * chinese);
+    const int latin = perLine("word ");
+    const QString words = QString("word ").repeated(latin).trimmed();
+    struct Case {
+        const char* name;
+        QString text;
+        // The last line as the plain layout leaves it, and the fewest letters it has balanced.
+        QString plainLast;
+        int leastLetters;
+    };
+    const Case cases[] = {
+        {"a question's last letters", sentence + "吗？", "吗？", 3},
+        {"one letter", sentence + "吗", "吗", 3},
+        {"a short last word", words + " ok", "ok", 3},
+        {"three letters are enough", sentence + "城市吗", "城市吗", 3},
+        {"after a line feed", sentence + "\n吗？", "吗？", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaidOutText plain;
+        plain.prepare(font, area, flags, c.text);
+        ASSERT_EQ(plain.lineTexts().back().trimmed(), c.plainLast) << "the fixture's last line";
+        LaidOutText balanced;
+        balanced.setBalancesLastLines(true);
+        balanced.prepare(font, area, flags, c.text);
+        const QStringList lines = balanced.lineTexts();
+        EXPECT_EQ(lines.size(), plain.lineTexts().size());
+        EXPECT_EQ(balanced.extent().height(), plain.extent().height());
+        EXPECT_LE(balanced.extent().width(), area.width());
+        EXPECT_GE(lines.back().trimmed().size(), c.leastLetters) << lines.join(" | ").toStdString();
+        if (c.plainLast.size() >= LaidOutText::kShortestLastLine || c.leastLetters < LaidOutText::kShortestLastLine)
+            EXPECT_EQ(lines, plain.lineTexts());
+        QString joined = lines.join(QString());
+        EXPECT_EQ(joined.replace(QChar::LineSeparator, '\n'), c.text);
+    }
+}
+
 }  // namespace

@@ -185,12 +185,16 @@ TEST_F(TextFitCheckTest, AnAlertsTextsAndButtonTitlesLieOnItsBoxWhichHidesThePag
     settle();
 
     // A word a little wider than the box runs off it, though not off the window; so does a
-    // button title too long for its button even at the smallest size it shrinks to.
+    // button title too long for its button even at the smallest size it shrinks to. (An alert
+    // breaks a word too long for its box: here its message is a label that does not.)
     const int messageLetters = int((AlertView::kBoxWidth + 20) / widthOf("W", 14));
     const int titleLetters = int((AlertView::kBoxWidth + 20) / QFontMetricsF(Fonts::boldSystemFont(11)).horizontalAdvance("M"));
     alert = new AlertView("Mode", QString(messageLetters, QChar('W')), nullptr, QString(titleLetters, QChar('M')));
     alert->show();
     ASSERT_TRUE(alert->presentation());
+    auto* unbroken = alert->presentation()->findChild<Label*>("alertMessage");
+    ASSERT_TRUE(unbroken);
+    unbroken->setBreaksLongWords(false);
     std::set<std::string> faults;
     for (const auto& problem : TextFitCheck::problems(Window::mainWindow())) {
         static const char* names[] = {"wide", "tall", "lines", "cut", "overlap", "small"};

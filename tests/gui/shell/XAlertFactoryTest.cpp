@@ -215,6 +215,44 @@ TEST_F(XAlertFactoryTest, AnAlertShowsItsTranslatedTextsOnScreenAndAnswersATapOn
         settle();
     }
 }
+// The cloud-mode alert's cancel button opens the city picker: a user who dismisses the alert
+// from the keyboard, with Escape or Return, keeps the city ("OK"), as every other alert's keys
+// change nothing; a tap on "Change city" still changes it.
+TEST_F(XAlertFactoryTest, TheCloudModeAlertsKeysKeepTheCity)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        int tapped;
+        int pressed;
+    };
+    const Case cases[] = {
+        {"Escape", Qt::Key_Escape, -1, XAlertFactory::kCloudModeOkIndex},
+        {"Return", Qt::Key_Return, -1, XAlertFactory::kCloudModeOkIndex},
+        {"a tap on Change city", Qt::Key_unknown, XAlertFactory::kCloudModeChangeCityIndex,
+         XAlertFactory::kCloudModeChangeCityIndex},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickRecorder recorder;
+        QPointer<XUIAlertView> alert = XAlertFactory::GetAlertByTag(13314, &recorder);
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->buttonTitleAtIndex(XAlertFactory::kCloudModeChangeCityIndex),
+                  QString::fromStdString(LocalizedStrings::text("CloudModeLeftButton")));
+        alert->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert && alert->isVisible() && alert->presentation(); }, 10000));
+        if (c.tapped >= 0)
+            UserInput::tap(alert->buttonAtIndex(c.tapped));
+        else
+            UserInput::keyClick(c.key);
+        EXPECT_EQ(recorder.clicked, std::vector<int>{c.pressed});
+        QTRY_VERIFY_WITH_TIMEOUT(alert.isNull() || !alert->isVisible(), 10000);
+        if (alert)
+            alert->dismissWithNoneClicked();
+        settle();
+    }
+}
+
 TEST_F(XAlertFactoryTest, EveryCatalogueAlertFitsItsTextsAndButtonTitlesInAllSixLanguages)
 {
     for (const Entry& e : kCatalogue) {

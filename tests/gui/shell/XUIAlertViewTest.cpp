@@ -5,6 +5,8 @@
 
 #include "kit/AlertViewDelegate.h"
 #include "kit/Button.h"
+#include "kit/Label.h"
+#include "kit/ScrollView.h"
 #include "kit/Screen.h"
 #include "kit/TextField.h"
 #include "kit/Window.h"
@@ -12,6 +14,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <optional>
 #include <thread>
 
 namespace {
@@ -214,6 +217,86 @@ TEST_F(XUIAlertViewTest, ReturnAndEscapePressTheCancelOrTheOnlyButtonAndNoKeyRea
     UserInput::keyClick(Qt::Key_Return);
     EXPECT_EQ(form.recorder.clicked, std::vector<int>{0});
     field->setDelegate(nullptr);
+    settle();
+}
+
+// An alert whose cancel button leads somewhere names its harmless button as the one the keys
+// press: Return and Escape press that one, which is drawn bold, and a tap still presses either.
+TEST_F(XUIAlertViewTest, AnAlertThatNamesItsKeyButtonAnswersReturnAndEscapeWithItAndDrawsItBold)
+{
+    struct Case {
+        const char* name;
+        std::optional<Qt::Key> key;
+        int tapped;
+        std::vector<int> pressed;
+    };
+    const Case cases[] = {
+        {"Return", Qt::Key_Return, -1, {1}},
+        {"Escape", Qt::Key_Escape, -1, {1}},
+        {"a tap on the cancel button", std::nullopt, 0, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickRecorder recorder;
+        QPointer<AlertView> alert = new AlertView("City", "Is this your city?", &recorder, "Change city", {"OK"});
+        alert->setKeyButtonIndex(1);
+        alert->show();
+        ASSERT_TRUE(alert->isVisible());
+        EXPECT_TRUE(alert->buttonAtIndex(1)->titleLabel()->font().bold());
+        EXPECT_FALSE(alert->buttonAtIndex(0)->titleLabel()->font().bold());
+        if (c.key)
+            UserInput::keyClick(*c.key);
+        else
+            UserInput::tap(alert->buttonAtIndex(c.tapped));
+        EXPECT_EQ(recorder.clicked, c.pressed);
+        EXPECT_TRUE(alert.isNull() || !alert->isVisible());
+        settle();
+    }
+}
+
+// A text taller than the box scrolls in it: the page keys and the arrows move it a page or a
+// step, never past its first or its last line, so one Page Up from the end shows the page
+// before the last, and one Page Down from the start the page after the first.
+TEST_F(XUIAlertViewTest, ThePageKeysAndArrowsStopAtTheEndsOfAScrollingText)
+{
+    QString text;
+    for (int line = 1; line <= 120; ++line)
+        text += QString("Line %1 of the notice.\n").arg(line);
+    ClickRecorder recorder;
+    QPointer<AlertView> alert = new AlertView("Notice", text, &recorder, "OK");
+    alert->show();
+    auto* pane = alert->presentation()->findChild<ScrollView*>("alertTextScroll");
+    ASSERT_TRUE(pane && pane->isVisible());
+    const double page = pane->height();
+    const double last = pane->contentSize().height() - pane->visibleContentSize().height();
+    ASSERT_GT(last, 3 * page);
+
+    struct Step {
+        Qt::Key key;
+        int presses;
+        double offset;
+    };
+    const Step steps[] = {
+        {Qt::Key_PageDown, 1, page},
+        {Qt::Key_PageDown, 200, last},
+        {Qt::Key_Down, 3, last},
+        {Qt::Key_PageUp, 1, last - page},
+        {Qt::Key_PageUp, 200, 0},
+        {Qt::Key_Up, 3, 0},
+        {Qt::Key_Space, 200, last},
+    };
+    for (const Step& step : steps) {
+        for (int i = 0; i < step.presses; ++i)
+            UserInput::keyClick(step.key);
+        EXPECT_DOUBLE_EQ(pane->contentOffset().y(), step.offset) << step.key << " x" << step.presses;
+    }
+    // At the end, the text's last line is in the pane.
+    auto* message = alert->presentation()->findChild<Label*>("alertMessage");
+    ASSERT_TRUE(message);
+    const QRectF shown = UserInput::frameInWindow(pane);
+    EXPECT_LE(UserInput::frameInWindow(message).bottom(), shown.bottom() + 1);
+    EXPECT_TRUE(recorder.clicked.empty());
+    alert->dismissWithClickedButtonIndex(0, false);
     settle();
 }
 }  // namespace
