@@ -16,6 +16,7 @@
 #include "shell/commonPagecontrol.h"
 
 #include "basic/Aircon.h"
+#include "util/StringAdditions.h"
 
 #include <QRegularExpression>
 
@@ -171,6 +172,49 @@ TEST_F(ControlPagingTest, TheAddGroupPageIsBuiltOnItsFirstShowingUnderThePager)
     swipe(screen, true);
     ASSERT_TRUE(waitFor([&] { return shown(screen->addGroupPage()); }, kWaitMs));
     EXPECT_EQ(screen->addGroupPage(), built.data());
+}
+
+// The add-group page leaves the group current: the bar's group button stays where it was,
+// drawn with that group's name but disabled, so a tap on it opens nothing; back on the group's
+// page it works again.
+TEST_F(ControlPagingTest, TheAddGroupPageKeepsTheGroupButtonShownAndDisabled)
+{
+    attemperationMainViewController* screen = ready();
+    ASSERT_TRUE(screen);
+    const int last = screen->pageController()->numberOfPages() - 1;
+    while (screen->currentPageIndex() < last - 1) {
+        const int page = screen->currentPageIndex();
+        swipe(screen, true);
+        ASSERT_TRUE(waitFor([&] { return screen->currentPageIndex() == page + 1 && screen->isIndicatorHidden(); }, kWaitMs));
+    }
+    const QString groupName =
+        QString::fromStdString(StringAdditions::changeLabelSystemGroupName(manager()->getCurrentGroupName().value_or("")));
+    swipe(screen, true);
+    ASSERT_TRUE(waitFor([&] { return shown(screen->addGroupPage()) && screen->isIndicatorHidden(); }, kWaitMs));
+    settle();
+
+    Button* group = screen->groupButton();
+    ASSERT_TRUE(group);
+    EXPECT_EQ(barItem()->rightBarButtonView(), group);
+    EXPECT_TRUE(group->isVisible());
+    const QRectF drawnAt = UserInput::frameInWindow(group);
+    ASSERT_FALSE(drawnAt.isEmpty());
+    EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(app->window()->size())).contains(drawnAt));
+    EXPECT_GT(DrawnScreen::inkPixels(drawnAt), 50);
+    EXPECT_EQ(group->titleLabel()->text(), groupName);
+    EXPECT_FALSE(group->isEnabled());
+    const std::size_t screens = navigation()->viewControllers().size();
+    UserInput::tap(UserInput::frameInWindow(group).center());
+    drainMainQueue();
+    settle();
+    EXPECT_EQ(navigation()->viewControllers().size(), screens);
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    EXPECT_TRUE(shown(screen->addGroupPage()));
+
+    swipe(screen, false);
+    ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden() && onUnitPage(screen); }, kWaitMs));
+    EXPECT_TRUE(screen->groupButton()->isVisible());
+    EXPECT_TRUE(screen->groupButton()->isEnabled());
 }
 
 TEST_F(ControlPagingTest, TheUnitListFocusesAnotherUnitAfterItsAnswerAndCancelRestoresThePrevious)

@@ -673,8 +673,6 @@ void attemperationMainViewController::updateNavigationBarView(int viewType)
     m_airPowerCtrlBtn->setEnabled(power);
     m_leftBtnFastset->setEnabled(fastset);
     m_rightBtnEqtab->setEnabled(group);
-    // The add-group page shows no group, so no group's name stands in the bar there.
-    m_rightBtnEqtab->setHidden(viewType == kAddGroupView);
     m_airPowerIconViewCtrl->setPowerTitle(title, look);
     m_airPowerIconViewCtrl->setTitleEnabled(power);
     if ((viewType == kPoweredOnView || viewType == kPoweredOffView) && !purifier && !desktop)
