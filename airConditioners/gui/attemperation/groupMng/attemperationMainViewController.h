@@ -36,6 +36,7 @@ class TabBarController;
 class WaitOverlay;
 class WeektimingTab;
 class AirPurifierViewController;
+class GroupButtonBadge;
 class addGroupViewController;
 class airErrorViewController;
 class airGrayViewController;
@@ -290,6 +291,7 @@ private:
     QPointer<Button> m_airPowerCtrlBtn;
     QPointer<Button> m_leftBtnFastset;
     QPointer<Button> m_rightBtnEqtab;
+    QPointer<GroupButtonBadge> m_alarmBadge;
     QPointer<ImageView> m_errImgv;
     QPointer<Label> m_errLb;
     QPointer<commonPagecontrol> m_pageController;
