@@ -288,6 +288,39 @@ TEST_F(ControlPagingTest, TheUnitListFocusesAnotherUnitAfterItsAnswerAndCancelRe
     EXPECT_TRUE(waitFor([&] { return screen->groupButton()->isEnabled(); }, kWaitMs));
 }
 
+// In the Chinese interface the assistant's speak button stands on the page's lower part. The
+// unit list pulled up over that part lifts it to just above the list's strip, as it lifts the
+// pager's dots, so that the list never lies over it; letting the list down lays it back.
+TEST_F(ControlPagingTest, ThePulledUpUnitListLiftsTheSpeakButtonAboveItsStrip)
+{
+    setLanguage("zh-Hans");
+    attemperationMainViewController* screen = ready();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->spiritView() && UserInput::isReachable(screen->spiritView()->speakBtn()); },
+                        kWaitMs));
+    QWidget* speak = screen->spiritView()->speakBtnView();
+    const QRectF home = UserInput::frameInWindow(speak);
+
+    swipeUp(screen);
+    airGrayViewController* list = screen->unitList();
+    ASSERT_TRUE(waitFor([&] { return list->isShowAirList() && UserInput::isReachable(list->attempBindV()); }, kWaitMs));
+    const auto clearOfTheStrip = [&] {
+        return UserInput::frameInWindow(speak).bottom() <= UserInput::frameInWindow(list->attempBindV()).top();
+    };
+    EXPECT_TRUE(waitFor(clearOfTheStrip, kWaitMs));
+    EXPECT_TRUE(speak->isVisible());
+    EXPECT_TRUE(UserInput::isReachable(screen->spiritView()->speakBtn()));
+    EXPECT_EQ(UserInput::frameInWindow(speak).x(), home.x());
+    settle();
+    saveScreenshot(app->window(), "control_unit_list_speak_button");
+    EXPECT_TRUE(textFits(app->window()));
+
+    UserInput::tap(UserInput::pointIn(list->view(), {160, 40}));
+    ASSERT_TRUE(waitFor([&] { return screen->isHideAirGrayView(); }, kWaitMs));
+    EXPECT_TRUE(waitFor([&] { return UserInput::frameInWindow(speak) == home; }, kWaitMs));
+    EXPECT_TRUE(UserInput::isReachable(screen->spiritView()->speakBtn()));
+}
+
 // The pulled-up list goes down again under a finger that drags the page above it downwards,
 // wherever the finger is lifted: on the list's strip or on the tab bar below it.
 TEST_F(ControlPagingTest, ADownwardDragOnThePageAboveLetsTheUnitListDown)

@@ -302,6 +302,9 @@ private:
 
     // The talking assistant.
     QPointer<NorvoSpirit> m_spiritView;
+    // Where the assistant's speak button stood before the unit list lifted it; null while the
+    // list is down.
+    QRectF m_speakButtonHome;
     std::map<std::string, int> m_audioCmdIdx;
     std::optional<VoiceCommandPlan::CommandSet> m_lastFuncs;
     QString m_wrongString;
