@@ -13,6 +13,8 @@ BoundedReply::BoundedReply(QNetworkReply* reply, qint64 maxBytes, std::chrono::m
 {
     reply->setReadBufferSize(kReadBufferBytes);
     m_bound->setSingleShot(true);
+    // A reply gets its whole time (a coarse timer may end 5 % early).
+    m_bound->setTimerType(Qt::PreciseTimer);
     connect(m_bound, &QTimer::timeout, this, [this] { giveUp(Outcome::TimedOut); });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
         const QVariant length = m_reply ? m_reply->header(QNetworkRequest::ContentLengthHeader) : QVariant();

@@ -109,6 +109,8 @@ SpeechCloudRecognizerControl::SpeechCloudRecognizerControl(const QPointF& origin
             stopListening();
     });
     m_limit->setSingleShot(true);
+    // The recording runs its whole limit (a coarse timer may end 5 % early).
+    m_limit->setTimerType(Qt::PreciseTimer);
     connect(m_limit, &QTimer::timeout, this, [this] {
         if (m_listening)
             stopListening();

@@ -85,6 +85,8 @@ TalmoController::TalmoController()
         if (m_recorder->IsRunning())
             stopRecord();
     });
+    // The recording runs its whole limit (a coarse timer may end 5 % early).
+    m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, [this] {
         if (m_recorder->IsRunning())
             stopRecord();

@@ -16,6 +16,8 @@ UIDraggableView::UIDraggableView(const QRectF& frame, QWidget* parent)
     , m_singleTapTimer(new QTimer(this))
 {
     m_singleTapTimer->setSingleShot(true);
+    // The whole wait for a second tap (a coarse timer may end 5 % early).
+    m_singleTapTimer->setTimerType(Qt::PreciseTimer);
     m_singleTapTimer->setInterval(kDoubleTapWaitMs);
     connect(m_singleTapTimer, &QTimer::timeout, this, &UIDraggableView::singleTapped);
 }

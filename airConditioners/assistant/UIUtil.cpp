@@ -211,6 +211,8 @@ void UIUtil::performAfterDelay(View* view, std::chrono::milliseconds delay, Comp
         return;
     auto* timer = marked(new QTimer(view));
     timer->setSingleShot(true);
+    // Not before the delay (a coarse timer may end 5 % early).
+    timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, view, [timer, action] {
         timer->setProperty(kAnimationMark, false);
         timer->deleteLater();

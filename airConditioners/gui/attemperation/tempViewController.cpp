@@ -31,6 +31,9 @@ const QRectF kPanelFrame(0, 92, 320, 182);
 const QRectF kLeftDigitFrame(112, 30, 48, 72);
 const QRectF kRightDigitFrame(160, 30, 48, 72);
 const QRectF kSliderFrame(45, 160, 230, 17);
+// The digits' caption keeps to the room between the page's mode and wind lists (x 16 to 76 and
+// 244 to 304), which open down over the panel's top; a longer caption shrinks to it.
+const QRectF kCaptionFrame(82, 4, 156, 22);
 constexpr int kTrackCap = 5;
 // Seconds per frame of the animated digits.
 constexpr double kGifFrameSeconds = 0.01;
@@ -101,7 +104,7 @@ void tempViewController::loadView()
     m_swipeGestureView = new View(QRectF(0, 0, 320, 150), panel);
     m_swipeGestureView->setObjectName("temperatureSwipeArea");
 
-    m_temperatureLabel = PageParts::label(panel, "temperatureLabel", {60, 4, 200, 22}, 15, false);
+    m_temperatureLabel = PageParts::label(panel, "temperatureLabel", kCaptionFrame, 15, false);
     m_pngLeftTempNum = new ImageView(panel);
     m_pngLeftTempNum->setObjectName("pngLeftTempNum");
     m_pngLeftTempNum->setFrame(kLeftDigitFrame);

@@ -8,6 +8,8 @@ LongPressGestureRecognizer::LongPressGestureRecognizer(Action action, QObject* p
     : GestureRecognizer(std::move(action), parent), m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
+    // A press begins no sooner than its duration (a coarse timer may end 5 % early).
+    m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, [this] {
         m_began = true;
         setState(State::Began);

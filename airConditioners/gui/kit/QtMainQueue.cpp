@@ -27,9 +27,11 @@ void QtMainQueue::post(std::function<void()> task)
 void QtMainQueue::postAfter(std::chrono::milliseconds delay, std::function<void()> task)
 {
     Receiver* receiver = m_receiver;
-    // The timer must start on the main thread, whichever thread asks.
+    // The timer must start on the main thread, whichever thread asks. Precise: from two
+    // seconds up Qt's one-shot timers are coarse, and may end up to 5 % before the delay.
     QMetaObject::invokeMethod(
-        receiver, [receiver, delay, task = std::move(task)] { QTimer::singleShot(delay, receiver, task); },
+        receiver,
+        [receiver, delay, task = std::move(task)] { QTimer::singleShot(delay, Qt::PreciseTimer, receiver, task); },
         Qt::QueuedConnection);
 }
 

@@ -106,7 +106,9 @@ private:
         };
         QObject::connect(m_socket, &QTcpSocket::connected, m_socket, [finish] { finish(true); });
         QObject::connect(m_socket, &QTcpSocket::errorOccurred, m_socket, [finish] { finish(false); });
-        QTimer::singleShot(kHostProbeTimeout, m_socket, [finish] { finish(false); });
+        // The probe gets its whole time: past two seconds Qt's one-shot timers are coarse and may
+        // end 5 % early.
+        QTimer::singleShot(kHostProbeTimeout, Qt::PreciseTimer, m_socket, [finish] { finish(false); });
         m_socket->connectToHost(QString::fromStdString(m_host), quint16(Settings::shared().cloudPort()));
     }
 

@@ -16,6 +16,7 @@
 #include "shell/commonPagecontrol.h"
 
 #include "basic/Aircon.h"
+#include "util/StringAdditions.h"
 
 #include <QRegularExpression>
 
@@ -173,6 +174,49 @@ TEST_F(ControlPagingTest, TheAddGroupPageIsBuiltOnItsFirstShowingUnderThePager)
     EXPECT_EQ(screen->addGroupPage(), built.data());
 }
 
+// The add-group page leaves the group current: the bar's group button stays where it was,
+// drawn with that group's name but disabled, so a tap on it opens nothing; back on the group's
+// page it works again.
+TEST_F(ControlPagingTest, TheAddGroupPageKeepsTheGroupButtonShownAndDisabled)
+{
+    attemperationMainViewController* screen = ready();
+    ASSERT_TRUE(screen);
+    const int last = screen->pageController()->numberOfPages() - 1;
+    while (screen->currentPageIndex() < last - 1) {
+        const int page = screen->currentPageIndex();
+        swipe(screen, true);
+        ASSERT_TRUE(waitFor([&] { return screen->currentPageIndex() == page + 1 && screen->isIndicatorHidden(); }, kWaitMs));
+    }
+    const QString groupName =
+        QString::fromStdString(StringAdditions::changeLabelSystemGroupName(manager()->getCurrentGroupName().value_or("")));
+    swipe(screen, true);
+    ASSERT_TRUE(waitFor([&] { return shown(screen->addGroupPage()) && screen->isIndicatorHidden(); }, kWaitMs));
+    settle();
+
+    Button* group = screen->groupButton();
+    ASSERT_TRUE(group);
+    EXPECT_EQ(barItem()->rightBarButtonView(), group);
+    EXPECT_TRUE(group->isVisible());
+    const QRectF drawnAt = UserInput::frameInWindow(group);
+    ASSERT_FALSE(drawnAt.isEmpty());
+    EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(app->window()->size())).contains(drawnAt));
+    EXPECT_GT(DrawnScreen::inkPixels(drawnAt), 50);
+    EXPECT_EQ(group->titleLabel()->text(), groupName);
+    EXPECT_FALSE(group->isEnabled());
+    const std::size_t screens = navigation()->viewControllers().size();
+    UserInput::tap(UserInput::frameInWindow(group).center());
+    drainMainQueue();
+    settle();
+    EXPECT_EQ(navigation()->viewControllers().size(), screens);
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    EXPECT_TRUE(shown(screen->addGroupPage()));
+
+    swipe(screen, false);
+    ASSERT_TRUE(waitFor([&] { return screen->isIndicatorHidden() && onUnitPage(screen); }, kWaitMs));
+    EXPECT_TRUE(screen->groupButton()->isVisible());
+    EXPECT_TRUE(screen->groupButton()->isEnabled());
+}
+
 TEST_F(ControlPagingTest, TheUnitListFocusesAnotherUnitAfterItsAnswerAndCancelRestoresThePrevious)
 {
     attemperationMainViewController* screen = ready();
@@ -242,6 +286,39 @@ TEST_F(ControlPagingTest, TheUnitListFocusesAnotherUnitAfterItsAnswerAndCancelRe
     ASSERT_TRUE(waitFor([&] { return screen->isHideAirGrayView(); }, kWaitMs));
     EXPECT_FALSE(list->isShowAirList());
     EXPECT_TRUE(waitFor([&] { return screen->groupButton()->isEnabled(); }, kWaitMs));
+}
+
+// In the Chinese interface the assistant's speak button stands on the page's lower part. The
+// unit list pulled up over that part lifts it to just above the list's strip, as it lifts the
+// pager's dots, so that the list never lies over it; letting the list down lays it back.
+TEST_F(ControlPagingTest, ThePulledUpUnitListLiftsTheSpeakButtonAboveItsStrip)
+{
+    setLanguage("zh-Hans");
+    attemperationMainViewController* screen = ready();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->spiritView() && UserInput::isReachable(screen->spiritView()->speakBtn()); },
+                        kWaitMs));
+    QWidget* speak = screen->spiritView()->speakBtnView();
+    const QRectF home = UserInput::frameInWindow(speak);
+
+    swipeUp(screen);
+    airGrayViewController* list = screen->unitList();
+    ASSERT_TRUE(waitFor([&] { return list->isShowAirList() && UserInput::isReachable(list->attempBindV()); }, kWaitMs));
+    const auto clearOfTheStrip = [&] {
+        return UserInput::frameInWindow(speak).bottom() <= UserInput::frameInWindow(list->attempBindV()).top();
+    };
+    EXPECT_TRUE(waitFor(clearOfTheStrip, kWaitMs));
+    EXPECT_TRUE(speak->isVisible());
+    EXPECT_TRUE(UserInput::isReachable(screen->spiritView()->speakBtn()));
+    EXPECT_EQ(UserInput::frameInWindow(speak).x(), home.x());
+    settle();
+    saveScreenshot(app->window(), "control_unit_list_speak_button");
+    EXPECT_TRUE(textFits(app->window()));
+
+    UserInput::tap(UserInput::pointIn(list->view(), {160, 40}));
+    ASSERT_TRUE(waitFor([&] { return screen->isHideAirGrayView(); }, kWaitMs));
+    EXPECT_TRUE(waitFor([&] { return UserInput::frameInWindow(speak) == home; }, kWaitMs));
+    EXPECT_TRUE(UserInput::isReachable(screen->spiritView()->speakBtn()));
 }
 
 // The pulled-up list goes down again under a finger that drags the page above it downwards,

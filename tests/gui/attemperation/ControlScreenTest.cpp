@@ -15,6 +15,8 @@
 #include "attemperation/powerONViewController.h"
 
 #include "kit/ImageLoader.h"
+#include "kit/NavigationBar.h"
+#include "kit/NavigationController.h"
 #include "kit/Label.h"
 #include "kit/WorkThreads.h"
 #include "shell/commonPagecontrol.h"
@@ -182,6 +184,58 @@ TEST_F(ControlScreenTest, AnAlarmReportLaysTheAlarmPageOverTheUnitsPage)
     ASSERT_TRUE(unit.sendAlarmReport({0x00}, 0));
     ASSERT_TRUE(waitFor([&] { return !shown(screen->alarmPage()); }, kWaitMs));
     EXPECT_TRUE(screen->errImgv()->isHidden());
+}
+
+// The alarm badge stands over the group button's top-left corner as a whole disc: it reaches
+// above the button and left of it, not cut flat along the button's edges.
+TEST_F(ControlScreenTest, TheAlarmBadgeShowsWholeOverTheGroupButtonsCorner)
+{
+    attemperationMainViewController* screen = logInToControl();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitForUnitPageAtRest(screen));
+    const auto focused = manager()->getSelectedDevice();
+    ASSERT_TRUE(focused);
+    ASSERT_TRUE(unitAt(focused->WiFiMac().c_str()).sendAlarmReport({0x02}, 0));
+    ASSERT_TRUE(waitFor([&] { return screen->errImgv()->isVisible(); }, kWaitMs));
+    settle();
+    saveScreenshot(app->window(), "control_alarm_badge_whole");
+
+    const QRectF button = UserInput::frameInWindow(screen->groupButton());
+    const QRectF badge = UserInput::frameInWindow(screen->errImgv());
+    EXPECT_EQ(badge.topLeft(), button.topLeft() + QPointF(-8, -8));
+    // The badge's red, counted where the button is not: above its top and left of its left edge
+    // (within the bar, whose top the disc's edge reaches).
+    const QImage picture = DrawnScreen::windowPicture();
+    const double barTop = UserInput::frameInWindow(navigation()->navigationBar()).top();
+    auto redPixels = [&](const QRectF& area) {
+        int red = 0;
+        const QRect pixels = area.toAlignedRect().intersected(picture.rect());
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                const QColor colour = picture.pixelColor(x, y);
+                red += colour.red() > 150 && colour.green() < 110 && colour.blue() < 110;
+            }
+        return red;
+    };
+    const QRectF aboveButton(badge.left(), std::max(barTop, badge.top()), badge.width(), button.top() - std::max(barTop, badge.top()));
+    const QRectF leftOfButton(badge.left(), button.top(), button.left() - badge.left(), badge.bottom() - button.top());
+    EXPECT_GT(redPixels(aboveButton), 40);
+    EXPECT_GT(redPixels(leftOfButton), 40);
+    EXPECT_TRUE(textFits(app->window()));
+
+    // Off the bar with the tab it belongs to, and back with it.
+    mainMenuViewController* menu = menuOnTop();
+    UserInput::tap(menu->tabButtons().back());
+    ASSERT_TRUE(waitFor([&] { return menu->selectedViewController() == menu->settingsScreen(); }, kWaitMs));
+    for (QWidget* shownBadge : app->window()->findChildren<QWidget*>("errImgv"))
+        EXPECT_FALSE(shownBadge->isVisible());
+    UserInput::tap(menu->tabButtons().front());
+    ASSERT_TRUE(waitFor([&] { return barItem()->rightBarButtonView() == screen->groupButton(); }, kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return screen->errImgv()->isVisible(); }, kWaitMs));
+    EXPECT_EQ(UserInput::frameInWindow(screen->errImgv()).topLeft(),
+              UserInput::frameInWindow(screen->groupButton()).topLeft() + QPointF(-8, -8));
+    ASSERT_TRUE(unitAt(focused->WiFiMac().c_str()).sendAlarmReport({0x00}, 0));
+    ASSERT_TRUE(waitFor([&] { return !screen->errImgv()->isVisible(); }, kWaitMs));
 }
 
 }  // namespace

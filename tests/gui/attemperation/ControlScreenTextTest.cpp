@@ -23,6 +23,7 @@
 #include "util/Base64.h"
 #include "util/GlobalQueue.h"
 #include "util/Settings.h"
+#include "util/StringAdditions.h"
 
 #include <string_view>
 
@@ -88,6 +89,63 @@ TEST_F(ControlScreenTextTest, TheAlarmPage)
         unitAt(manager()->getSelectedDevice()->WiFiMac().c_str()).sendAlarmReport({0x00}, 0);
         return shownNow;
     }));
+}
+
+// Every unit reports a fault, and a tap on the fault page tells so: the alert speaks of the
+// faults the units report, not of units that do not answer (they do answer, with faults).
+TEST_F(ControlScreenTextTest, TheFaultAlertSaysTheUnitsReportFaults)
+{
+    struct Words {
+        const char* language;
+        // A word the alert must hold, and words of an offline unit that it must not.
+        const char* fault;
+        std::vector<const char*> offline;
+    };
+    const Words words[] = {
+        {"zh-Hans", "故障", {"离线", "无响应"}},
+        {"en", "fault", {"offline", "answer"}},
+        {"it", "guast", {"in linea", "rispond"}},
+        {"ru", "неисправн", {"не в сети", "не отвечает"}},
+        {"es", "aver", {"desconectad", "respond"}},
+        {"fr", "panne", {"hors ligne", "répond"}},
+    };
+    // Every unit of the current group reports (an alarm bit, or none), each once its link is up.
+    auto sendAlarms = [&](std::uint8_t alarm) {
+        const auto group = manager()->airconArr().at(std::size_t(manager()->currentGroupIndex()));
+        bool sent = !group.empty();
+        for (const auto& unit : group) {
+            UnitStandIn& standIn = unitAt(unit->WiFiMac().c_str());
+            sent = waitFor([&] { return standIn.sendAlarmReport({alarm}, 0); }, kWaitMs) && sent;
+        }
+        return sent;
+    };
+    QStringList checked;
+    EXPECT_TRUE(fitsInEveryLanguage("fault_alert", [&](attemperationMainViewController* screen) {
+        if (!onUnitPage(screen) || !sendAlarms(0x02))
+            return false;
+        const bool alerted = waitFor([&] { return shown(screen->alarmPage()); }, kWaitMs)
+                             && UserInput::waitUntilReachable(screen->alarmPage()->view())
+                             && (UserInput::tap(screen->alarmPage()->view()), true)
+                             && waitFor([&] { return alertTagged(attemperationMainViewController::kAlarmAlertTag) != nullptr; },
+                                        kWaitMs);
+        // The next login starts without the faults.
+        sendAlarms(0x00);
+        if (!alerted)
+            return false;
+        AlertView* alert = alertTagged(attemperationMainViewController::kAlarmAlertTag);
+        const QString language = QString::fromStdString(StringAdditions::currentLanguage());
+        const QString said = (alert->title() + " " + alert->message()).toLower();
+        for (const Words& expected : words) {
+            if (language != QLatin1String(expected.language))
+                continue;
+            checked << language;
+            EXPECT_TRUE(said.contains(QString::fromUtf8(expected.fault))) << language.toStdString() << ": " << said.toStdString();
+            for (const char* offline : expected.offline)
+                EXPECT_FALSE(said.contains(QString::fromUtf8(offline))) << language.toStdString() << ": " << said.toStdString();
+        }
+        return true;
+    }));
+    EXPECT_EQ(checked.size(), int(std::size(words))) << checked.join(", ").toStdString();
 }
 
 TEST_F(ControlScreenTextTest, TheUnitList)

@@ -740,6 +740,52 @@ TEST_F(powerONViewControllerTest, TheModeWordStaysClearOfTheModeAndWindButtons)
     setLanguage("en");
 }
 
+// The temperature panel's caption, the set temperature's while the slider is up and the room's
+// once it has gone, stays clear of the mode and wind lists when they open over the page, in
+// every language: its drawn line never runs under either list.
+TEST_F(powerONViewControllerTest, TheTemperatureCaptionStaysClearOfTheOpenLists)
+{
+    auto placed = placeUnits({kAcType});
+    report(placed[0], [](auto& d) { running(d, 1, 1); });
+    const struct {
+        // The slider goes after its time: at once, or long after the check.
+        double timeScale;
+        const char* captionKey;
+    } captions[] = {{1000, "label.setting_temperature"}, {0.001, "label.indoor_temperature"}};
+    for (const std::string& language : interfaceLanguages()) {
+        setLanguage(language);
+        for (const auto& caption : captions) {
+            SCOPED_TRACE(language + " " + caption.captionKey);
+            ControlTimings::setScaleForTests(caption.timeScale);
+            showPage();
+            refresh();
+            Label* label = page->tempController()->temperatureLabel();
+            ASSERT_TRUE(waitFor([&] { return label->isVisible() && label->text() == PageParts::text(caption.captionKey); }));
+            const QRectF frame = UserInput::frameInWindow(label);
+            const QFontMetricsF metrics(label->fittedFont(frame.width()));
+            const double width = std::min(frame.width(), metrics.horizontalAdvance(label->text()));
+            const QRectF line(frame.center().x() - width / 2, frame.center().y() - metrics.height() / 2, width,
+                              metrics.height());
+            for (auto [opener, list] : {std::pair{page->modeButton(), page->modeBtnsListView()},
+                                        std::pair{page->windButton(), page->windBtnsListView()}}) {
+                ASSERT_TRUE(UserInput::waitUntilReachable(opener));
+                UserInput::tap(opener);
+                ASSERT_TRUE(list->isVisible());
+                EXPECT_FALSE(line.intersects(UserInput::frameInWindow(list)))
+                    << label->text().toStdString() << " runs under " << list->objectName().toStdString();
+                if (caption.timeScale < 1 && list == page->modeBtnsListView())
+                    saveScreenshot(Window::mainWindow(), QString("powerOn_caption_modeList_%1").arg(QString::fromStdString(language)));
+                // A tap beside the list closes it.
+                UserInput::tap(UserInput::pointIn(page->view(), {160, 340}));
+                ASSERT_TRUE(waitFor([&] { return !list->isVisible(); }));
+            }
+            Window::mainWindow()->setRootViewController(nullptr);
+            delete host.data();
+        }
+    }
+    setLanguage("en");
+}
+
 // The mode word keeps one size from mode to mode in every language: "Mode froid" is not drawn
 // larger than "Mode chaud", nor "Охлаждение" smaller than "Осушение".
 TEST_F(powerONViewControllerTest, TheModeWordKeepsOneSizeFromModeToMode)

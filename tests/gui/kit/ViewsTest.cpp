@@ -14,10 +14,17 @@
 #include "kit/View.h"
 #include "kit/Window.h"
 
+#include "util/MainQueue.h"
+
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -240,6 +247,68 @@ TEST_F(ViewsTest, TimersFireUntilInvalidated)
     waitSeveralIntervals();
     EXPECT_EQ(once, 1);
     EXPECT_TRUE(oneShot.isNull());
+}
+
+// Whatever waits a length on the main thread ends no sooner than that length, at any phase of
+// the clock: Qt's default (coarse) timers move their end to a round time nearby, up to 5 %
+// early. The lengths of a kind lie a few milliseconds apart, so their ends fall at many phases.
+TEST_F(ViewsTest, NoWaitOfALengthEndsBeforeIt)
+{
+    struct Way {
+        const char* name;
+        std::chrono::milliseconds shortest;
+        // Starts a wait of the length; `ended` runs when it is over.
+        std::function<void(std::chrono::milliseconds, std::function<void()>)> start;
+    };
+    static constexpr int kFirings = 3;
+    const Way ways[] = {
+        {"a one-shot timer", 200ms,
+         [](std::chrono::milliseconds length, std::function<void()> ended) {
+             Timer::scheduledTimer(length, false, nullptr, [ended](Timer*) { ended(); });
+         }},
+        {"the third firing of a repeating timer", 3 * 70ms,
+         [](std::chrono::milliseconds length, std::function<void()> ended) {
+             auto firings = std::make_shared<int>(0);
+             Timer::scheduledTimer(length / kFirings, true, nullptr, [ended, firings](Timer* timer) {
+                 if (++*firings < kFirings)
+                     return;
+                 timer->invalidate();
+                 ended();
+             });
+         }},
+        // Past two seconds Qt's one-shot timers are coarse unless asked otherwise.
+        {"a main-queue task after a delay", 2000ms,
+         [](std::chrono::milliseconds length, std::function<void()> ended) { MainQueue::after(length, ended); }},
+    };
+    struct Wait {
+        const char* way;
+        std::chrono::milliseconds length;
+        QElapsedTimer clock;
+        qint64 endedAfterNs = -1;
+    };
+    constexpr int kLengthsOfAWay = 30;
+    // Shared with the waits' ends, which a failed test may leave still to come.
+    std::vector<std::shared_ptr<Wait>> waits;
+    for (const Way& way : ways)
+        for (int i = 0; i < kLengthsOfAWay; ++i) {
+            auto wait = std::make_shared<Wait>();
+            wait->way = way.name;
+            // Multiples of the firings, so that a repeating timer's interval is whole.
+            wait->length = way.shortest + i * kFirings * 7ms;
+            waits.push_back(wait);
+            wait->clock.start();
+            way.start(wait->length, [wait] {
+                if (wait->endedAfterNs < 0)
+                    wait->endedAfterNs = wait->clock.nsecsElapsed();
+            });
+        }
+    const auto allEnded = [&] {
+        return std::all_of(waits.begin(), waits.end(), [](const auto& wait) { return wait->endedAfterNs >= 0; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allEnded(), 120'000);
+    for (const auto& wait : waits)
+        EXPECT_GE(wait->endedAfterNs, std::chrono::nanoseconds(wait->length).count())
+            << wait->way << " of " << wait->length.count() << " ms";
 }
 
 TEST_F(ViewsTest, SwipesAreRecognisedFromAFingersStrokeAcrossSubviews)

@@ -272,22 +272,16 @@ TEST_F(GroupEditorTest, TheEditorOfTheCurrentGroupDeletesItAndTheDefaultGroupSta
     EXPECT_EQ(groupRequests(), 1u);
 }
 
-TEST_F(GroupEditorTest, TheAddGroupPageHasNoGroupButtonAndTheNewGroupsCaptionAndHintAreReadable)
+TEST_F(GroupEditorTest, TheNewGroupsCaptionAndHintAreReadable)
 {
     attemperationMainViewController* screen = logInToControl();
     ASSERT_TRUE(screen);
-    auto* groupButton = navigation()->view()->findChild<Button*>("groupButton");
-    ASSERT_TRUE(groupButton);
-    ASSERT_TRUE(groupButton->isVisible());
     for (int page = 0; page < 4 && screen->currentViewType() != attemperationMainViewController::kAddGroupView; ++page) {
         const int before = screen->currentPageIndex();
         swipeLeft(screen);
         waitFor([&] { return screen->currentPageIndex() != before && screen->isIndicatorHidden(); }, kWaitMs);
     }
     ASSERT_EQ(screen->currentViewType(), attemperationMainViewController::kAddGroupView);
-    // The page makes a new group: no button names a group that is not the one on show.
-    groupButton = navigation()->view()->findChild<Button*>("groupButton");
-    EXPECT_FALSE(groupButton && groupButton->isVisible() && !UserInput::frameInWindow(groupButton).isEmpty());
 
     AttempMatchViewController* editor = openFromAddGroupPage(screen);
     ASSERT_TRUE(editor);

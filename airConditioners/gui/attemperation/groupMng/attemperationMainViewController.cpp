@@ -2,6 +2,7 @@
 
 #include "AirPurifierViewController.h"
 #include "ControlUi.h"
+#include "GroupButtonBadge.h"
 #include "addGroupViewController.h"
 #include "airErrorViewController.h"
 #include "airGrayViewController.h"
@@ -551,11 +552,9 @@ void attemperationMainViewController::makeGroupButton()
     m_rightBtnEqtab->titleLabel()->setAdjustsFontSizeToFitWidth(true);
     m_rightBtnEqtab->setTitleColor(Qt::black);
     m_rightBtnEqtab->setTitleEdgeInsets(QMarginsF(kTitleInset, 0, kTitleInset, 0));
-    m_errImgv = new ImageView(Image::named("alarm_badge"), m_rightBtnEqtab);
-    m_errImgv->setObjectName("errImgv");
-    m_errImgv->setFrame(QRectF(-8, -8, 32, 31));
-    m_errImgv->setUserInteractionEnabled(false);
-    m_errLb = new Label(QRectF(0, 0, 32, 31), m_errImgv);
+    m_alarmBadge = new GroupButtonBadge(Image::named("alarm_badge"), m_rightBtnEqtab);
+    m_errImgv = m_alarmBadge->view();
+    m_errLb = new Label(QRectF(QPointF(0, 0), GroupButtonBadge::kFrame.size()), m_errImgv);
     m_errLb->setObjectName("errLb");
     m_errLb->setFont(Fonts::boldSystemFont(kErrLabelFontSize));
     m_errLb->setTextColor(Qt::white);
@@ -563,7 +562,6 @@ void attemperationMainViewController::makeGroupButton()
     m_errLb->setShadowOffset({0, -1});
     m_errLb->setTextAlignment(Qt::AlignHCenter);
     m_errLb->setAdjustsFontSizeToFitWidth(true);
-    m_errImgv->setHidden(true);
     checkErrorDeviceCount();
     fitGroupButton();
 }
@@ -673,8 +671,6 @@ void attemperationMainViewController::updateNavigationBarView(int viewType)
     m_airPowerCtrlBtn->setEnabled(power);
     m_leftBtnFastset->setEnabled(fastset);
     m_rightBtnEqtab->setEnabled(group);
-    // The add-group page shows no group, so no group's name stands in the bar there.
-    m_rightBtnEqtab->setHidden(viewType == kAddGroupView);
     m_airPowerIconViewCtrl->setPowerTitle(title, look);
     m_airPowerIconViewCtrl->setTitleEnabled(power);
     if ((viewType == kPoweredOnView || viewType == kPoweredOffView) && !purifier && !desktop)
@@ -856,14 +852,14 @@ void attemperationMainViewController::resetPageControllerDotImg()
 void attemperationMainViewController::checkErrorDeviceCount()
 {
     AirconMng* units = manager();
-    if (!units || units->currentGroupIndex() == -1 || !m_errImgv)
+    if (!units || units->currentGroupIndex() == -1 || !m_alarmBadge)
         return;
     const std::string total = units->getAlarmSummerOfCurrentGroup();
-    m_errImgv->setHidden(total == "0");
+    m_alarmBadge->setShown(total != "0");
     if (total != "0")
         m_errLb->setText(QString::fromStdString(total));
-    // The button shows only the part of the badge inside it: its name starts past that part.
-    const double badgeInside = m_errImgv->frame().right();
+    // The badge lies over the button's corner: the name starts past it.
+    const double badgeInside = GroupButtonBadge::kFrame.right();
     if (m_rightBtnEqtab) {
         m_rightBtnEqtab->setTitleEdgeInsets(QMarginsF(total == "0" ? kTitleInset : badgeInside, 0, kTitleInset, 0));
         fitGroupButton();

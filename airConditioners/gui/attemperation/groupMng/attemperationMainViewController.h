@@ -36,6 +36,7 @@ class TabBarController;
 class WaitOverlay;
 class WeektimingTab;
 class AirPurifierViewController;
+class GroupButtonBadge;
 class addGroupViewController;
 class airErrorViewController;
 class airGrayViewController;
@@ -290,6 +291,7 @@ private:
     QPointer<Button> m_airPowerCtrlBtn;
     QPointer<Button> m_leftBtnFastset;
     QPointer<Button> m_rightBtnEqtab;
+    QPointer<GroupButtonBadge> m_alarmBadge;
     QPointer<ImageView> m_errImgv;
     QPointer<Label> m_errLb;
     QPointer<commonPagecontrol> m_pageController;
@@ -300,6 +302,9 @@ private:
 
     // The talking assistant.
     QPointer<NorvoSpirit> m_spiritView;
+    // Where the assistant's speak button stood before the unit list lifted it; null while the
+    // list is down.
+    QRectF m_speakButtonHome;
     std::map<std::string, int> m_audioCmdIdx;
     std::optional<VoiceCommandPlan::CommandSet> m_lastFuncs;
     QString m_wrongString;

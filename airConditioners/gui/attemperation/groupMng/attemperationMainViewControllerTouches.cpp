@@ -164,22 +164,42 @@ void attemperationMainViewController::slideView(double lift, std::function<void(
     const QRectF pagerHome = pagerFrame();
     const double stripTop = to.bottom() - airGrayViewController::kStripHeight;
     const QRectF pagerTo = lift > 0 ? pagerHome.translated(0, std::min(0.0, stripTop - pagerHome.bottom())) : pagerHome;
+    // The assistant's speak button rises likewise, to just above the strip, and stays over the
+    // list's grey area as over the page (the list, raised over the page, would cover it).
+    QWidget* speak = m_spiritView ? m_spiritView->speakBtnView() : nullptr;
+    QRectF speakTo;
+    if (speak) {
+        if (m_speakButtonHome.isNull())
+            m_speakButtonHome = View::frameOf(speak);
+        speakTo = lift > 0 ? m_speakButtonHome.translated(0, std::min(0.0, stripTop - m_speakButtonHome.bottom()))
+                           : m_speakButtonHome;
+        if (lift > 0)
+            speak->raise();
+        else
+            m_speakButtonHome = QRectF();
+    }
     if (!Animations::enabled()) {
         list->setFrame(to);
         if (m_pageController)
             m_pageController->setFrame(pagerTo);
+        if (speak)
+            View::setFrameOf(speak, speakTo);
         if (done)
             done();
         return;
     }
-    if (m_pageController) {
-        auto* pagerSlide = new QPropertyAnimation(m_pageController, "geometry", m_pageController);
-        pagerSlide->setDuration(int(ControlTimings::listSlide().count()));
-        pagerSlide->setEasingCurve(QEasingCurve::InOutQuad);
-        pagerSlide->setStartValue(m_pageController->frame().toRect());
-        pagerSlide->setEndValue(pagerTo.toRect());
-        pagerSlide->start(QAbstractAnimation::DeleteWhenStopped);
-    }
+    const auto slideAlong = [](QWidget* view, const QRectF& target) {
+        auto* slide = new QPropertyAnimation(view, "geometry", view);
+        slide->setDuration(int(ControlTimings::listSlide().count()));
+        slide->setEasingCurve(QEasingCurve::InOutQuad);
+        slide->setStartValue(View::frameOf(view).toRect());
+        slide->setEndValue(target.toRect());
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
+    };
+    if (m_pageController)
+        slideAlong(m_pageController, pagerTo);
+    if (speak)
+        slideAlong(speak, speakTo);
     auto* slide = new QPropertyAnimation(list, "geometry", list);
     slide->setDuration(int(ControlTimings::listSlide().count()));
     slide->setEasingCurve(QEasingCurve::InOutQuad);
