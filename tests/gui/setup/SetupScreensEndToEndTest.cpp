@@ -669,3 +669,58 @@ TEST_F(SetupScreensTest, EverySetupScreenFitsItsTextsInAllLanguages)
         },
         takeDown, "textfit_setup_cities"));
 }
+
+// The password screen is there to type the password: as it shows, the keys go to its field,
+// with no tap into it, and what was typed reaches the form.
+TEST_F(SetupScreensTest, ThePasswordScreenTakesTheKeysAsItShows)
+{
+    startModule();
+    findWifiViewController* list = openNetworkList();
+    ASSERT_TRUE(list);
+    WiFiPassViewController* screen = openPasswordScreen(list);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(UserInput::waitUntilReachable(screen->textField()));
+    settle();
+    UserInput::typeText(provisioning::kPassword);
+    EXPECT_EQ(screen->textField()->text(), provisioning::kPassword);
+    UserInput::keyClick(Qt::Key_Return);
+    // Typed, the field shows its dots.
+    EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(screen->textField())), 20);
+    tap(screen->nextButton());
+    ASSERT_TRUE(waitFor([&] { return top<AtempBindViewController>() != nullptr; }, kWaitMs));
+    EXPECT_STREQ(screen->conf().ap_pass, provisioning::kPassword);
+    // Back from the form, the keys go to the field again.
+    tap(top<AtempBindViewController>()->navigationItem()->leftBarButtonItems().back().customView);
+    ASSERT_TRUE(waitFor([&] { return top<WiFiPassViewController>() == screen; }, kWaitMs));
+    ASSERT_TRUE(UserInput::waitUntilReachable(screen->textField()));
+    settle();
+    UserInput::typeText("9");
+    EXPECT_EQ(screen->textField()->text(), QString(provisioning::kPassword) + "9");
+}
+
+// The password's caption ends clear of the box it names, in every language ("Contraseña").
+TEST_F(SetupScreensTest, ThePasswordCaptionEndsClearOfItsBoxInEveryLanguage)
+{
+    launchApp(true);
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    for (const std::string& language : interfaceLanguages()) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        auto* screen = new WiFiPassViewController(app->waitOverlay(), APInfo("HomeNet", -40));
+        showOverMenu(screen);
+        const Label* caption = screen->view()->findChild<Label*>("passwordLabel");
+        const QWidget* box = screen->view()->findChild<QWidget*>("passwordView");
+        ASSERT_TRUE(caption && box);
+        const QRectF boxFrame = UserInput::frameInWindow(box);
+        // The caption's letters, read from the screen left of the box.
+        const QRectF captionFrame = UserInput::frameInWindow(caption);
+        const QRect letters = DrawnScreen::inkBounds(QRectF(captionFrame.left(), captionFrame.top(),
+                                                            boxFrame.left() - captionFrame.left(), captionFrame.height()));
+        ASSERT_FALSE(letters.isEmpty());
+        EXPECT_GE(boxFrame.left() - (letters.right() + 1), 6) << caption->text().toStdString();
+        if (language == "es")
+            saveScreenshot(app->window(), "provisioning_password_es");
+        backToMenu();
+    }
+    setLanguage("en");
+}
