@@ -724,3 +724,105 @@ TEST_F(SetupScreensTest, ThePasswordCaptionEndsClearOfItsBoxInEveryLanguage)
     }
     setLanguage("en");
 }
+
+// The form shows all its rows as it opens: the last one, the group, stands whole above the Next
+// button with the chosen group drawn in it, in each kind's form, and a tap opens its list in
+// sight, with no drag.
+TEST_F(SetupScreensTest, TheFormsGroupRowStandsAboveNextAndItsListOpensInSight)
+{
+    startModule();
+    launchApp(true);
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    static const _conf_info_ conf{};
+    for (const int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        auto* form = new AtempBindViewController(app->waitOverlay(), APInfo("HomeNet", -40), &conf);
+        form->setAtemBindForZacOrPur(kind);
+        showOverMenu(form);
+        settle();
+        TableView* table = form->tableView();
+        TableViewCell* groupRow = table->cellForRowAtIndexPath({3, 0});
+        ASSERT_TRUE(groupRow);
+        const QRectF row = UserInput::frameInWindow(groupRow);
+        EXPECT_TRUE(UserInput::frameInWindow(table).contains(row));
+        EXPECT_LE(row.bottom(), UserInput::frameInWindow(form->nextButton()).top());
+        EXPECT_TRUE(UserInput::isReachable(groupRow));
+        auto* chosen = groupRow->findChild<Label*>("groupLabel");
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->text(), "Living");
+        EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(chosen)), 20);
+        if (kind == 0)
+            saveScreenshot(app->window(), "provisioning_form_group_row");
+        if (!UserInput::isReachable(groupRow)) {
+            backToMenu();
+            continue;
+        }
+        UserInput::tap(groupRow);
+        ASSERT_EQ(table->numberOfRowsInSection(3), 3);
+        for (int entry = 1; entry < 3; ++entry) {
+            EXPECT_TRUE(UserInput::waitUntilReachable(table->cellForRowAtIndexPath({3, entry}))) << entry;
+        }
+        if (kind == 0)
+            saveScreenshot(app->window(), "provisioning_form_group_list");
+        backToMenu();
+    }
+}
+
+// Next puts the new unit in the group the user picked from the list, also when the picked entry
+// lies so far down the open list that the group's own row has scrolled out of sight.
+TEST_F(SetupScreensTest, NextBindsTheUnitInTheGroupPickedFarDownTheList)
+{
+    startModule();
+    findWifiViewController* list = openNetworkList();
+    ASSERT_TRUE(list);
+    AtempBindViewController* form = openForm(list);
+    ASSERT_TRUE(form);
+    TableView* table = form->tableView();
+    tapCell(table->cellForRowAtIndexPath({3, 0}));  // opens the list
+    ASSERT_TRUE(waitFor([&] { return table->numberOfRowsInSection(3) == 3; }, kWaitMs));
+    // The list is long enough once the group's row is out of sight with the list's end in it,
+    // by a row more than the form's height.
+    const auto overflows = [&] {
+        const int last = table->numberOfRowsInSection(3) - 1;
+        return table->rectForRowAtIndexPath({3, last}).bottom() - table->rectForRowAtIndexPath({3, 0}).top() >
+               UserInput::frameInWindow(table).height() + table->rectForRowAtIndexPath({3, last}).height();
+    };
+    // New groups, each named from the list's last entry, until it is.
+    for (int added = 1; added <= 10 && !overflows(); ++added) {
+        SCOPED_TRACE(added);
+        tapCell(table->cellForRowAtIndexPath({3, table->numberOfRowsInSection(3) - 1}));
+        ASSERT_TRUE(waitFor([&] { return top<EditGroupViewController>() != nullptr; }, kWaitMs));
+        EditGroupViewController* entry = top<EditGroupViewController>();
+        ASSERT_TRUE(UserInput::waitUntilReachable(entry->textField()));
+        type(entry->textField(), QString("Room %1").arg(added));
+        tap(rightButton(entry));
+        ASSERT_TRUE(waitFor([&] { return top<AtempBindViewController>() == form; }, kWaitMs));
+    }
+    ASSERT_TRUE(overflows());
+    // The user swipes down to the list's end and picks an entry there that is not the chosen one.
+    const QRectF frame = UserInput::frameInWindow(table);
+    for (int swipe = 0; swipe < 6; ++swipe) {
+        const double before = table->contentOffset().y();
+        UserInput::drag({frame.center().x(), frame.bottom() - 20}, {frame.center().x(), frame.top() + 40});
+        settle();
+        if (table->contentOffset().y() == before)
+            break;
+    }
+    const QStringList groups = form->groupDataAry();
+    const int picked = int(groups.size()) - 3;
+    ASSERT_NE(picked, form->selectRow());
+    TableViewCell* entry = table->cellForRowAtIndexPath({3, picked + 1});
+    ASSERT_TRUE(UserInput::waitUntilReachable(entry));
+    ASSERT_GT(table->contentOffset().y(), table->rectForRowAtIndexPath({3, 0}).bottom());  // the group's row is away
+    UserInput::tap(entry);
+    EXPECT_EQ(form->selectRow(), picked);
+    tap(form->nextButton());
+    ASSERT_TRUE(waitFor([&] { return !requestsTo("device/dev_bind").empty(); }));
+    const auto bind = requestsTo("device/dev_bind").front();
+    std::string boundGroup = "<none>";
+    for (const auto& field : bind.fields)
+        if (field.name == "class")
+            boundGroup = field.child("name");
+    EXPECT_EQ(boundGroup, groups[picked].toStdString());
+    ASSERT_TRUE(waitFor([&] { return menuOnTop() && navigation()->viewControllers().size() == 2; }));
+}
