@@ -649,6 +649,31 @@ TEST_F(FeedbackScreenTest, TheScreensTextsFitInAllSixLanguages)
     EXPECT_TRUE(textFitsInAllLanguages(show, takeDown, "feedback_screen"));
 }
 
+// The input's field shows no scroll mark at its right end while what is typed fits its line:
+// a line of Chinese is taller than one of Latin letters, and it still fits.
+TEST_F(FeedbackScreenTest, TheInputsFieldShowsNoScrollMarkWhileItsTextFitsItsLine)
+{
+    logInToMenu();
+    ASSERT_TRUE(openFeedback());
+    PQDismissiveTextView* field = bar()->textView();
+    // Ink along the field's right end, inside its frame's line and clear of its rounded corners.
+    const auto markInk = [&] {
+        const QRectF frame = UserInput::frameInWindow(field);
+        return DrawnScreen::inkPixels(QRectF(frame.right() - 9, frame.top() + 6, 8, frame.height() - 12), 40);
+    };
+    EXPECT_EQ(markInk(), 0);
+    const QString line = QString::fromUtf8("风扇晚上很吵");
+    typeMessage(line);
+    EXPECT_EQ(field->text(), line);
+    settle();
+    EXPECT_EQ(markInk(), 0);
+    // The typed line is drawn whole in the field.
+    const QRect typed = DrawnScreen::inkBounds(UserInput::frameInWindow(field).adjusted(0, 0, -10, 0));
+    ASSERT_FALSE(typed.isEmpty());
+    EXPECT_TRUE(UserInput::frameInWindow(field).contains(QRectF(typed)));
+    saveScreenshot(window(), "feedback_input_one_line_zh");
+}
+
 // "拍照" opens the camera's window over the phone, in the interface's language; the picture
 // taken joins the message being written. The camera is a stand-in: a test machine has none.
 TEST_F(FeedbackScreenTest, TheCameraWindowSpeaksTheInterfacesLanguageAndItsPictureJoinsTheMessage)
