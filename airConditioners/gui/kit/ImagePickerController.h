@@ -14,8 +14,8 @@
 class QWidget;
 
 // The platform's image picker on a desktop: the photo library is a file dialog over picture
-// files, the camera a small capture window of Qt Multimedia, offered only where it finds a
-// camera. The picker hands over the chosen file's path, or the captured frame saved to a
+// files, the camera a capture window over the phone's (CameraWindow) around the live picture
+// of Qt Multimedia, offered only where it finds a camera. The picker hands over the chosen file's path, or the captured frame saved to a
 // temporary file, and reads nothing itself: pictures from outside are decoded by the caller
 // through the app's safe picture loader. Nothing blocks: tests find the dialog with
 // fileDialog() and answer it as a user does.

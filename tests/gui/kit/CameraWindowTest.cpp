@@ -101,9 +101,10 @@ TEST_F(CameraWindowTest, TheCameraWindowsButtonsSpeakEveryInterfaceLanguageAndFi
                                    Shown{window->cancelButton(), CameraWindow::kCancelKey}}) {
             SCOPED_TRACE(shown.key);
             ASSERT_TRUE(shown.button && shown.button->isVisible());
-            EXPECT_EQ(shown.button->titleLabel()->text(), text(shown.key));
+            const std::string title = shown.button->titleLabel()->text().toStdString();
+            EXPECT_EQ(title, text(shown.key).toStdString());
             if (language != "en") {
-                EXPECT_NE(shown.button->titleLabel()->text(), english(shown.key));
+                EXPECT_NE(title, english(shown.key).toStdString());
             }
             EXPECT_GT(titleInk(window, shown.button), 20);
         }
@@ -143,9 +144,10 @@ TEST_F(CameraWindowTest, TheTurnActionIsNamedInEveryInterfaceLanguage)
         SCOPED_TRACE(language);
         setLanguage(language);
         window->makeKeyAndVisible();
-        EXPECT_EQ(window->turnAction()->text(), text(Window::kTurnActionKey));
+        const std::string name = window->turnAction()->text().toStdString();
+        EXPECT_EQ(name, text(Window::kTurnActionKey).toStdString());
         if (language != "en") {
-            EXPECT_NE(window->turnAction()->text(), english(Window::kTurnActionKey));
+            EXPECT_NE(name, english(Window::kTurnActionKey).toStdString());
         }
     }
 }

@@ -533,7 +533,7 @@ TEST_F(GroupEditorTest, TheGroupChoiceAsksForTheUnitsGroupInASentenceOfEachLangu
                 << sentence.toStdString();
             EXPECT_TRUE(sentence.endsWith(':') || sentence.endsWith(QChar(0xFF1A))) << sentence.toStdString();
             if (language == "en") {
-                EXPECT_EQ(sentence, "Choose the group for " + quoted + ":");
+                EXPECT_EQ(sentence.toStdString(), ("Choose the group for " + quoted + ":").toStdString());
             }
             EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(choice->explanation())), 50);
             EXPECT_TRUE(textFits(choice->view()));

@@ -47,7 +47,23 @@ protected:
         ASSERT_TRUE(UserInput::waitUntilReachable(cell));
         UserInput::tap(cell);
     }
-    QString place(const char* id) { return QString::fromStdString(CityTable::locationNameByCode(id)); }
+    // A user's tap on a row of a long list: swiped towards it until it is in reach. The row's cell
+    // is asked for again after each swipe, as the table gives its cells to other rows meanwhile.
+    void tapListRow(TableView* table, const IndexPath& row)
+    {
+        const QRectF frame = UserInput::frameInWindow(table);
+        for (int swipe = 0; swipe < 10 && !UserInput::isReachable(table->cellForRowAtIndexPath(row)); ++swipe) {
+            const bool below = table->rectForRowAtIndexPath(row).center().y() > table->contentOffset().y() + frame.height() / 2;
+            const QPointF low(frame.center().x(), frame.bottom() - 20);
+            const QPointF high(frame.center().x(), frame.top() + 40);
+            UserInput::drag(below ? low : high, below ? high : low);
+            settle();
+        }
+        TableViewCell* cell = table->cellForRowAtIndexPath(row);
+        ASSERT_TRUE(UserInput::waitUntilReachable(cell));
+        UserInput::tap(cell);
+    }
+        QString place(const char* id) { return QString::fromStdString(CityTable::locationNameByCode(id)); }
     // Walks the pickers from the province level: China, then Beijing, then the end node.
     void pickInBeijing(const char* endNode)
     {
@@ -698,7 +714,8 @@ TEST_F(SetupScreensTest, ThePasswordScreenTakesTheKeysAsItShows)
     EXPECT_EQ(screen->textField()->text(), QString(provisioning::kPassword) + "9");
 }
 
-// The password's caption ends clear of the box it names, in every language ("Contraseña").
+// The password's caption ends clear of the box it names, a letter's width away, in every language
+// ("Contraseña").
 TEST_F(SetupScreensTest, ThePasswordCaptionEndsClearOfItsBoxInEveryLanguage)
 {
     launchApp(true);
@@ -717,7 +734,7 @@ TEST_F(SetupScreensTest, ThePasswordCaptionEndsClearOfItsBoxInEveryLanguage)
         const QRect letters = DrawnScreen::inkBounds(QRectF(captionFrame.left(), captionFrame.top(),
                                                             boxFrame.left() - captionFrame.left(), captionFrame.height()));
         ASSERT_FALSE(letters.isEmpty());
-        EXPECT_GE(boxFrame.left() - (letters.right() + 1), 6) << caption->text().toStdString();
+        EXPECT_GE(boxFrame.left() - (letters.right() + 1), 10) << caption->text().toStdString();
         if (language == "es")
             saveScreenshot(app->window(), "provisioning_password_es");
         backToMenu();
@@ -780,17 +797,17 @@ TEST_F(SetupScreensTest, NextBindsTheUnitInTheGroupPickedFarDownTheList)
     TableView* table = form->tableView();
     tapCell(table->cellForRowAtIndexPath({3, 0}));  // opens the list
     ASSERT_TRUE(waitFor([&] { return table->numberOfRowsInSection(3) == 3; }, kWaitMs));
-    // The list is long enough once the group's row is out of sight with the list's end in it,
-    // by a row more than the form's height.
-    const auto overflows = [&] {
+    // The list is long enough once, with its end in sight, the group's row lies well beyond what
+    // the form shows (and the rows the table keeps ready around it).
+    const auto longEnough = [&] {
         const int last = table->numberOfRowsInSection(3) - 1;
-        return table->rectForRowAtIndexPath({3, last}).bottom() - table->rectForRowAtIndexPath({3, 0}).top() >
-               UserInput::frameInWindow(table).height() + table->rectForRowAtIndexPath({3, last}).height();
+        return table->rectForRowAtIndexPath({3, last}).bottom() - table->rectForRowAtIndexPath({3, 0}).bottom() >
+               1.5 * UserInput::frameInWindow(table).height() + table->rectForRowAtIndexPath({3, last}).height();
     };
     // New groups, each named from the list's last entry, until it is.
-    for (int added = 1; added <= 10 && !overflows(); ++added) {
+    for (int added = 1; added <= 20 && !longEnough(); ++added) {
         SCOPED_TRACE(added);
-        tapCell(table->cellForRowAtIndexPath({3, table->numberOfRowsInSection(3) - 1}));
+        ASSERT_NO_FATAL_FAILURE(tapListRow(table, {3, table->numberOfRowsInSection(3) - 1}));
         ASSERT_TRUE(waitFor([&] { return top<EditGroupViewController>() != nullptr; }, kWaitMs));
         EditGroupViewController* entry = top<EditGroupViewController>();
         ASSERT_TRUE(UserInput::waitUntilReachable(entry->textField()));
@@ -798,7 +815,7 @@ TEST_F(SetupScreensTest, NextBindsTheUnitInTheGroupPickedFarDownTheList)
         tap(rightButton(entry));
         ASSERT_TRUE(waitFor([&] { return top<AtempBindViewController>() == form; }, kWaitMs));
     }
-    ASSERT_TRUE(overflows());
+    ASSERT_TRUE(longEnough());
     // The user swipes down to the list's end and picks an entry there that is not the chosen one.
     const QRectF frame = UserInput::frameInWindow(table);
     for (int swipe = 0; swipe < 6; ++swipe) {
@@ -811,10 +828,11 @@ TEST_F(SetupScreensTest, NextBindsTheUnitInTheGroupPickedFarDownTheList)
     const QStringList groups = form->groupDataAry();
     const int picked = int(groups.size()) - 3;
     ASSERT_NE(picked, form->selectRow());
-    TableViewCell* entry = table->cellForRowAtIndexPath({3, picked + 1});
-    ASSERT_TRUE(UserInput::waitUntilReachable(entry));
-    ASSERT_GT(table->contentOffset().y(), table->rectForRowAtIndexPath({3, 0}).bottom());  // the group's row is away
-    UserInput::tap(entry);
+    ASSERT_TRUE(UserInput::isReachable(table->cellForRowAtIndexPath({3, picked + 1})));
+    // The group's row is away: the table holds no cell for it.
+    for (TableViewCell* held : table->visibleCells())
+        ASSERT_NE(held->objectName(), "groupRow");
+    ASSERT_NO_FATAL_FAILURE(tapListRow(table, {3, picked + 1}));
     EXPECT_EQ(form->selectRow(), picked);
     tap(form->nextButton());
     ASSERT_TRUE(waitFor([&] { return !requestsTo("device/dev_bind").empty(); }));
