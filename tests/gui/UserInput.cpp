@@ -49,14 +49,18 @@ void activate()
         QApplication::setActiveWindow(window);
 }
 
-void deliverMouse(QEvent::Type type, const QPointF& point, Qt::MouseButton button)
+void deliverMouseTo(QWindow* window, QEvent::Type type, const QPointF& point, Qt::MouseButton button)
 {
-    QWindow* window = handle();
     // The shared test clock keeps QTest's own events and these in one order of time.
     QTest::lastMouseTimestamp += kEventGapMs;
     const QPointF global = window->mapToGlobal(point);
     // The window system's own entry: delivered at once, with hit-testing, focus and grabs.
     qt_handleMouseEvent(window, point, global, g_buttons, button, type, Qt::NoModifier, QTest::lastMouseTimestamp);
+}
+
+void deliverMouse(QEvent::Type type, const QPointF& point, Qt::MouseButton button)
+{
+    deliverMouseTo(handle(), type, point, button);
 }
 
 void sendMouse(QEvent::Type type, const QPointF& point, Qt::MouseButton button)
@@ -204,6 +208,27 @@ void tap(const QWidget* widget)
         return;
     }
     tap(center);
+}
+
+void tapInItsWindow(const QWidget* widget)
+{
+    if (!widget || !widget->isVisible()) {
+        ADD_FAILURE() << "tapInItsWindow: " << describe(widget).toStdString() << " is not shown";
+        return;
+    }
+    QWidget* window = widget->window();
+    if (!window->windowHandle())
+        window->winId();
+    const QPointF center = centerOf(widget);
+    if (QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+    g_buttons |= Qt::LeftButton;
+    deliverMouseTo(window->windowHandle(), QEvent::MouseButtonPress, center, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    g_buttons &= ~Qt::LeftButton;
+    deliverMouseTo(window->windowHandle(), QEvent::MouseButtonRelease, center, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
 }
 
 void drag(const QPointF& from, const QPointF& to, int steps)

@@ -72,6 +72,9 @@ void pressWithoutTurn(const QPointF& point);
 void releaseWithoutTurn(const QPointF& point);
 // Taps the widget's centre. A widget that is not shown inside the window fails the test.
 void tap(const QWidget* widget);
+// Taps the widget's centre through the window that holds it: for a window the app opens beside
+// the screen window (the camera's), with the same window-system entry and hit-testing.
+void tapInItsWindow(const QWidget* widget);
 // Two taps at the point close enough in time to make a double click.
 void doubleTap(const QPointF& point);
 // Turns the mouse wheel by `notches` (positive: away from the user) over the point, with the

@@ -16,10 +16,15 @@
 #include "util/Log.h"
 #include "util/MainQueue.h"
 
+#include <QTextDocument>
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double kTextViewTop = 5;
+// Letters of the scripts the input is typed in, for the height of its tallest line.
+constexpr const char* kTallestLineSample = "Ágjy 国意 Йй";
 }  // namespace
 
 PQMessageInputView::PQMessageInputView(const QRectF& frame, TextViewDelegate* delegate, QWidget* parent)
@@ -51,6 +56,17 @@ void PQMessageInputView::setupTextView()
     m_textView->setBackgroundColor(Qt::white);
     m_textView->setFont(PQBubbleView::font());
     m_textView->setTextColor(Qt::black);
+    // One line stands in the text view without scrolling, however tall its letters make it (a
+    // line of Chinese is taller than one of Latin letters): no scroll indicator beside an input
+    // of one line.
+    QTextDocument sample;
+    sample.setDocumentMargin(0);
+    sample.setDefaultFont(m_textView->font());
+    sample.setPlainText(QString::fromUtf8(kTallestLineSample));
+    const double line = std::ceil(sample.size().height());
+    const QMarginsF inset = m_textView->textContainerInset();
+    const double vertical = std::clamp(std::floor((m_textView->height() - line) / 2), 0.0, inset.top());
+    m_textView->setTextContainerInset(QMarginsF(inset.left(), vertical, inset.right(), vertical));
     m_fieldFrame = new ImageView(PQMessagesView::inputField(), this);
     m_fieldFrame->setObjectName("inputFieldFrame");
     m_fieldFrame->setUserInteractionEnabled(false);  // the text view below takes the touches

@@ -111,7 +111,9 @@ public:
         const double room = std::max(kLeastTextHeight, bounds().height() - 2 * kWindowMargin - 2 * kPadding - m_buttonsHeight);
         const bool scrolls = textHeight > room;
         const double shownTextHeight = scrolls ? room : textHeight;
-        const double boxHeight = kPadding + shownTextHeight + kPadding + m_buttonsHeight;
+        // An alert of buttons alone (a choice without words) has no band for texts above them.
+        const double textBand = textHeight > 0 ? kPadding + shownTextHeight + kPadding : 0;
+        const double boxHeight = textBand + m_buttonsHeight;
         m_box = QRectF((bounds().width() - kBoxWidth) / 2, std::round((bounds().height() - boxHeight) / 2), kBoxWidth,
                        boxHeight);
         // The labels reach a little into the padding: accents above capitals ("É") rise past

@@ -18,6 +18,27 @@ QPointer<ImagePickerController>& currentPicker()
     static QPointer<ImagePickerController> picker;
     return picker;
 }
+
+ImagePickerController::Camera mediaLibraryCamera()
+{
+    ImagePickerController::Camera camera;
+    camera.isAvailable = [] {
+        const auto hasCamera =
+            reinterpret_cast<CameraViewfinder::HasCamera>(MediaLibrary::resolve(CameraViewfinder::kHasCameraSymbol));
+        return hasCamera && hasCamera();
+    };
+    camera.makeViewfinder = [](QWidget* parent, CameraViewfinder::Captured captured, CameraViewfinder::Take* take) {
+        const auto make = reinterpret_cast<CameraViewfinder::Make>(MediaLibrary::resolve(CameraViewfinder::kMakeSymbol));
+        return make ? make(parent, std::move(captured), take) : nullptr;
+    };
+    return camera;
+}
+
+ImagePickerController::Camera& installedCamera()
+{
+    static ImagePickerController::Camera camera = mediaLibraryCamera();
+    return camera;
+}
 }  // namespace
 
 ImagePickerController::ImagePickerController(SourceType source, QObject* parent) : QObject(parent), m_source(source) {}
@@ -31,10 +52,15 @@ ImagePickerController::~ImagePickerController()
 bool ImagePickerController::isSourceTypeAvailable(SourceType source)
 {
     if (source == SourceType::Camera) {
-        const auto hasCamera = reinterpret_cast<CameraWindow::HasCamera>(MediaLibrary::resolve(CameraWindow::kHasCameraSymbol));
-        return hasCamera && hasCamera();
+        const Camera& camera = installedCamera();
+        return camera.isAvailable && camera.isAvailable();
     }
     return true;
+}
+
+void ImagePickerController::setCamera(Camera camera)
+{
+    installedCamera() = camera.isAvailable || camera.makeViewfinder ? std::move(camera) : mediaLibraryCamera();
 }
 
 QString ImagePickerController::nameFilter()
@@ -89,31 +115,32 @@ void ImagePickerController::fitToPhone(QFileDialog* dialog, const QWidget* phone
 
 void ImagePickerController::presentCamera(QWidget* over)
 {
-    const auto make = reinterpret_cast<CameraWindow::Make>(MediaLibrary::resolve(CameraWindow::kMakeSymbol));
     QPointer<ImagePickerController> self(this);
-    QWidget* window = make ? make(over ? over->window() : nullptr,
-                                  [self](const QImage& frame) {
-                                      if (!self)
-                                          return;
-                                      // The frame goes through the same door as a picked file: a
-                                      // private temporary file.
-                                      QTemporaryFile file(QDir::tempPath() + "/norvo-air-capture-XXXXXX.jpg");
-                                      file.setAutoRemove(false);
-                                      if (!file.open() || !frame.save(&file, "JPEG", 90)) {
-                                          self->finish({});
-                                          return;
-                                      }
-                                      self->finish(file.fileName());
-                                  },
-                                  [self] {
-                                      if (self)
-                                          self->finish({});
-                                  })
-                           : nullptr;
-    if (!window) {
+    auto* window = new CameraWindow(over ? over->window() : nullptr, [self] {
+        if (self)
+            self->finish({});
+    });
+    const auto captured = [self](const QImage& frame) {
+        if (!self)
+            return;
+        // The frame goes through the same door as a picked file: a private temporary file.
+        QTemporaryFile file(QDir::tempPath() + "/norvo-air-capture-XXXXXX.jpg");
+        file.setAutoRemove(false);
+        if (!file.open() || !frame.save(&file, "JPEG", 90)) {
+            self->finish({});
+            return;
+        }
+        self->finish(file.fileName());
+    };
+    const Camera& camera = installedCamera();
+    CameraViewfinder::Take take;
+    QWidget* viewfinder = camera.makeViewfinder ? camera.makeViewfinder(window, captured, &take) : nullptr;
+    if (!viewfinder) {
+        delete window;
         finish({});
         return;
     }
+    window->setViewfinder(viewfinder, std::move(take));
     m_camera = window;
     window->show();
 }

@@ -3,6 +3,8 @@
 #include "Screen.h"
 #include "ViewController.h"
 
+#include "util/LocalizedStrings.h"
+
 #include <QAction>
 #include <QApplication>
 
@@ -61,8 +63,9 @@ QRectF Window::contentFrame() const
 
 void Window::installTurnActions()
 {
-    m_turnAction = new QAction(tr("Turn the phone"), this);
+    m_turnAction = new QAction(this);
     m_turnAction->setObjectName("turnAction");
+    nameTurnAction();
     m_turnAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     m_turnAction->setShortcutContext(Qt::WindowShortcut);
     connect(m_turnAction, &QAction::triggered, this, [this] { turn(); });
@@ -77,6 +80,13 @@ void Window::installTurnActions()
         connect(side, &QAction::triggered, this, [this, orientation = orientation] { turnTo(orientation); });
         addAction(side);
     }
+}
+
+// In the interface language, which the app has read by the time it shows its window.
+void Window::nameTurnAction()
+{
+    if (m_turnAction)
+        m_turnAction->setText(QString::fromStdString(LocalizedStrings::text(kTurnActionKey)));
 }
 
 void Window::turn()
@@ -138,6 +148,7 @@ void Window::setRootViewController(ViewController* controller)
 void Window::makeKeyAndVisible()
 {
     if (this == g_mainWindow) {
+        nameTurnAction();
         show();
     } else {
         // Laid over the screen window, above the windows of a lower or equal level.

@@ -21,6 +21,8 @@ class Window : public View {
 public:
     static constexpr double kLevelNormal = 0;
     static constexpr double kLevelAlert = 2000;
+    // The string key of the turn action's name.
+    static constexpr const char* kTurnActionKey = "turnThePhone";
 
     explicit Window(QWidget* parent = nullptr);
     ~Window() override;
@@ -58,6 +60,7 @@ private:
     void stackOverlays();
 
     void installTurnActions();
+    void nameTurnAction();
     void layoutRoot();
 
     QPointer<ViewController> m_rootViewController;

@@ -35,6 +35,8 @@
 
 #include <QEvent>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kNoNickNameTag = 13206;
@@ -44,7 +46,13 @@ constexpr const char* kLocationKey = "location";
 // Right of the longest "Name" caption of the six languages.
 const QRectF kNickNameField(100, 7, 190, 31);
 const QRectF kNextButton(65, 0, 200, 50);  // y from the view's height
-constexpr double kNextButtonBottomGap = 20;
+// Spacing kept small enough for the form's last row, the group, to stand whole above the Next
+// button on the tall screen as the form shows, with no drag.
+constexpr double kNextButtonBottomGap = 12;
+constexpr double kTableToNextGap = 10;
+constexpr double kSectionFooterHeight = 4;
+constexpr double kTypeRowHeight = 40;
+constexpr int kGroupSection = 3;
 const QRectF kCityLabel(115, 0, 160, 40);
 const QRectF kGroupLabel(105, 0, 160, 40);
 const QRectF kSectionHeaderLabel(10, 0, 230, 40);
@@ -52,7 +60,7 @@ const QRectF kProcessingFrame(20, 0, 100, 40);
 const QSizeF kCheckSize(14, 13.5);
 // The rows stand clear of the window's edges, their icons clear of the rows' rounded ends.
 constexpr double kTableSideMargin = 10;
-const QRectF kTypeIcon(4, 6.5, 32, 32);
+const QRectF kTypeIcon(4, (kTypeRowHeight - 32) / 2, 32, 32);
 const QColor kGrey(200, 200, 200);
 const QColor kCyan(0, 190, 230);
 
@@ -168,8 +176,7 @@ void AtempBindViewController::viewDidLoad()
         for (const auto& name : *names)
             m_groupDataAry.push_back(QString::fromStdString(name));
     m_groupDataAry.push_back(SetupUi::text("New AC group"));
-    m_selectRow = 0;
-    m_groupName = m_groupDataAry.front();
+    chooseGroup(0);
 
     m_locationInfo = UserDefaults::standard().stringArray(kLocationKey);
     if (m_adC) {
@@ -219,7 +226,7 @@ void AtempBindViewController::layoutForHeight()
                       kNextButton.height());
     View::setFrameOf(m_nextButton, next);
     View::setFrameOf(m_tableView,
-                     QRectF(kTableSideMargin, 0, bounds.width() - 2 * kTableSideMargin, next.y() - kNextButtonBottomGap));
+                     QRectF(kTableSideMargin, 0, bounds.width() - 2 * kTableSideMargin, next.y() - kTableToNextGap));
 }
 
 QString AtempBindViewController::cityText() const
@@ -231,6 +238,16 @@ QString AtempBindViewController::cityText() const
     const std::string id = Settings::shared().text("setup", "default_city_id");
     const std::string name = CityTable::locationNameByCode(id);
     return QString::fromStdString(name.empty() ? Settings::shared().text("setup", "default_city_name") : name);
+}
+
+double AtempBindViewController::heightForRowAtIndexPath(TableView*, const IndexPath& indexPath)
+{
+    return indexPath.section == 1 ? kTypeRowHeight : -1;
+}
+
+double AtempBindViewController::heightForFooterInSection(TableView*, int)
+{
+    return kSectionFooterHeight;
 }
 
 int AtempBindViewController::numberOfRowsInSection(TableView*, int section)
@@ -315,7 +332,6 @@ TableViewCell* AtempBindViewController::cellForRowAtIndexPath(TableView* tableVi
         if (indexPath.row == 0) {
             cell->setObjectName("groupRow");
             cell->textLabel()->setText(kindText(m_kind, "acGroup", "PurifierBindGroupName", "DACBindGroupName"));
-            m_groupName = m_groupDataAry.value(m_selectRow);
             if (m_groupName != SetupUi::text("New AC group")) {
                 auto* label = cyanLabel(kGroupLabel, QString::fromStdString(
                                                          StringAdditions::changeLabelSystemGroupName(m_groupName.toStdString())));
@@ -363,12 +379,12 @@ void AtempBindViewController::didSelectRowAtIndexPath(TableView* tableView, cons
         picker->setSetting(false);
         if (navigation)
             navigation->pushViewController(picker, true);
-    } else if (indexPath.section == 3) {
+    } else if (indexPath.section == kGroupSection) {
         const int count = int(m_groupDataAry.size()) + 1;
         if (indexPath.row == 0) {
             m_isPopupGroupTable = !m_isPopupGroupTable;
         } else if (indexPath.row < count - 1) {
-            m_selectRow = indexPath.row - 1;
+            chooseGroup(indexPath.row - 1);
         } else {
             auto* entry = new EditGroupViewController(QString());
             entry->setExistGroupNames(m_groupDataAry);
@@ -377,15 +393,41 @@ void AtempBindViewController::didSelectRowAtIndexPath(TableView* tableView, cons
         }
     }
     tableView->reloadData();
+    if (indexPath.section == kGroupSection && indexPath.row == 0 && m_isPopupGroupTable)
+        revealGroupChoice();
+}
+
+// The chosen group is taken when it is chosen, not when its row is drawn: the row may be
+// scrolled out of sight when the user picks an entry of the open list.
+void AtempBindViewController::chooseGroup(int index)
+{
+    m_selectRow = index;
+    m_groupName = m_groupDataAry.value(index);
 }
 
 void AtempBindViewController::addnewgroup(const std::string& name)
 {
     m_groupDataAry.removeLast();
     m_groupDataAry.push_back(QString::fromStdString(name));
-    m_selectRow = int(m_groupDataAry.size()) - 1;
+    chooseGroup(int(m_groupDataAry.size()) - 1);
     m_groupDataAry.push_back(SetupUi::text("New AC group"));
     m_tableView->reloadData();
+    revealGroupChoice();
+}
+
+// The group section comes into sight as far as the table's height lets it: the open list below
+// its row, without pushing the row and its caption out at the top.
+void AtempBindViewController::revealGroupChoice()
+{
+    const int rows = m_tableView->numberOfRowsInSection(kGroupSection);
+    if (rows == 0)
+        return;
+    const double top = m_tableView->rectForRowAtIndexPath({kGroupSection, 0}).top() -
+                       heightForHeaderInSection(m_tableView, kGroupSection);
+    const double bottom = m_tableView->rectForRowAtIndexPath({kGroupSection, rows - 1}).bottom();
+    const double shown = View::frameOf(m_tableView).height();
+    const double offset = std::min(std::max(m_tableView->contentOffset().y(), bottom - shown), top);
+    m_tableView->setContentOffset(QPointF(0, std::max(0.0, offset)), true);
 }
 
 void AtempBindViewController::changeCityInfo(const std::string& cityId, const std::string& cityName)
@@ -439,8 +481,7 @@ void AtempBindViewController::OK()
     events.cloudUnreachable = [this] { cloudUnreachable(); };
     events.bound = [this] {
         dismissProgress();
-        if (m_overlay)
-            m_overlay->showIndicatorEx(coveredView(), SetupUi::text("ProcessingStatus"), true, this);
+        showHandOverWait();
         finishConfigAndDoLogin();
     };
     m_run.reset();
@@ -519,8 +560,7 @@ void AtempBindViewController::alertViewClickedButtonAtIndex(AlertView* alert, in
         const std::shared_ptr<User> user = User::getLoginUser();
         DeviceTable::deleteUnbindDevice(user ? user->name() : std::string());
         dismissProgress();
-        if (m_overlay)
-            m_overlay->showIndicatorEx(coveredView(), SetupUi::text("ProcessingStatus"), true, this);
+        showHandOverWait();
         finishConfigAndDoLogin();
     }
 }
@@ -528,6 +568,14 @@ void AtempBindViewController::alertViewClickedButtonAtIndex(AlertView* alert, in
 void AtempBindViewController::alertViewDidDismissWithButtonIndex(AlertView* alert, int buttonIndex)
 {
     XUIAlertView::releaseSlotOf(alert, buttonIndex);
+}
+
+// The wait until the unit manager has started again stands over the form's rows: on a box of
+// its own, or the rows' captions would read through its message and its cancel button.
+void AtempBindViewController::showHandOverWait()
+{
+    if (m_overlay)
+        m_overlay->showIndicatorEx(coveredView(), SetupUi::text("ProcessingStatus"), true, this, WaitOverlay::Backdrop::Box);
 }
 
 QWidget* AtempBindViewController::coveredView()

@@ -69,6 +69,8 @@ public:
     int numberOfRowsInSection(TableView*, int section) override;
     TableViewCell* cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
     double heightForHeaderInSection(TableView*, int section) override { return section == 3 ? 40 : 1; }
+    double heightForRowAtIndexPath(TableView*, const IndexPath& indexPath) override;
+    double heightForFooterInSection(TableView*, int section) override;
     QWidget* viewForHeaderInSection(TableView*, int section) override;
     void didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
     bool textFieldShouldReturn(TextField* field) override;
@@ -83,6 +85,8 @@ protected:
 
 private:
     void layoutForHeight();
+    void chooseGroup(int index);
+    void revealGroupChoice();
     void addnewgroup(const std::string& name);
     void changeCityInfo(const std::string& cityId, const std::string& cityName);
     void showCatalogueAlert(int tag, const char* purifierMessage);
@@ -92,6 +96,7 @@ private:
     void configurationFailed();
     void cloudUnreachable();
     void finishConfigAndDoLogin();
+    void showHandOverWait();
     QWidget* coveredView();
 
     WaitOverlay* m_overlay;

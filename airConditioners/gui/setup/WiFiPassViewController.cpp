@@ -27,6 +27,8 @@ const QRectF kPasswordLabel(20, 130, 90, 40);
 // A longer caption ("Mot de passe") takes room from the field rather than shrinking.
 constexpr double kPasswordLabelMaxWidth = 130;
 constexpr double kPasswordRowRight = 300;
+// The caption's last letter keeps clear of the box's frame ("Contraseña").
+constexpr double kCaptionToBoxGap = 8;
 const QMarginsF kPasswordFieldInsets(5, 4, 5, 4);
 const QRectF kNextButton(55, 200, 200, 50);
 // The picture's rounded ends keep their shape however wide the button is.
@@ -64,8 +66,8 @@ void WiFiPassViewController::viewDidLoad()
         std::ceil(QFontMetricsF(m_passwordLabel->font()).horizontalAdvance(m_passwordLabel->text())) + 4,
         kPasswordLabel.width(), kPasswordLabelMaxWidth);
     m_passwordLabel->setFrame(QRectF(kPasswordLabel.topLeft(), QSizeF(captionWidth, kPasswordLabel.height())));
-    const QRectF passwordRow(kPasswordLabel.left() + captionWidth, kPasswordLabel.top(),
-                             kPasswordRowRight - kPasswordLabel.left() - captionWidth, kPasswordLabel.height());
+    const double boxLeft = kPasswordLabel.left() + captionWidth + kCaptionToBoxGap;
+    const QRectF passwordRow(boxLeft, kPasswordLabel.top(), kPasswordRowRight - boxLeft, kPasswordLabel.height());
     auto* passwordView = new Button(passwordRow, root);
     passwordView->setObjectName("passwordView");
     passwordView->setBackgroundImage(Image::named("btn_lower_nor.png"));
@@ -84,6 +86,13 @@ void WiFiPassViewController::viewDidLoad()
     m_nextButton->setImageToFitHeight();
     m_nextButton->addTarget(Control::TouchUpInside, [this](Control*) { OK(); });
     SetupUi::setTitle(this, QString(""));
+}
+
+// The screen is there to type the password: the keys go to the field at once, also when the
+// user comes back from the form.
+void WiFiPassViewController::viewDidAppear(bool)
+{
+    m_textField->becomeFirstResponder();
 }
 
 bool WiFiPassViewController::textFieldShouldReturn(TextField* field)

@@ -42,6 +42,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
 
 private:
     WaitOverlay* m_overlay;

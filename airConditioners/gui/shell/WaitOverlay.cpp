@@ -31,6 +31,11 @@ constexpr double kInnerHeight = 367;
 constexpr QPointF kInnerLabelOrigin{30, 149};
 constexpr QPointF kInnerSpinnerOrigin{150, 173};
 constexpr QPointF kInnerButtonOrigin{120, 188};
+// The box under the extended overlay's parts, when it has one: around the message, the spinner
+// and the cancel button with a margin, opaque, so nothing of the screen under it shows through.
+constexpr double kBoxMargin = 10;
+constexpr double kBoxCornerRadius = 10;
+const QColor kBoxColour(40, 40, 40);
 constexpr int kHidePauseMs = 500;
 constexpr int kShortHidePauseMs = 50;
 constexpr const char* kLiteralCancelTitle = "取消";
@@ -127,7 +132,7 @@ constexpr const char* kVariantProperty = "waitOverlayVariant";
 // Counts the shows of one dark view: a hide whose pause ends after the next show leaves it be.
 constexpr const char* kShowProperty = "waitOverlayShow";
 
-enum Variant { kPlain = 0, kExtended = 2, kLandscape = 4 };
+enum Variant { kPlain = 0, kExtended = 2, kLandscape = 4, kExtendedOnBox = 6 };
 
 int variantOf(int form, bool cancleBtn)
 {
@@ -238,13 +243,15 @@ void WaitOverlay::showIndicator(QWidget* view, const QString& msg, bool cancleBt
     present(view, dark, layout.apply(dark, msg));
 }
 
-void WaitOverlay::showIndicatorEx(QWidget* view, const QString& msg, bool cancleBtn, appShowIndicatorDelegate* delegate)
+void WaitOverlay::showIndicatorEx(QWidget* view, const QString& msg, bool cancleBtn, appShowIndicatorDelegate* delegate,
+                                  Backdrop backdrop)
 {
     if (!view) {
         Log::info("%s baseView＝nil.", __func__);
         return;
     }
-    const int variant = variantOf(kExtended, cancleBtn);
+    const bool boxed = backdrop == Backdrop::Box;
+    const int variant = variantOf(boxed ? kExtendedOnBox : kExtended, cancleBtn);
     const double height = Screen::isTall() ? kExtendedTallHeight : Screen::kShortHeight;
     const QRectF bounds(0, 0, Screen::width(), height);
     const QRectF innerFrame(0, (View::frameOf(view).height() - kInnerHeight) / 2, Screen::width(), kInnerHeight);
@@ -258,6 +265,23 @@ void WaitOverlay::showIndicatorEx(QWidget* view, const QString& msg, bool cancle
         inner = new View(innerFrame);
         inner->setObjectName("waitInnerView");
         dark->addSubview(inner);
+        if (boxed) {
+            // The dimming is the dark view's colour rather than its alpha, which would fade the
+            // box and let the screen show through it.
+            dark->setAlpha(1);
+            QColor dimming(Qt::black);
+            dimming.setAlphaF(kDarkAlpha);
+            dark->setBackgroundColor(dimming);
+            QRectF parts(kInnerLabelOrigin, kLabelSize);
+            parts |= QRectF(kInnerSpinnerOrigin, QSizeF(kSpinnerSize, kSpinnerSize));
+            if (cancleBtn)
+                parts |= QRectF(kInnerButtonOrigin, kButtonSize);
+            auto* box = new View(parts.adjusted(-kBoxMargin, -kBoxMargin, kBoxMargin, kBoxMargin));
+            box->setObjectName("waitBox");
+            box->setBackgroundColor(kBoxColour);
+            box->setCornerRadius(kBoxCornerRadius);
+            inner->addSubview(box);
+        }
         inner->addSubview(makeLabel(kInnerLabelOrigin, msg));
         inner->addSubview(makeSpinner(kInnerSpinnerOrigin));
         if (cancleBtn)

@@ -22,6 +22,10 @@ public:
     static constexpr int kSpinnerTag = 602;
     static constexpr int kCancelButtonTag = 603;
 
+    // What the extended overlay's message, spinner and cancel stand on: the dimmed screen, or
+    // a box of their own over a screen whose texts would show through the dimming behind them.
+    enum class Backdrop { Dimming, Box };
+
     explicit WaitOverlay(QObject* parent = nullptr);
     ~WaitOverlay() override;
 
@@ -29,7 +33,8 @@ public:
     void setRootNavigationController(NavigationController* navigationController);
 
     void showIndicator(QWidget* view, const QString& msg, bool cancleBtn);
-    void showIndicatorEx(QWidget* view, const QString& msg, bool cancleBtn, appShowIndicatorDelegate* delegate);
+    void showIndicatorEx(QWidget* view, const QString& msg, bool cancleBtn, appShowIndicatorDelegate* delegate,
+                         Backdrop backdrop = Backdrop::Dimming);
     void showIndicatorForLandscape(QWidget* view, const QString& msg, bool cancleBtn, appShowIndicatorDelegate* delegate);
     void setIndicatorText(QWidget* view, const QString& msg);
     // The overlay stops counting at once and leaves the screen after the pause.

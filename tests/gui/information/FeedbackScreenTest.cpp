@@ -22,6 +22,8 @@
 #include "shell/mainMenuViewController.h"
 
 #include "kit/ActionSheet.h"
+#include "kit/Button.h"
+#include "kit/CameraWindow.h"
 #include "kit/ImagePickerController.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
@@ -73,6 +75,7 @@ protected:
             sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex());
         MenuController::sharedMenuController().setMenuVisible(false);
         FeedbackManager::shareManager()->setDelegate({});
+        ImagePickerController::setCamera({});  // the media library's again, after a stand-in camera
         LoginRoadHandOver::install(nullptr);
         AppTest::TearDown();
     }
@@ -644,6 +647,74 @@ TEST_F(FeedbackScreenTest, TheScreensTextsFitInAllSixLanguages)
         settle();
     };
     EXPECT_TRUE(textFitsInAllLanguages(show, takeDown, "feedback_screen"));
+}
+
+// The input's field shows no scroll mark at its right end while what is typed fits its line:
+// a line of Chinese is taller than one of Latin letters, and it still fits.
+TEST_F(FeedbackScreenTest, TheInputsFieldShowsNoScrollMarkWhileItsTextFitsItsLine)
+{
+    logInToMenu();
+    ASSERT_TRUE(openFeedback());
+    PQDismissiveTextView* field = bar()->textView();
+    // Ink along the field's right end, inside its frame's line and clear of its rounded corners.
+    const auto markInk = [&] {
+        const QRectF frame = UserInput::frameInWindow(field);
+        return DrawnScreen::inkPixels(QRectF(frame.right() - 9, frame.top() + 6, 8, frame.height() - 12), 40);
+    };
+    EXPECT_EQ(markInk(), 0);
+    const QString line = QString::fromUtf8("风扇晚上很吵");
+    typeMessage(line);
+    EXPECT_EQ(field->text(), line);
+    settle();
+    EXPECT_EQ(markInk(), 0);
+    // The typed line is drawn whole in the field.
+    const QRect typed = DrawnScreen::inkBounds(UserInput::frameInWindow(field).adjusted(0, 0, -10, 0));
+    ASSERT_FALSE(typed.isEmpty());
+    EXPECT_TRUE(UserInput::frameInWindow(field).contains(QRectF(typed)));
+    saveScreenshot(window(), "feedback_input_one_line_zh");
+}
+
+// "拍照" opens the camera's window over the phone, in the interface's language; the picture
+// taken joins the message being written. The camera is a stand-in: a test machine has none.
+TEST_F(FeedbackScreenTest, TheCameraWindowSpeaksTheInterfacesLanguageAndItsPictureJoinsTheMessage)
+{
+    ImagePickerController::Camera camera;
+    camera.isAvailable = [] { return true; };
+    camera.makeViewfinder = [](QWidget* parent, CameraViewfinder::Captured captured, CameraViewfinder::Take* take) {
+        auto* live = new View(parent);
+        live->setBackgroundColor(Qt::darkCyan);
+        *take = [captured] {
+            QImage frame(120, 90, QImage::Format_RGB32);
+            frame.fill(Qt::darkCyan);
+            captured(frame);
+        };
+        return static_cast<QWidget*>(live);
+    };
+    ImagePickerController::setCamera(camera);
+    logInToMenu();
+    ASSERT_TRUE(openFeedback());
+    tap(bar()->pictureButton());
+    ASSERT_EQ(ActionSheet::visibleSheets().size(), 1);
+    ActionSheet* sheet = ActionSheet::visibleSheets().front();
+    ASSERT_EQ(sheet->buttonTitleAtIndex(0), QString::fromUtf8("拍照"));
+    tap(sheet->buttonAtIndex(0));
+    ASSERT_TRUE(waitFor([] { return ImagePickerController::current() && ImagePickerController::current()->cameraWindow(); }));
+    CameraWindow* cameraWindow = ImagePickerController::current()->cameraWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(cameraWindow));
+    EXPECT_EQ(cameraWindow->takeButton()->titleLabel()->text(), QString::fromUtf8("拍照"));
+    EXPECT_EQ(cameraWindow->cancelButton()->titleLabel()->text(), QString::fromUtf8("取消"));
+    const QRect appWindow(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    EXPECT_EQ(QRect(cameraWindow->mapToGlobal(QPoint(0, 0)), cameraWindow->size()), appWindow);
+    EXPECT_TRUE(textFits(cameraWindow));
+    saveScreenshot(cameraWindow, "feedback_camera_window_zh");
+    UserInput::tapInItsWindow(cameraWindow->takeButton());
+    // The picture is read in the background and its thumbnail added on the main thread.
+    GlobalQueue::shutdown();
+    bool reached = false;
+    MainQueue::async([&reached] { reached = true; });
+    ASSERT_TRUE(waitFor([&] { return reached; }));
+    ASSERT_TRUE(waitFor([&] { return bar()->imageViewArray().size() == 1; }));
+    EXPECT_EQ(bar()->picArray().size(), 1u);
 }
 
 // A picked picture of many pixels is read, brought to the size it shows at and shrunk for its

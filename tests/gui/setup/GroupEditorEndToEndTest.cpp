@@ -501,3 +501,41 @@ TEST_F(GroupEditorTest, OneTapOnAUnitWhileTheNameIsTypedEndsTheTypingAndTicksIt)
     EXPECT_TRUE(ticked(editor, rowOf(editor, "A0B1C2D3E403")));
     EXPECT_TRUE(editor->touchBtn()->isHidden());
 }
+
+// The group choice asks for the unit's group in a sentence of each language: the unit's name in
+// quotes with no possessive stuck to the closing quote (no "Air conditioner"'s), a colon at its
+// end, the whole sentence drawn. A unit without a nickname is named by the word for an air conditioner.
+TEST_F(GroupEditorTest, TheGroupChoiceAsksForTheUnitsGroupInASentenceOfEachLanguage)
+{
+    ASSERT_TRUE(logInToControl());
+    const std::shared_ptr<Aircon> first = manager()->airconArr().front().front();
+    const std::string nickname = first->nickname();
+    for (const std::string& language : interfaceLanguages()) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        for (const bool named : {true, false}) {
+            SCOPED_TRACE(named ? "named" : "no nickname");
+            first->setNickname(named ? nickname : std::string());
+            auto* choice = new AirAddGroupViewController(app->waitOverlay());
+            choice->setAir(first);
+            showOverMenu(choice);
+            const QString name = named ? QString::fromStdString(nickname) : text("norvoInternetAircon");
+            const QString quoted = "\"" + name + "\"";
+            const QString sentence = choice->explanation()->text();
+            EXPECT_EQ(sentence.count(quoted), 1) << sentence.toStdString();
+            EXPECT_FALSE(sentence.contains(quoted + "'s") || sentence.contains(quoted + QChar(0x2019) + "s"))
+                << sentence.toStdString();
+            EXPECT_TRUE(sentence.endsWith(':') || sentence.endsWith(QChar(0xFF1A))) << sentence.toStdString();
+            if (language == "en") {
+                EXPECT_EQ(sentence.toStdString(), ("Choose the group for " + quoted + ":").toStdString());
+            }
+            EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(choice->explanation())), 50);
+            EXPECT_TRUE(textFits(choice->view()));
+            if (!named)
+                saveScreenshot(app->window(), QString("setup_group_choice_sentence_%1").arg(QString::fromStdString(language)));
+            backToMenu();
+        }
+    }
+    first->setNickname(nickname);
+    setLanguage("en");
+}

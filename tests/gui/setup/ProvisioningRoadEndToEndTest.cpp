@@ -299,3 +299,58 @@ TEST_F(ProvisioningRoadTest, GivingUpAtTheNoConnectionAlertDropsTheUnboundUnitAn
     EXPECT_TRUE(requestsTo("device/dev_bind").empty());
     Settings::shared().set("network", "probe_port", std::to_string(standin.port()));
 }
+
+// The wait of the hand-over stands over the form's rows: its message and its cancel read on a
+// ground of their own, nothing of the rows under them showing through.
+TEST_F(ProvisioningRoadTest, TheHandOversWaitReadsOverTheFormsRows)
+{
+    AlertView* noConnection = runUntilNoConnection();
+    ASSERT_TRUE(noConnection);
+    AtempBindViewController* form = top<AtempBindViewController>();
+    ASSERT_TRUE(form);
+    press(noConnection, 0);  // giving up: the unit manager starts again behind the wait
+    QWidget* cancel = UserInput::waitForReachableNamed("waitCancelButton");
+    ASSERT_TRUE(cancel);
+    ASSERT_EQ(top<AtempBindViewController>(), form);
+    QWidget* dark = cancel;
+    while (dark && dark->objectName() != "waitOverlay")
+        dark = dark->parentWidget();
+    ASSERT_TRUE(dark);
+    auto* message = dark->findChild<Label*>("waitLabel");
+    auto* spinner = dark->findChild<QWidget*>("waitSpinner");
+    ASSERT_TRUE(message && spinner);
+    EXPECT_EQ(message->text(), homeroad::text("ProcessingStatus"));
+    const QRectF messageArea = UserInput::frameInWindow(message);
+    const QRectF cancelArea = UserInput::frameInWindow(cancel);
+    // The form's rows lie under both.
+    const auto underRows = [&](const QRectF& area) {
+        for (TableViewCell* row : form->tableView()->visibleCells())
+            if (row->isVisible() && UserInput::frameInWindow(row).intersects(area))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(underRows(messageArea));
+    ASSERT_TRUE(underRows(cancelArea));
+    // What the wait shows where its texts stand is the same with the form's rows and without
+    // them (the spinner turns meanwhile: its square is left out).
+    const QImage overRows = DrawnScreen::windowPicture();
+    View::setViewHidden(form->tableView(), true);
+    const QImage overPage = DrawnScreen::windowPicture();
+    View::setViewHidden(form->tableView(), false);
+    const QRect turning = UserInput::frameInWindow(spinner).toAlignedRect();
+    const auto differing = [&](const QRectF& area) {
+        int count = 0;
+        const QRect pixels = area.toAlignedRect().intersected(overRows.rect());
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            for (int x = pixels.left(); x <= pixels.right(); ++x)
+                if (!turning.contains(x, y) && overRows.pixel(x, y) != overPage.pixel(x, y))
+                    ++count;
+        return count;
+    };
+    EXPECT_EQ(differing(messageArea), 0);
+    EXPECT_EQ(differing(cancelArea), 0);
+    EXPECT_GE(DrawnScreen::inkContrast(messageArea), 4.5);
+    EXPECT_GE(DrawnScreen::inkContrast(cancelArea), 4.5);
+    saveScreenshot(app->window(), "provisioning_hand_over_wait");
+    ASSERT_TRUE(waitFor([&] { return menuOnTop() && navigation()->viewControllers().size() == 2; }));
+}

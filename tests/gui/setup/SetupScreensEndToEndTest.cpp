@@ -47,7 +47,23 @@ protected:
         ASSERT_TRUE(UserInput::waitUntilReachable(cell));
         UserInput::tap(cell);
     }
-    QString place(const char* id) { return QString::fromStdString(CityTable::locationNameByCode(id)); }
+    // A user's tap on a row of a long list: swiped towards it until it is in reach. The row's cell
+    // is asked for again after each swipe, as the table gives its cells to other rows meanwhile.
+    void tapListRow(TableView* table, const IndexPath& row)
+    {
+        const QRectF frame = UserInput::frameInWindow(table);
+        for (int swipe = 0; swipe < 10 && !UserInput::isReachable(table->cellForRowAtIndexPath(row)); ++swipe) {
+            const bool below = table->rectForRowAtIndexPath(row).center().y() > table->contentOffset().y() + frame.height() / 2;
+            const QPointF low(frame.center().x(), frame.bottom() - 20);
+            const QPointF high(frame.center().x(), frame.top() + 40);
+            UserInput::drag(below ? low : high, below ? high : low);
+            settle();
+        }
+        TableViewCell* cell = table->cellForRowAtIndexPath(row);
+        ASSERT_TRUE(UserInput::waitUntilReachable(cell));
+        UserInput::tap(cell);
+    }
+        QString place(const char* id) { return QString::fromStdString(CityTable::locationNameByCode(id)); }
     // Walks the pickers from the province level: China, then Beijing, then the end node.
     void pickInBeijing(const char* endNode)
     {
@@ -668,4 +684,163 @@ TEST_F(SetupScreensTest, EverySetupScreenFitsItsTextsInAllLanguages)
             return show(new cityViewController(app->waitOverlay(), QString(), {CityTable::nodesForCountry().front()}));
         },
         takeDown, "textfit_setup_cities"));
+}
+
+// The password screen is there to type the password: as it shows, the keys go to its field,
+// with no tap into it, and what was typed reaches the form.
+TEST_F(SetupScreensTest, ThePasswordScreenTakesTheKeysAsItShows)
+{
+    startModule();
+    findWifiViewController* list = openNetworkList();
+    ASSERT_TRUE(list);
+    WiFiPassViewController* screen = openPasswordScreen(list);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(UserInput::waitUntilReachable(screen->textField()));
+    settle();
+    UserInput::typeText(provisioning::kPassword);
+    EXPECT_EQ(screen->textField()->text(), provisioning::kPassword);
+    UserInput::keyClick(Qt::Key_Return);
+    // Typed, the field shows its dots.
+    EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(screen->textField())), 20);
+    tap(screen->nextButton());
+    ASSERT_TRUE(waitFor([&] { return top<AtempBindViewController>() != nullptr; }, kWaitMs));
+    EXPECT_STREQ(screen->conf().ap_pass, provisioning::kPassword);
+    // Back from the form, the keys go to the field again.
+    tap(top<AtempBindViewController>()->navigationItem()->leftBarButtonItems().back().customView);
+    ASSERT_TRUE(waitFor([&] { return top<WiFiPassViewController>() == screen; }, kWaitMs));
+    ASSERT_TRUE(UserInput::waitUntilReachable(screen->textField()));
+    settle();
+    UserInput::typeText("9");
+    EXPECT_EQ(screen->textField()->text(), QString(provisioning::kPassword) + "9");
+}
+
+// The password's caption ends clear of the box it names, a letter's width away, in every language
+// ("Contraseña").
+TEST_F(SetupScreensTest, ThePasswordCaptionEndsClearOfItsBoxInEveryLanguage)
+{
+    launchApp(true);
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    for (const std::string& language : interfaceLanguages()) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        auto* screen = new WiFiPassViewController(app->waitOverlay(), APInfo("HomeNet", -40));
+        showOverMenu(screen);
+        const Label* caption = screen->view()->findChild<Label*>("passwordLabel");
+        const QWidget* box = screen->view()->findChild<QWidget*>("passwordView");
+        ASSERT_TRUE(caption && box);
+        const QRectF boxFrame = UserInput::frameInWindow(box);
+        // The caption's letters, read from the screen left of the box.
+        const QRectF captionFrame = UserInput::frameInWindow(caption);
+        const QRect letters = DrawnScreen::inkBounds(QRectF(captionFrame.left(), captionFrame.top(),
+                                                            boxFrame.left() - captionFrame.left(), captionFrame.height()));
+        ASSERT_FALSE(letters.isEmpty());
+        EXPECT_GE(boxFrame.left() - (letters.right() + 1), 10) << caption->text().toStdString();
+        if (language == "es")
+            saveScreenshot(app->window(), "provisioning_password_es");
+        backToMenu();
+    }
+    setLanguage("en");
+}
+
+// The form shows all its rows as it opens: the last one, the group, stands whole above the Next
+// button with the chosen group drawn in it, in each kind's form, and a tap opens its list in
+// sight, with no drag.
+TEST_F(SetupScreensTest, TheFormsGroupRowStandsAboveNextAndItsListOpensInSight)
+{
+    startModule();
+    launchApp(true);
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    static const _conf_info_ conf{};
+    for (const int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        auto* form = new AtempBindViewController(app->waitOverlay(), APInfo("HomeNet", -40), &conf);
+        form->setAtemBindForZacOrPur(kind);
+        showOverMenu(form);
+        settle();
+        TableView* table = form->tableView();
+        TableViewCell* groupRow = table->cellForRowAtIndexPath({3, 0});
+        ASSERT_TRUE(groupRow);
+        const QRectF row = UserInput::frameInWindow(groupRow);
+        EXPECT_TRUE(UserInput::frameInWindow(table).contains(row));
+        EXPECT_LE(row.bottom(), UserInput::frameInWindow(form->nextButton()).top());
+        EXPECT_TRUE(UserInput::isReachable(groupRow));
+        auto* chosen = groupRow->findChild<Label*>("groupLabel");
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->text(), "Living");
+        EXPECT_GT(DrawnScreen::inkPixels(UserInput::frameInWindow(chosen)), 20);
+        if (kind == 0)
+            saveScreenshot(app->window(), "provisioning_form_group_row");
+        if (!UserInput::isReachable(groupRow)) {
+            backToMenu();
+            continue;
+        }
+        UserInput::tap(groupRow);
+        ASSERT_EQ(table->numberOfRowsInSection(3), 3);
+        for (int entry = 1; entry < 3; ++entry) {
+            EXPECT_TRUE(UserInput::waitUntilReachable(table->cellForRowAtIndexPath({3, entry}))) << entry;
+        }
+        if (kind == 0)
+            saveScreenshot(app->window(), "provisioning_form_group_list");
+        backToMenu();
+    }
+}
+
+// Next puts the new unit in the group the user picked from the list, also when the picked entry
+// lies so far down the open list that the group's own row has scrolled out of sight.
+TEST_F(SetupScreensTest, NextBindsTheUnitInTheGroupPickedFarDownTheList)
+{
+    startModule();
+    findWifiViewController* list = openNetworkList();
+    ASSERT_TRUE(list);
+    AtempBindViewController* form = openForm(list);
+    ASSERT_TRUE(form);
+    TableView* table = form->tableView();
+    tapCell(table->cellForRowAtIndexPath({3, 0}));  // opens the list
+    ASSERT_TRUE(waitFor([&] { return table->numberOfRowsInSection(3) == 3; }, kWaitMs));
+    // The list is long enough once, with its end in sight, the group's row lies well beyond what
+    // the form shows (and the rows the table keeps ready around it).
+    const auto longEnough = [&] {
+        const int last = table->numberOfRowsInSection(3) - 1;
+        return table->rectForRowAtIndexPath({3, last}).bottom() - table->rectForRowAtIndexPath({3, 0}).bottom() >
+               1.5 * UserInput::frameInWindow(table).height() + table->rectForRowAtIndexPath({3, last}).height();
+    };
+    // New groups, each named from the list's last entry, until it is.
+    for (int added = 1; added <= 20 && !longEnough(); ++added) {
+        SCOPED_TRACE(added);
+        ASSERT_NO_FATAL_FAILURE(tapListRow(table, {3, table->numberOfRowsInSection(3) - 1}));
+        ASSERT_TRUE(waitFor([&] { return top<EditGroupViewController>() != nullptr; }, kWaitMs));
+        EditGroupViewController* entry = top<EditGroupViewController>();
+        ASSERT_TRUE(UserInput::waitUntilReachable(entry->textField()));
+        type(entry->textField(), QString("Room %1").arg(added));
+        tap(rightButton(entry));
+        ASSERT_TRUE(waitFor([&] { return top<AtempBindViewController>() == form; }, kWaitMs));
+    }
+    ASSERT_TRUE(longEnough());
+    // The user swipes down to the list's end and picks an entry there that is not the chosen one.
+    const QRectF frame = UserInput::frameInWindow(table);
+    for (int swipe = 0; swipe < 6; ++swipe) {
+        const double before = table->contentOffset().y();
+        UserInput::drag({frame.center().x(), frame.bottom() - 20}, {frame.center().x(), frame.top() + 40});
+        settle();
+        if (table->contentOffset().y() == before)
+            break;
+    }
+    const QStringList groups = form->groupDataAry();
+    const int picked = int(groups.size()) - 3;
+    ASSERT_NE(picked, form->selectRow());
+    ASSERT_TRUE(UserInput::isReachable(table->cellForRowAtIndexPath({3, picked + 1})));
+    // The group's row is away: the table holds no cell for it.
+    for (TableViewCell* held : table->visibleCells())
+        ASSERT_NE(held->objectName(), "groupRow");
+    ASSERT_NO_FATAL_FAILURE(tapListRow(table, {3, picked + 1}));
+    EXPECT_EQ(form->selectRow(), picked);
+    tap(form->nextButton());
+    ASSERT_TRUE(waitFor([&] { return !requestsTo("device/dev_bind").empty(); }));
+    const auto bind = requestsTo("device/dev_bind").front();
+    std::string boundGroup = "<none>";
+    for (const auto& field : bind.fields)
+        if (field.name == "class")
+            boundGroup = field.child("name");
+    EXPECT_EQ(boundGroup, groups[picked].toStdString());
+    ASSERT_TRUE(waitFor([&] { return menuOnTop() && navigation()->viewControllers().size() == 2; }));
 }

@@ -1,3 +1,4 @@
+#include "DrawnScreen.h"
 #include "GuiTestSupport.h"
 #include "UserInput.h"
 
@@ -352,6 +353,69 @@ TEST_F(WaitOverlayTest, EveryWaitingMessageFitsInEveryLanguage)
                 overlaysGone();
             }));
     }
+}
+
+// Over a screen whose texts lie where the overlay's own stand, the overlay on its box lets
+// nothing of them through its message and its cancel, and its texts fit in every language;
+// around the box the screen is dimmed as by the plain dimming, which lets them through.
+TEST_F(WaitOverlayTest, OnItsBoxTheOverlaysTextsHideTheScreensTextsUnderThem)
+{
+    auto* under = new Label(QRectF(20, 225, 280, 110), screen);
+    under->setNumberOfLines(0);
+    under->setTextColor(QColor(200, 200, 200));
+    under->setText("Convertible Console Cassette Duct Convertible Console Cassette Duct Convertible Console");
+    under->show();
+    const QString processing = QString::fromStdString(LocalizedStrings::text("ProcessingStatus"));
+    struct Case {
+        const char* name;
+        WaitOverlay::Backdrop backdrop;
+        bool screenShowsThrough;
+    };
+    QColor dimmed[2];
+    for (const Case& c : {Case{"dimming", WaitOverlay::Backdrop::Dimming, true}, Case{"box", WaitOverlay::Backdrop::Box, false}}) {
+        SCOPED_TRACE(c.name);
+        waitOverlay.showIndicatorEx(screen, processing, true, nullptr, c.backdrop);
+        ASSERT_TRUE(label());
+        auto* button = qobject_cast<Button*>(View::viewWithTag(overlay(), WaitOverlay::kCancelButtonTag));
+        QWidget* spinner = View::viewWithTag(overlay(), WaitOverlay::kSpinnerTag);
+        ASSERT_TRUE(button && spinner);
+        const QRectF messageArea = UserInput::frameInWindow(label());
+        const QRectF cancelArea = UserInput::frameInWindow(button);
+        ASSERT_TRUE(UserInput::frameInWindow(under).contains(messageArea));
+        ASSERT_TRUE(UserInput::frameInWindow(under).contains(cancelArea));
+        const QImage withText = DrawnScreen::windowPicture();
+        under->hide();
+        const QImage withoutText = DrawnScreen::windowPicture();
+        under->show();
+        const QRect turning = UserInput::frameInWindow(spinner).toAlignedRect();
+        int through = 0;
+        for (const QRectF& area : {messageArea, cancelArea}) {
+            const QRect pixels = area.toAlignedRect().intersected(withText.rect());
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+                for (int x = pixels.left(); x <= pixels.right(); ++x)
+                    through += !turning.contains(x, y) && withText.pixel(x, y) != withoutText.pixel(x, y);
+        }
+        EXPECT_EQ(through > 0, c.screenShowsThrough) << through;
+        dimmed[c.backdrop == WaitOverlay::Backdrop::Box] = DrawnScreen::colourAt({160, 520});
+        saveScreenshot(Window::mainWindow(), QString("wait_overlay_over_text_%1").arg(c.name));
+        waitOverlay.hideIndicatorForLessTime(screen);
+        ASSERT_TRUE(overlaysGone());
+    }
+    EXPECT_LE(qAbs(dimmed[0].red() - dimmed[1].red()) + qAbs(dimmed[0].green() - dimmed[1].green()) +
+                  qAbs(dimmed[0].blue() - dimmed[1].blue()),
+              6)
+        << dimmed[0].name().toStdString() << " " << dimmed[1].name().toStdString();
+    EXPECT_TRUE(textFitsInAllLanguages(
+        [&] {
+            waitOverlay.showIndicatorEx(screen, QString::fromStdString(LocalizedStrings::text("ProcessingStatus")), true,
+                                        nullptr, WaitOverlay::Backdrop::Box);
+            return overlay();
+        },
+        [&] {
+            waitOverlay.hideIndicatorForLessTime(screen);
+            overlaysGone();
+        },
+        "wait_overlay_box"));
 }
 
 TEST_F(WaitOverlayTest, OverlaySwallowsTheUpwardSwipe)

@@ -1,6 +1,7 @@
 // The week-timer list driven as a user drives it, against the cloud stand-in: the sections
 // the fetch fills, a row's switch, the edit-mode delete and Add.
 #include "CloudScreensFixture.h"
+#include "DrawnScreen.h"
 
 #include "EditWeektimingViewController.h"
 #include "WeektimingCell.h"
@@ -445,6 +446,38 @@ TEST_F(WeektimingListScreenTest, PowerSaysOnAndOffNeverYesAndNoInEveryLanguage)
         navigation->popViewController(false);
         settle();
     }
+    setLanguage("en");
+}
+
+}  // namespace
+
+namespace {
+
+// In Chinese, Add asks for the timer's kind with buttons alone: its box begins with the first
+// button, with no empty band above it.
+TEST_F(WeektimingListScreenTest, TheKindChoiceBeginsWithItsFirstButton)
+{
+    setLanguage("zh-Hans");
+    openList();
+    auto* add = qobject_cast<Button*>(list->navigationItem()->leftBarButtonView());
+    ASSERT_TRUE(add);
+    UserInput::tap(add);
+    AlertView* choice = onlyAlert();
+    ASSERT_TRUE(choice);
+    ASSERT_EQ(choice->tag(), WeektimingViewController::kKindChoiceAlertTag);
+    settle();
+    const QRectF box = choice->alertFrame().translated(UserInput::frameInWindow(choice->presentation()).topLeft());
+    Button* first = choice->buttonAtIndex(1);  // "空调", the first row; the cancel goes last
+    ASSERT_TRUE(first);
+    const QRectF firstRow = UserInput::frameInWindow(first);
+    EXPECT_NEAR(firstRow.top(), box.top(), 1);
+    // What is drawn in the box's first row height is the first button's title.
+    const QRect ink = DrawnScreen::inkBounds(QRectF(box.left() + 10, box.top() + 2, box.width() - 20, firstRow.height() - 4));
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(firstRow.contains(QRectF(ink)));
+    EXPECT_TRUE(textFits(choice->presentation()));
+    saveScreenshot(Window::mainWindow(), "timer_list_kind_choice_top_zh");
+    press(choice, 0);
     setLanguage("en");
 }
 
