@@ -162,8 +162,9 @@ void sleepCurveView::detailViewShow(int index)
     m_detailTemperature->setText(QString::fromStdString(record.timePointData()) + QString::fromUtf8("°"));
     const double x = number(record.timePointWide()) + m_lead;
     const double y = number(record.timePointHeight());
-    // Centred over the point, above it when there is room, else over and below it.
-    m_detailView->setFrame(QRectF(std::max(0.0, x - kBubbleLead), y < kBubbleHeight ? y : y - kBubbleHeight,
+    // Centred over the point, above it when there is room, else over and below it; never left
+    // of where the first slot's room begins.
+    m_detailView->setFrame(QRectF(std::max(m_lead, x - kBubbleLead), y < kBubbleHeight ? y : y - kBubbleHeight,
                                   kBubbleWidth, kBubbleHeight));
     m_detailView->setHidden(false);
 }
