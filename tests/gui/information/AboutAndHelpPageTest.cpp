@@ -384,6 +384,80 @@ TEST_F(AboutAndHelpPageTest, AboutShowsThePageOfTheInterfaceLanguageWithoutTheDo
     }
 }
 
+// The About page draws one highlight at a time, as a desktop text view does: Tab after a
+// mouse selection marks the link that follows and the selection goes; a selection made after
+// the link was reached takes the mark from the link.
+TEST_F(AboutAndHelpPageTest, AboutDrawsEitherTheSelectionOrTheLinkReachedNeverBoth)
+{
+    // The link's first line (the link breaks after its "/").
+    const QString linkText = "www.example";
+    const QString first = "Norvo Air finds";
+    const QString second = "It also keeps";
+    ASSERT_NO_FATAL_FAILURE(logInToMenu());
+    ASSERT_NO_FATAL_FAILURE(openFromSettings(0));
+    ASSERT_NO_FATAL_FAILURE(waitForPage());
+    PageTextView* browser = page()->webView()->textView();
+    const QColor highlight = browser->palette().color(QPalette::Highlight);
+    // Where the text's letter at the offset is drawn, and the line the text takes, in window
+    // coordinates.
+    auto pointOf = [&](const QString& text, int offset) {
+        const QTextCursor found = browser->document()->find(text);
+        EXPECT_FALSE(found.isNull()) << text.toStdString();
+        QTextCursor at(browser->document());
+        at.setPosition(found.selectionStart() + offset);
+        return UserInput::pointIn(browser->viewport(), QPointF(browser->cursorRect(at).center()));
+    };
+    auto areaOf = [&](const QString& text) {
+        const QTextCursor found = browser->document()->find(text);
+        QTextCursor from(browser->document());
+        from.setPosition(found.selectionStart());
+        QTextCursor to(browser->document());
+        to.setPosition(found.selectionEnd());
+        const QRect start = browser->cursorRect(from);
+        const QRect end = browser->cursorRect(to);
+        return QRectF(UserInput::pointIn(browser->viewport(), start.topLeft()),
+                      UserInput::pointIn(browser->viewport(), QPointF(end.left(), start.bottom())));
+    };
+    // The pixels of the area drawn in the highlight's colour.
+    auto marked = [&](const QRectF& area) {
+        settle();
+        const QImage drawn = DrawnScreen::windowPicture();
+        int count = 0;
+        for (int y = int(area.top()); y <= int(area.bottom()); ++y)
+            for (int x = int(area.left()); x <= int(area.right()); ++x)
+                count += drawn.rect().contains(x, y) && drawn.pixelColor(x, y) == highlight;
+        return count;
+    };
+    const QRectF firstArea = areaOf(first);
+    const QRectF secondArea = areaOf(second);
+    const QRectF linkArea = areaOf(linkText);
+    ASSERT_TRUE(browser->viewport()->rect().contains(browser->viewport()->mapFrom(app->window(), linkArea.center().toPoint())));
+
+    UserInput::drag(pointOf(first, 0), pointOf(first, int(first.size())));
+    EXPECT_EQ(browser->selectedText(), first);
+    EXPECT_GT(marked(firstArea), 50);
+    EXPECT_EQ(marked(linkArea), 0);
+
+    UserInput::keyClick(Qt::Key_Tab);
+    EXPECT_EQ(browser->focusedLink(), "http://www.example.com/norvo-air/");
+    EXPECT_GT(marked(linkArea), 50);
+    EXPECT_EQ(marked(firstArea), 0);
+    EXPECT_TRUE(browser->selectedText().isEmpty());
+    saveScreenshot(app->window(), "about_page_link_reached");
+
+    UserInput::drag(pointOf(second, 0), pointOf(second, int(second.size())));
+    EXPECT_EQ(browser->selectedText(), second);
+    EXPECT_GT(marked(secondArea), 50);
+    EXPECT_EQ(marked(linkArea), 0);
+    EXPECT_TRUE(browser->focusedLink().isEmpty());
+    // Tab goes on from the selection, to the link after it, and the selection goes again.
+    UserInput::keyClick(Qt::Key_Tab);
+    EXPECT_EQ(browser->focusedLink(), "http://www.example.com/norvo-air/");
+    EXPECT_EQ(marked(secondArea), 0);
+    EXPECT_GT(marked(linkArea), 50);
+    goBack();
+}
+
 // The About page of every language keeps its text off the screen's rim, and the pages of the
 // languages other than Chinese name only what their interface has: the energy tab and the
 // feedback conversation are the Chinese interface's alone.
