@@ -228,18 +228,17 @@ TEST_F(GuideTest, TheSnowflakeIsDrawnInWhiteStrokesOnly)
         delete guide;
     }
     Screen::setHeight(Screen::kTallHeight);
+    QPointer<fristUseViewController> shown;
     EXPECT_TRUE(textFitsInAllLanguages(
         [&]() -> QWidget* {
-            fristUseViewController* guide = showOnWindow();
+            shown = showOnWindow();
             for (int page = 1; page < kSnowflakePage; ++page)
                 dragToNextPage();
-            return guide->view();
+            return shown->view();
         },
         [&] {
-            for (auto* guide : Window::mainWindow()->findChildren<fristUseViewController*>()) {
-                View::removeFromSuperview(guide->view());
-                delete guide;
-            }
+            View::removeFromSuperview(shown->view());
+            delete shown.data();
         },
         "guide_snowflake"));
 }
