@@ -367,7 +367,8 @@ TEST_F(SleepCurveEditorScreenTest, TheBubbleShowsItsTemperatureAboveTheTimeStrip
     ASSERT_EQ(bubble->visibleRegion().boundingRect(), bubble->rect());
     saveScreenshot(Window::mainWindow(), "sleep_editor_bubble");
 
-    const QImage paper = Image::named("sleep_paper.png").rendered(bubble->size()).pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage paper =
+        Image::named("sleep_paper.png").rendered(bubble->size()).pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     const QImage shown = DrawnScreen::windowPicture().copy(UserInput::frameInWindow(bubble).toAlignedRect());
     ASSERT_EQ(shown.size(), paper.size());
     // Row by row: is the picture's strip there (not white, inside its border), and does a text
@@ -397,7 +398,7 @@ TEST_F(SleepCurveEditorScreenTest, TheBubbleShowsItsTemperatureAboveTheTimeStrip
                 runs.push_back({y, y});
             runs.back().second = y;
         }
-    ASSERT_EQ(runs.size(), 2u) << runs.front().first << "-" << runs.front().second << " " << runs.back().first << "-" << runs.back().second;
+    ASSERT_EQ(runs.size(), 2u) << "the texts' ink from row " << runs.front().first << " to " << runs.back().second;
     for (int y = runs[0].first; y <= runs[0].second; ++y)
         EXPECT_FALSE(strip[std::size_t(y)]) << "the temperature's row " << y << " is on the strip";
     for (int y = runs[1].first; y <= runs[1].second; ++y)

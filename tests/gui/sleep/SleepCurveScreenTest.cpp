@@ -48,7 +48,8 @@ TEST_F(SleepCurveScreenTest, TheCurveShowsItsWindowBandAndDaysAndItsPointsTellTh
     EXPECT_EQ(drawing->ShowDetailTimePoint()->text(), "22:00");
     // 26 degrees lie at y = 240 * (30 - 26) / 14; the bubble stands 55 above, at the left edge
     // of the drawing (10 points into the band).
-    EXPECT_EQ(UserInput::frameInWindow(drawing->ShowDetailView()).left(), UserInput::frameInWindow(screen->scrollerView()).left() + 10);
+    EXPECT_EQ(UserInput::frameInWindow(drawing->ShowDetailView()).left(),
+              UserInput::frameInWindow(screen->scrollerView()).left() + 10);
     EXPECT_NEAR(drawing->ShowDetailView()->frame().y(), 240.0 * 4 / 14 - 55, 1e-3);
     UserInput::release(UserInput::centerOf(drawing->pointButton(0)));
     EXPECT_FALSE(drawing->ShowDetailView()->isHidden());  // the bubble stays after the touch
@@ -79,7 +80,9 @@ TEST_F(SleepCurveScreenTest, TheCurveIsDrawnWholeAndNothingShowsCutAtTheBandsEdg
             EXPECT_TRUE(seenWhole(drawing->pointButton(i))) << where << ": point " << i;
         }
     };
-    auto seenAll = [](const QWidget* widget) { return widget->isVisible() && widget->visibleRegion().boundingRect() == widget->rect(); };
+    auto seenAll = [](const QWidget* widget) {
+        return widget->isVisible() && widget->visibleRegion().boundingRect() == widget->rect();
+    };
     Button* first = drawing->pointButton(0);
     EXPECT_TRUE(seenAll(first));
     EXPECT_GE(UserInput::frameInWindow(first).left(), UserInput::frameInWindow(band).left());

@@ -208,7 +208,8 @@ TEST_F(RunningCurvesTest, ThePointsOfTheHighestAndLowestTemperatureStandOnTheirL
             ASSERT_EQ(label->text(), c.temperature);
             QRectF line;
             for (ImageView* picture : cell->findChildren<ImageView*>())
-                if (picture->image().name().startsWith("line_2") && UserInput::frameInWindow(picture).intersects(UserInput::frameInWindow(label)))
+                if (picture->image().name().startsWith("line_2") &&
+                    UserInput::frameInWindow(picture).intersects(UserInput::frameInWindow(label)))
                     line = UserInput::frameInWindow(picture);
             ASSERT_FALSE(line.isEmpty());
             // The dot's column, a little above and below the line: what is drawn there is the
