@@ -12,6 +12,11 @@
 
 namespace {
 
+constexpr double kPageWidthMm = 100;
+constexpr double kPageHeightMm = 170;
+constexpr double kMarginMm = 6;
+constexpr int kBodyFontSize = 18;
+
 struct Document {
     QString file;
     QString family;
@@ -24,15 +29,17 @@ bool write(const Document& document, const QString& folder)
     QPdfWriter writer(QDir(folder).filePath(document.file));
     writer.setTitle(document.title);
     writer.setCreator("Norvo Air help documents");
-    writer.setPageSize(QPageSize(QPageSize::A5));
-    writer.setPageMargins(QMarginsF(14, 14, 14, 14), QPageLayout::Millimeter);
+    // A page the shape of the phone's screen with narrow margins, its body text large enough
+    // that the page read at the screen's width needs no enlarging.
+    writer.setPageSize(QPageSize(QSizeF(kPageWidthMm, kPageHeightMm), QPageSize::Millimeter, "Phone"));
+    writer.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
     writer.setResolution(144);
 
     QString html = "<h1 style='color:#1c8fb0'>" + document.title.toHtmlEscaped() + "</h1>";
     for (const auto& [heading, text] : document.sections)
         html += "<h3>" + heading.toHtmlEscaped() + "</h3><p>" + text.toHtmlEscaped() + "</p>";
     QTextDocument text;
-    text.setDefaultFont(QFont(document.family, 16));
+    text.setDefaultFont(QFont(document.family, kBodyFontSize));
     text.setHtml(html);
     text.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
     text.print(&writer);

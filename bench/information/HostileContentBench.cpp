@@ -162,7 +162,8 @@ void benchDocuments()
     auto read = [](const QByteArray& document) {
         bool done = false;
         auto* reader = new PdfDocumentReader;
-        const Sample sample = measure([&] { reader->read(document, 640, [&](const PdfDocumentReader::Result&) { done = true; }); },
+        const PdfDocumentReader::Rendering rendering{640};
+        const Sample sample = measure([&] { reader->read(document, rendering, [&](const PdfDocumentReader::Result&) { done = true; }); },
                                       [&] { return done; });
         delete reader;
         return sample;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace DrawnScreen {
 
@@ -89,6 +90,30 @@ double inkContrast(const QRectF& windowArea)
         best = std::max(best, contrastRatio(QColor::fromRgb(it.key()), QColor::fromRgb(ground)));
     }
     return best;
+}
+
+std::vector<TextLine> textLines(const QRectF& windowArea, int threshold)
+{
+    const QRect area = windowArea.toAlignedRect().intersected(windowPicture().rect());
+    std::vector<int> inkInRow(std::size_t(std::max(0, area.height())), 0);
+    forEachInkPixel(windowArea, threshold, [&](const QPoint& p) { ++inkInRow[std::size_t(p.y() - area.top())]; });
+    std::vector<TextLine> lines;
+    for (int row = 0; row < int(inkInRow.size());) {
+        if (inkInRow[std::size_t(row)] == 0) {
+            ++row;
+            continue;
+        }
+        const int top = row;
+        int busiest = 0;
+        while (row < int(inkInRow.size()) && inkInRow[std::size_t(row)] > 0)
+            busiest = std::max(busiest, inkInRow[std::size_t(row++)]);
+        int baseline = top;
+        for (int r = top; r < row; ++r)
+            if (2 * inkInRow[std::size_t(r)] >= busiest)
+                baseline = r;
+        lines.push_back({area.top() + top, area.top() + row - 1, baseline - top + 1});
+    }
+    return lines;
 }
 
 QColor colourAt(const QPointF& windowPoint)

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QRectF>
 
+#include <vector>
+
 namespace DrawnScreen {
 
 // The main window as drawn now.
@@ -20,6 +22,17 @@ QRect inkBounds(const QRectF& windowArea, int threshold = 60);
 // accessibility guidelines) between the area's most common colour and the colour that differs
 // most in lightness from it. 1 when nothing is drawn there.
 double inkContrast(const QRectF& windowArea);
+// A line of text drawn in an area: the rows its ink takes (window coordinates) and how high its
+// letters stand, from the top of its ink down to its baseline (the lowest row at least half as
+// busy as the line's busiest; descenders reach lower).
+struct TextLine {
+    int top = 0;
+    int bottom = 0;
+    int letterHeight = 0;
+};
+// The lines of text drawn in the area, from the top: runs of rows that hold ink (pixels standing
+// out from the area's most common colour by more than `threshold`).
+std::vector<TextLine> textLines(const QRectF& windowArea, int threshold = 60);
 // The colour the window shows at the point (window coordinates).
 QColor colourAt(const QPointF& windowPoint);
 // The area's most common colour: what a text or a picture drawn there stands on.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/Fonts.h"
+
 #include <QRectF>
 #include <QString>
 
@@ -36,7 +38,7 @@ public:
     enum class Fault { TooWide, TooTall, TooManyLines, CutOff, Overlaps, TooSmall };
 
     // The least size a text may be drawn at, in window points.
-    static constexpr double kMinimumReadableSize = 9;
+    static constexpr double kMinimumReadableSize = Fonts::kLeastReadableSize;
 
     struct Problem {
         Fault fault;

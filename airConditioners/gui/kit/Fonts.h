@@ -8,6 +8,10 @@ class QFont;
 // texts show as glyphs on any machine that has the project's fonts installed.
 class Fonts {
 public:
+    // The least size a text is drawn at, in the window's points: smaller reads badly on the
+    // phone-sized window.
+    static constexpr double kLeastReadableSize = 9;
+
     static QFont systemFont(double pointSize);
     static QFont boldSystemFont(double pointSize);
     // Sets the application-wide default font; call once after the QApplication exists.

@@ -159,6 +159,8 @@ void PageTextView::mousePressEvent(QMouseEvent* event)
     m_selecting = !device || device->type() != QInputDevice::DeviceType::TouchScreen;
     m_selection = QTextCursor(m_page.get());
     m_selection.setPosition(positionAt(m_pressedAt));
+    // One highlight at a time: a press starts from its own place, not from the link reached.
+    m_focusedLink = -1;
     viewport()->update();
     event->accept();
 }
@@ -221,6 +223,7 @@ void PageTextView::keyPressEvent(QKeyEvent* event)
     if (event->matches(QKeySequence::SelectAll)) {
         m_selection = QTextCursor(m_page.get());
         m_selection.select(QTextCursor::Document);
+        m_focusedLink = -1;
         viewport()->update();
         event->accept();
         return;
@@ -250,7 +253,7 @@ void PageTextView::focusInEvent(QFocusEvent* event)
 bool PageTextView::focusNextPrevChild(bool next)
 {
     const int count = int(links().size());
-    const int target = m_focusedLink < 0 ? (next ? 0 : count - 1) : m_focusedLink + (next ? 1 : -1);
+    const int target = m_focusedLink < 0 ? linkFromPlace(next) : m_focusedLink + (next ? 1 : -1);
     if (!hasFocus() || target < 0 || target >= count) {
         // Past the last link (or before the first), the focus goes on to the next widget.
         m_focusedLink = -1;
@@ -284,8 +287,32 @@ const QList<PageTextView::Link>& PageTextView::links() const
     return m_links;
 }
 
+int PageTextView::linkFromPlace(bool next) const
+{
+    const int count = int(links().size());
+    if (m_selection.isNull())
+        return next ? 0 : count - 1;
+    // From where the mouse left the text, as a desktop text view goes on from its cursor: the
+    // first link after the selection, or with Shift+Tab the last one before it.
+    if (next) {
+        const int from = m_selection.selectionEnd();
+        for (int i = 0; i < count; ++i)
+            if (links()[i].start >= from)
+                return i;
+        return count;
+    }
+    const int from = m_selection.selectionStart();
+    for (int i = count - 1; i >= 0; --i)
+        if (links()[i].end <= from)
+            return i;
+    return -1;
+}
+
 void PageTextView::focusLink(int index)
 {
+    // One highlight at a time: the link reached takes the place of the selection, as in a
+    // desktop text view.
+    m_selection.clearSelection();
     m_focusedLink = index;
     revealRange(m_links[index].start, m_links[index].end);
     viewport()->update();

@@ -17,7 +17,9 @@ class QTextDocument;
 // (scrolling on at the view's edges), which Ctrl+C copies; Ctrl+A selects it all. A drag of a
 // finger scrolls the page; the wheel, the keys and the scroll bar scroll too. Tab and Shift+Tab
 // go from link to link (the link reached is drawn marked and scrolled into view; past the last
-// one, the focus leaves the view) and Return follows the link reached as a tap does. The text
+// one, the focus leaves the view) and Return follows the link reached as a tap does. One of the
+// two is drawn at a time: a link reached ends the selection (Tab goes on from the selection, as
+// from a cursor), and a press or Ctrl+A lets the link go. The text
 // is laid out narrower than the view by the room of the vertical scroll bar, so that the bar
 // may come and go without a new layout. When the view's width changes, it says so: the owner
 // lays the page out again.
@@ -77,6 +79,10 @@ private:
     int positionAt(const QPoint& viewportPoint) const;
     void updateScrollBars();
     const QList<Link>& links() const;
+    // The link Tab (next) or Shift+Tab reaches when none is reached yet: from the place the
+    // mouse left in the text; -1 or the link count when there is none on that side.
+    int linkFromPlace(bool next) const;
+    // Marks the link; the selection ends.
     void focusLink(int index);
     void copySelection() const;
     // Scrolls as little as brings the text from start to end into view.

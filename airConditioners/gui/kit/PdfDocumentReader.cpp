@@ -93,7 +93,7 @@ void PdfDocumentReader::setReadBoundForTests(std::chrono::milliseconds bound)
     boundOverrideMs() = bound.count();
 }
 
-void PdfDocumentReader::read(const QByteArray& document, int pixelWidth, Done done)
+void PdfDocumentReader::read(const QByteArray& document, const Rendering& rendering, Done done)
 {
     m_done = std::move(done);
     const QString program = programPath();
@@ -125,7 +125,11 @@ void PdfDocumentReader::read(const QByteArray& document, int pixelWidth, Done do
                   static_cast<long long>(m_bound->interval()));
         giveUp(Status::TimedOut);
     });
-    m_process->start(program, {QString::number(std::clamp(pixelWidth, 1, PdfReaderProtocol::kMaxRenderWidth))});
+    m_process->start(program, {QString::number(std::clamp(rendering.pixelWidth, 1, PdfReaderProtocol::kMaxRenderWidth)),
+                               QString::number(std::max(0.0, rendering.leastLetterPixels), 'f', 3),
+                               QString::number(std::clamp(rendering.zoom, 1.0, PdfReaderProtocol::kMostZoom), 'f', 6),
+                               QString::number(std::max(0, rendering.firstPage)),
+                               QString::number(std::max(0, rendering.pageCount))});
     m_process->write(document);
     m_process->closeWriteChannel();
 }
@@ -229,7 +233,7 @@ PdfDocumentReader::Result PdfDocumentReader::parseAnswer(const QByteArray& answe
         page.picture = QImage::fromData(answer.mid(at, qsizetype(pngBytes)), "PNG");
         at += qsizetype(pngBytes);
         if (page.picture.isNull() || page.picture.width() > PdfReaderProtocol::kMaxRenderWidth ||
-            page.picture.height() > PdfReaderProtocol::kMaxRenderWidth * PdfReaderProtocol::kMaxPageAspect + 1)
+            page.picture.height() > PdfReaderProtocol::kMaxRenderHeight)
             return {Status::Unreadable, {}};
         result.pages.push_back(std::move(page));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PdfReaderProtocol.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -40,12 +42,22 @@ public:
         bool ok() const { return status == Status::Ok; }
     };
     using Done = std::function<void(const Result&)>;
+    // How the pages are drawn (PdfReaderProtocol.h): for a pane pixelWidth wide, the body
+    // text's letters at least leastLetterPixels high, enlarged by the zoom; the pages from
+    // firstPage on, at most pageCount of them.
+    struct Rendering {
+        int pixelWidth = 1;
+        double leastLetterPixels = 0;
+        double zoom = 1;
+        int firstPage = 0;
+        int pageCount = PdfReaderProtocol::kMaxPages;
+    };
 
     explicit PdfDocumentReader(QObject* parent = nullptr);
     ~PdfDocumentReader() override;
 
-    // Starts reading the document, its pages rendered pixelWidth wide. One read per reader.
-    void read(const QByteArray& document, int pixelWidth, Done done);
+    // Starts reading the document, its pages drawn as asked. One read per reader.
+    void read(const QByteArray& document, const Rendering& rendering, Done done);
     bool isReading() const { return m_process != nullptr; }
 
     // Reads the reader process's whole answer; any thread.

@@ -523,12 +523,12 @@ void WebView::showPdf(const QUrl& url, const QByteArray& bytes, const QString& c
         m_pdfView->setFitsToWidth(m_scalesPageToFit);
         m_pdfView->setHidden(true);
     }
-    // The pages are drawn at the width they show, in the screen's pixels.
-    const int pixelWidth = int(std::ceil(std::max(1, width()) * devicePixelRatioF()));
+    // The pages are drawn at the width they show, in the screen's pixels, and large enough to read.
+    const PdfDocumentReader::Rendering rendering = PdfPagesView::renderingFor(this);
     auto* reader = new PdfDocumentReader(this);
     m_pdfReader = reader;
     const quint64 generation = m_generation;
-    reader->read(bytes, pixelWidth, [this, reader, generation, url, bytes, contentType, origin](const PdfDocumentReader::Result& result) {
+    reader->read(bytes, rendering, [this, reader, generation, url, bytes, contentType, origin, rendering](const PdfDocumentReader::Result& result) {
         reader->deleteLater();
         m_pdfReader.clear();
         if (generation != m_generation)
@@ -550,7 +550,7 @@ void WebView::showPdf(const QUrl& url, const QByteArray& bytes, const QString& c
             pages.push_back({page.pointSize, picture});
             m_pdfTexts.push_back(page.text);
         }
-        m_pdfView->setPages(std::move(pages));
+        m_pdfView->setPages(std::move(pages), bytes, rendering);
         m_content = Content::Pdf;
         setProperty(kShownAsProperty, "pdf");
         m_pdfView->setHidden(false);

@@ -49,7 +49,9 @@ double g_horizontalFactor = 1.0;
 
 }  // namespace
 
-const QRectF attemperationSleepView::kBandFrame(30, 76, 320, 300);
+// The band shows seven whole slots and ends inside the window: no time and no point at the
+// start shows cut at its right edge, and the end of the day scrolls into sight whole.
+const QRectF attemperationSleepView::kBandFrame(30, 76, 7 * kSlotStep, 300);
 
 attemperationSleepView::attemperationSleepView(const QString& sleepIndex, WaitOverlay* appOverlay, QObject* parent)
     : ViewController(parent), m_appOverlay(appOverlay), m_sleepIDs(sleepIndex)
@@ -220,8 +222,12 @@ void attemperationSleepView::showCurve(const std::optional<SleepCurve::List>& li
     m_sleepTimePointArray = sleepData::getAllTimePoint(m_startSleepTime.toStdString());
     m_sleepNameLb->setText(QString::fromStdString(m_sleepNoWCurve->name()));
     addTimeForSleep();
-    m_sleepCurveV = new sleepCurveView(kDrawFrame, m_sleepDataArray, sleepCurveView::kAllPointShow);
+    // The view starts a handle's width early: its first handle would otherwise lie half
+    // outside it, cut off.
+    const double lead = sleepCurveView::kPointSize;
+    m_sleepCurveV = new sleepCurveView(kDrawFrame.adjusted(-lead, 0, 0, 0), m_sleepDataArray, sleepCurveView::kAllPointShow);
     m_sleepCurveV->setBtnTypes(sleepCurveView::kAllPointShow);
+    m_sleepCurveV->setLead(lead);
     m_sleepCurveV->setBackgroundColor(Qt::transparent);
     m_scrollerView->addSubview(m_sleepCurveV);
     setWeekShow();

@@ -27,6 +27,10 @@ constexpr double kReloadDrop = 2;
 constexpr double kDragDrop = 3;
 // The bubble stands this far left of its point, so that it is centred over it.
 constexpr double kBubbleLead = 46;
+// The bubble's picture is white above its time strip: the temperature's digits stand on the
+// white, the time's on the strip, each clear of the other's part.
+const QRectF kBubbleTemperatureFrame(0, 3, sleepCurveView::kBubbleWidth, 29);
+const QRectF kBubbleTimeFrame(0, 32, sleepCurveView::kBubbleWidth, 18);
 
 double number(const std::string& text)
 {
@@ -58,7 +62,7 @@ void sleepCurveView::makeBubble()
     m_detailView->setObjectName("ShowDetailView");
     auto* paper = new ImageView(Image::named("sleep_paper.png"), m_detailView);
     paper->setFrame(QRectF(0, 0, kBubbleWidth, kBubbleHeight));
-    m_detailTemperature = new Label(QRectF(0, 9, kBubbleWidth, 30), m_detailView);
+    m_detailTemperature = new Label(kBubbleTemperatureFrame, m_detailView);
     m_detailTemperature->setObjectName("ShowDetailDu");
     m_detailTemperature->setFont(Fonts::systemFont(27));
     m_detailTemperature->setTextAlignment(Qt::AlignHCenter);
@@ -66,7 +70,7 @@ void sleepCurveView::makeBubble()
     m_detailTemperature->setShadowColor(Qt::white);
     m_detailTemperature->setShadowOffset(QPointF(0, 1));
     m_detailTemperature->setText(QString::fromUtf8("26°"));
-    m_detailTime = new Label(QRectF(0, 30, kBubbleWidth, 25), m_detailView);
+    m_detailTime = new Label(kBubbleTimeFrame, m_detailView);
     m_detailTime->setObjectName("ShowDetailTimePoint");
     m_detailTime->setFont(Fonts::systemFont(15.8));
     m_detailTime->setTextAlignment(Qt::AlignHCenter);
@@ -162,8 +166,9 @@ void sleepCurveView::detailViewShow(int index)
     m_detailTemperature->setText(QString::fromStdString(record.timePointData()) + QString::fromUtf8("°"));
     const double x = number(record.timePointWide()) + m_lead;
     const double y = number(record.timePointHeight());
-    // Centred over the point, above it when there is room, else over and below it.
-    m_detailView->setFrame(QRectF(std::max(0.0, x - kBubbleLead), y < kBubbleHeight ? y : y - kBubbleHeight,
+    // Centred over the point, above it when there is room, else over and below it; never left
+    // of where the first slot's room begins.
+    m_detailView->setFrame(QRectF(std::max(m_lead, x - kBubbleLead), y < kBubbleHeight ? y : y - kBubbleHeight,
                                   kBubbleWidth, kBubbleHeight));
     m_detailView->setHidden(false);
 }

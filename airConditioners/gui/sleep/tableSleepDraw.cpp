@@ -10,8 +10,6 @@
 namespace {
 const QColor kCurveGrey(128, 128, 128);
 const QColor kRunColor(200, 71, 172);
-// Points are drawn a little below the records' y.
-constexpr double kLineDrop = 4;
 
 double number(const std::string& text)
 {
@@ -31,9 +29,9 @@ tableSleepDraw::tableSleepDraw(const QRectF& frame, const sleepData::Records& re
         dot->setTag(i);
         dot->setBackgroundImage(Image::named("sleep_point_nor.png"));
         dot->setBackgroundImage(Image::named("sleep_point_sel.png"), Control::Highlighted);
-        // Centred on the drawn point: (x + lead, y + 4).
-        dot->setFrame(QRectF(number(record.timePointWide()) + kLead - kDotSize / 2, number(record.timePointHeight()) + 1,
-                             kDotSize, kDotSize));
+        // Centred on the drawn point: (x + lead, y + drop).
+        dot->setFrame(QRectF(number(record.timePointWide()) + kLead - kDotSize / 2,
+                             number(record.timePointHeight()) + kPointDrop - kDotSize / 2, kDotSize, kDotSize));
         dot->setUserInteractionEnabled(false);
         dot->setHidden(!record.pointExist());
         m_dots.push_back(dot);
@@ -59,7 +57,7 @@ void tableSleepDraw::drawRect(QPainter& painter, const QRectF&)
     QPolygonF points;
     for (const auto& record : m_records)
         if (!record->timePointWide().empty() && !record->timePointHeight().empty())
-            points << QPointF(number(record->timePointWide()) + kLead, number(record->timePointHeight()) + kLineDrop);
+            points << QPointF(number(record->timePointWide()) + kLead, number(record->timePointHeight()) + kPointDrop);
     if (points.size() < 2)
         return;
     painter.setRenderHint(QPainter::Antialiasing);

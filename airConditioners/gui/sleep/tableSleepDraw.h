@@ -22,6 +22,8 @@ public:
     // The records' x runs from 0: the curve starts this far into the view, so its first dot
     // shows whole, clear of the temperature labels that stand at the view's left.
     static constexpr double kLead = kDotSize;
+    // The points (dots and line) are drawn this far below their records' y.
+    static constexpr double kPointDrop = 4;
 
     tableSleepDraw(const QRectF& frame, const sleepData::Records& records, const QString& currentPoint,
                    QWidget* parent = nullptr);

@@ -3,6 +3,7 @@
 // stand-in and the page fetched from its static pages.
 #include "DrawnScreen.h"
 #include "FakePageReader.h"
+#include "TextFitCheck.h"
 #include "AppTestSupport.h"
 #include "HeldWork.h"
 #include "HostileDocuments.h"
@@ -37,6 +38,8 @@
 #include "util/UserDefaults.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -385,6 +388,80 @@ TEST_F(AboutAndHelpPageTest, AboutShowsThePageOfTheInterfaceLanguageWithoutTheDo
     }
 }
 
+// The About page draws one highlight at a time, as a desktop text view does: Tab after a
+// mouse selection marks the link that follows and the selection goes; a selection made after
+// the link was reached takes the mark from the link.
+TEST_F(AboutAndHelpPageTest, AboutDrawsEitherTheSelectionOrTheLinkReachedNeverBoth)
+{
+    // The link's first line (the link breaks after its "/").
+    const QString linkText = "www.example";
+    const QString first = "Norvo Air finds";
+    const QString second = "It also keeps";
+    ASSERT_NO_FATAL_FAILURE(logInToMenu());
+    ASSERT_NO_FATAL_FAILURE(openFromSettings(0));
+    ASSERT_NO_FATAL_FAILURE(waitForPage());
+    PageTextView* browser = page()->webView()->textView();
+    const QColor highlight = browser->palette().color(QPalette::Highlight);
+    // Where the text's letter at the offset is drawn, and the line the text takes, in window
+    // coordinates.
+    auto pointOf = [&](const QString& text, int offset) {
+        const QTextCursor found = browser->document()->find(text);
+        EXPECT_FALSE(found.isNull()) << text.toStdString();
+        QTextCursor at(browser->document());
+        at.setPosition(found.selectionStart() + offset);
+        return UserInput::pointIn(browser->viewport(), QPointF(browser->cursorRect(at).center()));
+    };
+    auto areaOf = [&](const QString& text) {
+        const QTextCursor found = browser->document()->find(text);
+        QTextCursor from(browser->document());
+        from.setPosition(found.selectionStart());
+        QTextCursor to(browser->document());
+        to.setPosition(found.selectionEnd());
+        const QRect start = browser->cursorRect(from);
+        const QRect end = browser->cursorRect(to);
+        return QRectF(UserInput::pointIn(browser->viewport(), start.topLeft()),
+                      UserInput::pointIn(browser->viewport(), QPointF(end.left(), start.bottom())));
+    };
+    // The pixels of the area drawn in the highlight's colour.
+    auto marked = [&](const QRectF& area) {
+        settle();
+        const QImage drawn = DrawnScreen::windowPicture();
+        int count = 0;
+        for (int y = int(area.top()); y <= int(area.bottom()); ++y)
+            for (int x = int(area.left()); x <= int(area.right()); ++x)
+                count += drawn.rect().contains(x, y) && drawn.pixelColor(x, y) == highlight;
+        return count;
+    };
+    const QRectF firstArea = areaOf(first);
+    const QRectF secondArea = areaOf(second);
+    const QRectF linkArea = areaOf(linkText);
+    ASSERT_TRUE(browser->viewport()->rect().contains(browser->viewport()->mapFrom(app->window(), linkArea.center().toPoint())));
+
+    UserInput::drag(pointOf(first, 0), pointOf(first, int(first.size())));
+    EXPECT_EQ(browser->selectedText(), first);
+    EXPECT_GT(marked(firstArea), 50);
+    EXPECT_EQ(marked(linkArea), 0);
+
+    UserInput::keyClick(Qt::Key_Tab);
+    EXPECT_EQ(browser->focusedLink(), "http://www.example.com/norvo-air/");
+    EXPECT_GT(marked(linkArea), 50);
+    EXPECT_EQ(marked(firstArea), 0);
+    EXPECT_TRUE(browser->selectedText().isEmpty());
+    saveScreenshot(app->window(), "about_page_link_reached");
+
+    UserInput::drag(pointOf(second, 0), pointOf(second, int(second.size())));
+    EXPECT_EQ(browser->selectedText(), second);
+    EXPECT_GT(marked(secondArea), 50);
+    EXPECT_EQ(marked(linkArea), 0);
+    EXPECT_TRUE(browser->focusedLink().isEmpty());
+    // Tab goes on from the selection, to the link after it, and the selection goes again.
+    UserInput::keyClick(Qt::Key_Tab);
+    EXPECT_EQ(browser->focusedLink(), "http://www.example.com/norvo-air/");
+    EXPECT_EQ(marked(secondArea), 0);
+    EXPECT_GT(marked(linkArea), 50);
+    goBack();
+}
+
 // The About page of every language keeps its text off the screen's rim, and the pages of the
 // languages other than Chinese name only what their interface has: the energy tab and the
 // feedback conversation are the Chinese interface's alone.
@@ -476,6 +553,113 @@ TEST_F(AboutAndHelpPageTest, TheHelpDocumentZoomsWithCtrlAndTheWheelAndWithADoub
     saveScreenshot(app->window(), "help_page_zoomed");
     UserInput::doubleTap(point);
     EXPECT_TRUE(pagesShownAt(1)) << pages->zoom();
+    goBack();
+}
+
+// The help document's body text reads at the least readable size or more on the phone's
+// screen, in both documents the service has: its letters, from their top to the line they
+// stand on, are that many points high.
+TEST_F(AboutAndHelpPageTest, TheHelpDocumentsBodyTextReadsAtTheLeastReadableSize)
+{
+    ASSERT_NO_FATAL_FAILURE(logInToMenu());
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        const bool chinese = std::string(language) == "zh-Hans";
+        documents.setNewest(chinese ? "zhcn" : "enus", {"1", standin.baseAddress() + (chinese ? kHelpCn : kHelpEn)});
+        ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
+        ASSERT_NO_FATAL_FAILURE(waitForPage());
+        ASSERT_EQ(page()->webView()->content(), WebView::Content::Pdf);
+        auto* pane = page()->webView()->findChild<PdfPagesView*>("webViewPdf");
+        ASSERT_TRUE(pane);
+        const QRectF area = UserInput::frameInWindow(pane->viewport());
+        ASSERT_TRUE(waitFor([&] { return DrawnScreen::textLines(area).size() >= 8; }));
+        saveScreenshot(app->window(), QString("help_page_body_text_%1").arg(language));
+        std::vector<int> letters;
+        for (const DrawnScreen::TextLine& line : DrawnScreen::textLines(area))
+            letters.push_back(line.letterHeight);
+        std::nth_element(letters.begin(), letters.begin() + std::ptrdiff_t(letters.size() / 2), letters.end());
+        EXPECT_GE(letters[letters.size() / 2], TextFitCheck::kMinimumReadableSize);
+        // Written for the phone, the document needs no sideways scrolling to be read.
+        EXPECT_LE(pane->pageRect(0).width(), area.width() + 1);
+        goBack();
+    }
+}
+
+// Ctrl with the wheel enlarges the help document keeping the reading place (the heading at the
+// top left grows where it is, in sight), without a scroll bar, and the enlarged pages are soon
+// drawn again, sharp: what the screen shows then is the reader's own drawing at that size, made
+// off the screen's thread.
+TEST_F(AboutAndHelpPageTest, AZoomedHelpDocumentIsDrawnSharpAgainInPlaceWithoutScrollBars)
+{
+    ASSERT_NO_FATAL_FAILURE(openEnglishHelpDocument());
+    auto* pane = page()->webView()->findChild<PdfPagesView*>("webViewPdf");
+    ASSERT_TRUE(pane);
+    const QRectF area = UserInput::frameInWindow(pane->viewport());
+    EXPECT_EQ(area.width(), UserInput::frameInWindow(pane).width());
+    ASSERT_TRUE(waitFor([&] { return !DrawnScreen::textLines(area).empty(); }));
+    // The heading: the first line, and where its ink begins.
+    auto heading = [&] {
+        const DrawnScreen::TextLine first = DrawnScreen::textLines(area).front();
+        const QRect ink = DrawnScreen::inkBounds(QRectF(area.left(), first.top, area.width(), first.bottom - first.top + 1));
+        return QPointF(ink.left() - area.left(), first.top - area.top());
+    };
+    const QPointF before = heading();
+    const int parsed = WorkThreads::runs(PdfDocumentReader::kParseWork);
+
+    UserInput::wheel(area.center(), 2, Qt::ControlModifier);
+    const double zoom = PdfPagesView::kZoomStep * PdfPagesView::kZoomStep;
+    ASSERT_NEAR(pane->zoom(), zoom, 1e-6);
+    settle();
+    const QPointF after = heading();
+    EXPECT_NEAR(after.x(), before.x() * zoom, 2) << before.x();
+    EXPECT_NEAR(after.y(), before.y() * zoom, 2) << before.y();
+    for (QScrollBar* bar : pane->findChildren<QScrollBar*>())
+        EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(UserInput::frameInWindow(pane->viewport()), area);
+
+    // The reader's drawing of the first page at this size, as the pane shows it on its ground.
+    QImage expected;
+    {
+        PdfDocumentReader reader;
+        PdfDocumentReader::Rendering rendering = PdfPagesView::renderingFor(pane);
+        rendering.zoom = zoom;
+        rendering.pageCount = 1;
+        bool done = false;
+        reader.read(QByteArray::fromStdString(helpDocumentBytes()), rendering, [&](const PdfDocumentReader::Result& result) {
+            done = true;
+            if (result.ok())
+                expected = result.pages.front().picture;
+        });
+        ASSERT_TRUE(waitFor([&] { return done; }, kReadWaitMs));
+        ASSERT_FALSE(expected.isNull());
+    }
+    QImage onGround(area.size().toSize(), QImage::Format_ARGB32);
+    onGround.fill(DrawnScreen::backgroundColour(area));
+    {
+        QPainter painter(&onGround);
+        painter.drawImage(0, 0, expected);
+    }
+    // The share of the pane's pixels in sight (the page's frame ends above the window's foot)
+    // that differ from that drawing.
+    QRectF inSight = area;
+    for (const QWidget* around = pane; around; around = around->parentWidget())
+        inSight &= UserInput::frameInWindow(around);
+    const QRect seen = inSight.translated(-area.topLeft()).toAlignedRect();
+    ASSERT_GT(seen.height(), 200);
+    auto unlike = [&] {
+        const QImage shown = DrawnScreen::windowPicture().copy(area.toAlignedRect());
+        int differing = 0;
+        for (int y = seen.top(); y <= seen.bottom(); ++y)
+            for (int x = seen.left(); x <= seen.right(); ++x)
+                differing += std::abs(qGray(shown.pixel(x, y)) - qGray(onGround.pixel(x, y))) > 24;
+        return double(differing) / (seen.width() * seen.height());
+    };
+    double share = 1;
+    EXPECT_TRUE(waitFor([&] { return (share = unlike()) < 0.001; }, kReadWaitMs)) << share;
+    saveScreenshot(app->window(), "help_page_zoomed_sharp");
+    EXPECT_GT(WorkThreads::runs(PdfDocumentReader::kParseWork), parsed);
+    EXPECT_EQ(WorkThreads::runsOnMainThread(PdfDocumentReader::kParseWork), 0);
     goBack();
 }
 

@@ -1,5 +1,6 @@
 // The kit's web view against the cloud stand-in's static pages: what it fetches and shows by
 // kind, how loads fail, where pictures come from, where links go and how the cache answers.
+#include "DrawnScreen.h"
 #include "FakePageReader.h"
 #include "GuiTestSupport.h"
 #include "HeldWork.h"
@@ -9,6 +10,7 @@
 #include "CloudStandin.h"
 #include "PublicPages.h"
 
+#include "kit/Fonts.h"
 #include "kit/PageJudge.h"
 #include "kit/PageWorker.h"
 #include "kit/PdfDocumentReader.h"
@@ -21,10 +23,12 @@
 #include "util/LocalizedStrings.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPdfWriter>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -430,6 +434,60 @@ TEST_F(WebViewTest, APdfWhosePageTreeLoopsEndsAtTheBoundWithoutStallingAndIsNeve
     EXPECT_TRUE(URLCache::shared().cachedResponseForURL(page(path)));
     // The reader's answer was read on a worker.
     EXPECT_GE(WorkThreads::runs(PdfDocumentReader::kParseWork), 1);
+    EXPECT_EQ(WorkThreads::runsOnMainThread(PdfDocumentReader::kParseWork), 0);
+}
+
+// An office page: A4 with its 10-point body text across the page's whole written width, which
+// fitted to the phone's width would read a third smaller than the least readable size.
+QByteArray officePageDocument()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+    writer.setResolution(72);
+    QString html = "<h2>Care of the unit</h2>";
+    for (int i = 0; i < 6; ++i)
+        html += "<p>Clean the filter of the indoor unit every two weeks in the cooling season; a blocked filter "
+                "wastes power and lets dust into the room. Switch the unit off first, lift the front panel and "
+                "take the filter out by its tab.</p>";
+    QTextDocument text;
+    text.setDefaultFont(QFont("DejaVu Sans", 10));
+    text.setHtml(html);
+    text.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
+    text.print(&writer);
+    return bytes;
+}
+
+// A document whose body text would read smaller than the least readable size at the screen's
+// width is drawn large enough for its letters to reach it, wider than the pane; the pane then
+// scrolls sideways (no scroll bar: the mouse drags the page along, as a finger would).
+TEST_F(WebViewTest, APdfWithSmallBodyTextIsDrawnLargeEnoughToReadAndScrollsSideways)
+{
+    const std::string path = "/public/air/office.pdf";
+    pages.setPage(path, officePageDocument().toStdString(), "application/pdf");
+    load(page(path));
+    ASSERT_EQ(web->content(), WebView::Content::Pdf);
+    PdfPagesView* pane = web->pdfView();
+    const QRectF area = UserInput::frameInWindow(pane->viewport());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DrawnScreen::inkPixels(area) > 0; }, kWaitMs));
+    saveScreenshot(Window::mainWindow(), "pdf_small_body_text");
+    std::vector<int> letters;
+    for (const DrawnScreen::TextLine& line : DrawnScreen::textLines(area))
+        letters.push_back(line.letterHeight);
+    ASSERT_GE(letters.size(), 8u);
+    std::nth_element(letters.begin(), letters.begin() + std::ptrdiff_t(letters.size() / 2), letters.end());
+    EXPECT_GE(letters[letters.size() / 2], Fonts::kLeastReadableSize);
+
+    EXPECT_GT(pane->pageRect(0).width(), area.width() + 20);
+    for (QScrollBar* bar : pane->findChildren<QScrollBar*>())
+        EXPECT_FALSE(bar->isVisible());
+    const QImage before = DrawnScreen::windowPicture().copy(area.toAlignedRect());
+    UserInput::drag(area.center(), area.center() - QPointF(100, 0));
+    EXPECT_GT(pane->horizontalScrollBar()->value(), 50);
+    EXPECT_NE(DrawnScreen::windowPicture().copy(area.toAlignedRect()), before);
     EXPECT_EQ(WorkThreads::runsOnMainThread(PdfDocumentReader::kParseWork), 0);
 }
 

@@ -19,6 +19,7 @@
 
 #include "util/Log.h"
 
+#include <QLineF>
 #include <QPointer>
 #include <QTest>
 
@@ -185,6 +186,61 @@ TEST_F(GuideTest, PagesTurnByDragTheDotsFollowAndTheLastOneEndsTheGuide)
         View::removeFromSuperview(guide->view());
         delete guide;
     }
+}
+
+// The snowflake of the fourth page is drawn in white strokes on the page's blue, its arms'
+// hooks open lines: nothing in its circle is darker than the page's own ground, on either
+// screen height; and the guide's texts fit there in every language.
+TEST_F(GuideTest, TheSnowflakeIsDrawnInWhiteStrokesOnly)
+{
+    constexpr int kSnowflakePage = 4;
+    // The picture's circle behind the snowflake: its centre on the page and its radius.
+    struct Case {
+        double screenHeight;
+        QPointF centre;
+    };
+    constexpr double kRadius = 96;
+    for (const Case& c : {Case{Screen::kTallHeight, {160, 197}}, Case{Screen::kShortHeight, {160, 166}}}) {
+        SCOPED_TRACE(c.screenHeight);
+        Screen::setHeight(c.screenHeight);
+        fristUseViewController* guide = showOnWindow();
+        for (int page = 1; page < kSnowflakePage; ++page)
+            dragToNextPage();
+        ASSERT_EQ(guide->scrollerView()->currentPage(), kSnowflakePage - 1);
+        settle();
+        saveScreenshot(Window::mainWindow(), QString("guide_snowflake_%1").arg(int(c.screenHeight)));
+        const QImage seen = Window::mainWindow()->grab().toImage();
+        const QPointF centre = UserInput::pointIn(guide->view(), c.centre);
+        // The page's darkest ground: the blue at its lower end.
+        const QColor ground = seen.pixelColor(QPointF(UserInput::pointIn(guide->view(), {4, c.screenHeight - 100})).toPoint());
+        const int groundLight = ground.red() + ground.green() + ground.blue();
+        int dark = 0;
+        for (int y = int(centre.y() - kRadius); y <= int(centre.y() + kRadius); ++y)
+            for (int x = int(centre.x() - kRadius); x <= int(centre.x() + kRadius); ++x) {
+                if (QLineF(centre, QPointF(x, y)).length() > kRadius - 2 || !seen.rect().contains(x, y))
+                    continue;
+                const QColor pixel = seen.pixelColor(x, y);
+                dark += pixel.red() + pixel.green() + pixel.blue() < groundLight - 40;
+            }
+        EXPECT_EQ(dark, 0);
+        EXPECT_TRUE(textFits(guide->view()));
+        View::removeFromSuperview(guide->view());
+        delete guide;
+    }
+    Screen::setHeight(Screen::kTallHeight);
+    QPointer<fristUseViewController> shown;
+    EXPECT_TRUE(textFitsInAllLanguages(
+        [&]() -> QWidget* {
+            shown = showOnWindow();
+            for (int page = 1; page < kSnowflakePage; ++page)
+                dragToNextPage();
+            return shown->view();
+        },
+        [&] {
+            View::removeFromSuperview(shown->view());
+            delete shown.data();
+        },
+        "guide_snowflake"));
 }
 
 TEST_F(GuideTest, FailedFlagWriteKeepsTheGuide)

@@ -9,6 +9,7 @@
 #include "sleepWeekViewController.h"
 
 #include "kit/Button.h"
+#include "kit/Image.h"
 #include "kit/PickerView.h"
 #include "kit/PinchGestureRecognizer.h"
 #include "kit/TextField.h"
@@ -346,6 +347,63 @@ TEST_F(SleepCurveEditorScreenTest, ADragWritesWholeDegreesIntoTheSharedRecordsAn
     EXPECT_EQ(announced, 1);
     EXPECT_EQ(top<attemperationNewSleepCurve>(), nullptr);
     NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+// The bubble of a point dragged up to 29 degrees shows "29°" on the bubble's white, clear of
+// its time strip, and "23:00" whole on the strip: the texts' ink (where the bubble shows other
+// than its picture) stands on the part of the picture that is meant for it.
+TEST_F(SleepCurveEditorScreenTest, TheBubbleShowsItsTemperatureAboveTheTimeStripAndItsTimeWholeOnIt)
+{
+    auto* editor = openEditor("C100", attemperationNewSleepCurve::kEditNowRunSleep);
+    sleepCurveView* drawing = editor->sleepCurveV();
+    Button* point = drawing->pointButton(2);
+    const QPointF from = UserInput::centerOf(point);
+    UserInput::drag(from, from - QPointF(0, 40));
+    ASSERT_EQ(drawing->ShowDetailDu()->text(), QString::fromUtf8("29°"));
+    ASSERT_EQ(drawing->ShowDetailTimePoint()->text(), "23:00");
+    settle();
+    View* bubble = drawing->ShowDetailView();
+    ASSERT_TRUE(bubble->isVisible());
+    ASSERT_EQ(bubble->visibleRegion().boundingRect(), bubble->rect());
+    saveScreenshot(Window::mainWindow(), "sleep_editor_bubble");
+
+    const QImage paper =
+        Image::named("sleep_paper.png").rendered(bubble->size()).pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage shown = DrawnScreen::windowPicture().copy(UserInput::frameInWindow(bubble).toAlignedRect());
+    ASSERT_EQ(shown.size(), paper.size());
+    // Row by row: is the picture's strip there (not white, inside its border), and does a text
+    // draw there (in the texts' columns, which the neighbouring points' handles, lying over the
+    // bubble's corners, leave free).
+    constexpr int kInset = 6;
+    constexpr int kTextInset = 16;
+    constexpr int kDifference = 12;
+    std::vector<bool> strip(std::size_t(paper.height()), false);
+    std::vector<bool> ink(std::size_t(paper.height()), false);
+    for (int y = 0; y < paper.height(); ++y) {
+        const QColor inside = paper.pixelColor(kInset, y);
+        strip[std::size_t(y)] = inside.alpha() == 255 && inside.lightness() < 230;
+        for (int x = kTextInset; x < paper.width() - kTextInset; ++x) {
+            const QRgb p = paper.pixel(x, y);
+            const QRgb s = shown.pixel(x, y);
+            if (qAlpha(p) == 255 && std::max({std::abs(qRed(p) - qRed(s)), std::abs(qGreen(p) - qGreen(s)),
+                                              std::abs(qBlue(p) - qBlue(s))}) > kDifference)
+                ink[std::size_t(y)] = true;
+        }
+    }
+    // The runs of rows with ink, from the top: the temperature's, then the time's.
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < paper.height(); ++y)
+        if (ink[std::size_t(y)]) {
+            if (runs.empty() || runs.back().second != y - 1)
+                runs.push_back({y, y});
+            runs.back().second = y;
+        }
+    ASSERT_EQ(runs.size(), 2u) << "the texts' ink from row " << runs.front().first << " to " << runs.back().second;
+    for (int y = runs[0].first; y <= runs[0].second; ++y)
+        EXPECT_FALSE(strip[std::size_t(y)]) << "the temperature's row " << y << " is on the strip";
+    for (int y = runs[1].first; y <= runs[1].second; ++y)
+        EXPECT_TRUE(strip[std::size_t(y)]) << "the time's row " << y << " is off the strip";
+    EXPECT_TRUE(textFits(Window::mainWindow()));
 }
 
 TEST_F(SleepCurveEditorScreenTest, SaveChecksTheRightThenTheNameInTheirOrder)

@@ -1,6 +1,7 @@
 // The one-curve screen and the curve drawing views driven as a user drives them, against the
 // cloud stand-in.
 #include "SleepScreensFixture.h"
+#include "DrawnScreen.h"
 #include "UserLocale.h"
 
 #include "tableSleepDraw.h"
@@ -45,12 +46,84 @@ TEST_F(SleepCurveScreenTest, TheCurveShowsItsWindowBandAndDaysAndItsPointsTellTh
     EXPECT_FALSE(drawing->ShowDetailView()->isHidden());
     EXPECT_EQ(drawing->ShowDetailDu()->text(), QString::fromUtf8("26°"));
     EXPECT_EQ(drawing->ShowDetailTimePoint()->text(), "22:00");
-    // 26 degrees lie at y = 240 * (30 - 26) / 14; the bubble stands 55 above, at the left edge.
-    EXPECT_EQ(drawing->ShowDetailView()->frame().x(), 0);
+    // 26 degrees lie at y = 240 * (30 - 26) / 14; the bubble stands 55 above, at the left edge
+    // of the drawing (10 points into the band).
+    EXPECT_EQ(UserInput::frameInWindow(drawing->ShowDetailView()).left(),
+              UserInput::frameInWindow(screen->scrollerView()).left() + 10);
     EXPECT_NEAR(drawing->ShowDetailView()->frame().y(), 240.0 * 4 / 14 - 55, 1e-3);
     UserInput::release(UserInput::centerOf(drawing->pointButton(0)));
     EXPECT_FALSE(drawing->ShowDetailView()->isHidden());  // the bubble stays after the touch
     saveScreenshot(Window::mainWindow(), "sleep_curve_bubble");
+}
+
+// The curve is drawn whole: its first point shows whole at the chart's left edge, and the band
+// ends inside the window with whole slots, so that no time and no point shows cut at its edges.
+// Scrolled along by a finger, the last point and its time "02:00" come into sight whole; pinched
+// in to its narrowest and scrolled to the end of the day, so does the day's last time.
+TEST_F(SleepCurveScreenTest, TheCurveIsDrawnWholeAndNothingShowsCutAtTheBandsEdges)
+{
+    sleepLines.addCurve(kAccount, {"C200", "My night", "1,2,3,4,5,6,7",
+                                   "22:30,26,23:00,26,23:30,25,00:00,25,00:30,25,01:00,25,01:30,26,02:00,26"});
+    auto* screen = openCurve("C200", attemperationSleepView::kAllSleepCurveShow);
+    ScrollView* band = screen->scrollerView();
+    sleepCurveView* drawing = screen->sleepCurveV();
+    ASSERT_TRUE(drawing && screen->bandButton(47));
+    EXPECT_LE(UserInput::frameInWindow(band).right(), Window::mainWindow()->width());
+    // What shows of a time or a point: all of it or nothing.
+    auto seenWhole = [](const QWidget* widget) {
+        const QRect seen = widget->visibleRegion().boundingRect();
+        return widget->isHidden() || seen.isEmpty() || seen == widget->rect();
+    };
+    auto expectNothingCut = [&](const char* where) {
+        for (int i = 0; i < 48; ++i) {
+            EXPECT_TRUE(seenWhole(screen->bandButton(i))) << where << ": time " << i;
+            EXPECT_TRUE(seenWhole(drawing->pointButton(i))) << where << ": point " << i;
+        }
+    };
+    auto seenAll = [](const QWidget* widget) {
+        return widget->isVisible() && widget->visibleRegion().boundingRect() == widget->rect();
+    };
+    Button* first = drawing->pointButton(0);
+    EXPECT_TRUE(seenAll(first));
+    EXPECT_GE(UserInput::frameInWindow(first).left(), UserInput::frameInWindow(band).left());
+    // The point's ring (its own blue, not the line's) is drawn whole: as wide left of its centre
+    // as right of it.
+    const QImage drawn = DrawnScreen::windowPicture();
+    const QRect handle = UserInput::frameInWindow(first).toAlignedRect().adjusted(-2, -2, 2, 2);
+    int left = handle.right();
+    int right = handle.left();
+    for (int y = handle.top(); y <= handle.bottom(); ++y)
+        for (int x = handle.left(); x <= handle.right(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            if (c.red() < 60 && c.green() > 80 && c.green() < 160 && c.blue() > 160) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    ASSERT_LT(left, right);
+    const double centre = UserInput::centerOf(first).x();
+    EXPECT_NEAR(centre - left, right + 1 - centre, 1.5) << left << " " << right;
+    expectNothingCut("at the start");
+    EXPECT_TRUE(textFits(Window::mainWindow()));
+    saveScreenshot(Window::mainWindow(), "sleep_curve_whole_start");
+
+    Button* last = drawing->pointButton(7);
+    ASSERT_FALSE(last->isHidden());
+    EXPECT_EQ(screen->bandButton(7)->currentTitle(), "02:00");
+    UserInput::drag(UserInput::pointIn(band, {230, 150}), UserInput::pointIn(band, {130, 150}));
+    settle();
+    EXPECT_TRUE(seenAll(last));
+    EXPECT_TRUE(seenAll(screen->bandButton(7)));
+    saveScreenshot(Window::mainWindow(), "sleep_curve_whole_end");
+
+    for (int i = 0; i < 12; ++i)
+        UserInput::wheel(UserInput::pointIn(band, {140, 150}), -1, Qt::ControlModifier);
+    ASSERT_LT(attemperationSleepView::horizontalFactor(), 0.6);
+    for (int i = 0; i < 4; ++i)
+        UserInput::drag(UserInput::pointIn(band, {260, 150}), UserInput::pointIn(band, {20, 150}));
+    settle();
+    EXPECT_TRUE(seenAll(screen->bandButton(47)));
+    saveScreenshot(Window::mainWindow(), "sleep_curve_whole_pinched_end");
 }
 
 // A user whose locale writes a decimal comma sees the curve drawn exactly as everyone else.

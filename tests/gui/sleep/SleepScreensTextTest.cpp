@@ -63,6 +63,25 @@ TEST_F(SleepScreensTextTest, TheEditorAndTheWeekDayPickerFitTheirTextsInEveryLan
         "sleep_text_week_picker");
 }
 
+TEST_F(SleepScreensTextTest, TheCurvesWithTheirBubbleShownFitTheirTextsInEveryLanguage)
+{
+    expectFits(
+        [&] {
+            auto* screen = openCurve("C100", attemperationSleepView::kAllSleepCurveShow);
+            UserInput::tap(screen->sleepCurveV()->pointButton(0));
+            EXPECT_FALSE(screen->sleepCurveV()->ShowDetailView()->isHidden());
+        },
+        "sleep_text_curve_bubble");
+    expectFits(
+        [&] {
+            auto* editor = openEditor("C100", attemperationNewSleepCurve::kEditNowRunSleep);
+            const QPointF from = UserInput::centerOf(editor->sleepCurveV()->pointButton(2));
+            UserInput::drag(from, from - QPointF(0, 40));
+            EXPECT_FALSE(editor->sleepCurveV()->ShowDetailView()->isHidden());
+        },
+        "sleep_text_editor_bubble");
+}
+
 TEST_F(SleepScreensTextTest, TheWeekDayPickerHeadingOffersNoArrowThatLeadsNowhere)
 {
     // The heading over the days only names them: tapping it opens nothing, so it shows no

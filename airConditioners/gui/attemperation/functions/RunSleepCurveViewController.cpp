@@ -36,7 +36,14 @@ const QColor kNameColor(110, 110, 110);
 const QColor kWindowColor(1, 116, 204);
 const QColor kWeekColor(125, 125, 125);
 const QColor kTemperatureColor(129, 144, 148);
-const QRectF kDrawFrame(RunSleepCurveViewController::kDrawLeft, 60, RunSleepCurveViewController::kDrawWidth + 5, 45);
+// The drawing's points stand kPointDrop below their records' y: the highest temperature's
+// (y 0) lies on the middle of its line, the lowest's (y kDrawHeight) on the middle of its own,
+// and the drawing reaches a dot below that.
+constexpr double kLineMiddle = 0.5;
+const QRectF kDrawFrame(RunSleepCurveViewController::kDrawLeft,
+                        RunSleepCurveViewController::kHighestLineY + kLineMiddle - tableSleepDraw::kPointDrop,
+                        RunSleepCurveViewController::kDrawWidth + 5,
+                        RunSleepCurveViewController::kDrawHeight + tableSleepDraw::kPointDrop + tableSleepDraw::kDotSize);
 const QRectF kSwitchFrame(220, 10, 57, 18);
 const QRectF kNameFrame(16, 10, 80, 21);
 constexpr double kCardTop = 4;
@@ -249,7 +256,7 @@ TableViewCell* RunSleepCurveViewController::cellForRowAtIndexPath(TableView* tab
         label->setTextAlignment(Qt::AlignLeft);
         label->setText(value);
     }
-    for (const double y : {60.0, 104.0}) {
+    for (const double y : {kHighestLineY, kLowestLineY}) {
         auto* line = new ImageView(Image::named("line_2.png"), content);
         line->setFrame(QRectF(25, y, kLinesRight - 25, 1));
     }

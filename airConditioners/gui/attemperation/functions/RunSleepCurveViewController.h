@@ -44,7 +44,11 @@ public:
     static constexpr double kDrawLeft = 42;
     static constexpr double kLinesRight = 275;
     static constexpr double kDrawWidth = kLinesRight - kDrawLeft;
-    static constexpr double kDrawHeight = 38;
+    // The lines of the highest and the lowest temperature (one point thick): the curve's
+    // points at those temperatures are drawn on them.
+    static constexpr double kHighestLineY = 60;
+    static constexpr double kLowestLineY = 104;
+    static constexpr double kDrawHeight = kLowestLineY - kHighestLineY;
     static constexpr const char* kSleepShowView = "sleepShowView";
     static constexpr const char* kSleepDataKey = "sleepData";
     static constexpr const char* kStatusKey = "status";

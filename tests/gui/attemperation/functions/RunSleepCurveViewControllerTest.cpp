@@ -175,6 +175,55 @@ TEST_F(RunningCurvesTest, TheFirstPointStandsClearOfTheHighestTemperature)
     closeList(list);
 }
 
+// The lines beside the labels of the highest and the lowest temperature are those
+// temperatures' lines: the points at 26 and at 25 are drawn centred on them, as a reader of the
+// card takes them to be.
+TEST_F(RunningCurvesTest, ThePointsOfTheHighestAndLowestTemperatureStandOnTheirLines)
+{
+    sleepLines.addCurve(kAccount, {"C300", "My night", "1",
+                                   "22:30,26,23:00,26,23:30,25,00:00,25,00:30,25,01:00,25,01:30,26,02:00,26"});
+    sleepLines.setRunning(kAccount, kAc1, "C300");
+    sleepLines.setRunning(kAccount, kAc2, "C300");
+    logIn();
+    RunSleepCurveViewController* list = openList();
+    [&] {
+        ASSERT_EQ(list->tableView()->numberOfSections(), 1);
+        TableViewCell* cell = list->tableView()->cellForRowAtIndexPath({0, 0});
+        ASSERT_TRUE(cell);
+        auto* drawing = cell->findChild<tableSleepDraw*>("curveDrawing");
+        ASSERT_TRUE(drawing);
+        settle();
+        saveScreenshot(app->window(), "running_curves_points_on_lines");
+        struct Case {
+            const char* label;
+            const char* temperature;
+            int dot;
+        };
+        // Points clear of the week days' text above the first ones.
+        for (const Case& c : {Case{"curveHighest", "26", 1}, Case{"curveHighest", "26", 6}, Case{"curveLowest", "25", 2},
+                              Case{"curveLowest", "25", 5}}) {
+            SCOPED_TRACE(c.dot);
+            auto* label = cell->findChild<Label*>(c.label);
+            ASSERT_TRUE(label && drawing->dot(c.dot));
+            ASSERT_EQ(label->text(), c.temperature);
+            QRectF line;
+            for (ImageView* picture : cell->findChildren<ImageView*>())
+                if (picture->image().name().startsWith("line_2") &&
+                    UserInput::frameInWindow(picture).intersects(UserInput::frameInWindow(label)))
+                    line = UserInput::frameInWindow(picture);
+            ASSERT_FALSE(line.isEmpty());
+            // The dot's column, a little above and below the line: what is drawn there is the
+            // line, the curve through the dot and the dot, whose ink runs as far above the
+            // line's middle as below it when the dot stands on the line.
+            const double x = UserInput::centerOf(drawing->dot(c.dot)).x();
+            const QRect ink = DrawnScreen::inkBounds(QRectF(x - 1, line.center().y() - 10, 3, 20), 40);
+            ASSERT_FALSE(ink.isEmpty());
+            EXPECT_NEAR((ink.top() + ink.bottom() + 1) / 2.0, line.center().y(), 1.0) << ink.top() << " to " << ink.bottom();
+        }
+    }();
+    closeList(list);
+}
+
 // The list's texts fit in every interface language.
 TEST_F(RunningCurvesTest, ItsTextsFitInEveryLanguage)
 {
