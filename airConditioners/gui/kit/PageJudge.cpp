@@ -3,18 +3,17 @@
 #include "PageReaderProtocol.h"
 #include "PageReaderRequest.h"
 #include "ReaderProcessLimits.h"
+#include "ReaderProgram.h"
 
 #include "util/Log.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
 
 #include <atomic>
-#include <mutex>
 #include <utility>
 
 #ifndef AIR_PAGE_READER
@@ -26,16 +25,10 @@ namespace {
 // Verdicts kept; past it they are forgotten and judged again when asked.
 constexpr int kMostVerdictsKept = 1024;
 
-std::mutex& overrideMutex()
+ReaderProgram& program()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-QString& programOverride()
-{
-    static QString path;
-    return path;
+    static ReaderProgram reader(AIR_PAGE_READER, PageReaderProtocol::kProgramName);
+    return reader;
 }
 
 struct BoundOverrides {
@@ -77,28 +70,12 @@ PageJudge::~PageJudge()
 
 QString PageJudge::programPath()
 {
-    {
-        std::lock_guard lock(overrideMutex());
-        if (!programOverride().isEmpty())
-            return programOverride();
-    }
-    QStringList candidates;
-    if (const QString built = QString::fromUtf8(AIR_PAGE_READER); !built.isEmpty())
-        candidates << built;
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    const QString name = QString::fromUtf8(PageReaderProtocol::kProgramName);
-    if (!exeDir.isEmpty())
-        candidates << exeDir + "/" + name << exeDir + "/../lib/norvo-air/" + name;
-    for (const QString& path : candidates)
-        if (QFileInfo(path).isExecutable())
-            return path;
-    return {};
+    return program().path();
 }
 
 void PageJudge::setProgramForTests(const QString& path)
 {
-    std::lock_guard lock(overrideMutex());
-    programOverride() = path;
+    program().setPathForTests(path);
 }
 
 void PageJudge::setBoundsForTests(const PageReaderRequest::Bounds& bounds, std::chrono::milliseconds wall)

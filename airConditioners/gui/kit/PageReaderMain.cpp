@@ -55,23 +55,8 @@ void answer(const QByteArray& line)
     std::_Exit(0);
 }
 
-QByteArray readInput()
-{
-    QByteArray bytes;
-    // A request holds the page's text as UTF-16, with room for its style sheet and pictures.
-    constexpr long long kMaxRequestBytes = 2 * PageReaderProtocol::kMaxContentBytes + 1024 * 1024;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (got < 0)
-            return {};
-        if (got == 0)
-            return bytes;
-        if (bytes.size() + got > kMaxRequestBytes)
-            return {};
-        bytes.append(chunk, got);
-    }
-}
+// A request holds the page's text as UTF-16, with room for its style sheet and pictures.
+constexpr long long kMaxRequestBytes = 2 * PageReaderProtocol::kMaxContentBytes + 1024 * 1024;
 
 Milliseconds processorTimeOf(clockid_t clock)
 {
@@ -194,7 +179,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
 
-    const std::optional<PageReaderRequest> read = PageReaderRequest::decoded(readInput());
+    const std::optional<PageReaderRequest> read = PageReaderRequest::decoded(ReaderProcessLimits::readStandardInput(kMaxRequestBytes));
     if (!read)
         endWith("X unreadable request");
     const PageReaderRequest& request = *read;

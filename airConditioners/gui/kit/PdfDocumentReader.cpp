@@ -1,6 +1,7 @@
 #include "PdfDocumentReader.h"
 
 #include "PdfReaderProtocol.h"
+#include "ReaderProgram.h"
 #include "WorkThreads.h"
 
 #include "util/GlobalQueue.h"
@@ -8,14 +9,12 @@
 #include "util/MainQueue.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 
 #ifndef AIR_PDF_READER
 #define AIR_PDF_READER ""
@@ -23,16 +22,10 @@
 
 namespace {
 
-std::mutex& overrideMutex()
+ReaderProgram& program()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-QString& programOverride()
-{
-    static QString path;
-    return path;
+    static ReaderProgram reader(AIR_PDF_READER, PdfReaderProtocol::kProgramName);
+    return reader;
 }
 
 std::atomic<long long>& boundOverrideMs()
@@ -64,28 +57,12 @@ PdfDocumentReader::~PdfDocumentReader()
 
 QString PdfDocumentReader::programPath()
 {
-    {
-        std::lock_guard lock(overrideMutex());
-        if (!programOverride().isEmpty())
-            return programOverride();
-    }
-    QStringList candidates;
-    if (const QString built = QString::fromUtf8(AIR_PDF_READER); !built.isEmpty())
-        candidates << built;
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    const QString name = QString::fromUtf8(PdfReaderProtocol::kProgramName);
-    if (!exeDir.isEmpty())
-        candidates << exeDir + "/" + name << exeDir + "/../lib/norvo-air/" + name;
-    for (const QString& path : candidates)
-        if (QFileInfo(path).isExecutable())
-            return path;
-    return {};
+    return program().path();
 }
 
 void PdfDocumentReader::setProgramForTests(const QString& path)
 {
-    std::lock_guard lock(overrideMutex());
-    programOverride() = path;
+    program().setPathForTests(path);
 }
 
 void PdfDocumentReader::setReadBoundForTests(std::chrono::milliseconds bound)

@@ -3,6 +3,7 @@
 // so that a document that makes the PDF engine spin or crash costs the app nothing: the app
 // stops waiting after a few seconds and kills it.
 #include "PdfReaderProtocol.h"
+#include "ReaderProcessLimits.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -26,33 +27,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUnderAddressSanitizer = true;
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-
-// A hostile document may ask the engine for any amount of memory or time; the process gets a
-// ceiling on both (the app's own bound on time is shorter).
-void limitResources()
-{
-    constexpr rlim_t kCpuSeconds = 30;
-    rlimit cpu{kCpuSeconds, kCpuSeconds + 5};
-    setrlimit(RLIMIT_CPU, &cpu);
-    // The address sanitizer reserves terabytes of address space up front.
-    if (!kUnderAddressSanitizer) {
-        constexpr rlim_t kAddressSpace = 2048ULL * 1024 * 1024;
-        rlimit memory{kAddressSpace, kAddressSpace};
-        setrlimit(RLIMIT_AS, &memory);
-    }
-}
-
 bool writeAll(const QByteArray& bytes)
 {
     return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size());
@@ -63,22 +37,6 @@ int refuse(const char* reason)
     writeAll(QByteArray("X ") + reason + "\n");
     std::fflush(stdout);
     return 1;
-}
-
-QByteArray readInput()
-{
-    QByteArray bytes;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (got < 0)
-            return {};
-        if (got == 0)
-            return bytes;
-        if (bytes.size() + got > PdfReaderProtocol::kMaxDocumentBytes)
-            return {};
-        bytes.append(chunk, got);
-    }
 }
 
 }  // namespace
@@ -221,13 +179,16 @@ double drawingScale(const Request& request, double columnsWidth, double letterHe
 
 int main(int argc, char** argv)
 {
-    limitResources();
+    // A hostile document may ask the engine for any amount of memory or time (the app's own
+    // bound on time is shorter).
+    constexpr rlim_t kCpuSeconds = 30;
+    ReaderProcessLimits::apply(kCpuSeconds);
     QCoreApplication app(argc, argv);
     const std::optional<Request> request = readRequest(argc, argv);
     if (!request)
         return refuse("bad arguments");
 
-    QByteArray bytes = readInput();
+    QByteArray bytes = ReaderProcessLimits::readStandardInput(PdfReaderProtocol::kMaxDocumentBytes);
     if (bytes.isEmpty())
         return refuse("no document");
     QBuffer buffer(&bytes);

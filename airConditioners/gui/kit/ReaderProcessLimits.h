@@ -1,8 +1,12 @@
 #pragma once
 
-#include <sys/resource.h>
+#include <QByteArray>
 
-// What the reader processes (of PDF documents and of pages) may take of the machine: outside
+#include <sys/resource.h>
+#include <unistd.h>
+
+// What the reader processes (of PDF documents and of pages) may take of the machine and of their
+// input: outside
 // input may ask their engines for any amount of processor time or memory, and a process over
 // its ceiling is ended by the system. The app's own bounds come first; these are the last word.
 namespace ReaderProcessLimits {
@@ -35,6 +39,23 @@ inline void apply(rlim_t cpuSeconds)
     if (!kUnderAddressSanitizer) {
         rlimit memory{kAddressSpaceBytes, kAddressSpaceBytes};
         setrlimit(RLIMIT_AS, &memory);
+    }
+}
+
+// The request on standard input, whole; empty when it is larger than maxBytes or cannot be read.
+inline QByteArray readStandardInput(long long maxBytes)
+{
+    QByteArray bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got < 0)
+            return {};
+        if (got == 0)
+            return bytes;
+        if (bytes.size() + got > maxBytes)
+            return {};
+        bytes.append(chunk, got);
     }
 }
 
