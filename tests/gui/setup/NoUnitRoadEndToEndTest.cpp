@@ -27,6 +27,8 @@ namespace {
 constexpr int kLastPassAfter = (LinkTimings::lanSearchPasses - 1) * 5;
 // The run mode of a unit in the service's cloud mode.
 constexpr int kCloudRunMode = 254;
+// The road's generous bound, for the waits that take a duration.
+constexpr std::chrono::milliseconds kRoadBound{homeroad::kRoadWaitMs};
 // Where a link message carries its serial number (big-endian).
 constexpr size_t kSerialAt = 72;
 
@@ -125,36 +127,44 @@ TEST_F(NoUnitRoadTest, TheNoUnitPageLeadsToTheNetworkListAndTheNewUnitIsOnTheCon
     }));
     EXPECT_EQ(QString::fromStdString(manager()->getSelectedDevice()->WiFiMac()).toLower(), kModuleMac);
     EXPECT_FALSE(control->noGroupPage()->view()->isVisible());
-    ASSERT_TRUE(waitFor([&] { return onUnitPage(control); }, kWaitMs)) << "view type " << control->currentViewType();
+    // A loaded machine may take a while over each step: every check waits for what it checks,
+    // with the road's generous bound.
+    ASSERT_TRUE(waitFor([&] { return onUnitPage(control); })) << "view type " << control->currentViewType();
     const int before = control->currentViewType();
-    EXPECT_TRUE(pageShown(control, before));
+    EXPECT_TRUE(waitFor([&] { return pageShown(control, before); }));
     UnitStandIn* newUnit = module->configuredUnit();
     ASSERT_TRUE(newUnit);
-    EXPECT_GE(newUnit->connectionCount(), 1);
+    EXPECT_TRUE(waitFor([&] { return newUnit->connectionCount() >= 1; }));
 
     // The unit's own page says it is in; no alert stands over the tab.
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
 
     // Its power button works from the bar as for any unit.
     const size_t received = newUnit->receivedMessages().size();
-    ASSERT_TRUE(UserInput::waitUntilReachable(control->powerButton()));
+    ASSERT_TRUE(UserInput::waitUntilReachable(control->powerButton(), kRoadBound));
     UserInput::tap(control->powerButton());
-    ASSERT_TRUE(newUnit->waitForMessages(received + 1, std::chrono::milliseconds(kWaitMs)));
+    ASSERT_TRUE(newUnit->waitForMessages(received + 1, kRoadBound));
     const int after = otherPowerPage(before);
-    ASSERT_TRUE(waitFor([&] { return pageShown(control, after) && control->isIndicatorHidden(); }, kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return pageShown(control, after) && control->isIndicatorHidden(); }));
 
     // Switched back at the unit itself while the user is on another tab: the control tab shows
     // the unit's new state when it appears again.
+    // (A wait that comes back for a moment covers the tab bar too: each tap waits until its tab
+    // button is in reach.)
+    ASSERT_TRUE(UserInput::waitUntilReachable(menu->tabButtons().back(), kRoadBound));
     tap(menu->tabButtons().back());
-    ASSERT_TRUE(waitFor([&] { return menu->selectedViewController() != control && !control->isMainViewShown(); }, kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return menu->selectedViewController() != control && !control->isMainViewShown(); }));
     auto status = newUnit->statusData();
     status[17] = uint8_t(status[17] ^ 0x01);  // power
     newUnit->setStatusData(status);
-    ASSERT_TRUE(newUnit->sendStatusReport(0));
+    // The report goes out once the app's link to the unit is there (the same report again until
+    // then).
+    ASSERT_TRUE(waitFor([&] { return newUnit->sendStatusReport(0); }));
     const int reported = before == attemperationMainViewController::kPoweredOnView ? 1 : 0;
-    ASSERT_TRUE(waitFor([&] { return manager()->getSelectedDevice()->getPowerSts() == reported; }, kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return manager()->getSelectedDevice()->getPowerSts() == reported; }));
+    ASSERT_TRUE(UserInput::waitUntilReachable(menu->tabButtons().front(), kRoadBound));
     tap(menu->tabButtons().front());
-    EXPECT_TRUE(waitFor([&] { return pageShown(control, before) && control->isIndicatorHidden(); }, kWaitMs));
+    EXPECT_TRUE(waitFor([&] { return pageShown(control, before) && control->isIndicatorHidden(); }));
     EXPECT_FALSE(logHas(provisioning::kPassword));
 }
 
