@@ -41,7 +41,7 @@ if [ "$fresh" = 1 ]; then
 fi
 STANDIN_DIR="$RUN_DIR/standins"
 mkdir -p "$RUN_DIR/config/norvo-air" "$RUN_DIR/data" "$RUN_DIR/cache" "$STANDIN_DIR"
-chmod 700 "$RUN_DIR/data"
+chmod 700 "$RUN_DIR/data"  # the stand-ins' folder is made owner-only by start_standins
 rm -f "$STANDIN_DIR/relay.in"
 
 pids=()
@@ -51,31 +51,13 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# The lines of the user's own settings file that the run keeps: every section but those that
-# name the stand-ins' hosts, ports, accounts and credentials, and only lines the settings
-# reader takes (a line it cannot read would make it drop the whole file, and the app would
-# then reach for the real service's hosts).
-user_settings_lines() {
-  local file="${XDG_CONFIG_HOME:-$HOME/.config}/norvo-air/settings.ini"
-  [ -f "$file" ] || return 0
-  LC_ALL=C.UTF-8 grep -ax '.*' "$file" | awk '
-    /^[ \t]*\[[A-Za-z0-9_ .-]+\][ \t]*$/ {
-      section = $0; gsub(/^[ \t]*\[|\][ \t]*$/, "", section)
-      keep = section !~ /^(cloud|relay|unit|discovery|module|demo|device|network|location|semantics|speech)$/
-      if (keep) print "[" section "]"
-      next
-    }
-    keep && /^[A-Za-z0-9_.-]+[ \t]*=/ { print }
-  '
-}
-
 start_standins "$STANDIN_DIR" --journal "$STANDIN_DIR/cloud-journal.txt"
 start_speech_standin "$STANDIN_DIR"
 echo "cloud stand-in on 127.0.0.1:$CLOUD_PORT, relay stand-in on 127.0.0.1:$RELAY_PORT"
 echo "a purifier and two air conditioners on 127.0.0.2 to 127.0.0.4, a module on 127.0.0.10 (the unit it provisions answers on 127.0.0.11)"
 echo "the assistant's speech services on 127.0.0.1:$SEMANTICS_PORT and 127.0.0.1:$SPEECH_PORT"
-mapfile -t own_settings < <(user_settings_lines)
-write_app_settings "$RUN_DIR/config/norvo-air/settings.ini" "${SPEECH_SETTINGS[@]}" "" "${own_settings[@]}"
+write_run_settings "$RUN_DIR/config/norvo-air/settings.ini" "${XDG_CONFIG_HOME:-$HOME/.config}/norvo-air/settings.ini" \
+  "${SPEECH_SETTINGS[@]}"
 
 echo
 echo "Log in with the account \"$ACCOUNT\" and the password \"$PASSWORD\"."

@@ -186,13 +186,22 @@ logged() { grep -cE -- "$1" "$RUN/app.log" 2>/dev/null || true; }
 has_logged() { [ "$(logged "$1")" -ge "$2" ]; }
 # How many lines the app's log has now.
 log_lines() { wc -l <"$RUN/app.log"; }
-# logged_in_order START FIRST THEN: past line START of the app's log, a line holding FIRST (awk's
-# extended form) and after it one holding THEN.
+# logged_in_order START PATTERN...: past line START of the app's log, a line holding the first
+# pattern (awk's extended form), after it one holding the next, and so on.
 logged_in_order() {
-  awk -v start="$1" -v first="$2" -v then_="$3" '
-    NR > start && !seen && $0 ~ first { seen = 1; next }
-    seen && $0 ~ then_ { found = 1; exit }
-    END { exit !found }' "$RUN/app.log"
+  local start=$1
+  shift
+  awk -v start="$start" -v wanted="$(IFS=$'\037'; printf "%s" "$*")" '
+    BEGIN { n = split(wanted, patterns, "\037"); next_ = 1 }
+    NR > start && next_ <= n && $0 ~ patterns[next_] { next_++ }
+    END { exit next_ <= n }' "$RUN/app.log"
+}
+# page_turned START GROUP: past line START of the app's log, a swipe on the control tab switched
+# to the group, the unit's answer hid the wait view and the new page has slid in: the app drops
+# input while a page slides, and the menu's tab bar stands still all along.
+page_turned() {
+  logged_in_order "$1" "is the focus in group [[]$2[]]" "hideIndicatorForLessTime end[.]" \
+    "startPageTransition: the new page is in[.]"
 }
 # The unit's commands as the app issues them ("issue command:sn:N cmd:TEXT").
 COMMAND_LOG="issue command:sn:[0-9-]+ cmd:"
@@ -420,14 +429,14 @@ menu_settled
 # bar's buttons. Then back to the living room.
 before_swipe=$(log_lines)
 drag "${NEXT_GROUP_FROM[@]}" "${NEXT_GROUP_TO[@]}"
-wait_for "the swipe switches to the group with the long name and its wait view goes" \
-  logged_in_order "$before_swipe" "is the focus in group [[]1[]]" "hideIndicatorForLessTime end[.]"
+wait_for "the swipe switches to the group with the long name, its wait view goes and its page is in" \
+  page_turned "$before_swipe" 1
 menu_settled
 shot control_long_group_name
 before_swipe=$(log_lines)
 drag "${NEXT_GROUP_TO[@]}" "${NEXT_GROUP_FROM[@]}"
-wait_for "the swipe switches back to the living room and its wait view goes" \
-  logged_in_order "$before_swipe" "is the focus in group [[]0[]]" "hideIndicatorForLessTime end[.]"
+wait_for "the swipe switches back to the living room, its wait view goes and its page is in" \
+  page_turned "$before_swipe" 0
 menu_settled
 
 # 7. A week timer: the first air-conditioner timer switched off.
@@ -537,12 +546,13 @@ WANT=$((logins_before + 1)) wait_for "the remembered account logs in" \
 menu_settled
 # The conservatory's air conditioner, one page on: its speak button is the assistant's. The swipe
 # switches the group behind the control tab's wait view, which takes touches until the unit's
-# answer hides it. A loaded machine may show the old page at rest for a while before it takes
-# the swipe at all, so the resting menu alone does not say the switch is over.
+# answer hides it and slides the new page in. A loaded machine may show the old page at rest for
+# a while before it takes the swipe at all, so the resting menu alone does not say the switch is
+# over.
 before_swipe=$(log_lines)
 drag "${NEXT_GROUP_FROM[@]}" "${NEXT_GROUP_TO[@]}"
-wait_for "the swipe switches to the conservatory's group and its wait view goes" \
-  logged_in_order "$before_swipe" "is the focus in group [[]1[]]" "hideIndicatorForLessTime end[.]"
+wait_for "the swipe switches to the conservatory's group, its wait view goes and its page is in" \
+  page_turned "$before_swipe" 1
 menu_settled
 shot control_chinese
 # The first tap wakes the assistant, which greets; the next one records.

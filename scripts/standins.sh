@@ -7,12 +7,17 @@
 STANDIN_AIRCON_TYPE=0000000000000000C040000000041410
 STANDIN_PURIFIER_TYPE=01c12002400081084040000000000000
 STANDIN_UNIT_PORT=56800
+# The settings sections that name the stand-ins' hosts, ports, accounts and credentials: the
+# run's settings file has its own, and the user's settings never bring theirs in.
+STANDIN_SETTINGS_SECTIONS=(cloud relay unit discovery module demo device network location semantics speech)
 
 # start_standins RUN_DIR [more arguments of the cloud stand-in]: the three stand-ins, their
-# output in RUN_DIR/cloud.log, units.log and relay.log.
+# output in RUN_DIR/cloud.log, units.log and relay.log. RUN_DIR is made the owner's alone: the
+# seed and the cloud stand-in's journal lie there.
 start_standins() {
   local run_dir=$1
   shift
+  chmod 700 "$run_dir"
   # The demo account exists on the real service too: the demo mode logs in with it. Each unit
   # has a year of hourly electricity use and indoor readings for the energy tab and air report.
   cat >"$run_dir/seed.txt" <<SEED
@@ -92,6 +97,51 @@ enabled=0
 INI
     printf "%s\n" "$@"
   } >"$file"
+}
+
+# own_settings_lines FILE: the lines of a user's own settings file that a run keeps: every
+# section but the stand-ins' (STANDIN_SETTINGS_SECTIONS), and only lines the app's settings
+# reader takes (a line it cannot read would make it drop the whole file, and the app would then
+# reach for the real service's hosts). Lines are read as GLib's key-file reader, the app's,
+# reads them: a CR before the line's end and blanks before the line's text do not count, "#"
+# starts a comment line, a section header is "[" NAME "]". A section is the stand-ins' however
+# its name is written: in any letter case, with blanks inside the brackets, or with a comment
+# after the header (which the app's reader would refuse; the copy writes the header without
+# it). Below a header that cannot be read nothing is kept, so no key lands in the section
+# before it.
+own_settings_lines() {
+  local file=$1
+  [ -f "$file" ] || return 0
+  local sections
+  sections=$(IFS='|'; printf "%s" "${STANDIN_SETTINGS_SECTIONS[*]}")
+  LC_ALL=C.UTF-8 grep -ax '.*' "$file" | LC_ALL=C.UTF-8 awk -v standins="^($sections)\$" '
+    { sub(/\r$/, ""); sub(/^[ \t]+/, "") }
+    /^\[/ {
+      keep = 0
+      bracket = index($0, "]")
+      if (bracket == 0) next
+      name = substr($0, 2, bracket - 2)
+      if (substr($0, bracket + 1) !~ /^[ \t]*([#;].*)?$/ || name !~ /^[A-Za-z0-9_ .-]+$/) next
+      spelled = tolower(name)
+      gsub(/^[ \t]+|[ \t]+$/, "", spelled)
+      if (spelled == "" || spelled ~ standins) next
+      keep = 1
+      print "[" name "]"
+      next
+    }
+    keep && /^[A-Za-z0-9_.-]+[ \t]*=/ { print }
+  '
+}
+
+# write_run_settings FILE OWN_FILE [more INI lines]: the app's settings for the stand-ins
+# (write_app_settings with the lines given), then what a run keeps of the user's own settings
+# file OWN_FILE (own_settings_lines).
+write_run_settings() {
+  local file=$1 own_file=$2
+  shift 2
+  local own_lines
+  mapfile -t own_lines < <(own_settings_lines "$own_file")
+  write_app_settings "$file" "$@" "" "${own_lines[@]}"
 }
 
 # start_speech_standin RUN_DIR: the assistant's voice-semantics and speech services on

@@ -1,6 +1,7 @@
 #include "AccountOperations.h"
 
 #include "CloudStandin.h"
+#include "PasswordDigest.h"
 
 #include <map>
 #include <mutex>
@@ -47,7 +48,7 @@ struct AccountOperations::State {
             return StandinReply::code("ERROR_USER_EXIST", std::string("the user name is already taken"));
         static const std::string kMaster = "1", kMember = "2";
         Account account;
-        account.passForm = pass;
+        setPass(account, pass, request.replayed);
         account.userType = request.field("usertype") == kMember ? kMember : kMaster;
         account.province = request.field("province");
         account.city = request.field("city");
@@ -65,7 +66,7 @@ struct AccountOperations::State {
     {
         std::lock_guard lock(mutex);
         const auto found = accounts.find(request.field("user"));
-        if (found == accounts.end() || found->second.passForm != request.field("pass"))
+        if (found == accounts.end() || !passMatches(found->second, request.field("pass")))
             return StandinReply::code("PASSWORD_ERROR", std::string("user name or password is wrong"));
         const std::string session = newSession();
         sessions[session] = found->first;
@@ -107,6 +108,24 @@ void AccountOperations::addAccount(const std::string& name, Account account)
 {
     std::lock_guard lock(m_state->mutex);
     m_state->accounts[name] = std::move(account);
+}
+
+bool AccountOperations::passMatches(const Account& account, const std::string& passForm)
+{
+    if (!account.passDigest.empty())
+        return PasswordDigest::matches(account.passDigest, passForm);
+    return account.passForm == passForm;
+}
+
+void AccountOperations::setPass(Account& account, const std::string& fieldText, bool replayed)
+{
+    if (replayed) {
+        account.passForm.clear();
+        account.passDigest = fieldText;
+    } else {
+        account.passForm = fieldText;
+        account.passDigest.clear();
+    }
 }
 
 std::optional<AccountOperations::Account> AccountOperations::account(const std::string& name) const

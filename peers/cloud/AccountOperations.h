@@ -17,6 +17,9 @@ public:
         std::string userType = "1";
         std::string province;
         std::string city;
+        // Instead of the pass form, for an account the journal brought back: a salted digest
+        // of it (PasswordDigest), the only form of a password that is written to disk.
+        std::string passDigest{};
     };
 
     static constexpr const char* kRegisterPath = "userauth/register";
@@ -30,6 +33,11 @@ public:
     AccountOperations& operator=(const AccountOperations&) = delete;
 
     void addAccount(const std::string& name, Account account);
+    // Whether the pass form sent is the account's password.
+    static bool passMatches(const Account& account, const std::string& passForm);
+    // Sets the account's password from a request's field: the pass form as sent, or, in a
+    // request the journal runs again, the digest it kept instead.
+    static void setPass(Account& account, const std::string& fieldText, bool replayed);
     std::optional<Account> account(const std::string& name) const;
     // The relay server named in the "server" record of login and registration replies.
     void setRelayServer(const std::string& host, int port);

@@ -37,12 +37,12 @@ struct ProfileOperations::State {
         auto account = accounts.account(*name);
         if (!account)
             return StandinReply::sessionVoid();
-        if (request.hasField("old_pass") && request.field("old_pass") != account->passForm)
+        if (request.hasField("old_pass") && !AccountOperations::passMatches(*account, request.field("old_pass")))
             return StandinReply::code("ERROR_PASSWORD", std::string("the old password is wrong"));
         if (request.hasField("new_pass")) {
             if (request.field("new_pass").empty())
                 return StandinReply::code("ERROR_PARAM", std::string("the new password is empty"));
-            account->passForm = request.field("new_pass");
+            AccountOperations::setPass(*account, request.field("new_pass"), request.replayed);
             accounts.addAccount(*name, *account);
         }
         std::lock_guard lock(mutex);

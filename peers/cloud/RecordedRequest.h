@@ -20,6 +20,9 @@ struct RecordedRequest {
     bool parsed = false;           // whether the body was an XML document
     std::string element;           // the request element's name
     std::vector<StandinField> fields;  // the request element's children, in document order
+    // A request the journal runs again at a start: its password fields hold the salted
+    // digests the journal kept in their place (see StandinJournal).
+    bool replayed = false;
 
     // Text of the first field of that name, or the empty text.
     std::string field(const std::string& name) const;

@@ -1,5 +1,6 @@
 #include "RelayServiceLink.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstdint>
 #include <cstring>
@@ -83,12 +84,13 @@ std::vector<unsigned char> RelayServiceLink::commandMessage(const std::string& m
         sum = static_cast<unsigned char>(sum + frame[i]);
     frame.push_back(sum);
 
-    std::vector<unsigned char> message(kHeaderSize, 0);
+    // Made whole at once, header and frame: nothing is appended to a full vector.
+    std::vector<unsigned char> message(kHeaderSize + frame.size(), 0);
     put32(message, 0, kCommandId);
     std::memcpy(message.data() + kMacAt, mac.data(), mac.size() < kMacRoom ? mac.size() : kMacRoom);
     put32(message, kSerialAt, kSmartModeSerial);
     put32(message, kLengthAt, static_cast<uint32_t>(frame.size()));
-    message.insert(message.end(), frame.begin(), frame.end());
+    std::copy(frame.begin(), frame.end(), message.begin() + kHeaderSize);
     return message;
 }
 

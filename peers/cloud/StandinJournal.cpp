@@ -2,13 +2,39 @@
 
 #include "AccountOperations.h"
 #include "CloudStandin.h"
+#include "PasswordDigest.h"
+#include "ProfileOperations.h"
 
+#include <pugixml.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
 #include <map>
-#include <optional>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace cloudstandin {
 
 namespace {
+
+constexpr mode_t kOwnerOnly = 0600;
+
+// The password fields of the kept operations, and what the journal keeps of each.
+enum class Keeping { Digest, Leave };
+struct PasswordField {
+    const char* operation;
+    const char* field;
+    Keeping keeping;
+};
+constexpr PasswordField kPasswordFields[] = {
+    {AccountOperations::kRegisterPath, "pass", Keeping::Digest},
+    {ProfileOperations::kChangeInfoPath, "new_pass", Keeping::Digest},
+    // Checked when the change was accepted; nothing needs it again.
+    {ProfileOperations::kChangeInfoPath, "old_pass", Keeping::Leave},
+};
 
 std::string escaped(const std::string& text)
 {
@@ -48,12 +74,31 @@ std::optional<std::string> unescaped(const std::string& text)
     return out;
 }
 
+std::string lineOf(const std::string& operation, const std::string& account, const std::string& body)
+{
+    return operation + '\t' + account + '\t' + escaped(body) + '\n';
+}
+
 // The account a request acts for: the one its session belongs to, or the one it registers.
 std::string accountOf(const AccountOperations& accounts, const RecordedRequest& request)
 {
     if (request.operation == AccountOperations::kRegisterPath)
         return request.field("user");
     return accounts.userForSession(request.field("session")).value_or(std::string());
+}
+
+bool writeAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
 }
 
 }  // namespace
@@ -94,6 +139,47 @@ const std::vector<std::string>& StandinJournal::changingOperations()
     return operations;
 }
 
+std::optional<std::string> StandinJournal::keptBody(const std::string& operation, const std::string& body)
+{
+    bool holdsPasswords = false;
+    for (const PasswordField& field : kPasswordFields)
+        holdsPasswords = holdsPasswords || operation == field.operation;
+    if (!holdsPasswords)
+        return body;
+    pugi::xml_document document;
+    if (!document.load_buffer(body.data(), body.size(), pugi::parse_default | pugi::parse_declaration,
+                              pugi::encoding_utf8))
+        return std::nullopt;
+    pugi::xml_node root = document.document_element();
+    for (const PasswordField& field : kPasswordFields) {
+        if (operation != field.operation)
+            continue;
+        // Every element of the name: the service reads the first, and no second one slips by.
+        std::vector<pugi::xml_node> found;
+        for (pugi::xml_node child = root.child(field.field); child; child = child.next_sibling(field.field))
+            found.push_back(child);
+        for (pugi::xml_node child : found) {
+            if (field.keeping == Keeping::Leave) {
+                root.remove_child(child);
+                continue;
+            }
+            const std::string text = child.text().get();  // what the service read
+            if (PasswordDigest::isDigest(text))
+                continue;  // kept already: a line the journal wrote
+            const std::string digest = PasswordDigest::of(text);
+            if (digest.empty())
+                return std::nullopt;
+            while (child.first_child())
+                child.remove_child(child.first_child());
+            child.text().set(digest.c_str());
+        }
+    }
+    std::ostringstream out;
+    // The request's own declaration stays; none is added to a body without one.
+    document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+    return out.str();
+}
+
 StandinJournal::StandinJournal(CloudStandin& standin, AccountOperations& accounts, std::string path)
     : m_standin(standin)
     , m_accounts(accounts)
@@ -101,25 +187,42 @@ StandinJournal::StandinJournal(CloudStandin& standin, AccountOperations& account
 {
 }
 
+StandinJournal::~StandinJournal()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
 int StandinJournal::replay()
 {
     std::ifstream in(m_path);
     std::map<std::string, std::string> sessions;  // account -> the replay's session of it
+    std::vector<std::string> keptLines;
+    bool heldPasswords = false;
     int replayed = 0;
     std::string line;
     while (std::getline(in, line)) {
         const auto firstTab = line.find('\t');
         const auto secondTab = firstTab == std::string::npos ? firstTab : line.find('\t', firstTab + 1);
-        if (secondTab == std::string::npos)
+        const auto body = secondTab == std::string::npos ? std::nullopt : unescaped(line.substr(secondTab + 1));
+        if (!body) {
+            keptLines.push_back(line + '\n');
             continue;
+        }
         const std::string operation = line.substr(0, firstTab);
         const std::string account = line.substr(firstTab + 1, secondTab - firstTab - 1);
-        const auto body = unescaped(line.substr(secondTab + 1));
-        if (!body)
+        // A line of an earlier version may still hold a password as sent.
+        const auto kept = keptBody(operation, *body);
+        if (!kept) {
+            heldPasswords = true;  // dropped: it cannot be kept without its password
             continue;
-        RecordedRequest request = CloudStandin::requestFor(operation, *body);
+        }
+        heldPasswords = heldPasswords || *kept != *body;
+        keptLines.push_back(lineOf(operation, account, *kept));
+        RecordedRequest request = CloudStandin::requestFor(operation, *kept);
         if (!request.parsed)
             continue;
+        request.replayed = true;
         // The session the request carried ended with its run: it acts under a new one of the
         // same account.
         if (!account.empty() && operation != AccountOperations::kRegisterPath) {
@@ -137,14 +240,39 @@ int StandinJournal::replay()
         if (m_standin.replay(request))
             ++replayed;
     }
+    if (heldPasswords && !rewrite(keptLines))
+        std::fprintf(stderr, "air-cloud-standin: cannot rewrite %s without its passwords\n", m_path.c_str());
     return replayed;
+}
+
+bool StandinJournal::rewrite(const std::vector<std::string>& lines) const
+{
+    const std::string fresh = m_path + ".new";
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, kOwnerOnly);
+    if (fd < 0)
+        return false;
+    bool written = ::fchmod(fd, kOwnerOnly) == 0;
+    for (const std::string& line : lines)
+        written = written && writeAll(fd, line);
+    written = ::fsync(fd) == 0 && written;
+    ::close(fd);
+    if (!written || std::rename(fresh.c_str(), m_path.c_str()) != 0) {
+        std::remove(fresh.c_str());
+        return false;
+    }
+    return true;
 }
 
 void StandinJournal::keep()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_out.open(m_path, std::ios::app);
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kOwnerOnly);
+        // A journal of an earlier version may have been readable by others.
+        if (m_fd >= 0)
+            ::fchmod(m_fd, kOwnerOnly);
+        else
+            std::fprintf(stderr, "air-cloud-standin: cannot open the journal %s\n", m_path.c_str());
     }
     for (const std::string& operation : changingOperations()) {
         CloudStandin::OperationHandler handler = m_standin.operation(operation);
@@ -165,9 +293,15 @@ void StandinJournal::append(const std::string& operation, const std::string& acc
 {
     if (account.find_first_of("\t\n\r") != std::string::npos)
         return;
+    const auto kept = keptBody(operation, body);
+    if (!kept) {
+        std::fprintf(stderr, "air-cloud-standin: a %s request is not kept: its password could not be digested\n",
+                     operation.c_str());
+        return;
+    }
     std::lock_guard lock(m_mutex);
-    m_out << operation << '\t' << account << '\t' << escaped(body) << '\n';
-    m_out.flush();
+    if (m_fd >= 0 && !writeAll(m_fd, lineOf(operation, account, *kept)))
+        std::fprintf(stderr, "air-cloud-standin: cannot write to the journal %s\n", m_path.c_str());
 }
 
 }  // namespace cloudstandin

@@ -1,6 +1,7 @@
 #include "RelayStandIn.h"
 
 #include "StandInWire.h"
+#include "UnitStandIn.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -386,6 +387,11 @@ void RelayStandIn::serveClient(int fd, int number)
     message.bytes.assign(head, head + kHeaderSize);
     message.bytes.insert(message.bytes.end(), message.payload.begin(), message.payload.end());
 
+    // A unit that comes online says where its link is reached; an app's login names no unit.
+    if (message.id == kLogin && !message.mac.empty()) {
+        comeOnline(fd, message);
+        return;
+    }
     LoginAnswer answer = LoginAnswer::Immediate;
     {
         std::lock_guard lock(m_mutex);
@@ -402,6 +408,28 @@ void RelayStandIn::serveClient(int fd, int number)
         answerLogin(fd, message.sn);
     else if (message.id == kCommand)
         route(fd, message);
+}
+
+void RelayStandIn::comeOnline(int fd, const Received& message)
+{
+    const auto place = UnitStandIn::placeInRelayLogin(message.payload);
+    {
+        std::lock_guard lock(m_mutex);
+        m_received.push_back(message);
+        if (place)
+            m_routes[message.mac] = *place;
+        m_changed.notify_all();
+    }
+    // A link to the unit's former place is let go; the next command opens one to the new.
+    if (auto upstream = m_upstreams.find(message.mac); place && upstream != m_upstreams.end()) {
+        if (upstream->second.fd >= 0)
+            ::close(upstream->second.fd);
+        m_upstreams.erase(upstream);
+    }
+    if (place)
+        answerLogin(fd, message.sn);
+    // The unit's own connection carries nothing more: it gets none of the apps' messages.
+    closeClient(fd);
 }
 
 void RelayStandIn::answerLogin(int clientFd, uint32_t sn)

@@ -13,7 +13,8 @@
 
 // A simulated cloud relay server on loopback. It answers the 80-byte login message 10009
 // (at once, after a delay, or never), routes each command 10004 by the MAC in its header to
-// a simulated unit reached over TCP (a UnitStandIn) and returns whatever that unit answers
+// a simulated unit reached over TCP (a UnitStandIn: one it was told of, or one that came
+// online with a login naming its MAC and place) and returns whatever that unit answers
 // (reports 10005) to the client that sent the command (to every client when the cloud
 // service sent it, with its smart-mode serial number), pushes texts 10008, drops its
 // connections on demand and records every message it received, byte for byte.
@@ -113,6 +114,8 @@ private:
     void serveClient(int fd, int number);
     void forwardFromUnit(const std::string& mac);
     void route(int clientFd, const Received& message);
+    // A unit's login: commands for its MAC go to the place it names from now on.
+    void comeOnline(int fd, const Received& message);
     void answerLogin(int clientFd, uint32_t sn);
     void closeClient(int fd);
     bool writeToClients(const std::vector<uint8_t>& bytes);

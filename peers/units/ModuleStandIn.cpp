@@ -23,12 +23,16 @@ constexpr uint32_t kRefusedResult = 1;
 constexpr size_t kConfigTypeId = 64;
 constexpr size_t kConfigNickname = 96;
 constexpr size_t kConfigTextField = 32;
+// ... and the relay server the unit is to report to: its host and its port.
+constexpr size_t kConfigRelayHost = 516;
+constexpr size_t kConfigRelayHostField = 64;
+constexpr size_t kConfigRelayPort = 580;
 
-std::string bodyText(const std::vector<uint8_t>& body, size_t offset)
+std::string bodyText(const std::vector<uint8_t>& body, size_t offset, size_t size = kConfigTextField)
 {
-    if (body.size() < offset + kConfigTextField)
+    if (body.size() < offset + size)
         return {};
-    std::string text(reinterpret_cast<const char*>(body.data() + offset), kConfigTextField);
+    std::string text(reinterpret_cast<const char*>(body.data() + offset), size);
     return text.substr(0, text.find('\0'));
 }
 
@@ -159,8 +163,7 @@ void ModuleStandIn::serve(int fd)
                 }
                 closeFirst = m_closeBeforeResult;
             }
-            if (!closeFirst && result == 0)
-                becomeUnit(body);
+            UnitStandIn* unit = !closeFirst && result == 0 ? becomeUnit(body) : nullptr;
             m_changed.notify_all();
             if (closeFirst)
                 return;
@@ -168,6 +171,11 @@ void ModuleStandIn::serve(int fd)
             answer.resize(kHeader + 4);
             standin::put32(answer.data() + kHeader, result);
             standin::writeFull(fd, answer.data(), answer.size());
+            // Configured, the unit reports to the relay server it was given, as a real one
+            // does, so that commands through the relay reach it too.
+            if (unit && body.size() >= kConfigRelayPort + 4)
+                unit->comeOnlineAtRelay(bodyText(body, kConfigRelayHost, kConfigRelayHostField),
+                                        int(standin::get32(body.data() + kConfigRelayPort)));
             return;
         } else {
             return;
@@ -272,12 +280,12 @@ bool ModuleStandIn::waitForConfig(std::chrono::milliseconds wait) const
     return m_changed.wait_for(lock, wait, [&] { return !m_configBody.empty(); });
 }
 
-void ModuleStandIn::becomeUnit(const std::vector<uint8_t>& configBody)
+UnitStandIn* ModuleStandIn::becomeUnit(const std::vector<uint8_t>& configBody)
 {
     std::lock_guard lock(m_mutex);
     m_accessPointMode = false;
     if (m_config.unitAddress.empty() || m_unit)
-        return;
+        return nullptr;
     UnitStandIn::Config config;
     config.address = m_config.unitAddress;
     config.unitPort = m_config.unitPort;
@@ -292,6 +300,8 @@ void ModuleStandIn::becomeUnit(const std::vector<uint8_t>& configBody)
     auto unit = std::make_unique<UnitStandIn>(config);
     if (unit->start())
         m_unit = std::move(unit);
+    // The unit lives until stop(), which joins the thread that uses this first.
+    return m_unit.get();
 }
 
 void ModuleStandIn::setAccessPoints(std::vector<std::pair<std::string, int32_t>> accessPoints)

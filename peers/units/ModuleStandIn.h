@@ -17,7 +17,9 @@
 // its identity and the access points it sees, and takes the home Wi-Fi configuration (26003)
 // with a scripted result. Once it accepted a configuration it leaves access-point mode and,
 // when it has a unit address, answers there as the unit it became: its MAC, the configured
-// type id and nickname, found by the LAN search and taking commands.
+// type id and nickname, found by the LAN search and taking commands. That unit then comes
+// online at the relay server the configuration names (a loopback one), so that the commands
+// the service and the apps send through the relay reach it as well.
 class ModuleStandIn {
 public:
     enum class InfoReply {
@@ -86,7 +88,8 @@ private:
     void run(std::stop_token stop);
     void serve(int fd);
     std::vector<uint8_t> infoReply(InfoReply reply) const;
-    void becomeUnit(const std::vector<uint8_t>& configBody);
+    // The unit the configuration made, when it made one now.
+    UnitStandIn* becomeUnit(const std::vector<uint8_t>& configBody);
 
     Config m_config;
     mutable std::mutex m_mutex;

@@ -27,6 +27,12 @@ constexpr int kPollMs = 50;
 constexpr int kClientReadTimeoutSeconds = 2;
 constexpr size_t kIdentitySize = 64;
 constexpr size_t kInformationSize = 292;
+constexpr size_t kLinkHeaderSize = 80;
+constexpr size_t kLinkMacAt = 40;
+constexpr size_t kLinkMacRoom = 32;
+constexpr size_t kLinkLengthAt = 76;
+constexpr int kRelayAnswerSeconds = 2;
+constexpr size_t kMaxPlaceBytes = 64;
 
 bool isSpecial(uint32_t id)
 {
@@ -603,4 +609,59 @@ bool UnitStandIn::waitForConnections(int n, std::chrono::milliseconds wait) cons
 {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, wait, [&] { return int(m_clients.size()) >= n; });
+}
+
+std::vector<uint8_t> UnitStandIn::relayLoginMessage(const std::string& mac, const std::string& address, int port)
+{
+    const std::string place = address + ":" + std::to_string(port);
+    std::vector<uint8_t> message(kLinkHeaderSize + place.size(), 0);
+    standin::put32(message.data(), kRelayLogin);
+    standin::putText(message, kLinkMacAt, mac, kLinkMacRoom);
+    standin::put32(message.data() + kLinkLengthAt, uint32_t(place.size()));
+    std::copy(place.begin(), place.end(), message.begin() + kLinkHeaderSize);
+    return message;
+}
+
+std::optional<std::pair<std::string, int>> UnitStandIn::placeInRelayLogin(const std::vector<uint8_t>& body)
+{
+    if (body.empty() || body.size() > kMaxPlaceBytes)
+        return std::nullopt;
+    const std::string place(body.begin(), body.end());
+    const auto colon = place.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == place.size() || colon + 6 < place.size())
+        return std::nullopt;
+    int port = 0;
+    for (size_t i = colon + 1; i < place.size(); ++i) {
+        if (place[i] < '0' || place[i] > '9')
+            return std::nullopt;
+        port = port * 10 + (place[i] - '0');
+    }
+    in_addr address{};
+    if (port < 1 || port > 65535 || ::inet_pton(AF_INET, place.substr(0, colon).c_str(), &address) != 1)
+        return std::nullopt;
+    return std::make_pair(place.substr(0, colon), port);
+}
+
+bool UnitStandIn::comeOnlineAtRelay(const std::string& host, int port) const
+{
+    sockaddr_in relay{};
+    relay.sin_family = AF_INET;
+    relay.sin_port = htons(uint16_t(port));
+    // Stand-ins talk to loopback only, whatever a configuration names.
+    if (port < 1 || port > 65535 || ::inet_pton(AF_INET, host.c_str(), &relay.sin_addr) != 1
+        || (ntohl(relay.sin_addr.s_addr) >> 24) != 127)
+        return false;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    timeval wait{kRelayAnswerSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    const auto login = relayLoginMessage(m_config.mac, m_config.address, m_config.unitPort);
+    uint8_t answer[kLinkHeaderSize];
+    const bool online = ::connect(fd, reinterpret_cast<sockaddr*>(&relay), sizeof relay) == 0
+                        && standin::writeFull(fd, login.data(), login.size())
+                        && standin::readFull(fd, answer, sizeof answer) && standin::get32(answer) == kRelayLogin;
+    ::close(fd);
+    return online;
 }

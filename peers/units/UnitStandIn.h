@@ -9,6 +9,7 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // A simulated unit with its Wi-Fi module: the TCP link on its own loopback address and the
@@ -68,6 +69,16 @@ public:
     StatusData statusData() const;
     // The serial status frame a unit sends for these 24 data bytes (head, data, checksum).
     static std::vector<uint8_t> statusFrameOf(const StatusData& data);
+
+    // The relay server: a unit comes online there with a login (10009) that names its MAC,
+    // which an app's login never does, and carries as its body where the relay reaches the
+    // unit's link ("ADDRESS:PORT"; the stand-in relay connects there to pass commands on).
+    static std::vector<uint8_t> relayLoginMessage(const std::string& mac, const std::string& address, int port);
+    // Where such a login's body says the unit is reached; nothing when it names no place.
+    static std::optional<std::pair<std::string, int>> placeInRelayLogin(const std::vector<uint8_t>& body);
+    // Comes online at the relay server on host:port, which must be a loopback address: sends
+    // the login and waits for its answer. False when the relay was not reached or did not answer.
+    bool comeOnlineAtRelay(const std::string& host, int port) const;
 
     // Unasked messages to every connected client.
     bool sendStatusReport(uint32_t sn);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -25,6 +26,8 @@ constexpr int kPageWorkEndBoundMs = 120000;
 
 int runGuiTests(int argc, char** argv)
 {
+    // Qt looks up the runtime folder as it starts: the test's own, never an unset one.
+    TestEnvironment::setUpFolders();
     auto app = std::make_unique<QApplication>(argc, argv);
     Fonts::install();
     ::testing::InitGoogleTest(&argc, argv);
@@ -37,7 +40,9 @@ int runGuiTests(int argc, char** argv)
         result = RUN_ALL_TESTS();
         // A page's work that a test let go ends before Qt is taken down under it, and a thread
         // keeping a page still shown stays parked (as in the app, which would rather end at once).
-        QTest::qWaitFor([] { return PageWorker::letGoForExit(); }, kPageWorkEndBoundMs);
+        if (!QTest::qWaitFor([] { return PageWorker::letGoForExit(); }, kPageWorkEndBoundMs))
+            std::fprintf(stderr, "a page's work had not ended %d ms after the tests: Qt is taken down under it\n",
+                         kPageWorkEndBoundMs);
         MainQueue::install(nullptr);
     }
     TestEnvironment::tearDown();

@@ -10,12 +10,15 @@
 #include <pugixml.hpp>
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <vector>
 #include <cstdio>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -443,6 +446,129 @@ TEST(CloudStandinExecutable, WithAJournalWhatAUserChangedIsThereAgainAfterAResta
     ASSERT_GT(seededOnly.port(), 0u);
     EXPECT_EQ(groups(seededOnly.port(), login(seededOnly.port())),
               (std::vector<std::string>{"Living:Living room unit", "Bedroom:Bedroom unit"}));
+    std::remove(seedFile.c_str());
+    std::remove(journalFile.c_str());
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+mode_t fileMode(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+std::string loginSession(unsigned port, const std::string& user, const std::string& passForm)
+{
+    return replyText(post(port, "userauth/login", "<login><user>" + user + "</user><pass>" + passForm + "</pass><type>1</type></login>"),
+                     "//login_result/session");
+}
+
+// The journal of a run: a registration and a password change, each sent with its password as
+// the app sends it (Base64 of the text).
+struct JournalPasswords {
+    static constexpr const char* kNewcomer = "newbie";
+    static constexpr const char* kNewcomerPass = "bmV3YmllLXNlY3JldC03";  // "newbie-secret-7"
+    static constexpr const char* kHomePass = "aG9tZTEyMzQ=";              // "home1234", the seed's
+    static constexpr const char* kHomeNewPass = "aG9tZS1uZXctOTk=";       // "home-new-99"
+    static constexpr const char* kWrongPass = "d3Jvbmc=";                 // "wrong"
+};
+
+std::string journalSeed()
+{
+    const std::string seedFile = TestEnvironment::tempRoot() + "/password-journal-seed.txt";
+    std::FILE* seed = std::fopen(seedFile.c_str(), "w");
+    if (seed) {
+        std::fputs("account homeuser home1234\n", seed);
+        std::fclose(seed);
+    }
+    return seedFile;
+}
+
+TEST(CloudStandinExecutable, TheJournalKeepsNoPasswordOnlyItsOwnerReadsItAndItsAccountsLogInAfterARestart)
+{
+    using P = JournalPasswords;
+    const std::string seedFile = journalSeed();
+    const std::string journalFile = TestEnvironment::tempRoot() + "/password-journal.txt";
+    std::remove(journalFile.c_str());
+    {
+        StandinProcess standin(seedFile, journalFile);
+        ASSERT_GT(standin.port(), 0u);
+        EXPECT_EQ(replyText(post(standin.port(), "userauth/register",
+                                 std::string("<register><user>") + P::kNewcomer + "</user><pass>" + P::kNewcomerPass
+                                     + "</pass><usertype>1</usertype><province>p1</province></register>"),
+                            "//register_result/error"),
+                  "ERROR_OK");
+        const std::string session = loginSession(standin.port(), "homeuser", P::kHomePass);
+        ASSERT_FALSE(session.empty());
+        EXPECT_EQ(replyText(post(standin.port(), "userauth/change_info",
+                                 "<change_info><session>" + session + "</session><old_pass>" + P::kHomePass
+                                     + "</old_pass><new_pass>" + P::kHomeNewPass + "</new_pass></change_info>"),
+                            "//change_info_result/error"),
+                  "ERROR_OK");
+        EXPECT_EQ(standin.stop(), 0);
+    }
+    EXPECT_EQ(fileMode(journalFile), 0600u);
+    const std::string journal = fileText(journalFile);
+    EXPECT_NE(journal.find("userauth/register"), std::string::npos);
+    EXPECT_NE(journal.find("userauth/change_info"), std::string::npos);
+    for (const char* secret : {P::kNewcomerPass, "newbie-secret-7", P::kHomePass, "home1234", P::kHomeNewPass, "home-new-99"})
+        EXPECT_EQ(journal.find(secret), std::string::npos) << secret << " is in the journal:\n" << journal;
+
+    // The next run checks logins against what the journal kept.
+    StandinProcess restarted(seedFile, journalFile);
+    ASSERT_GT(restarted.port(), 0u);
+    const struct {
+        const char* user;
+        const char* passForm;
+        bool accepted;
+    } logins[] = {
+        {P::kNewcomer, P::kNewcomerPass, true},
+        {P::kNewcomer, P::kWrongPass, false},
+        {"homeuser", P::kHomeNewPass, true},
+        {"homeuser", P::kHomePass, false},
+    };
+    for (const auto& login : logins)
+        EXPECT_EQ(!loginSession(restarted.port(), login.user, login.passForm).empty(), login.accepted)
+            << login.user << " with " << login.passForm;
+    EXPECT_EQ(restarted.stop(), 0);
+    std::remove(seedFile.c_str());
+    std::remove(journalFile.c_str());
+}
+
+// A journal an earlier version wrote, readable by all and with the passwords as sent in it.
+TEST(CloudStandinExecutable, AJournalThatHoldsPasswordsIsRewrittenWithoutThemAndItsAccountsStillLogIn)
+{
+    using P = JournalPasswords;
+    const std::string seedFile = journalSeed();
+    const std::string journalFile = TestEnvironment::tempRoot() + "/old-password-journal.txt";
+    {
+        std::FILE* old = std::fopen(journalFile.c_str(), "w");
+        ASSERT_TRUE(old);
+        std::fprintf(old,
+                     "userauth/register\t%s\t%s<register><user>%s</user><pass>%s</pass><usertype>1</usertype></register>\n"
+                     "userauth/change_info\thomeuser\t%s<change_info><session>0123</session><old_pass>%s</old_pass>"
+                     "<new_pass>%s</new_pass></change_info>\n",
+                     P::kNewcomer, kDeclaration, P::kNewcomer, P::kNewcomerPass, kDeclaration, P::kHomePass,
+                     P::kHomeNewPass);
+        std::fclose(old);
+        ASSERT_EQ(::chmod(journalFile.c_str(), 0644), 0);
+    }
+    StandinProcess standin(seedFile, journalFile);
+    ASSERT_GT(standin.port(), 0u);
+    EXPECT_EQ(fileMode(journalFile), 0600u);
+    const std::string journal = fileText(journalFile);
+    EXPECT_NE(journal.find("<user>newbie</user>"), std::string::npos) << journal;
+    for (const char* secret : {P::kNewcomerPass, P::kHomePass, P::kHomeNewPass})
+        EXPECT_EQ(journal.find(secret), std::string::npos) << secret << " is in the journal:\n" << journal;
+    EXPECT_FALSE(loginSession(standin.port(), P::kNewcomer, P::kNewcomerPass).empty());
+    EXPECT_TRUE(loginSession(standin.port(), P::kNewcomer, P::kWrongPass).empty());
+    EXPECT_FALSE(loginSession(standin.port(), "homeuser", P::kHomeNewPass).empty());
+    EXPECT_EQ(standin.stop(), 0);
     std::remove(seedFile.c_str());
     std::remove(journalFile.c_str());
 }

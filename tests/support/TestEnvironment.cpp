@@ -25,8 +25,10 @@ PumpedMainQueue& TestEnvironment::mainQueue() { return *g_mainQueue; }
 
 std::string TestEnvironment::tempRoot() { return g_tempRoot; }
 
-void TestEnvironment::setUp()
+void TestEnvironment::setUpFolders()
 {
+    if (!g_tempRoot.empty())
+        return;
     std::string pattern = (std::filesystem::temp_directory_path() / "norvo-air-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a temporary folder");
@@ -36,6 +38,11 @@ void TestEnvironment::setUp()
     setenv("XDG_CACHE_HOME", (g_tempRoot + "/cache").c_str(), 1);
     // The owner-only runtime folder (recordings); mkdtemp made the root 0700 already.
     setenv("XDG_RUNTIME_DIR", g_tempRoot.c_str(), 1);
+}
+
+void TestEnvironment::setUp()
+{
+    setUpFolders();
     setenv("LANG", "en_US.UTF-8", 1);
     // These outrank LANG; a developer's own locale must not change what tests see.
     unsetenv("LC_ALL");
@@ -65,4 +72,5 @@ void TestEnvironment::tearDown()
     MainQueue::install(nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(g_tempRoot, ignored);
+    g_tempRoot.clear();
 }

@@ -15,6 +15,10 @@ public:
     // Empties the data folder and drops in-memory settings overrides and cached defaults.
     static void reset();
 
+    // The temporary folder and the XDG variables that point below it (the runtime folder among
+    // them), before anything looks them up: a test main that makes its QApplication before
+    // setUp() calls it first. setUp() makes them when they are not made yet.
+    static void setUpFolders();
     static void setUp();
     static void tearDown();
 };

@@ -201,11 +201,13 @@ void FeedbackViewController::sendPressed(Button*, const QString& text, std::vect
         AccountUi::showAlert(QString(), AccountUi::text("updatePicSize"), this, AccountUi::text("sure"));
         return;
     }
-    FeedbackMessage message;
-    message.messageInfo = text.toStdString();
-    message.messageFlag = FeedbackMessage::kOwnFlag;
-    message.createDate = QDateTime::currentDateTime();
-    message.picArray.assign(pictures.begin(), pictures.end());
+    // Built in place: the flag assigned over an empty text had GCC 12 warn of an overflow that
+    // cannot happen.
+    FeedbackMessage message{.suggestionId = {},  // received messages only
+                            .messageInfo = text.toStdString(),
+                            .messageFlag = FeedbackMessage::kOwnFlag,
+                            .createDate = QDateTime::currentDateTime(),
+                            .picArray = FeedbackPictures(pictures.begin(), pictures.end())};
     // The send blocks until the service answers: it runs on a worker behind the overlay. The
     // input lets go of the keyboard now, as the send's end empties it: nothing typed meanwhile
     // would survive.

@@ -418,8 +418,9 @@ TEST_F(tempViewControllerTest, TheRoomTemperatureReadsOnThePaleFramesOfTheClips)
         showPanel();
         panel->view()->setBackgroundColor(c.ground);
         panel->setTemperatureCtrlHidden(true);
-        if (GifPlayManagerView* units = panel->gifRightTempNum())
+        if (GifPlayManagerView* units = panel->gifRightTempNum()) {
             ASSERT_TRUE(waitFor([&] { return !units->isTicking() && !panel->gifLeftTempNum()->isTicking(); }));
+        }
         settle();
         ASSERT_EQ(panel->temperatureLabel()->text(), PageParts::text("label.indoor_temperature"));
         saveScreenshot(Window::mainWindow(), QString("control_room_temperature_pale_%1").arg(c.mode));

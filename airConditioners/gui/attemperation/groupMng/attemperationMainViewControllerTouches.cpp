@@ -115,9 +115,15 @@ void attemperationMainViewController::startPageTransition()
     if (!m_transitionPending)
         return;
     m_transitionPending = false;
-    // The old page's picture is taken now; the new page slides in once it is drawn.
-    ViewTransition::push(view(), m_transitionFromRight ? ViewTransition::Edge::Right : ViewTransition::Edge::Left,
-                         ControlTimings::pageTurn());
+    // The old page's picture is taken now; the new page slides in once it is drawn. Input waits
+    // for the slide: the log says when the new page takes it.
+    ViewTransition* slide = ViewTransition::push(
+        view(), m_transitionFromRight ? ViewTransition::Edge::Right : ViewTransition::Edge::Left, ControlTimings::pageTurn());
+    const auto newPageIn = [] { Log::info("startPageTransition: the new page is in."); };
+    if (slide)
+        QObject::connect(slide, &ViewTransition::finished, view(), newPageIn);
+    else
+        newPageIn();
 }
 
 void attemperationMainViewController::finishedSwitchGroup()
