@@ -102,7 +102,7 @@ AIRCON_SETTER(setWetAdditionStat)
 void Aircon::issueCommand(const std::optional<Instructor>& cmd)
 {
     const std::string mac = WiFiMac();
-    if (linkFd() <= 0 || !cmd) {
+    if (linkFd() <= 0 || !cmd || isLetGo()) {
         Log::info("[%s] did not connected or cmd invalid", mac.c_str());
         return;
     }
@@ -317,6 +317,11 @@ int Aircon::execGroupOper(const Instructor& command)
         return 0;
     const std::string mac = WiFiMac();
     const int32_t sn = command.cmdSN();
+    if (isLetGo()) {
+        // Issued before the unit was let go: neither its link nor the relay's carries it now.
+        Log::info("[%s] let go, command [%s] dropped", mac.c_str(), command.m_Cmd().c_str());
+        return result::failed;
+    }
     Log::info("[%s] \nexec GroupOper attr:%s\nSN:%d", mac.c_str(), command.m_Cmd().c_str(), sn);
     std::unique_lock send(m_sendMutex);
     if (isLocalMachine() && linkFd() < 1)

@@ -113,7 +113,7 @@ void Aircon::retireSocketLocked(int fd)
 bool Aircon::Login()
 {
     const std::string mac = WiFiMac();
-    if (mac.empty())
+    if (mac.empty() || isLetGo())
         return false;
     {
         std::lock_guard lock(m_linkMutex);
@@ -153,12 +153,12 @@ int Aircon::connectOwnLink()
     const int fd = loadFd(probe);
     {
         std::lock_guard lock(m_linkMutex);
-        if (generation != m_linkGeneration || !isLocalMachine()) {
-            // Someone replaced the link meanwhile, theirs stands; or the unit left the LAN, and
-            // a socket stored now would be nobody's to read or close.
+        if (generation != m_linkGeneration || !isLocalMachine() || isLetGo()) {
+            // Someone replaced the link meanwhile, theirs stands; or the unit left the LAN or
+            // was let go, and a socket stored now would be nobody's to read or close.
             if (fd > 0)
                 ::close(fd);
-            return loadFd(*m_dev) > 0 && isLocalMachine() ? result::ok : result::failed;
+            return loadFd(*m_dev) > 0 && isLocalMachine() && !isLetGo() ? result::ok : result::failed;
         }
         const int old = loadFd(*m_dev);
         if (old > 0 && old != relay)
@@ -192,6 +192,8 @@ void Aircon::dropOwnSocket()
 
 bool Aircon::startReportThread()
 {
+    if (isLetGo())
+        return false;
     m_stopReport.store(false);
     if (!isLocalMachine())
         return true;
@@ -373,7 +375,7 @@ void Aircon::getReport(const SocketLease& lease)
 
 void Aircon::HeartCheck()
 {
-    if (isVirtualDevice() || !isLocalMachine() || bDisconnect())
+    if (isVirtualDevice() || isLetGo() || !isLocalMachine() || bDisconnect())
         return;
     if (m_bSkipHeatCheck.exchange(false))
         return;
@@ -394,7 +396,8 @@ void Aircon::HeartCheck()
 
 void Aircon::setAirconAsRemoteDevice()
 {
-    if (isVirtualDevice())
+    // A unit let go takes no link and posts nothing: its MAC may be a newer unit's now.
+    if (isVirtualDevice() || isLetGo())
         return;
     const std::string mac = WiFiMac();
     // The callers closed the unit's own socket, but its report thread may have connected again
