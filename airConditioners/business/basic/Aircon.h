@@ -58,6 +58,9 @@ public:
     static constexpr const char* kAlarmStatusCode = "Alarm_Status";
     static constexpr const char* kAlarmStatusText = "Alarm_Status,END";
     static constexpr int kRefusedCommand = 40017;
+    // The pause of a caller that issued a command to a unit off the LAN, as BlockingCalls
+    // notes it.
+    static constexpr const char* kRelayIssuePause = "unit relay issue pause";
 
     // A unit found by the LAN search, linking on that record (the manager gives each unit a
     // record of its own).
@@ -288,6 +291,10 @@ private:
     RestWrite writeUnsentRestLocked(const SocketLease& lease);
     std::string indexList() const;
     void issueQuery(const char* code);
+    // The status query a link notice asks for, issued on a worker: on a unit off the LAN the
+    // issue pauses its caller, which must not be the main thread. It is for the link of the
+    // moment it was asked: a link changed meanwhile asks again, or has nothing to ask.
+    void queryStatusFromWorker();
     // Report parsing.
     void parseAlarmReport(int alarmCount, const std::vector<std::string>& codes);
     UserInfo parseStatusReport(int32_t sn, const std::vector<struct _attr_st>& attrs, bool firstSinceLink);

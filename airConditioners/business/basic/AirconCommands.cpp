@@ -13,6 +13,7 @@
 #include "protocol/SerialNumbers.h"
 #include "protocol/UnitLink.h"
 #include "protocol/WireBytes.h"
+#include "util/BlockingCalls.h"
 #include "util/Log.h"
 #include "util/MainQueue.h"
 
@@ -118,8 +119,10 @@ void Aircon::issueCommand(const std::optional<Instructor>& cmd)
     if (m_cmdSender)
         m_cmdSender->issueCommand(*cmd);
     Log::info("[%s] issue command:sn:%d cmd:%s ", mac.c_str(), cmd->cmdSN(), cmd->m_Cmd().c_str());
-    if (!isLocalMachine())
+    if (!isLocalMachine()) {
+        BlockingCalls::note(kRelayIssuePause);
         std::this_thread::sleep_for(LinkTimings::unitRelayIssuePause());
+    }
 }
 
 void Aircon::issueCommand(const std::optional<Instructor>& cmd, const AttributeValues&)

@@ -476,7 +476,7 @@ void Aircon::updateConnection(const Notification& notification)
     m_isOnlineOnServer.store(true);
     Log::info("[%s] updateConnection ", mac.c_str());
     if (isFocusedUnit())
-        issueQuery(isAirPurifier() ? "0000ZZ" : "60e0ZZ");
+        queryStatusFromWorker();
 }
 
 void Aircon::ActiveController(const Notification& notification)
@@ -574,7 +574,7 @@ void Aircon::updateOnlineStsOnServer(const Notification& notification)
                 ++m_linkGeneration;
             }
             wakeReportThread();
-            QueryStatus();
+            queryStatusFromWorker();
         }
         return;
     }
@@ -632,6 +632,28 @@ void Aircon::reconnectWithAircon()
 void Aircon::issueQuery(const char* code)
 {
     issueCommand(produceCommand(code, nullptr, 0));
+}
+
+void Aircon::queryStatusFromWorker()
+{
+    uint64_t askedFor = 0;
+    {
+        std::lock_guard lock(m_linkMutex);
+        askedFor = m_linkGeneration;
+    }
+    GlobalQueue::async([weak = weak_from_this(), askedFor] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        {
+            std::lock_guard lock(self->m_linkMutex);
+            if (self->m_linkGeneration != askedFor) {
+                Log::info("[%s] link changed, its earlier status query dropped", self->WiFiMac().c_str());
+                return;
+            }
+        }
+        self->QueryStatus();
+    });
 }
 
 bool Aircon::QueryStatus()

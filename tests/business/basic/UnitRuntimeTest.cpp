@@ -11,6 +11,7 @@
 #include "basic/AirconMng.h"
 #include "basic/TransmitDevice.h"
 #include "util/AppState.h"
+#include "util/BlockingCalls.h"
 
 #include <algorithm>
 #include <atomic>
@@ -371,6 +372,43 @@ TEST_F(UnitRuntimeTest, ARelayDropTakesRelayUnitsOfflineAndTheNewSocketBringsThe
     ASSERT_TRUE(relay.waitForLogins(2, kWait));
     ASSERT_TRUE(pump([&] { return unit->linkFd() > 0 && unit->linkFd() == link->getConnection(); }));
     EXPECT_TRUE(unit->isOnlineOnServer());
+}
+
+// When the relay comes back, or the service says a unit is online again, the unit on the relay
+// is asked for its status. A command to a unit off the LAN holds up its caller a moment: the
+// main thread, which brings both notices, never issues it; a worker does, and the query
+// reaches the unit through the relay.
+TEST_F(UnitRuntimeTest, TheStatusQueriesOfTheRelaysNoticesLeaveTheMainThreadFree)
+{
+    auto link = startRelay();
+    auto& sim = startUnit("127.0.0.3", kMacB);
+    relay.addUnit(kMacB, "127.0.0.3", unitPort);
+    auto unit = serverUnit(kMacB);  // the focused unit
+    ASSERT_EQ(unit->linkFd(), link->getConnection());
+    struct Case {
+        const char* what;
+        std::function<void()> notice;
+    };
+    const Case cases[] = {
+        {"the relay's new socket", [&] { relay.dropConnections(); }},
+        {"the service's online text", [&] {
+             ASSERT_TRUE(relay.pushText(std::string("offline") + kMacB));
+             ASSERT_TRUE(pump([&] { return !unit->isOnline(); }));
+             ASSERT_TRUE(relay.pushText(std::string("online") + kMacB));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(drainMainQueue());
+        BlockingCalls::resetForTests();
+        const size_t before = sim.receivedMessages().size();
+        c.notice();
+        ASSERT_TRUE(pump([&] { return sim.receivedMessages().size() > before; }));
+        EXPECT_GE(BlockingCalls::made(Aircon::kRelayIssuePause), 1);
+        EXPECT_EQ(BlockingCalls::madeOnMainThread(Aircon::kRelayIssuePause), 0);
+        EXPECT_EQ(unit->linkFd(), link->getConnection());
+        EXPECT_TRUE(unit->isOnline());
+    }
 }
 
 TEST_F(UnitRuntimeTest, PushTextsReachTheUnits)
