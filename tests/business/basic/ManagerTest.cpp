@@ -18,6 +18,7 @@
 #include "util/MainQueue.h"
 #include "util/UserDefaults.h"
 #include "network/WebServiceReply.h"
+#include "util/StringAdditions.h"
 
 #include <algorithm>
 #include <atomic>
@@ -997,7 +998,7 @@ TEST_F(ManagerTest, ATransportErrorWakesTheWaitingWorkerWithoutAnswer)
 
 TEST_F(ManagerTest, TheDemoStartBuildsThreeVirtualUnitsWithoutNetwork)
 {
-    UserDefaults::standard().setStringArray("AppleLanguages", {"zh-Hans"});
+    UserDefaults::standard().setStringArray(StringAdditions::kLanguagesKey, {"zh-Hans"});
     ASSERT_TRUE(DeviceTable::addNewDevice("FFFFFFFFFFFF", "Demo AC", kTypeId, "00000002", std::string("VG"), "NorvoVirtual",
                                           std::string(""), std::string("101010100")));
     ASSERT_TRUE(DeviceTable::setDevBind("NorvoVirtual", "FFFFFFFFFFFF"));
@@ -1006,7 +1007,7 @@ TEST_F(ManagerTest, TheDemoStartBuildsThreeVirtualUnitsWithoutNetwork)
     Recorder recorder({AirconMng::kInitFinished});
     manager->initForVirtualAircon();
     ASSERT_TRUE(pump([&] { return !recorder.named(AirconMng::kInitFinished).empty(); }));
-    UserDefaults::standard().setStringArray("AppleLanguages", {"en"});
+    UserDefaults::standard().setStringArray(StringAdditions::kLanguagesKey, {"en"});
     const auto groups = manager->AirconGroups();
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[1].groupID(), GroupInfo::virtualAirPurifierGroup().groupID());

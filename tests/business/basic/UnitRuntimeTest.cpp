@@ -6,6 +6,7 @@
 
 #include "basic/CmdSender.h"
 #include "basic/Instructor.h"
+#include "basic/Status.h"
 #include "protocol/SerialNumbers.h"
 #include "util/Log.h"
 #include "basic/AirconMng.h"
@@ -109,7 +110,7 @@ TEST_F(UnitRuntimeTest, LanPowerOnPutsOneCommandOnTheUnitsSocketAndItsReportPost
 
     ASSERT_TRUE(pump([&] { return changedWithSn(recorder, command->cmdSN()); }));
     const auto changed = *recorder.find(Aircon::kStatusChanged, Aircon::kCommandSnKey, std::to_string(command->cmdSN()));
-    EXPECT_TRUE(changed.has("powerMode"));
+    EXPECT_TRUE(changed.has(Status::kPowerModeKey));
     EXPECT_EQ(changed.text(Aircon::kDevMacKey), kMacA);
     EXPECT_FALSE(changed.has(Aircon::kCommandContentKey));
     EXPECT_EQ(unit->getPowerSts(), 1);
@@ -366,7 +367,7 @@ TEST_F(UnitRuntimeTest, ARelayDropTakesRelayUnitsOfflineAndTheNewSocketBringsThe
     auto unit = serverUnit(kMacB);
     ASSERT_GT(unit->linkFd(), 0);
     relay.dropConnections();
-    ASSERT_TRUE(pump([&] { return recorder.find(TransmitDevice::kRemoteConnectChanged, "NewFD", "-1").has_value(); }));
+    ASSERT_TRUE(pump([&] { return recorder.find(TransmitDevice::kRemoteConnectChanged, TransmitDevice::kNewFdKey, "-1").has_value(); }));
     ASSERT_TRUE(pump([&] { return !recorder.named(Aircon::kNoAirconOnLine).empty(); }));
     EXPECT_EQ(recorder.named(Aircon::kNoAirconOnLine).front().text(Aircon::kDevMacKey), kMacB);
     ASSERT_TRUE(relay.waitForLogins(2, kWait));
