@@ -289,12 +289,12 @@ void AppDelegate::locateAtLaunch()
                 Log::info("Can not get the cityId and ProvinceId");
                 return;
             }
-            UserDefaults::standard().remove(kLocationKey);
-            UserDefaults::standard().setStringArray(kLocationKey, *ids);
+            UserDefaults::standard().remove(GetCurrentLocation::kLaunchPlaceKey);
+            UserDefaults::standard().setStringArray(GetCurrentLocation::kLaunchPlaceKey, *ids);
         });
     if (!started) {
         Log::info("Can not get the location");
-        UserDefaults::standard().remove(kLocationKey);
+        UserDefaults::standard().remove(GetCurrentLocation::kLaunchPlaceKey);
     }
 }
 

@@ -40,7 +40,6 @@ public:
     static constexpr std::chrono::seconds kNetworkCheckInterval{60};
     // How often an alert that found another one on show looks again for its turn.
     static constexpr std::chrono::milliseconds kAlertTurnInterval{500};
-    static constexpr const char* kLocationKey = "location";
     static constexpr int kSessionAlertTag = 13213;
     static constexpr int kFailureAlertTag = 13303;
 

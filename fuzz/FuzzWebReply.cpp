@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         document.nodesForXPath("//error");
         XmlDocument::ChangeNodeArray(document.nodesForXPath("//*"));
 
-        WebServiceReply::parse(reply, "userauth_result", "loginFailedTitle", nullptr);
+        WebServiceReply::parse(reply, "userauth_result", WebServiceReply::kLoginFailedTitleKey, nullptr);
         User::successParserXML(reply, "login_result");
         AirconMng::ParseAirconListXML(reply);
         AirconMng::parseResult(reply, "bind_result");

@@ -150,7 +150,7 @@ public:
         NotificationCenter::defaultCenter().addObserver(Aircon::kStatusChanged, this, [this](const Notification& n) {
             const auto now = Clock::now();
             std::lock_guard lock(m_mutex);
-            m_seen[n.integer("commandsn", -1)] = now;
+            m_seen[n.integer(Aircon::kCommandSnKey, -1)] = now;
             m_changed.notify_all();
         });
     }

@@ -35,6 +35,7 @@
 #include "util/LocalizedStrings.h"
 #include "util/Settings.h"
 #include "util/UserDefaults.h"
+#include "util/StringAdditions.h"
 
 #include <QApplication>
 #include <QDate>
@@ -321,7 +322,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     Fonts::install();
-    UserDefaults::standard().setStringArray("AppleLanguages", {"zh-Hans"});
+    UserDefaults::standard().setStringArray(StringAdditions::kLanguagesKey, {"zh-Hans"});
     Settings::shared().set("interface", "language", "zh-Hans");
     LocalizedStrings::reload();
 
@@ -364,8 +365,8 @@ int main(int argc, char** argv)
             new energyCurveBGView(QRectF(0, 0, 320, 242), SavedEnergy::ByDay, rangePoints, energyDetail::kCurveHeight,
                                   energyDetail::kCurveWidth, &holder);
             auto* area = new View(rangeArea, &holder);
-            new energyCurveHLineView(area->bounds(), "notouch", xs, ys, int(rangePoints.size()), area);
-            new energyCurveView(area->bounds(), "notouch", xs, ys, int(rangePoints.size()), area);
+            new energyCurveHLineView(area->bounds(), energyCurveView::kNoTouch, xs, ys, int(rangePoints.size()), area);
+            new energyCurveView(area->bounds(), energyCurveView::kNoTouch, xs, ys, int(rangePoints.size()), area);
             holder.grab();
         },
         [&] { plainRangeImage = plainRangeDrawing(plainRange, rangeArea, QSize(320, 242)); });

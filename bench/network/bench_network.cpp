@@ -124,7 +124,7 @@ int main()
         "<server><ip>127.0.0.1</ip><port>56801</port><name>relay</name><url>http://127.0.0.1/</url></server></login_result>";
     const std::optional<std::string> replyText = reply;
     const double parses = perSecond([&] {
-        const auto parsed = WebServiceReply::parse(replyText, "login_result", "loginFailedTitle", nullptr);
+        const auto parsed = WebServiceReply::parse(replyText, "login_result", WebServiceReply::kLoginFailedTitleKey, nullptr);
         sink += parsed.field("session").size() + parsed.records("server").size();
     });
 

@@ -58,6 +58,7 @@
 #include "util/MainQueue.h"
 #include "util/Settings.h"
 #include "util/UserDefaults.h"
+#include "util/StringAdditions.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -693,7 +694,7 @@ int main(int argc, char** argv)
 {
     ScreenBenchApp app(argc, argv);
     // The Chinese interface: the tab then shows both kinds of tasks.
-    UserDefaults::standard().setStringArray("AppleLanguages", {"zh-Hans"});
+    UserDefaults::standard().setStringArray(StringAdditions::kLanguagesKey, {"zh-Hans"});
     Settings::shared().set("interface", "language", "zh-Hans");
     LocalizedStrings::reload();
     Window* window = Window::mainWindow();

@@ -11,6 +11,7 @@
 #include "util/LocalizedStrings.h"
 #include "util/Settings.h"
 #include "util/UserDefaults.h"
+#include "util/StringAdditions.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -49,7 +50,7 @@ const std::vector<std::string>& interfaceLanguages()
 
 void setInterfaceLanguage(const std::string& language)
 {
-    UserDefaults::standard().setStringArray("AppleLanguages", {language});
+    UserDefaults::standard().setStringArray(StringAdditions::kLanguagesKey, {language});
     Settings::shared().set("interface", "language", language);
     LocalizedStrings::reload();
 }

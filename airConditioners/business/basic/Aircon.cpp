@@ -211,6 +211,11 @@ bool Aircon::ensureWakeFd()
 void Aircon::stopReceiveMsg()
 {
     Log::info("[%s] remove observer and stop thread...", WiFiMac().c_str());
+    {
+        // Under the link lock: a connect that ends after this stores no socket.
+        std::lock_guard lock(m_linkMutex);
+        m_letGo.store(true);
+    }
     NotificationCenter::defaultCenter().removeObserversOf(this);
     m_stopReport.store(true);
     m_bModeInited.store(false);

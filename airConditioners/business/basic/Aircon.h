@@ -58,8 +58,12 @@ public:
     static constexpr const char* kAlarmStatusCode = "Alarm_Status";
     static constexpr const char* kAlarmStatusText = "Alarm_Status,END";
     static constexpr int kRefusedCommand = 40017;
+    // The pause of a caller that issued a command to a unit off the LAN, as BlockingCalls
+    // notes it.
+    static constexpr const char* kRelayIssuePause = "unit relay issue pause";
 
-    // A unit found by the LAN search (the record is shared with the discovery list).
+    // A unit found by the LAN search, linking on that record (the manager gives each unit a
+    // record of its own).
     static std::shared_ptr<Aircon> initWithDevInfo(std::shared_ptr<_dev_st> dev);
     // A unit of the server's list; nothing without a logged-in user.
     static std::shared_ptr<Aircon> initWithDeviceInfo(const Device& device);
@@ -159,8 +163,12 @@ public:
     bool changeLocationOfAircon(const std::optional<std::string>& province, const std::optional<std::string>& city);
     bool rename(const std::string& name);
 
-    // ---- Teardown: stops observing, ends the report thread and drops the own socket.
+    // ---- Teardown: stops observing, ends the report thread and drops the own socket. The
+    // unit is let go for good: whatever still holds it or runs for it (a screen, a queued
+    // login, a command or a keep-alive under way) makes no link, sends nothing and tells
+    // nothing about its MAC any more, which a unit built after it may hold.
     void stopReceiveMsg();
+    bool isLetGo() const { return m_letGo.load(); }
 
     // ---- Properties.
     bool isOnline() const { return m_isOnline.load(); }
@@ -283,6 +291,10 @@ private:
     RestWrite writeUnsentRestLocked(const SocketLease& lease);
     std::string indexList() const;
     void issueQuery(const char* code);
+    // The status query a link notice asks for, issued on a worker: on a unit off the LAN the
+    // issue pauses its caller, which must not be the main thread. It is for the link of the
+    // moment it was asked: a link changed meanwhile asks again, or has nothing to ask.
+    void queryStatusFromWorker();
     // Report parsing.
     void parseAlarmReport(int alarmCount, const std::vector<std::string>& codes);
     UserInfo parseStatusReport(int32_t sn, const std::vector<struct _attr_st>& attrs, bool firstSinceLink);
@@ -302,6 +314,7 @@ private:
     std::atomic<bool> m_bModeInited{false};
     std::atomic<bool> m_bDisconnect{false};
     std::atomic<bool> m_stopReport{false};
+    std::atomic<bool> m_letGo{false};  // set once, by stopReceiveMsg
     std::atomic<bool> m_isLocalMachine{false};
     std::atomic<bool> m_isOnlineOnServer{false};
     std::atomic<bool> m_bSkipHeatCheck{false};

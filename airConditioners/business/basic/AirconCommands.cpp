@@ -13,6 +13,7 @@
 #include "protocol/SerialNumbers.h"
 #include "protocol/UnitLink.h"
 #include "protocol/WireBytes.h"
+#include "util/BlockingCalls.h"
 #include "util/Log.h"
 #include "util/MainQueue.h"
 
@@ -102,7 +103,7 @@ AIRCON_SETTER(setWetAdditionStat)
 void Aircon::issueCommand(const std::optional<Instructor>& cmd)
 {
     const std::string mac = WiFiMac();
-    if (linkFd() <= 0 || !cmd) {
+    if (linkFd() <= 0 || !cmd || isLetGo()) {
         Log::info("[%s] did not connected or cmd invalid", mac.c_str());
         return;
     }
@@ -118,8 +119,10 @@ void Aircon::issueCommand(const std::optional<Instructor>& cmd)
     if (m_cmdSender)
         m_cmdSender->issueCommand(*cmd);
     Log::info("[%s] issue command:sn:%d cmd:%s ", mac.c_str(), cmd->cmdSN(), cmd->m_Cmd().c_str());
-    if (!isLocalMachine())
+    if (!isLocalMachine()) {
+        BlockingCalls::note(kRelayIssuePause);
         std::this_thread::sleep_for(LinkTimings::unitRelayIssuePause());
+    }
 }
 
 void Aircon::issueCommand(const std::optional<Instructor>& cmd, const AttributeValues&)
@@ -317,6 +320,11 @@ int Aircon::execGroupOper(const Instructor& command)
         return 0;
     const std::string mac = WiFiMac();
     const int32_t sn = command.cmdSN();
+    if (isLetGo()) {
+        // Issued before the unit was let go: neither its link nor the relay's carries it now.
+        Log::info("[%s] let go, command [%s] dropped", mac.c_str(), command.m_Cmd().c_str());
+        return result::failed;
+    }
     Log::info("[%s] \nexec GroupOper attr:%s\nSN:%d", mac.c_str(), command.m_Cmd().c_str(), sn);
     std::unique_lock send(m_sendMutex);
     if (isLocalMachine() && linkFd() < 1)

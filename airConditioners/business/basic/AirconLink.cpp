@@ -113,7 +113,7 @@ void Aircon::retireSocketLocked(int fd)
 bool Aircon::Login()
 {
     const std::string mac = WiFiMac();
-    if (mac.empty())
+    if (mac.empty() || isLetGo())
         return false;
     {
         std::lock_guard lock(m_linkMutex);
@@ -153,12 +153,12 @@ int Aircon::connectOwnLink()
     const int fd = loadFd(probe);
     {
         std::lock_guard lock(m_linkMutex);
-        if (generation != m_linkGeneration || !isLocalMachine()) {
-            // Someone replaced the link meanwhile, theirs stands; or the unit left the LAN, and
-            // a socket stored now would be nobody's to read or close.
+        if (generation != m_linkGeneration || !isLocalMachine() || isLetGo()) {
+            // Someone replaced the link meanwhile, theirs stands; or the unit left the LAN or
+            // was let go, and a socket stored now would be nobody's to read or close.
             if (fd > 0)
                 ::close(fd);
-            return loadFd(*m_dev) > 0 && isLocalMachine() ? result::ok : result::failed;
+            return loadFd(*m_dev) > 0 && isLocalMachine() && !isLetGo() ? result::ok : result::failed;
         }
         const int old = loadFd(*m_dev);
         if (old > 0 && old != relay)
@@ -192,6 +192,8 @@ void Aircon::dropOwnSocket()
 
 bool Aircon::startReportThread()
 {
+    if (isLetGo())
+        return false;
     m_stopReport.store(false);
     if (!isLocalMachine())
         return true;
@@ -373,7 +375,7 @@ void Aircon::getReport(const SocketLease& lease)
 
 void Aircon::HeartCheck()
 {
-    if (isVirtualDevice() || !isLocalMachine() || bDisconnect())
+    if (isVirtualDevice() || isLetGo() || !isLocalMachine() || bDisconnect())
         return;
     if (m_bSkipHeatCheck.exchange(false))
         return;
@@ -394,7 +396,8 @@ void Aircon::HeartCheck()
 
 void Aircon::setAirconAsRemoteDevice()
 {
-    if (isVirtualDevice())
+    // A unit let go takes no link and posts nothing: its MAC may be a newer unit's now.
+    if (isVirtualDevice() || isLetGo())
         return;
     const std::string mac = WiFiMac();
     // The callers closed the unit's own socket, but its report thread may have connected again
@@ -473,7 +476,7 @@ void Aircon::updateConnection(const Notification& notification)
     m_isOnlineOnServer.store(true);
     Log::info("[%s] updateConnection ", mac.c_str());
     if (isFocusedUnit())
-        issueQuery(isAirPurifier() ? "0000ZZ" : "60e0ZZ");
+        queryStatusFromWorker();
 }
 
 void Aircon::ActiveController(const Notification& notification)
@@ -571,7 +574,7 @@ void Aircon::updateOnlineStsOnServer(const Notification& notification)
                 ++m_linkGeneration;
             }
             wakeReportThread();
-            QueryStatus();
+            queryStatusFromWorker();
         }
         return;
     }
@@ -629,6 +632,28 @@ void Aircon::reconnectWithAircon()
 void Aircon::issueQuery(const char* code)
 {
     issueCommand(produceCommand(code, nullptr, 0));
+}
+
+void Aircon::queryStatusFromWorker()
+{
+    uint64_t askedFor = 0;
+    {
+        std::lock_guard lock(m_linkMutex);
+        askedFor = m_linkGeneration;
+    }
+    GlobalQueue::async([weak = weak_from_this(), askedFor] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        {
+            std::lock_guard lock(self->m_linkMutex);
+            if (self->m_linkGeneration != askedFor) {
+                Log::info("[%s] link changed, its earlier status query dropped", self->WiFiMac().c_str());
+                return;
+            }
+        }
+        self->QueryStatus();
+    });
 }
 
 bool Aircon::QueryStatus()

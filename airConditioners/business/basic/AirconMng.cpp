@@ -162,6 +162,10 @@ void AirconMng::clearData()
     }
     units.clear();
     auto& state = AppState::shared();
+    // The re-synchronisation runs again every minute while the list cannot be read: the
+    // failure was told at the first; a new session is told afresh.
+    if (state.mRunsts() != AppState::Resynchronising)
+        m_unreadableListTold.store(false);
     if (state.mRunsts() != AppState::Idle)
         state.setMRunsts(AppState::Idle);
     TransmitDevice::CloseTransmitConnection();

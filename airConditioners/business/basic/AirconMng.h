@@ -27,8 +27,8 @@ struct _dev_st;
 // The one manager of the logged-in user's units, created by the shell at launch and kept for
 // the life of the process (AppState::pAirconMng). It starts no thread and calls no server
 // until a user logs in; then it holds the units sorted into groups, the current group and
-// each group's focused unit, the discovery list whose records the units use, the bound list,
-// the LAN search and the monitor thread.
+// each group's focused unit, the discovery list (each unit it found links on a copy of its
+// record), the bound list, the LAN search and the monitor thread.
 //
 // Locks, outermost first: m_searchMutex (mutex_x: the discovery list and the search state,
 // held by the search thread for its whole run), m_groupMutex (group_mutex: groups, units,
@@ -57,7 +57,9 @@ public:
     AirconMng& operator=(const AirconMng&) = delete;
 
     // Empties the manager (logout, expired session, re-login). Keeps the monitor thread, a
-    // running search, the discovery list and the flags the login screen owns.
+    // running search, the discovery list and the flags the login screen owns. An emptying for
+    // a re-synchronisation (run state Resynchronising) also keeps the spell of unreadable unit
+    // lists going, so that one told is not told again at every rebuild.
     void clearData();
 
     // This machine's Wi-Fi MAC text, taken once at creation; sent with every login.
@@ -319,6 +321,9 @@ private:
     std::atomic<bool> m_monitorRunning{false};
     std::atomic<bool> m_pushMessagesFetched{false};
     std::atomic<bool> m_boundListUnreadable{false};
+    // An unreadable unit list was told and no list has been read since: later failures of the
+    // same spell are not told again.
+    std::atomic<bool> m_unreadableListTold{false};
 
     std::mutex m_threadMutex;  // starting and joining the threads below
     std::jthread m_searchThread;

@@ -15,6 +15,7 @@
 #include "storage/AlarmTbl.h"
 #include "storage/Device.h"
 #include "storage/DeviceTable.h"
+#include "util/GetCurrentLocation.h"
 #include "util/LocalizedStrings.h"
 #include "util/Log.h"
 #include "util/MainQueue.h"
@@ -52,11 +53,11 @@ FieldMap locationFields()
 {
     auto& defaults = UserDefaults::standard();
     // The service reads "." decimals, whatever the user's locale writes.
-    const std::string coord = NumberText::fixed(defaults.real("latitude").value_or(0.0), 6) + ","
-        + NumberText::fixed(defaults.real("longitude").value_or(0.0), 6);
+    const std::string coord = NumberText::fixed(defaults.real(GetCurrentLocation::kLatitudeKey).value_or(0.0), 6) + ","
+        + NumberText::fixed(defaults.real(GetCurrentLocation::kLongitudeKey).value_or(0.0), 6);
     FieldMap fields;
     fields.set("coord", coord == kNoCoordinate ? std::string() : coord);
-    fields.set("street", defaults.string("thoroughfareString").value_or(""));
+    fields.set("street", defaults.string(GetCurrentLocation::kThoroughfareKey).value_or(""));
     return fields;
 }
 

@@ -77,6 +77,19 @@ std::shared_ptr<_dev_st> demoRecord()
     return dev;
 }
 
+// The record a unit found by the search links on: its own copy of the search's record. The
+// units of an earlier build of the same search may still be let go when the new ones link
+// (screens and threads hold them a while): on a shared record the last of them to go would
+// close the new unit's socket as its own.
+std::shared_ptr<_dev_st> ownRecordOf(const _dev_st& found)
+{
+    auto own = std::make_shared<_dev_st>(found);
+    own->fd = 0;
+    own->cmd = nullptr;
+    own->next = nullptr;
+    return own;
+}
+
 // Links the found units at the same time, a bounded number at once, and returns when all
 // are done: one unit whose port drops packets costs one connect bound, not one per unit.
 void linkConcurrently(const std::vector<std::shared_ptr<Aircon>>& units)
@@ -210,15 +223,21 @@ std::optional<std::vector<Device>> AirconMng::getDeviceListOfBinded()
         const auto document = XmlDocument::fromReplyDroppingControlBytes(answer);
         if (auto list = ParseAirconListXML(document)) {
             state.setMRunsts(AppState::ServerList);
+            m_unreadableListTold.store(false);
             return list;
         }
         // An answer that is no list at all (not XML, over the size cap, a stray page) is not
         // a refusal: without a word the account would look empty or stale as if all were well.
+        // One word a spell: the rebuilds that follow while it lasts find it again.
         if (document.nodesForXPath("//get_dev_result/error").empty()) {
-            Log::warn("%s: the unit list could not be read", __func__);
             m_boundListUnreadable.store(true);
-            NotificationCenter::defaultCenter().post(WebServiceReply::kNotificationName, this,
-                                                     {{LocalizedStrings::text("getInfoFailed"), LocalizedStrings::text("workBad")}});
+            if (m_unreadableListTold.exchange(true)) {
+                Log::warn("%s: the unit list still cannot be read", __func__);
+            } else {
+                Log::warn("%s: the unit list could not be read", __func__);
+                NotificationCenter::defaultCenter().post(WebServiceReply::kNotificationName, this,
+                                                         {{LocalizedStrings::text("getInfoFailed"), LocalizedStrings::text("workBad")}});
+            }
         }
     }
     state.setMRunsts(AppState::LocalList);
@@ -353,7 +372,8 @@ void AirconMng::searchAircon()
         if (record) {
             Log::info("local: mac %s typeID %s", unitproto::fieldText(record->mac).c_str(),
                       unitproto::fieldText(record->type_id).c_str());
-            unit = purifier ? std::shared_ptr<Aircon>(AirPurifier::initWithDevInfo(record)) : Aircon::initWithDevInfo(record);
+            const auto own = ownRecordOf(*record);
+            unit = purifier ? std::shared_ptr<Aircon>(AirPurifier::initWithDevInfo(own)) : Aircon::initWithDevInfo(own);
             if (!unit)
                 continue;
             unit->setProvinceID("");

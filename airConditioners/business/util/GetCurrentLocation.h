@@ -23,6 +23,9 @@ public:
     static constexpr const char* kLatitudeKey = "latitude";
     static constexpr const char* kLongitudeKey = "longitude";
     static constexpr const char* kThoroughfareKey = "thoroughfareString";
+    // The user default with what the place database gave for the place found at launch (the
+    // node id, the province, the display name), which the new-unit form offers as the unit's place.
+    static constexpr const char* kLaunchPlaceKey = "location";
     static constexpr const char* kAlertTitle = "获取位置失败";
     static constexpr const char* kAlertMessage = "请手动选择空调位置";
     static constexpr const char* kAlertButton = "确定";

@@ -9,8 +9,6 @@
 #include <climits>
 
 namespace {
-constexpr const char* kAppleLanguagesKey = "AppleLanguages";
-
 bool isDefaultGroupName(const std::string& text)
 {
     return text == StringAdditions::kDefaultGroupName || text == StringAdditions::kDefaultGroupNameChinese;
@@ -24,7 +22,7 @@ bool isCSpace(char c)
 
 std::string StringAdditions::currentLanguage()
 {
-    const auto languages = UserDefaults::standard().stringArray(kAppleLanguagesKey);
+    const auto languages = UserDefaults::standard().stringArray(kLanguagesKey);
     if (!languages.empty() && !languages.front().empty())
         return languages.front();
     return Settings::shared().interfaceLanguage();

@@ -6,7 +6,7 @@
 // Interface language, the two forms of the default group's name and reading numbers out of texts.
 class StringAdditions {
 public:
-    // The interface language code: the first entry of the user default "AppleLanguages",
+    // The interface language code: the first entry of the user default kLanguagesKey,
     // else the configured or locale-derived language. Safe on any thread.
     static std::string currentLanguage();
     // Whether the current language is the given code, compared whole and ignoring case.
@@ -33,6 +33,8 @@ public:
     // RLM, ALM) are not: they reach no further than the text they stand in.
     static bool isDirectionControl(char32_t c);
 
+    // The user default that lists the interface languages, the one in use first.
+    static constexpr const char* kLanguagesKey = "AppleLanguages";
     static constexpr const char* kChineseLanguage = "zh-Hans";
     static constexpr const char* kDefaultGroupName = "My Home";          // stored form and string key
     static constexpr const char* kDefaultGroupNameChinese = "我的家";

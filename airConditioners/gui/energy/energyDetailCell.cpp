@@ -1,5 +1,7 @@
 #include "energyDetailCell.h"
 
+#include "energyDetail.h"
+
 #include "kit/Fonts.h"
 #include "kit/Image.h"
 #include "kit/ImageView.h"
@@ -8,7 +10,6 @@
 namespace {
 
 constexpr double kFontSize = 19;
-constexpr const char* kHistory = "historyDetails";
 const QColor kShadow(20, 20, 20);
 
 Label* makeLabel(QWidget* parent, const QRectF& frame, const QString& name, const QString& text, const QColor& color,
@@ -37,7 +38,7 @@ energyDetailCell::energyDetailCell(Style style, const QString& reuseIdentifier, 
     if (row.isEmpty())
         return;
     View* content = contentView();
-    const bool history = showFlag == kHistory;
+    const bool history = showFlag == energyDetail::kHistoryDetails;
     const bool threeColumns = row.size() >= 3;
     m_first = makeLabel(content, history ? QRectF(27, 0, 170, 44) : QRectF(17, 0, 70, 44), "FristLabel", row[0],
                         QColor(220, 220, 220), Qt::AlignLeft, -1);

@@ -26,6 +26,7 @@
 #include "storage/DeviceTable.h"
 #include "storage/GroupMngTable.h"
 #include "util/AppState.h"
+#include "util/GetCurrentLocation.h"
 #include "util/GlobalQueue.h"
 #include "util/Log.h"
 #include "util/NotificationCenter.h"
@@ -42,7 +43,6 @@ namespace {
 constexpr int kNoNickNameTag = 13206;
 constexpr int kNoCityTag = 13207;
 constexpr int kBindFailedTag = 13208;
-constexpr const char* kLocationKey = "location";
 // Right of the longest "Name" caption of the six languages.
 const QRectF kNickNameField(100, 7, 190, 31);
 const QRectF kNextButton(65, 0, 200, 50);  // y from the view's height
@@ -178,7 +178,7 @@ void AtempBindViewController::viewDidLoad()
     m_groupDataAry.push_back(SetupUi::text("New AC group"));
     chooseGroup(0);
 
-    m_locationInfo = UserDefaults::standard().stringArray(kLocationKey);
+    m_locationInfo = UserDefaults::standard().stringArray(GetCurrentLocation::kLaunchPlaceKey);
     if (m_adC) {
         if (m_locationInfo.size() == 3) {
             m_adC->setProvinceid(m_locationInfo[1]);

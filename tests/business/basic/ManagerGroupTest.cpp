@@ -87,7 +87,7 @@ TEST_F(ManagerGroupTest, ARefusedDeletionLeavesTheGroupAndPostsOnTheMainQueue)
         std::string value;
     };
     const std::vector<Case> cases = {
-        {"session void", StandinReply::sessionVoid().inElement("del_class_result"), "ErrorType", "ERROR_SESSION_VOID"},
+        {"session void", StandinReply::sessionVoid().inElement("del_class_result"), WebServiceReply::kErrorTypeKey, WebServiceReply::kCodeSessionVoid},
         {"refused", StandinReply::code("ERROR_SERVER", std::string("busy")).inElement("del_class_result"),
          LocalizedStrings::text("delGroupFailed"), "busy"},
         {"no reply", StandinReply::drop(), LocalizedStrings::text("makeFailed"), LocalizedStrings::text("workBad")},

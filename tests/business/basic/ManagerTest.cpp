@@ -18,6 +18,7 @@
 #include "util/MainQueue.h"
 #include "util/UserDefaults.h"
 #include "network/WebServiceReply.h"
+#include "util/StringAdditions.h"
 
 #include <algorithm>
 #include <atomic>
@@ -90,6 +91,28 @@ protected:
     void loginStartUp(Recorder& recorder)
     {
         manager->startLocalSearch();
+        std::atomic<bool> done{false};
+        std::jthread worker([&] {
+            manager->initData();
+            done.store(true);
+        });
+        ASSERT_TRUE(pump([&] { return done.load() && !recorder.named(AirconMng::kInitFinished).empty(); },
+                         std::chrono::seconds(40)));
+    }
+
+    // What the main menu does once its re-synchronisation login was accepted: the manager is
+    // emptied and built again on a worker while the main thread runs.
+    void resynchronise(Recorder& recorder)
+    {
+        AppState::shared().setMRunsts(AppState::Resynchronising);
+        manager->clearData();
+        restart(recorder);
+    }
+
+    // The start-up alone, as the setup road runs it again after binding a unit.
+    void restart(Recorder& recorder)
+    {
+        recorder.clear();
         std::atomic<bool> done{false};
         std::jthread worker([&] {
             manager->initData();
@@ -482,6 +505,100 @@ TEST_F(ManagerTest, AListThatCannotBeReadIsAnErrorAndTheDeviceTableStays)
     }
     manager->clearData();
     EXPECT_FALSE(manager->boundListUnreadable());
+}
+
+// While the service keeps sending a list that cannot be read, every minute's check finds the
+// cloud again after a start from the device table and the manager is built again: the failure
+// is told once for the whole spell. A list read ends the spell; the next failure is told, and
+// so is the first one of a new session.
+TEST_F(ManagerTest, AnUnreadableListIsToldOncePerSpellOfFailures)
+{
+    const std::string a = macFor(1);
+    devices.addUnit("unituser", boundUnit(a, "G1", "Room"));
+    Recorder recorder({AirconMng::kInitFinished, WebServiceReply::kNotificationName});
+    enum class Road { Login, Resynchronisation, StartUpAfterBinding };
+    struct Step {
+        const char* what;
+        Road road;
+        bool readable;
+        size_t told;
+    };
+    const Step steps[] = {
+        {"a login that reads the list", Road::Login, true, 0},
+        {"a login whose list cannot be read", Road::Login, false, 1},
+        {"the next minute's re-synchronisation", Road::Resynchronisation, false, 0},
+        {"the one after", Road::Resynchronisation, false, 0},
+        {"a re-synchronisation that reads the list", Road::Resynchronisation, true, 0},
+        {"the start-up after binding a unit", Road::StartUpAfterBinding, false, 1},
+        {"its re-synchronisation", Road::Resynchronisation, false, 0},
+        {"a login after a logout", Road::Login, false, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.readable)
+            standin.clearScripts();
+        else
+            standin.script(DeviceOperations::kListPath, StandinReply::notXml());
+        switch (step.road) {
+        case Road::Login:
+            manager->clearData();
+            recorder.clear();
+            loginStartUp(recorder);
+            break;
+        case Road::Resynchronisation:
+            resynchronise(recorder);
+            break;
+        case Road::StartUpAfterBinding:
+            restart(recorder);
+            break;
+        }
+        ASSERT_TRUE(drainMainQueue());
+        EXPECT_EQ(recorder.named(WebServiceReply::kNotificationName).size(), step.told);
+        EXPECT_EQ(manager->boundListUnreadable(), !step.readable);
+        EXPECT_EQ(AppState::shared().mRunsts(), step.readable ? AppState::Started : AppState::StartedFromLocal);
+        EXPECT_TRUE(unitWithMac(a)) << "the device table's unit is shown";
+    }
+    standin.clearScripts();
+}
+
+// A re-synchronisation builds the units again while screens and threads may still hold the
+// ones it let go. Whenever the last hold on an old unit goes, the new unit built on the same
+// LAN search keeps its link: it stays on the LAN and hears its unit.
+TEST_F(ManagerTest, AUnitLetGoAtARebuildLeavesTheNewUnitsLinkAlone)
+{
+    const std::string a = macFor(1);
+    devices.addUnit("unituser", boundUnit(a, "G1", "Room"));
+    auto& simA = startLanUnit("127.0.0.2", a);
+    Recorder recorder({AirconMng::kInitFinished});
+    loginStartUp(recorder);
+    std::shared_ptr<Aircon> old = unitWithMac(a);
+    ASSERT_TRUE(old);
+    ASSERT_TRUE(pump([&] { return old->isLocalMachine() && old->didSync(); }));
+
+    resynchronise(recorder);
+    const std::shared_ptr<Aircon> fresh = unitWithMac(a);
+    ASSERT_TRUE(fresh);
+    ASSERT_NE(fresh, old);
+    ASSERT_TRUE(pump([&] { return fresh->isLocalMachine() && fresh->didSync() && fresh->reportThread(); }));
+    const int linked = fresh->linkFd();
+    ASSERT_GT(linked, 0);
+
+    Recorder heard({Aircon::kNoAirconOnLine, Aircon::kStatusChanged, Aircon::kStatusNoChanged});
+    // A login the monitor's last pass queued for it before the rebuild links nothing.
+    EXPECT_FALSE(old->Login());
+    old.reset();  // the screen that showed it lets it go
+    constexpr uint32_t kReportSn = 4242;
+    ASSERT_TRUE(simA.sendStatusReport(kReportSn));
+    const auto reportHeard = [&] {
+        return heard.find(Aircon::kStatusNoChanged, Aircon::kCommandSnKey, std::to_string(kReportSn))
+               || heard.find(Aircon::kStatusChanged, Aircon::kCommandSnKey, std::to_string(kReportSn));
+    };
+    ASSERT_TRUE(pump([&] { return reportHeard() || !fresh->isLocalMachine(); }));
+    EXPECT_TRUE(reportHeard()) << "the new unit's link was closed";
+    EXPECT_TRUE(fresh->isLocalMachine());
+    EXPECT_TRUE(fresh->isOnline());
+    EXPECT_EQ(fresh->linkFd(), linked);
+    EXPECT_TRUE(heard.named(Aircon::kNoAirconOnLine).empty());
 }
 
 // Control bytes in the list's texts are dropped, as names are cleaned of them anyway: one odd
@@ -881,7 +998,7 @@ TEST_F(ManagerTest, ATransportErrorWakesTheWaitingWorkerWithoutAnswer)
 
 TEST_F(ManagerTest, TheDemoStartBuildsThreeVirtualUnitsWithoutNetwork)
 {
-    UserDefaults::standard().setStringArray("AppleLanguages", {"zh-Hans"});
+    UserDefaults::standard().setStringArray(StringAdditions::kLanguagesKey, {"zh-Hans"});
     ASSERT_TRUE(DeviceTable::addNewDevice("FFFFFFFFFFFF", "Demo AC", kTypeId, "00000002", std::string("VG"), "NorvoVirtual",
                                           std::string(""), std::string("101010100")));
     ASSERT_TRUE(DeviceTable::setDevBind("NorvoVirtual", "FFFFFFFFFFFF"));
@@ -890,7 +1007,7 @@ TEST_F(ManagerTest, TheDemoStartBuildsThreeVirtualUnitsWithoutNetwork)
     Recorder recorder({AirconMng::kInitFinished});
     manager->initForVirtualAircon();
     ASSERT_TRUE(pump([&] { return !recorder.named(AirconMng::kInitFinished).empty(); }));
-    UserDefaults::standard().setStringArray("AppleLanguages", {"en"});
+    UserDefaults::standard().setStringArray(StringAdditions::kLanguagesKey, {"en"});
     const auto groups = manager->AirconGroups();
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[1].groupID(), GroupInfo::virtualAirPurifierGroup().groupID());

@@ -68,10 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
                     CompareCase{"airQuality", [](Status& s) { s.setAirQuality(1); }},
                     CompareCase{"power", [](Status& s) { s.setPower(500); }},
                     CompareCase{"outTemp", [](Status& s) { s.setOutTemp(3); }},
-                    CompareCase{"runMode", [](Status& s) { s.setRunMode(254); }},
-                    CompareCase{"windSpeed", [](Status& s) { s.setWindSpeed(3); }},
+                    CompareCase{Status::kRunModeKey, [](Status& s) { s.setRunMode(254); }},
+                    CompareCase{Status::kWindSpeedKey, [](Status& s) { s.setWindSpeed(3); }},
                     CompareCase{"solidBlow", [](Status& s) { s.setSolidBlow(1); }},
-                    CompareCase{"powerMode", [](Status& s) { s.setPowerMode(1); }},
+                    CompareCase{Status::kPowerModeKey, [](Status& s) { s.setPowerMode(1); }},
                     CompareCase{"hotOnoff", [](Status& s) { s.setHotOnoff(1); }},
                     CompareCase{"health", [](Status& s) { s.setHealth(1); }},
                     CompareCase{"roundOnoff", [](Status& s) { s.setRoundOnoff(1); }},
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CompareCase{"o2Onoffl", [](Status& s) { s.setO2Onoffl(1); }},
                     CompareCase{"ffOrnot", [](Status& s) { s.setFfOrnot(1); }},
                     CompareCase{"wetstat", [](Status& s) { s.setWetstat(45); }},
-                    CompareCase{"stemp", [](Status& s) { s.setStemp(26); }},
+                    CompareCase{Status::kSetTempKey, [](Status& s) { s.setStemp(26); }},
                     CompareCase{"delJiaqian", [](Status& s) { s.setDelOnOff(1); }},
                     CompareCase{"lock", [](Status& s) { s.setLockOnOff(1); }},
                     CompareCase{"clean", [](Status& s) { s.setCleanOnOff(1); }},
@@ -97,7 +97,7 @@ TEST(StatusCompare, FreshStatusesAreEqualAndTheCountIsLogged)
     EXPECT_TRUE(a.statusCompare(b).empty());
     b.setStemp(20);
     b.setPowerMode(1);
-    EXPECT_EQ(keys(a.statusCompare(b)), (std::vector<std::string>{"powerMode", "stemp"}));
+    EXPECT_EQ(keys(a.statusCompare(b)), (std::vector<std::string>{Status::kPowerModeKey, Status::kSetTempKey}));
     Log::setCapture(nullptr);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("!!  Status changed 0 items"), std::string::npos);
@@ -120,7 +120,7 @@ TEST(AirPurifierStatusCompare, ComparesPowerAndItsOwnPropertiesOnly)
     after.setPurifyWindSwing(true);
     after.setPurifyFilterAlert(true);
     EXPECT_EQ(keys(after.statusCompare(before)),
-              (std::vector<std::string>{"powerMode", "purifyAddWet", "purifyFilterAlert", "purifyLock", "purifyMode",
+              (std::vector<std::string>{Status::kPowerModeKey, "purifyAddWet", "purifyFilterAlert", "purifyLock", "purifyMode",
                                         "purifyQuality", "purifyWind", "purifyWindSwing"}));
     const AirPurifierStatus copy = after;
     EXPECT_TRUE(copy.statusCompare(after).empty());

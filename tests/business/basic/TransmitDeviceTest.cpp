@@ -272,7 +272,7 @@ TEST_F(TransmitDeviceTest, AUnitReportReachesTheMainQueueAsStatusReport)
     EXPECT_EQ(report.object, link.get());
     EXPECT_EQ(report.text(TransmitDevice::kReportMacKey), kUnitMac);
     EXPECT_EQ(report.integer(Aircon::kCommandSnKey), -2);  // signed 32-bit
-    EXPECT_EQ(std::get<std::vector<unsigned char>>(report.userInfo.at("STSDATA")), frame);
+    EXPECT_EQ(std::get<std::vector<unsigned char>>(report.userInfo.at(TransmitDevice::kReportDataKey)), frame);
 }
 
 TEST_F(TransmitDeviceTest, UrgentBytesFromTheRelayAreDroppedAndTheReportsAroundThemArrive)
@@ -294,7 +294,7 @@ TEST_F(TransmitDeviceTest, UrgentBytesFromTheRelayAreDroppedAndTheReportsAroundT
     const auto reports = recorder.named(TransmitDevice::kStatusReport);
     for (std::size_t i = 0; i < reports.size(); ++i) {
         EXPECT_EQ(reports[i].integer(Aircon::kCommandSnKey), 7 + int(i));
-        EXPECT_EQ(std::get<std::vector<unsigned char>>(reports[i].userInfo.at("STSDATA")), frames[i % 2 == 0 ? 0 : 1]);
+        EXPECT_EQ(std::get<std::vector<unsigned char>>(reports[i].userInfo.at(TransmitDevice::kReportDataKey)), frames[i % 2 == 0 ? 0 : 1]);
     }
     // The urgent bytes never ended the link.
     EXPECT_EQ(relay.acceptedCount(), 1);
@@ -335,7 +335,7 @@ TEST_F(TransmitDeviceTest, CommandsTravelThroughTheRelayToTheUnitAndItsReportCom
     const auto report = recorder.named(TransmitDevice::kStatusReport).front();
     EXPECT_EQ(report.text(TransmitDevice::kReportMacKey), kUnitMac);
     EXPECT_EQ(report.integer(Aircon::kCommandSnKey), 12345);
-    EXPECT_FALSE(std::get<std::vector<unsigned char>>(report.userInfo.at("STSDATA")).empty());
+    EXPECT_FALSE(std::get<std::vector<unsigned char>>(report.userInfo.at(TransmitDevice::kReportDataKey)).empty());
     unit.stop();
 }
 

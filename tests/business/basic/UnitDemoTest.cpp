@@ -105,7 +105,7 @@ TEST_F(UnitDemoTest, ANewDemoAirconHoldsTheInitialStatusAndHasAnnouncedIt)
     EXPECT_EQ(announced.name, Aircon::kStatusChanged);
     EXPECT_EQ(announced.text(Aircon::kDevMacKey), "FFFFFFFFFFFF");
     EXPECT_FALSE(announced.has(Aircon::kCommandSnKey));
-    EXPECT_TRUE(announced.has("stemp"));
+    EXPECT_TRUE(announced.has(Status::kSetTempKey));
 }
 
 TEST_F(UnitDemoTest, SettersAnswerAtOnceOnTheCallingThread)
@@ -124,7 +124,7 @@ TEST_F(UnitDemoTest, SettersAnswerAtOnceOnTheCallingThread)
     demo->setTemp(26, std::nullopt);
     ASSERT_EQ(recorder.seen().size(), 1u);
     EXPECT_EQ(recorder.last().name, Aircon::kStatusNoChanged);
-    EXPECT_EQ(recorder.last().userInfo, (UserInfo{{"devmac", std::string("FFFFFFFFFFFF")}}));
+    EXPECT_EQ(recorder.last().userInfo, (UserInfo{{Aircon::kDevMacKey, std::string("FFFFFFFFFFFF")}}));
     EXPECT_EQ(demo->code(), -1);
     EXPECT_EQ(demo->val(), -1);
 }
@@ -259,7 +259,7 @@ TEST_F(UnitDemoTest, TheDemoPurifierAnswersPowerAtOnceAndOtherCommandsLater)
     purifier->setPower(2, std::nullopt);
     ASSERT_EQ(recorder.seen().size(), 1u);
     EXPECT_EQ(recorder.last().object, nullptr);
-    EXPECT_EQ(recorder.last().userInfo, (UserInfo{{"devmac", std::string("FFFFFFFFFFFE")}}));
+    EXPECT_EQ(recorder.last().userInfo, (UserInfo{{Aircon::kDevMacKey, std::string("FFFFFFFFFFFE")}}));
     EXPECT_EQ(purifier->getPowerSts(), 2);
 
     recorder.clear();
@@ -269,7 +269,7 @@ TEST_F(UnitDemoTest, TheDemoPurifierAnswersPowerAtOnceAndOtherCommandsLater)
     ASSERT_TRUE(TestEnvironment::mainQueue().pumpUntil([&] { return !recorder.seen().empty(); }, 5s));
     EXPECT_EQ(recorder.seen()[0].thread, std::this_thread::get_id());
     EXPECT_EQ(recorder.last().name, Aircon::kStatusChanged);
-    EXPECT_EQ(recorder.last().userInfo, (UserInfo{{"devmac", std::string("FFFFFFFFFFFE")}}));
+    EXPECT_EQ(recorder.last().userInfo, (UserInfo{{Aircon::kDevMacKey, std::string("FFFFFFFFFFFE")}}));
     EXPECT_EQ(purifier->purifierStatus(), before);
     LinkTimings::setScaleForTests(1.0);
 }

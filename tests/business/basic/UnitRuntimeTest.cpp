@@ -6,11 +6,13 @@
 
 #include "basic/CmdSender.h"
 #include "basic/Instructor.h"
+#include "basic/Status.h"
 #include "protocol/SerialNumbers.h"
 #include "util/Log.h"
 #include "basic/AirconMng.h"
 #include "basic/TransmitDevice.h"
 #include "util/AppState.h"
+#include "util/BlockingCalls.h"
 
 #include <algorithm>
 #include <atomic>
@@ -108,7 +110,7 @@ TEST_F(UnitRuntimeTest, LanPowerOnPutsOneCommandOnTheUnitsSocketAndItsReportPost
 
     ASSERT_TRUE(pump([&] { return changedWithSn(recorder, command->cmdSN()); }));
     const auto changed = *recorder.find(Aircon::kStatusChanged, Aircon::kCommandSnKey, std::to_string(command->cmdSN()));
-    EXPECT_TRUE(changed.has("powerMode"));
+    EXPECT_TRUE(changed.has(Status::kPowerModeKey));
     EXPECT_EQ(changed.text(Aircon::kDevMacKey), kMacA);
     EXPECT_FALSE(changed.has(Aircon::kCommandContentKey));
     EXPECT_EQ(unit->getPowerSts(), 1);
@@ -365,12 +367,49 @@ TEST_F(UnitRuntimeTest, ARelayDropTakesRelayUnitsOfflineAndTheNewSocketBringsThe
     auto unit = serverUnit(kMacB);
     ASSERT_GT(unit->linkFd(), 0);
     relay.dropConnections();
-    ASSERT_TRUE(pump([&] { return recorder.find(TransmitDevice::kRemoteConnectChanged, "NewFD", "-1").has_value(); }));
+    ASSERT_TRUE(pump([&] { return recorder.find(TransmitDevice::kRemoteConnectChanged, TransmitDevice::kNewFdKey, "-1").has_value(); }));
     ASSERT_TRUE(pump([&] { return !recorder.named(Aircon::kNoAirconOnLine).empty(); }));
     EXPECT_EQ(recorder.named(Aircon::kNoAirconOnLine).front().text(Aircon::kDevMacKey), kMacB);
     ASSERT_TRUE(relay.waitForLogins(2, kWait));
     ASSERT_TRUE(pump([&] { return unit->linkFd() > 0 && unit->linkFd() == link->getConnection(); }));
     EXPECT_TRUE(unit->isOnlineOnServer());
+}
+
+// When the relay comes back, or the service says a unit is online again, the unit on the relay
+// is asked for its status. A command to a unit off the LAN holds up its caller a moment: the
+// main thread, which brings both notices, never issues it; a worker does, and the query
+// reaches the unit through the relay.
+TEST_F(UnitRuntimeTest, TheStatusQueriesOfTheRelaysNoticesLeaveTheMainThreadFree)
+{
+    auto link = startRelay();
+    auto& sim = startUnit("127.0.0.3", kMacB);
+    relay.addUnit(kMacB, "127.0.0.3", unitPort);
+    auto unit = serverUnit(kMacB);  // the focused unit
+    ASSERT_EQ(unit->linkFd(), link->getConnection());
+    struct Case {
+        const char* what;
+        std::function<void()> notice;
+    };
+    const Case cases[] = {
+        {"the relay's new socket", [&] { relay.dropConnections(); }},
+        {"the service's online text", [&] {
+             ASSERT_TRUE(relay.pushText(std::string("offline") + kMacB));
+             ASSERT_TRUE(pump([&] { return !unit->isOnline(); }));
+             ASSERT_TRUE(relay.pushText(std::string("online") + kMacB));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(drainMainQueue());
+        BlockingCalls::resetForTests();
+        const size_t before = sim.receivedMessages().size();
+        c.notice();
+        ASSERT_TRUE(pump([&] { return sim.receivedMessages().size() > before; }));
+        EXPECT_GE(BlockingCalls::made(Aircon::kRelayIssuePause), 1);
+        EXPECT_EQ(BlockingCalls::madeOnMainThread(Aircon::kRelayIssuePause), 0);
+        EXPECT_EQ(unit->linkFd(), link->getConnection());
+        EXPECT_TRUE(unit->isOnline());
+    }
 }
 
 TEST_F(UnitRuntimeTest, PushTextsReachTheUnits)

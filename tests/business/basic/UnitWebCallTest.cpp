@@ -132,7 +132,7 @@ TEST_F(UnitWebCallTest, FailuresPostTheErrorAndChangeNothing)
     EXPECT_FALSE(unit->rename("Bedroom"));
     EXPECT_EQ(unit->nickname(), "Server unit");
     ASSERT_TRUE(pump([&] { return errors.payloads().size() == 1; }));
-    EXPECT_EQ(errors.payloads()[0], (UserInfo{{"ErrorType", std::string("ERROR_SESSION_VOID")}}));
+    EXPECT_EQ(errors.payloads()[0], (UserInfo{{WebServiceReply::kErrorTypeKey, std::string(WebServiceReply::kCodeSessionVoid)}}));
 
     standin.script("device/change_city", StandinReply::notXml());
     EXPECT_FALSE(unit->changeLocationOfAircon(std::string(""), std::string("1")));

@@ -6,6 +6,7 @@
 #include "network/RequestData.h"
 #include "storage/UserTable.h"
 #include "util/LocalizedStrings.h"
+#include "network/WebServiceReply.h"
 
 #include <future>
 #include <set>
@@ -141,7 +142,7 @@ TEST_F(AccountWebTest, RegisterLoginGetInfoExpiredSessionAndLogout)
     {
         NetworkErrorRecorder recorder;
         EXPECT_FALSE(onWorker([&] { return user->getUserDetailInfo(); }));
-        EXPECT_EQ(recorder.onlyPayload(), (std::map<std::string, std::string>{{"ErrorType", "ERROR_SESSION_VOID"}}));
+        EXPECT_EQ(recorder.onlyPayload(), (std::map<std::string, std::string>{{WebServiceReply::kErrorTypeKey, WebServiceReply::kCodeSessionVoid}}));
         EXPECT_EQ(recorder.posts().front().object, user.get());
     }
 
@@ -177,8 +178,8 @@ TEST_F(AccountWebTest, RefusedLoginPostsThePasswordPayloadAndNeverFallsBackToThe
     EXPECT_TRUE(delegate->reports[0].finished);
     EXPECT_EQ(delegate->reports[0].value, 0);
     EXPECT_EQ(recorder.onlyPayload(), (std::map<std::string, std::string>{
-                                          {"ErrorType", "PASSWORD_ERROR"},
-                                          {text("loginFailedTitle"), text("PASSWORD_ERROR")}}));
+                                          {WebServiceReply::kErrorTypeKey, WebServiceReply::kCodePasswordError},
+                                          {text(WebServiceReply::kLoginFailedTitleKey), text("PASSWORD_ERROR")}}));
     EXPECT_EQ(AppState::shared().mRunsts(), AppState::LocalList);
 
     // The user before the attempt is back, untouched; the refused one is set aside.
@@ -207,8 +208,8 @@ TEST_F(AccountWebTest, RefusedLoginWithoutErrorInfoUsesTheLocalisedHint)
     ASSERT_EQ(delegate->reports.size(), 1u);
     EXPECT_EQ(delegate->reports[0].value, 0);
     EXPECT_EQ(recorder.onlyPayload(),
-              (std::map<std::string, std::string>{{"ErrorType", "PASSWORD_ERROR"},
-                                                  {text("loginFailedTitle"), text("checkNameAndPasswordRight")}}));
+              (std::map<std::string, std::string>{{WebServiceReply::kErrorTypeKey, WebServiceReply::kCodePasswordError},
+                                                  {text(WebServiceReply::kLoginFailedTitleKey), text("checkNameAndPasswordRight")}}));
     EXPECT_EQ(User::getLoginUser(), nullptr);  // nobody was logged in before
 }
 
@@ -230,7 +231,7 @@ TEST_F(AccountWebTest, InvalidLoginRepliesReportWorkBad)
         EXPECT_TRUE(delegate->reports[0].finished) << name;
         EXPECT_EQ(delegate->reports[0].value, 0) << name;
         EXPECT_EQ(recorder.onlyPayload(),
-                  (std::map<std::string, std::string>{{text("loginFailedTitle"), text("workBad")}}))
+                  (std::map<std::string, std::string>{{text(WebServiceReply::kLoginFailedTitleKey), text("workBad")}}))
             << name;
         EXPECT_EQ(AppState::shared().mRunsts(), AppState::LocalList) << name;
         EXPECT_EQ(User::getLoginUser(), nullptr) << name;
@@ -391,7 +392,7 @@ TEST_F(AccountWebTest, FailedRegistrationsPostTheirTitleAndChangeNothing)
         {"taken", std::nullopt, {{text("userRegisterFailedstr"), "the user name is already taken"}}},
         {"george", StandinReply::code("ERROR_OTHER"), {{text("userRegisterFailedstr"), ""}}},
         {"george", StandinReply::notXml(), {{text("userRegisterFailedstr"), text("workBad")}}},
-        {"george", StandinReply::sessionVoid(), {{"ErrorType", "ERROR_SESSION_VOID"}}},
+        {"george", StandinReply::sessionVoid(), {{WebServiceReply::kErrorTypeKey, WebServiceReply::kCodeSessionVoid}}},
     };
     for (const auto& c : cases) {
         if (c.script)
@@ -440,7 +441,7 @@ TEST_F(AccountWebTest, ChangeInfoStoresTheNewPasswordFormAndContactData)
         {StandinReply::code("ERROR_PASSWORD", std::string("nope")), {{text("modfyUserInfoFailed"), "nope"}}},
         {StandinReply::code("ERROR_PASSWORD"), {{text("modfyUserInfoFailed"), ""}}},
         {StandinReply::nullText(), {{text("makeFailed"), text("workBad")}}},
-        {StandinReply::sessionVoid(), {{"ErrorType", "ERROR_SESSION_VOID"}}},
+        {StandinReply::sessionVoid(), {{WebServiceReply::kErrorTypeKey, WebServiceReply::kCodeSessionVoid}}},
     };
     for (const auto& c : failures) {
         standin.scriptOnce("userauth/change_info", c.reply);

@@ -60,7 +60,7 @@ protected:
         return locator->getCurrentLocationWithCompletionBlock([this](const Placemark& place) { found.push_back(place); });
     }
     static std::optional<double> stored(const char* key) { return UserDefaults::standard().real(key); }
-    static std::optional<std::string> street() { return UserDefaults::standard().string("thoroughfareString"); }
+    static std::optional<std::string> street() { return UserDefaults::standard().string(GetCurrentLocation::kThoroughfareKey); }
 
     std::shared_ptr<ScriptedLocationProvider> provider = std::make_shared<ScriptedLocationProvider>();
     std::shared_ptr<GetCurrentLocation> locator;
@@ -81,9 +81,9 @@ TEST_F(GetCurrentLocationTest, UnusableServicesAnswerNoAndResetTheStoredPlace)
         {true, Authorization::Authorized, true},
     };
     for (const auto& c : cases) {
-        UserDefaults::standard().setReal("latitude", 1.5);
-        UserDefaults::standard().setReal("longitude", 2.5);
-        UserDefaults::standard().setString("thoroughfareString", "old street");
+        UserDefaults::standard().setReal(GetCurrentLocation::kLatitudeKey, 1.5);
+        UserDefaults::standard().setReal(GetCurrentLocation::kLongitudeKey, 2.5);
+        UserDefaults::standard().setString(GetCurrentLocation::kThoroughfareKey, "old street");
         provider->enabled = c.enabled;
         provider->authorization = c.authorization;
         const int startsBefore = provider->starts;
@@ -91,8 +91,8 @@ TEST_F(GetCurrentLocationTest, UnusableServicesAnswerNoAndResetTheStoredPlace)
         EXPECT_EQ(start(), c.usable);
         EXPECT_EQ(provider->starts - startsBefore, c.usable ? 1 : 0);
         if (!c.usable) {
-            EXPECT_EQ(stored("latitude"), 0.0);
-            EXPECT_EQ(stored("longitude"), 0.0);
+            EXPECT_EQ(stored(GetCurrentLocation::kLatitudeKey), 0.0);
+            EXPECT_EQ(stored(GetCurrentLocation::kLongitudeKey), 0.0);
             EXPECT_EQ(street(), "");
         }
     }
@@ -104,14 +104,14 @@ TEST_F(GetCurrentLocationTest, OneFixIsStoredAndLookedUp)
     ASSERT_TRUE(start());
     provider->deliverFix({{10.0, 20.0}, {31.25, 121.5}});
     EXPECT_EQ(provider->stops, 1);
-    EXPECT_EQ(stored("latitude"), 31.25);
-    EXPECT_EQ(stored("longitude"), 121.5);
+    EXPECT_EQ(stored(GetCurrentLocation::kLatitudeKey), 31.25);
+    EXPECT_EQ(stored(GetCurrentLocation::kLongitudeKey), 121.5);
     ASSERT_EQ(provider->asked.size(), 1u);
     EXPECT_EQ(provider->asked[0].latitude, 31.25);
     // A late second fix of the same start is not looked up again.
     provider->deliverFix({{1.0, 2.0}});
     EXPECT_EQ(provider->asked.size(), 1u);
-    EXPECT_EQ(stored("latitude"), 31.25);
+    EXPECT_EQ(stored(GetCurrentLocation::kLatitudeKey), 31.25);
 }
 
 TEST_F(GetCurrentLocationTest, LookupResultsDecideBlockAlertAndStreet)
@@ -137,7 +137,7 @@ TEST_F(GetCurrentLocationTest, LookupResultsDecideBlockAlertAndStreet)
     for (const auto& c : cases) {
         found.clear();
         alerts.clear();
-        UserDefaults::standard().setString("thoroughfareString", "untouched");
+        UserDefaults::standard().setString(GetCurrentLocation::kThoroughfareKey, "untouched");
         locator = GetCurrentLocation::create(provider);
         locator->setIsShowAlertView(c.alertOn);
         ASSERT_TRUE(start());
@@ -152,29 +152,29 @@ TEST_F(GetCurrentLocationTest, LookupResultsDecideBlockAlertAndStreet)
         EXPECT_EQ(alerts, c.alert ? std::vector<std::string>{"获取位置失败|请手动选择空调位置|确定"}
                                   : std::vector<std::string>{})
             << c.name;
-        EXPECT_EQ(stored("latitude"), 39.5) << c.name;  // the fix stays stored whatever the lookup gave
+        EXPECT_EQ(stored(GetCurrentLocation::kLatitudeKey), 39.5) << c.name;  // the fix stays stored whatever the lookup gave
     }
 }
 
 TEST_F(GetCurrentLocationTest, TheSettingsPlaceIsTheFixAndThePlace)
 {
     LocationProvider::install(nullptr);
-    Settings::shared().set("location", "latitude", "39.5");
-    Settings::shared().set("location", "longitude", "116.25");
-    Settings::shared().set("location", "locality", "北京");
-    Settings::shared().set("location", "thoroughfare", "长安街");
+    Settings::shared().set(FixedLocationProvider::kSection, "latitude", "39.5");
+    Settings::shared().set(FixedLocationProvider::kSection, "longitude", "116.25");
+    Settings::shared().set(FixedLocationProvider::kSection, "locality", "北京");
+    Settings::shared().set(FixedLocationProvider::kSection, "thoroughfare", "长安街");
     locator = GetCurrentLocation::create();  // the app's provider
     ASSERT_TRUE(start());
     ASSERT_TRUE(TestEnvironment::mainQueue().pumpUntil([&] { return !found.empty(); }, std::chrono::seconds(30)));
     EXPECT_EQ(found[0].locality, "北京");
     EXPECT_EQ(found[0].administrativeArea, std::nullopt);
-    EXPECT_EQ(stored("latitude"), 39.5);
-    EXPECT_EQ(stored("longitude"), 116.25);
+    EXPECT_EQ(stored(GetCurrentLocation::kLatitudeKey), 39.5);
+    EXPECT_EQ(stored(GetCurrentLocation::kLongitudeKey), 116.25);
     EXPECT_EQ(street(), "长安街");
 
     // No place configured: the lookup finds none, and with the alert on it is shown.
-    Settings::shared().set("location", "locality", "");
-    Settings::shared().set("location", "thoroughfare", "");
+    Settings::shared().set(FixedLocationProvider::kSection, "locality", "");
+    Settings::shared().set(FixedLocationProvider::kSection, "thoroughfare", "");
     found.clear();
     locator = GetCurrentLocation::create();
     locator->setIsShowAlertView(true);
@@ -185,7 +185,7 @@ TEST_F(GetCurrentLocationTest, TheSettingsPlaceIsTheFixAndThePlace)
     for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{{"enabled", "0"},
                                                                                       {"authorization", "denied"}}) {
         Settings::shared().reload();
-        Settings::shared().set("location", key, value);
+        Settings::shared().set(FixedLocationProvider::kSection, key, value);
         EXPECT_FALSE(GetCurrentLocation::create()->getCurrentLocationWithCompletionBlock([](const Placemark&) {}))
             << key;
     }

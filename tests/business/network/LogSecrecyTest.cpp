@@ -47,7 +47,7 @@ TEST(LogSecrecy, FullLoginExchangeLogsNoSecretNorBody)
     const auto blockingReply = HttpClass::RequestWithAddrAndGetResponse(standin.address("userauth/login"), body);
     WebServiceReply::Options options;
     options.loginPayload = true;
-    const auto first = WebServiceReply::parse(blockingReply, "login_result", "loginFailedTitle", nullptr, {}, options);
+    const auto first = WebServiceReply::parse(blockingReply, "login_result", WebServiceReply::kLoginFailedTitleKey, nullptr, {}, options);
     ASSERT_TRUE(first.ok());
     Log::addSecret(first.field("session"));
 
@@ -62,7 +62,7 @@ TEST(LogSecrecy, FullLoginExchangeLogsNoSecretNorBody)
         if (!report.finished)
             continue;
         const auto reply = WebServiceReply::parse(report.data.begin()->second,
-                                                  "login_result", "loginFailedTitle", nullptr, {}, options);
+                                                  "login_result", WebServiceReply::kLoginFailedTitleKey, nullptr, {}, options);
         ASSERT_TRUE(reply.ok());
         session = reply.field("session");
         Log::addSecret(session);
@@ -70,7 +70,7 @@ TEST(LogSecrecy, FullLoginExchangeLogsNoSecretNorBody)
     ASSERT_FALSE(session.empty());
     const std::string refusedBody = PacketBuilder::getSOAPRequestPack("login", FieldMap{{"user", "alice"}, {"pass", "d3Jvbmc="}}, "");
     WebServiceReply::parse(HttpClass::RequestWithAddrAndGetResponse(standin.address("userauth/login"), refusedBody),
-                           "login_result", "loginFailedTitle", nullptr, {}, options);
+                           "login_result", WebServiceReply::kLoginFailedTitleKey, nullptr, {}, options);
 
     // Logout, sent and forgotten.
     const std::string logout = PacketBuilder::getSOAPRequestPack("logout_account", FieldMap{{"session", session}, {"token", pushToken}}, "");

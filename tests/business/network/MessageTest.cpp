@@ -131,11 +131,11 @@ TEST_F(MessageTest, MessagesAreAnnouncedStoredOrBothByTheirType)
     EXPECT_TRUE(handle("M0002,A1B2C3D4E5F6"));
     ASSERT_EQ(pushed.posts.size(), 1u);
     EXPECT_TRUE(pushed.onMainThread[0]);
-    EXPECT_EQ(pushed.posts[0], (std::map<std::string, std::string>{{"messageId", "M0002"},
-                                                                    {"mac", "A1B2C3D4E5F6"},
-                                                                    {"title", "Air"},
-                                                                    {"content", "Open the window {sun}"},
-                                                                    {"viewtype", "1"}}));
+    EXPECT_EQ(pushed.posts[0], (std::map<std::string, std::string>{{Message::kMessageIdKey, "M0002"},
+                                                                    {Message::kMacKey, "A1B2C3D4E5F6"},
+                                                                    {Message::kTitleKey, "Air"},
+                                                                    {Message::kContentKey, "Open the window {sun}"},
+                                                                    {Message::kViewtypeKey, "1"}}));
     EXPECT_EQ(rows("alice"), (std::vector<std::vector<std::string>>{
                                  {"M0002", "Air", "Open the window {sun}", "sun.png", "0"}}));
     const auto request = requestsTo("message/get_message/").back();
@@ -148,7 +148,7 @@ TEST_F(MessageTest, MessagesAreAnnouncedStoredOrBothByTheirType)
     EXPECT_TRUE(handle("N100"));
     ASSERT_EQ(pushed.posts.size(), 2u);
     EXPECT_EQ(pushed.posts[1], (std::map<std::string, std::string>{
-                                   {"messageId", "N100"}, {"title", "Notice"}, {"content", "Maintenance tonight"}}));
+                                   {Message::kMessageIdKey, "N100"}, {Message::kTitleKey, "Notice"}, {Message::kContentKey, "Maintenance tonight"}}));
     EXPECT_EQ(rows("alice").size(), 1u);
 
     // Neither: stored while the user receives messages, never announced.
@@ -243,7 +243,7 @@ TEST_F(MessageTest, SurroundingTemperatureTexts)
         std::optional<std::map<std::string, std::string>> payload;
     };
     const std::vector<Case> cases = {
-        {"Around_Temp:25|Mac:A1B2C3D4E5F6", true, std::map<std::string, std::string>{{"temp", "25"}, {"mac", "A1B2C3D4E5F6"}}},
+        {"Around_Temp:25|Mac:A1B2C3D4E5F6", true, std::map<std::string, std::string>{{Message::kTempKey, "25"}, {Message::kMacKey, "A1B2C3D4E5F6"}}},
         {"Around_Temp:25", true, std::nullopt},
         {"Around_Temp:25|Mac:A|Mac:B", true, std::nullopt},
         {"Around_Temp:", false, std::nullopt},

@@ -3,6 +3,7 @@
 
 #include "network/Weather.h"
 #include "util/LocalizedStrings.h"
+#include "network/WebServiceReply.h"
 
 #include <future>
 
@@ -110,7 +111,7 @@ TEST_F(WeatherTest, FailuresKeepTheFieldsAndReportAsTheConventionSays)
         std::map<std::string, std::string> payload;  // empty: nothing posted
     };
     const std::vector<Case> cases = {
-        {"session void", StandinReply::sessionVoid().inElement("weather_info"), {{"ErrorType", "ERROR_SESSION_VOID"}}},
+        {"session void", StandinReply::sessionVoid().inElement("weather_info"), {{WebServiceReply::kErrorTypeKey, WebServiceReply::kCodeSessionVoid}}},
         {"other code", StandinReply::code("ERROR_CITY", std::string("x")).inElement("weather_info"), {}},
         {"wrong element", StandinReply::ok({{"temp", "30"}}), {{getInfoFailed, LocalizedStrings::text("workBad")}}},
         {"not XML", StandinReply::notXml(), {{getInfoFailed, LocalizedStrings::text("workBad")}}},

@@ -51,7 +51,7 @@ TEST_P(WebServiceExchangeTest, EachFailureKindGivesItsResultAndPayload)
     };
     const std::vector<Case> cases = {
         {"accepted", StandinReply::ok({{"session", "abc"}}), S::Ok, {}},
-        {"session void", StandinReply::sessionVoid(), S::Failed, {{"ErrorType", "ERROR_SESSION_VOID"}}},
+        {"session void", StandinReply::sessionVoid(), S::Failed, {{WebServiceReply::kErrorTypeKey, WebServiceReply::kCodeSessionVoid}}},
         {"code with error_info", StandinReply::code("ERROR_BIND", std::string("设备已被绑定")), S::Failed, {{title, "设备已被绑定"}}},
         {"code without error_info", StandinReply::code("ERROR_BIND"), S::Failed, {{title, ""}}},
         {"status 500 with XML", StandinReply::code("ERROR_SERVER", std::string("down")).withStatus(500), S::Failed, {{title, "down"}}},
@@ -93,7 +93,7 @@ TEST_P(WebServiceExchangeTest, LoginExchangeAcceptsAndRefuses)
     const std::string defaultMessage = LocalizedStrings::text("checkNameAndPasswordRight");
 
     NetworkErrorRecorder recorder;
-    const auto accepted = WebServiceReply::parse(login("cHc="), "login_result", "loginFailedTitle", &recorder, defaultMessage, options);
+    const auto accepted = WebServiceReply::parse(login("cHc="), "login_result", WebServiceReply::kLoginFailedTitleKey, &recorder, defaultMessage, options);
     ASSERT_TRUE(accepted.ok());
     EXPECT_EQ(accepted.field("session"), accounts.sessionOf("alice"));
     EXPECT_EQ(accepted.field("province"), "p1");
@@ -103,11 +103,11 @@ TEST_P(WebServiceExchangeTest, LoginExchangeAcceptsAndRefuses)
     EXPECT_EQ(accepted.records("server")[0].childText("port"), "40001");
     EXPECT_TRUE(recorder.posts().empty());
 
-    const auto refused = WebServiceReply::parse(login("d3Jvbmc="), "login_result", "loginFailedTitle", &recorder, defaultMessage, options);
+    const auto refused = WebServiceReply::parse(login("d3Jvbmc="), "login_result", WebServiceReply::kLoginFailedTitleKey, &recorder, defaultMessage, options);
     EXPECT_EQ(refused.status(), WebServiceReply::Status::Failed);
     EXPECT_EQ(recorder.onlyPayload(), (std::map<std::string, std::string>{
-                                          {"ErrorType", "PASSWORD_ERROR"},
-                                          {LocalizedStrings::text("loginFailedTitle"), LocalizedStrings::text("PASSWORD_ERROR")}}));
+                                          {WebServiceReply::kErrorTypeKey, WebServiceReply::kCodePasswordError},
+                                          {LocalizedStrings::text(WebServiceReply::kLoginFailedTitleKey), LocalizedStrings::text("PASSWORD_ERROR")}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothClients, WebServiceExchangeTest, ::testing::Values(Client::Blocking, Client::Asynchronous),

@@ -21,7 +21,7 @@ TEST(WebServiceReply, ReadsFieldsAndRecordsOfAnAcceptedReply)
         kDeclaration + "<soap><login_result><error>ERROR_OK</error><province>p &amp; q</province><city/>"
                        "<server><ip>h1</ip><port>1</port></server><server><ip>h2</ip><port>2</port></server>"
                        "</login_result></soap>",
-        "login_result", "loginFailedTitle", &recorder);
+        "login_result", WebServiceReply::kLoginFailedTitleKey, &recorder);
     EXPECT_EQ(reply.status(), WebServiceReply::Status::Ok);
     EXPECT_EQ(reply.code(), "ERROR_OK");
     EXPECT_EQ(reply.field("province"), "p & q");
@@ -38,9 +38,9 @@ TEST(WebServiceReply, ReadsFieldsAndRecordsOfAnAcceptedReply)
 TEST(WebServiceReply, FailuresPostThePayloadOfTheirKind)
 {
     const std::string workBad = LocalizedStrings::text("workBad");
-    const std::string loginTitle = LocalizedStrings::text("loginFailedTitle");
+    const std::string loginTitle = LocalizedStrings::text(WebServiceReply::kLoginFailedTitleKey);
     ASSERT_NE(workBad, "workBad");
-    ASSERT_NE(loginTitle, "loginFailedTitle");
+    ASSERT_NE(loginTitle, WebServiceReply::kLoginFailedTitleKey);
     const std::string opTitle = "opFailedTitle";  // untranslated keys read as themselves
 
     WebServiceReply::Options login;
@@ -77,18 +77,18 @@ TEST(WebServiceReply, FailuresPostThePayloadOfTheirKind)
         {"no error element", kDeclaration + "<op_result><session>s</session></op_result>", {}, "", S::NotValid, workBad, {{opTitle, workBad}}},
         {"other result element", kDeclaration + "<other_result><error>ERROR_OK</error></other_result>", {}, "", S::NotValid, workBad, {{opTitle, workBad}}},
         {"session void ignores error_info", result("ERROR_SESSION_VOID", "whatever"), {}, "", S::Failed, "whatever",
-         {{"ErrorType", "ERROR_SESSION_VOID"}}},
+         {{WebServiceReply::kErrorTypeKey, WebServiceReply::kCodeSessionVoid}}},
         {"other code", result("ERROR_X", "service says"), {}, "", S::Failed, "service says", {{opTitle, "service says"}}},
         {"other code without error_info", result("ERROR_X", "", false), {}, "", S::Failed, "", {{opTitle, ""}}},
         {"default message", result("ERROR_X", "", false), {}, "fallback", S::Failed, "fallback", {{opTitle, "fallback"}}},
         // The code has a text of the string table: it stands for the service's words.
         {"refused login", result("PASSWORD_ERROR", "wrong"), login, "", S::Failed, LocalizedStrings::text("PASSWORD_ERROR"),
-         {{"ErrorType", "PASSWORD_ERROR"}, {loginTitle, LocalizedStrings::text("PASSWORD_ERROR")}}},
-        {"login session void", result("ERROR_SESSION_VOID", "x"), login, "", S::Failed, "x", {{"ErrorType", "ERROR_SESSION_VOID"}}},
+         {{WebServiceReply::kErrorTypeKey, WebServiceReply::kCodePasswordError}, {loginTitle, LocalizedStrings::text("PASSWORD_ERROR")}}},
+        {"login session void", result("ERROR_SESSION_VOID", "x"), login, "", S::Failed, "x", {{WebServiceReply::kErrorTypeKey, WebServiceReply::kCodeSessionVoid}}},
         {"login not valid", std::string("(null)"), login, "", S::NotValid, workBad, {{opTitle, workBad}}},
         {"own title when not valid", std::nullopt, otherInvalidTitle, "", S::NotValid, workBad, {{LocalizedStrings::text("makeFailed"), workBad}}},
         {"only session void: other code", result("ERROR_X", "m"), sessionOnly, "", S::Failed, "m", {}},
-        {"only session void: session void", result("ERROR_SESSION_VOID"), sessionOnly, "", S::Failed, "", {{"ErrorType", "ERROR_SESSION_VOID"}}},
+        {"only session void: session void", result("ERROR_SESSION_VOID"), sessionOnly, "", S::Failed, "", {{WebServiceReply::kErrorTypeKey, WebServiceReply::kCodeSessionVoid}}},
         {"only session void: not valid", std::string(), sessionOnly, "", S::NotValid, workBad, {{LocalizedStrings::text("cannotGetUserInfo"), workBad}}},
         {"unposted code", result("ERROR_MASTER", "m"), master, "", S::Failed, "m", {}},
         {"silent", std::string(), silent, "", S::NotValid, workBad, {}},

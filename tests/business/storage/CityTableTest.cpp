@@ -4,6 +4,7 @@
 #include "storage/LocationNode.h"
 #include "storage/SQLiteClass.h"
 
+#include "util/StringAdditions.h"
 #include "util/UserDefaults.h"
 
 namespace {
@@ -118,7 +119,7 @@ TEST_F(CityTableTest, PrefixCountsOnlyAtTheStartOfTheId)
 TEST_F(CityTableTest, InterfaceLanguageComesFromTheAppleLanguagesDefaultFirst)
 {
     setLanguage("en");
-    UserDefaults::standard().setStringArray("AppleLanguages", {"ru", "en"});
+    UserDefaults::standard().setStringArray(StringAdditions::kLanguagesKey, {"ru", "en"});
     EXPECT_EQ(CityTable::locationNameByCode("2080201"), "Санкт-петербург");
 }
 

@@ -51,7 +51,7 @@ protected:
 
 TEST_F(DeviceTableTest, DemoUnits)
 {
-    Settings::shared().set("demo", "default_city", "101280101");
+    Settings::shared().set(Device::kDefaultCitySection, Device::kDefaultCityKey, "101280101");
     const Device purifier = Device::virtualAirPurifierDevice();
     const Device desktop = Device::virtualDesktopACDevice();
     EXPECT_EQ(purifier.mac(), "FFFFFFFFFFFE");

@@ -3,6 +3,7 @@
 #include "util/LocalizedStrings.h"
 #include "util/Log.h"
 #include "util/UserDefaults.h"
+#include "util/StringAdditions.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -62,7 +63,7 @@ TEST(LocalizedStrings, MyHomeInEveryLanguage)
 TEST(LocalizedStrings, TextFollowsTheCurrentInterfaceLanguage)
 {
     EXPECT_EQ(LocalizedStrings::text("cancel"), "Cancel");
-    UserDefaults::standard().setStringArray("AppleLanguages", {"zh-Hans"});
+    UserDefaults::standard().setStringArray(StringAdditions::kLanguagesKey, {"zh-Hans"});
     EXPECT_EQ(LocalizedStrings::text("cancel"), "取消");
     EXPECT_EQ(LocalizedStrings::text("sure"), "确定");
 }
@@ -72,7 +73,7 @@ TEST(LocalizedStrings, MissingKeyFallsBackToEnglishThenToTheKey)
     OwnResources resources;
     resources.write("en", "common.json", R"({"only english": "Only English", "both": "Both"})");
     resources.write("fr", "common.json", R"({"both": "Les deux"})");
-    UserDefaults::standard().setStringArray("AppleLanguages", {"fr"});
+    UserDefaults::standard().setStringArray(StringAdditions::kLanguagesKey, {"fr"});
     EXPECT_EQ(LocalizedStrings::text("both"), "Les deux");
     EXPECT_EQ(LocalizedStrings::text("only english"), "Only English");
     EXPECT_EQ(LocalizedStrings::text("nowhere"), "nowhere");

@@ -47,15 +47,15 @@ TEST(NotificationCenter, DeliversSynchronouslyOnThePostingThreadToObserversOfThe
     int sender = 0;
     int calls = 0;
     std::thread::id deliveredOn;
-    center.addObserver("STATUS_REPORT", nullptr, [&](const Notification& n) {
+    center.addObserver("report", nullptr, [&](const Notification& n) {
         ++calls;
         deliveredOn = std::this_thread::get_id();
-        EXPECT_EQ(n.name, "STATUS_REPORT");
+        EXPECT_EQ(n.name, "report");
         EXPECT_EQ(n.object, &sender);
-        EXPECT_EQ(n.text("MAC"), "ACCF23000001");
+        EXPECT_EQ(n.text("sender"), "ACCF23000001");
     });
     center.addObserver("other", nullptr, [&](const Notification&) { ADD_FAILURE() << "wrong name"; });
-    center.post("STATUS_REPORT", &sender, {{"MAC", std::string("ACCF23000001")}});
+    center.post("report", &sender, {{"sender", std::string("ACCF23000001")}});
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(deliveredOn, std::this_thread::get_id());
 }

@@ -14,9 +14,9 @@ TEST(StringAdditions, CurrentLanguageIsTheFirstAppleLanguageElseTheSetting)
     EXPECT_EQ(StringAdditions::currentLanguage(), "en");  // the test setting
     Settings::shared().set("interface", "language", "it");
     EXPECT_EQ(StringAdditions::currentLanguage(), "it");
-    UserDefaults::standard().setStringArray("AppleLanguages", {"fr", "en"});
+    UserDefaults::standard().setStringArray(StringAdditions::kLanguagesKey, {"fr", "en"});
     EXPECT_EQ(StringAdditions::currentLanguage(), "fr");
-    UserDefaults::standard().setStringArray("AppleLanguages", {});
+    UserDefaults::standard().setStringArray(StringAdditions::kLanguagesKey, {});
     EXPECT_EQ(StringAdditions::currentLanguage(), "it");
 }
 
@@ -32,10 +32,10 @@ TEST(StringAdditions, ChineseInterfaceIsAWholeCaseInsensitiveMatch)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
-        UserDefaults::standard().setStringArray("AppleLanguages", {c.language});
+        UserDefaults::standard().setStringArray(StringAdditions::kLanguagesKey, {c.language});
         EXPECT_EQ(StringAdditions::isChineseInterface(), c.chinese);
     }
-    UserDefaults::standard().setStringArray("AppleLanguages", {"ES-mx"});
+    UserDefaults::standard().setStringArray(StringAdditions::kLanguagesKey, {"ES-mx"});
     EXPECT_TRUE(StringAdditions::isCurrentLanguage("es-MX"));
     EXPECT_FALSE(StringAdditions::isCurrentLanguage("es"));
 }
@@ -59,7 +59,7 @@ TEST(StringAdditions, DefaultGroupNameForms)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + c.text);
-        UserDefaults::standard().setStringArray("AppleLanguages", {c.language});
+        UserDefaults::standard().setStringArray(StringAdditions::kLanguagesKey, {c.language});
         EXPECT_EQ(StringAdditions::changeLabelSystemGroupName(c.text), c.display);
         EXPECT_EQ(StringAdditions::changeLabelIntoDataGroupName(c.text), c.stored);
     }
@@ -67,7 +67,7 @@ TEST(StringAdditions, DefaultGroupNameForms)
 
 TEST(StringAdditions, ErrorKeyTextFallsBackToTheKey)
 {
-    UserDefaults::standard().setStringArray("AppleLanguages", {"ru"});
+    UserDefaults::standard().setStringArray(StringAdditions::kLanguagesKey, {"ru"});
     EXPECT_EQ(StringAdditions::getInfomationWithErrorKey("cancel"), "Отмена");
     EXPECT_EQ(StringAdditions::getInfomationWithErrorKey("ERROR_NO_SUCH_KEY"), "ERROR_NO_SUCH_KEY");
 }

@@ -12,17 +12,17 @@
 TEST(UserDefaults, TypedValuesSurviveAReload)
 {
     UserDefaults& d = UserDefaults::standard();
-    d.setString("location", "Zhuhai");
-    d.setInteger("todayEnergy", 12);
-    d.setReal("latitude", 22.27);
-    d.setBoolean("firstUse", true);
-    d.setStringArray("AppleLanguages", {"zh-Hans", "en"});
+    d.setString("aText", "Zhuhai");
+    d.setInteger("anInteger", 12);
+    d.setReal("aReal", 22.27);
+    d.setBoolean("aFlag", true);
+    d.setStringArray("aList", {"zh-Hans", "en"});
     d.reload();
-    EXPECT_EQ(d.string("location"), "Zhuhai");
-    EXPECT_EQ(d.integer("todayEnergy"), 12);
-    EXPECT_DOUBLE_EQ(d.real("latitude").value_or(0), 22.27);
-    EXPECT_EQ(d.boolean("firstUse"), true);
-    EXPECT_EQ(d.stringArray("AppleLanguages"), (std::vector<std::string>{"zh-Hans", "en"}));
+    EXPECT_EQ(d.string("aText"), "Zhuhai");
+    EXPECT_EQ(d.integer("anInteger"), 12);
+    EXPECT_DOUBLE_EQ(d.real("aReal").value_or(0), 22.27);
+    EXPECT_EQ(d.boolean("aFlag"), true);
+    EXPECT_EQ(d.stringArray("aList"), (std::vector<std::string>{"zh-Hans", "en"}));
 }
 
 TEST(UserDefaults, MissingOrOtherTypedValuesAreAbsent)

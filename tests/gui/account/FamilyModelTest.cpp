@@ -9,6 +9,7 @@
 
 #include "util/LocalizedStrings.h"
 #include "util/PumpedMainQueue.h"
+#include "network/WebServiceReply.h"
 
 #include <gtest/gtest.h>
 
@@ -274,7 +275,7 @@ TEST_F(FamilyModelTest, RefusalsAndUnreadableRepliesPostTheOperationsTitles)
             NetworkErrorRecorder errors;
             env.standin.scriptOnce(c.path, StandinReply::sessionVoid().inElement(c.resultElement));
             EXPECT_FALSE(onWorker(c.call));
-            EXPECT_EQ(errors.onlyPayload(), (std::map<std::string, std::string>{{"ErrorType", "ERROR_SESSION_VOID"}}));
+            EXPECT_EQ(errors.onlyPayload(), (std::map<std::string, std::string>{{WebServiceReply::kErrorTypeKey, WebServiceReply::kCodeSessionVoid}}));
         }
     }
     EXPECT_TRUE(unit->funcs().empty());

@@ -23,6 +23,7 @@
 #include "util/GlobalQueue.h"
 #include "util/LocalizedStrings.h"
 #include "util/MainQueue.h"
+#include "network/WebServiceReply.h"
 
 #include <QFontInfo>
 #include <QToolButton>
@@ -658,9 +659,9 @@ TEST_F(LoginScreenTest, WrongPasswordShowsTheServicesRefusalAndStoresTheRemember
     typeAndLogIn("mother", "not-the-password");
     ASSERT_TRUE(waitFor([&] { return !errors.posts().empty(); }));
     const auto payload = errors.onlyPayload();
-    EXPECT_EQ(payload.at("ErrorType"), "PASSWORD_ERROR");
+    EXPECT_EQ(payload.at(WebServiceReply::kErrorTypeKey), WebServiceReply::kCodePasswordError);
     // The service's code, translated: the refusal reads in the interface's language.
-    EXPECT_EQ(payload.at(LocalizedStrings::text("loginFailedTitle")), LocalizedStrings::text("PASSWORD_ERROR"));
+    EXPECT_EQ(payload.at(LocalizedStrings::text(WebServiceReply::kLoginFailedTitleKey)), LocalizedStrings::text("PASSWORD_ERROR"));
     // The refusal has been handled to its end by now: nothing went on.
     EXPECT_TRUE(handOver->sessions().empty());
     EXPECT_TRUE(handOver->mainMenus.empty());

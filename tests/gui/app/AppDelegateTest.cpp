@@ -199,8 +199,8 @@ TEST_F(AppTest, MinimisingAndRestoringTheWindowPostsBackgroundAndForeground)
     EXPECT_FALSE(app->isInBackground());
     const auto seen = recorder.seen();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].name, "APP_ENTER_BACKROUND");
-    EXPECT_EQ(seen[1].name, "APP_ENTER_FOREGROUND");
+    EXPECT_EQ(seen[0].name, AppState::kEnterBackground);
+    EXPECT_EQ(seen[1].name, AppState::kEnterForeground);
     EXPECT_EQ(seen[0].object, app);
     EXPECT_EQ(PushNotificationService::shared().applicationIconBadgeNumber(), 0);
 }
@@ -217,15 +217,15 @@ TEST_F(AppTest, WifiStateIsPostedOnEveryCheckEvenUnchanged)
     EXPECT_FALSE(app->bWiFiConnected());
     const auto seen = recorder.seen();
     ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0].name, "WiFiConnected");
-    EXPECT_EQ(seen[1].name, "WiFiConnected");
-    EXPECT_EQ(seen[2].name, "WiFiDisconnected");
+    EXPECT_EQ(seen[0].name, AppState::kWiFiConnected);
+    EXPECT_EQ(seen[1].name, AppState::kWiFiConnected);
+    EXPECT_EQ(seen[2].name, AppState::kWiFiDisconnected);
 }
 
 TEST_F(AppTest, SessionVoidOnTheLoginScreenShowsNothing)
 {
     launch();
-    NotificationCenter::defaultCenter().post(WebServiceReply::kNotificationName, nullptr, {{WebServiceReply::kErrorTypeKey, std::string("ERROR_SESSION_VOID")}});
+    NotificationCenter::defaultCenter().post(WebServiceReply::kNotificationName, nullptr, {{WebServiceReply::kErrorTypeKey, std::string(WebServiceReply::kCodeSessionVoid)}});
     drainMainQueue();  // the shell handles the failure on the main queue
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
 }
@@ -241,7 +241,7 @@ TEST_F(AppTest, SessionVoidElsewhereShowsTheSessionAlertAndReturnsToLoginWithThe
     // Posted from a worker thread, as a reply parser does.
     std::thread([] {
         NotificationCenter::defaultCenter().post(WebServiceReply::kNotificationName, nullptr,
-                                                 {{WebServiceReply::kErrorTypeKey, std::string("ERROR_SESSION_VOID")}});
+                                                 {{WebServiceReply::kErrorTypeKey, std::string(WebServiceReply::kCodeSessionVoid)}});
     }).join();
     QTRY_VERIFY(onlyAlert() != nullptr);
     AlertView* alert = onlyAlert();
@@ -313,7 +313,7 @@ TEST_F(AppTest, PasswordRefusalIsShownUnderItsOwnTitleWithTheTitleEntrysValue)
     app->showMainMenu(false);
     settle();
     NotificationCenter::defaultCenter().post(
-        WebServiceReply::kNotificationName, nullptr, {{WebServiceReply::kErrorTypeKey, std::string("PASSWORD_ERROR")}, {"Refused", std::string("Check it")}});
+        WebServiceReply::kNotificationName, nullptr, {{WebServiceReply::kErrorTypeKey, std::string(WebServiceReply::kCodePasswordError)}, {"Refused", std::string("Check it")}});
     QTRY_VERIFY(onlyAlert() != nullptr);
     EXPECT_EQ(onlyAlert()->title(), QString::fromStdString(LocalizedStrings::text("loginRefusedTitle")));
     EXPECT_EQ(onlyAlert()->message(), "Check it");

@@ -31,6 +31,7 @@
 #include "util/AppState.h"
 #include "util/Base64.h"
 #include "util/DeviceInfoProvider.h"
+#include "util/FixedLocationProvider.h"
 #include "util/NotificationCenter.h"
 #include "util/Settings.h"
 #include "util/Util.h"
@@ -173,7 +174,7 @@ protected:
         ASSERT_TRUE(standin.start());
         Settings::shared().set("cloud", "host", "127.0.0.1");
         Settings::shared().set("cloud", "port", std::to_string(standin.port()));
-        Settings::shared().set("location", "enabled", "0");
+        Settings::shared().set(FixedLocationProvider::kSection, "enabled", "0");
         accounts.addAccount(kAccount, {Base64::base64Encode(kPassword), "1", "", ""});
     }
 

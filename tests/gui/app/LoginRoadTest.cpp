@@ -88,7 +88,7 @@ TEST_F(LoginRoadTest, LoginShowsFourTabsInEnglishAndAnExpiredSessionKeepsTheName
     EXPECT_EQ(menu->tabButtons().size(), 4u);
     saveScreenshot(app->window(), "app_after_login_en");
 
-    NotificationCenter::defaultCenter().post(WebServiceReply::kNotificationName, nullptr, {{WebServiceReply::kErrorTypeKey, std::string("ERROR_SESSION_VOID")}});
+    NotificationCenter::defaultCenter().post(WebServiceReply::kNotificationName, nullptr, {{WebServiceReply::kErrorTypeKey, std::string(WebServiceReply::kCodeSessionVoid)}});
     QTRY_VERIFY(onlyAlert() != nullptr);
     EXPECT_EQ(onlyAlert()->tag(), 13213);
     press(onlyAlert(), 0);

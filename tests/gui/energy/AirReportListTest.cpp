@@ -9,6 +9,7 @@
 #include "storage/Device.h"
 #include "util/AppState.h"
 #include "util/LocalizedStrings.h"
+#include "network/WebServiceReply.h"
 
 #include <future>
 
@@ -133,7 +134,7 @@ TEST_F(AirReportListTest, WeekAndMonthReportsAndARefusal)
     auto expired = cloudstandin::StandinReply::sessionVoid();
     standin.scriptOnce(AirReportList::kPath, expired.inElement(AirReportList::kResult));
     EXPECT_EQ(fetch("2015-06-04", "1"), std::nullopt);
-    EXPECT_EQ(recorder.onlyPayload(), (std::map<std::string, std::string>{{"ErrorType", "ERROR_SESSION_VOID"}}));
+    EXPECT_EQ(recorder.onlyPayload(), (std::map<std::string, std::string>{{WebServiceReply::kErrorTypeKey, WebServiceReply::kCodeSessionVoid}}));
 }
 
 std::string reply(const std::string& inner)
@@ -214,7 +215,7 @@ TEST(AirReportReader, FieldsSeriesAndMarkers)
 
     const std::string failed = LocalizedStrings::text("getInfoFailed");
     const std::pair<std::string, std::map<std::string, std::string>> failures[] = {
-        {reply("<error>ERROR_SESSION_VOID</error>"), {{"ErrorType", "ERROR_SESSION_VOID"}}},
+        {reply("<error>ERROR_SESSION_VOID</error>"), {{WebServiceReply::kErrorTypeKey, WebServiceReply::kCodeSessionVoid}}},
         {reply("<error>ERROR_SERVER</error>"), {}},
         {"not a document", {{failed, LocalizedStrings::text("workBad")}}},
     };

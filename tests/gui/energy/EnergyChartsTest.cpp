@@ -221,7 +221,7 @@ TEST_F(CurveFixture, OneFingerShowsTheValueUnderItAndTwoTheTotalWithAnOrangeStre
     EXPECT_EQ(boxText("valueLabel1"), "2.50 kWh");
     EXPECT_EQ(curve->currentShowTime(), QStringList{"2"});
     EXPECT_EQ(delegate.commands, std::vector<int>{0});
-    EXPECT_EQ(posted, (std::vector<std::string>{"rightShowTemper:2.50 kWh", "EnergyDayHidden"}));
+    EXPECT_EQ(posted, (std::vector<std::string>{std::string(energyCurveView::kShowTemper) + ":2.50 kWh", energyCurveView::kDayHidden}));
     // The box is as wide as the text and 10 more, the marker centred on the finger.
     const QRectF marker = View::frameOf(curve->findChild<QWidget*>("curveMarker1"));
     EXPECT_NEAR(marker.center().x(), 75, 0.01);
@@ -250,10 +250,10 @@ TEST_F(CurveFixture, OneFingerShowsTheValueUnderItAndTwoTheTotalWithAnOrangeStre
     settle();
     EXPECT_FALSE(shown("curveMarker1"));
     EXPECT_FALSE(shown("totalBox"));
-    EXPECT_EQ(posted, std::vector<std::string>{"EnergyDayShow"});
+    EXPECT_EQ(posted, std::vector<std::string>{energyCurveView::kDayShow});
     QTest::touchEvent(curve, device).release(0, at(75)).release(1, at(200)).release(2, at(30));
     settle();
-    EXPECT_EQ(posted.back(), "EnergyDayShow");
+    EXPECT_EQ(posted.back(), energyCurveView::kDayShow);
     EXPECT_EQ(delegate.commands.back(), 1);
     EXPECT_FALSE(curve->currentShowTime());
 }

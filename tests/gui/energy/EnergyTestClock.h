@@ -7,6 +7,7 @@
 #include "util/LocalizedStrings.h"
 #include "util/Settings.h"
 #include "util/UserDefaults.h"
+#include "util/StringAdditions.h"
 
 #include <QDateTime>
 
@@ -30,7 +31,7 @@ inline void releaseNow()
 
 inline void useLanguage(const std::string& language)
 {
-    UserDefaults::standard().setStringArray("AppleLanguages", {language});
+    UserDefaults::standard().setStringArray(StringAdditions::kLanguagesKey, {language});
     Settings::shared().set("interface", "language", language);
     LocalizedStrings::reload();
 }

@@ -6,6 +6,7 @@
 
 #include "network/User.h"
 #include "util/LocalizedStrings.h"
+#include "network/WebServiceReply.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ TEST(SavedEnergyReplies, ReadersOfBothOperations)
                                              "<item><date>2015-06-06</date><value> 12.5</value></item>"
                                              "<item><date>2015-06-07</date><value>0</value></item></group>"),
              true, {{"2015-06-06", " 12.5", ""}, {"2015-06-07", "0", ""}}, {}},
-            {"session void", wrap(root, "<error>ERROR_SESSION_VOID</error>"), false, {}, {{"ErrorType", "ERROR_SESSION_VOID"}}},
+            {"session void", wrap(root, "<error>ERROR_SESSION_VOID</error>"), false, {}, {{WebServiceReply::kErrorTypeKey, WebServiceReply::kCodeSessionVoid}}},
             {"server error", wrap(root, "<error>ERROR_SERVER</error>"), false, {}, {}},
             {"not xml", std::string("it broke"), false, {}, {{failed, bad}}},
             {"empty", std::string(), false, {}, {{failed, bad}}},

@@ -214,8 +214,8 @@ TEST_F(AboutAndHelpPageTest, HelpTakesTheNewestDocumentKeepsItAndSwitchesOnlyFor
         EXPECT_EQ(docRequests()[0].field("docId"), "0");
         EXPECT_EQ(docRequests()[0].field("language"), c.code);
         EXPECT_EQ(docRequests()[0].field("phoneType"), "ios");
-        EXPECT_EQ(stored("HelpDocId", c.code), "5");
-        EXPECT_EQ(stored("HelpDocUrl", c.code), first);
+        EXPECT_EQ(stored(NewestDoc::kDocIdKeyPrefix, c.code), "5");
+        EXPECT_EQ(stored(NewestDoc::kDocUrlKeyPrefix, c.code), first);
         EXPECT_EQ(pages.hits(c.document), 1);
         EXPECT_EQ(page()->webView()->content(), WebView::Content::Pdf);
         EXPECT_EQ(page()->webView()->url(), QUrl(QString::fromStdString(first)));
@@ -244,8 +244,8 @@ TEST_F(AboutAndHelpPageTest, HelpTakesTheNewestDocumentKeepsItAndSwitchesOnlyFor
         ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
         ASSERT_NO_FATAL_FAILURE(waitForPage());
         EXPECT_FALSE(URLCache::shared().cachedResponseForURL(address(c.document)));
-        EXPECT_EQ(stored("HelpDocId", c.code), "6");
-        EXPECT_EQ(stored("HelpDocUrl", c.code), standin.baseAddress() + path);
+        EXPECT_EQ(stored(NewestDoc::kDocIdKeyPrefix, c.code), "6");
+        EXPECT_EQ(stored(NewestDoc::kDocUrlKeyPrefix, c.code), standin.baseAddress() + path);
         EXPECT_EQ(pages.hits(path), 1);
         EXPECT_EQ(page()->webView()->url(), address(path));
         goBack();
@@ -256,8 +256,8 @@ TEST_F(AboutAndHelpPageTest, AFailedLoadForgetsTheIdAndAnAddressThatIsNoWebAddre
 {
     ASSERT_NO_FATAL_FAILURE(logInToMenu());
     const std::string good = standin.baseAddress() + kHelpEn;
-    UserDefaults::standard().setString("HelpDocIdenus", "3");
-    UserDefaults::standard().setString("HelpDocUrlenus", good);
+    UserDefaults::standard().setString(NewestDoc::docIdKey(), "3");
+    UserDefaults::standard().setString(NewestDoc::docUrlKey(), good);
 
     // Answers naming an address that is no web address: the stored document stays and loads.
     for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "/public/air/help_en.pdf"}) {
@@ -266,8 +266,8 @@ TEST_F(AboutAndHelpPageTest, AFailedLoadForgetsTheIdAndAnAddressThatIsNoWebAddre
         pages.clearHits();
         ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
         ASSERT_NO_FATAL_FAILURE(waitForPage());
-        EXPECT_EQ(stored("HelpDocId", "enus"), "3");
-        EXPECT_EQ(stored("HelpDocUrl", "enus"), good);
+        EXPECT_EQ(stored(NewestDoc::kDocIdKeyPrefix, "enus"), "3");
+        EXPECT_EQ(stored(NewestDoc::kDocUrlKeyPrefix, "enus"), good);
         EXPECT_EQ(page()->webView()->url(), QUrl(QString::fromStdString(good)));
         EXPECT_EQ(page()->webView()->content(), WebView::Content::Pdf);
         goBack();
@@ -281,8 +281,8 @@ TEST_F(AboutAndHelpPageTest, AFailedLoadForgetsTheIdAndAnAddressThatIsNoWebAddre
     ASSERT_TRUE(waitFor([&] { return pages.hits("/public/air/missing.pdf") == 1 && !page()->webView()->isLoading(); }));
     settle();
     EXPECT_EQ(page()->waitView(), nullptr);
-    EXPECT_FALSE(stored("HelpDocId", "enus"));
-    EXPECT_EQ(stored("HelpDocUrl", "enus"), standin.baseAddress() + "/public/air/missing.pdf");
+    EXPECT_FALSE(stored(NewestDoc::kDocIdKeyPrefix, "enus"));
+    EXPECT_EQ(stored(NewestDoc::kDocUrlKeyPrefix, "enus"), standin.baseAddress() + "/public/air/missing.pdf");
     saveScreenshot(app->window(), "help_page_failed_load");
     goBack();
     standin.clearRequests();
@@ -300,7 +300,7 @@ TEST_F(AboutAndHelpPageTest, AFailedLoadForgetsTheIdAndAnAddressThatIsNoWebAddre
     ASSERT_NO_FATAL_FAILURE(waitForPage());
     EXPECT_EQ(page()->webView()->url(), address("/public/air/missing.pdf"));
     goBack();
-    UserDefaults::standard().remove("HelpDocUrlenus");
+    UserDefaults::standard().remove(NewestDoc::docUrlKey());
     pages.clearHits();
     standin.clearRequests();
     ASSERT_NO_FATAL_FAILURE(openFromSettings(2));
@@ -333,7 +333,7 @@ TEST_F(AboutAndHelpPageTest, LeavingBeforeTheAnswerLoadsNothing)
     EXPECT_EQ(docRequests().size(), 2u);
     EXPECT_EQ(pages.hits(kHelpEn), 0);  // the first answer reached no page
     EXPECT_EQ(pages.hits("/public/about_en.htm"), 1);
-    EXPECT_EQ(stored("HelpDocId", "enus"), "3");
+    EXPECT_EQ(stored(NewestDoc::kDocIdKeyPrefix, "enus"), "3");
     goBack();
 }
 
@@ -750,7 +750,7 @@ TEST_F(AboutAndHelpPageTest, AHelpDocumentThatLoopsNeverHoldsTheScreenBackWorksA
     ASSERT_TRUE(waitFor([&] { return !page()->webView()->isLoading() && page()->waitView() == nullptr; }, kReadWaitMs));
     EXPECT_EQ(givenUp, 1);
     EXPECT_NE(page()->webView()->content(), WebView::Content::Pdf);
-    EXPECT_FALSE(stored("HelpDocId", "enus"));
+    EXPECT_FALSE(stored(NewestDoc::kDocIdKeyPrefix, "enus"));
     EXPECT_FALSE(URLCache::shared().cachedResponseForURL(address(path)));
     goBack();
 

@@ -37,6 +37,7 @@
 #include "util/MainQueue.h"
 
 #include "ReplyGate.h"
+#include "FeedbackPictureImage.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -273,13 +274,13 @@ TEST_F(FeedbackScreenTest, OpeningFetchesOnceTheTipGoesWithTheFirstMessageAndPic
         if (now.size() != 2)
             return false;
         const auto shown = now[0]->bubbleView()->thumbnails();
-        return shown.size() == 3 && shown[0]->image().name() != "defaultPic" && shown[1]->image().name() != "defaultPic";
+        return shown.size() == 3 && shown[0]->image().name() != FeedbackPictureImage::kPlaceholder && shown[1]->image().name() != FeedbackPictureImage::kPlaceholder;
     }));
     const auto thumbnails = cells()[0]->bubbleView()->thumbnails();
     ASSERT_EQ(thumbnails.size(), 3);
-    EXPECT_NE(thumbnails[0]->image().name(), "defaultPic");
-    EXPECT_NE(thumbnails[1]->image().name(), "defaultPic");
-    EXPECT_EQ(thumbnails[2]->image().name(), "defaultPic");  // too short to name: the placeholder
+    EXPECT_NE(thumbnails[0]->image().name(), FeedbackPictureImage::kPlaceholder);
+    EXPECT_NE(thumbnails[1]->image().name(), FeedbackPictureImage::kPlaceholder);
+    EXPECT_EQ(thumbnails[2]->image().name(), FeedbackPictureImage::kPlaceholder);  // too short to name: the placeholder
     saveScreenshot(window(), "feedback_conversation_with_pictures");
     goBack();
 
@@ -597,14 +598,14 @@ TEST_F(FeedbackScreenTest, BadPicturesAndBadRepliesNeverBreakTheConversation)
     // The good picture is stored on a worker before the bubble shows it.
     ASSERT_TRUE(waitFor([&] {
         return cells().size() == 1u && cells()[0]->bubbleView()->thumbnails().size() == 2
-               && cells()[0]->bubbleView()->thumbnails()[0]->image().name() != "defaultPic";
+               && cells()[0]->bubbleView()->thumbnails()[0]->image().name() != FeedbackPictureImage::kPlaceholder;
     }));
     settle();
     ASSERT_EQ(cells().size(), 1u);
     const auto thumbnails = cells()[0]->bubbleView()->thumbnails();
     ASSERT_EQ(thumbnails.size(), 2);
-    EXPECT_NE(thumbnails[0]->image().name(), "defaultPic");
-    EXPECT_EQ(thumbnails[1]->image().name(), "defaultPic");
+    EXPECT_NE(thumbnails[0]->image().name(), FeedbackPictureImage::kPlaceholder);
+    EXPECT_EQ(thumbnails[1]->image().name(), FeedbackPictureImage::kPlaceholder);
 
     // A picked file that is no picture adds nothing.
     const QString text = fixtures.filePath("notes.png");
@@ -763,7 +764,7 @@ TEST_F(FeedbackScreenTest, APictureOfManyPixelsInFewBytesNeverStallsTheScreenAnd
     auto thumbnailShown = [&] {
         const auto rows = cells();
         return rows.size() == 1 && rows[0]->bubbleView()->thumbnails().size() == 1 &&
-               rows[0]->bubbleView()->thumbnails()[0]->image().name() != "defaultPic";
+               rows[0]->bubbleView()->thumbnails()[0]->image().name() != FeedbackPictureImage::kPlaceholder;
     };
     struct Visit {
         const char* name;

@@ -8,6 +8,7 @@
 
 #include "util/PumpedMainQueue.h"
 #include "util/UserDefaults.h"
+#include "util/StringAdditions.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ protected:
 
     static void setLanguage(const std::string& language)
     {
-        UserDefaults::standard().setStringArray("AppleLanguages", {language});
+        UserDefaults::standard().setStringArray(StringAdditions::kLanguagesKey, {language});
     }
 
     struct Answer {
@@ -89,8 +90,8 @@ TEST_F(NewestDocTest, EveryInterfaceLanguageHasItsCodeAndItsOwnKeys)
         SCOPED_TRACE(c.language);
         setLanguage(c.language);
         EXPECT_EQ(NewestDoc::languageCode(), c.code);
-        EXPECT_EQ(NewestDoc::docIdKey(), std::string("HelpDocId") + c.code);
-        EXPECT_EQ(NewestDoc::docUrlKey(), std::string("HelpDocUrl") + c.code);
+        EXPECT_EQ(NewestDoc::docIdKey(), std::string(NewestDoc::kDocIdKeyPrefix) + c.code);
+        EXPECT_EQ(NewestDoc::docUrlKey(), std::string(NewestDoc::kDocUrlKeyPrefix) + c.code);
         standin.clearRequests();
         ask("3");
         ASSERT_EQ(standin.requests().size(), 1u);

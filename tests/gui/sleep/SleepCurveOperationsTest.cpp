@@ -6,6 +6,7 @@
 #include "network/RequestData.h"
 #include "storage/SleepCurveTable.h"
 #include "util/LocalizedStrings.h"
+#include "network/WebServiceReply.h"
 
 #include <map>
 #include <set>
@@ -142,7 +143,7 @@ struct OperationCase {
 
 TEST_F(SleepCurveOperationsTest, EveryBlockingOperationAnswersEachReplyKind)
 {
-    const Payload sessionVoid{{"ErrorType", "ERROR_SESSION_VOID"}};
+    const Payload sessionVoid{{WebServiceReply::kErrorTypeKey, WebServiceReply::kCodeSessionVoid}};
     const Payload none;
     auto notValid = [](const char* title) { return Payload{{L(title), L("workBad")}}; };
     auto refused = [](const char* title) { return Payload{{L(title), "the service failed"}}; };
@@ -859,9 +860,9 @@ TEST_F(SleepCurveOperationsTest, SuccessCheckByOperation)
         {SleepCurve::kDeleteResult, "ERROR_LINE_NULL", false, {}},
         {SleepCurve::kUpdateResult, "ERROR_SERVER", false, {{L("editSleepFailed"), "refused"}}},
         {SleepCurve::kExecResult, "ERROR_BIND_NULL", false, {{L("runSleepFailed"), "refused"}}},
-        {SleepCurve::kExecResult, "ERROR_SESSION_VOID", false, {{"ErrorType", "ERROR_SESSION_VOID"}}},
+        {SleepCurve::kExecResult, "ERROR_SESSION_VOID", false, {{WebServiceReply::kErrorTypeKey, WebServiceReply::kCodeSessionVoid}}},
         {SleepCurve::kUnexecResult, "ERROR_SERVER", true, {}},
-        {SleepCurve::kUnexecResult, "ERROR_SESSION_VOID", false, {{"ErrorType", "ERROR_SESSION_VOID"}}},
+        {SleepCurve::kUnexecResult, "ERROR_SESSION_VOID", false, {{WebServiceReply::kErrorTypeKey, WebServiceReply::kCodeSessionVoid}}},
         {"other_result", "ERROR_SERVER", false, {}},
         {"other_result", "ERROR_OK", true, {}},
     };

@@ -255,6 +255,8 @@ private:
     void OnMainThreadAirConditionForCloudMode();
     void OnMainThreadAirConditionForCancelSleepCurve(bool unexecuted);
     void endWaitWithRefresh();
+    // What every end of a wait redraws: the page, the group paging and a group switch's turn.
+    void refreshAtWaitEnd();
     // A wait is two steps, so that a command leaves between them: the state that its answer
     // is matched against, then the overlay.
     bool beginWait();

@@ -407,16 +407,7 @@ void attemperationMainViewController::OnMainThreadAirConditionStsChange(const No
         Log::info("%s isOnMessageResponse is YES.", __func__);
         return;
     }
-    m_waitAirconResponse = false;
-    if (m_statusMachine == kGroupSwitch)
-        startPageTransition();
-    reloadInfo();
-    setPageCtrlStatus();
-    if (m_statusMachine == kGroupSwitch)
-        finishedSwitchGroup();
-    m_statusMachine = kIdle;
-    if (AirconMng* units = manager())
-        m_currentPageIndex = units->currentGroupIndex();
+    refreshAtWaitEnd();
     if (cause != RefreshCause::Offline)
         responseForAudioCommand(&notification, true);
     hideIndicator();
@@ -426,6 +417,12 @@ void attemperationMainViewController::OnMainThreadAirConditionStsChange(const No
 void attemperationMainViewController::endWaitWithRefresh()
 {
     AirconCMDThreadFunction::setCMDResponseDone();
+    refreshAtWaitEnd();
+    hideIndicator();
+}
+
+void attemperationMainViewController::refreshAtWaitEnd()
+{
     m_waitAirconResponse = false;
     if (m_statusMachine == kGroupSwitch)
         startPageTransition();
@@ -436,7 +433,6 @@ void attemperationMainViewController::endWaitWithRefresh()
     m_statusMachine = kIdle;
     if (AirconMng* units = manager())
         m_currentPageIndex = units->currentGroupIndex();
-    hideIndicator();
 }
 
 void attemperationMainViewController::OnMainThreadAirConditionForCloudMode()

@@ -183,7 +183,7 @@ std::string attemperationMainViewController::getMainStatusOfSelectedDevice() con
 void attemperationMainViewController::responseForAudioCommand(const Notification* notification, bool result)
 {
     if (notification) {
-        const long long sn = notification->integer("commandsn");
+        const long long sn = notification->integer(Aircon::kCommandSnKey);
         const std::shared_ptr<Aircon> focused = units() ? units()->getSelectedDevice() : nullptr;
         if (sn == 0 || !focused || !units()->isWaitingForResponseOf(focused->WiFiMac(), sn))
             return;
