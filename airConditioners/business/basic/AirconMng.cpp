@@ -163,8 +163,12 @@ void AirconMng::clearData()
     units.clear();
     auto& state = AppState::shared();
     // The re-synchronisation runs again every minute while the list cannot be read: the
-    // failure was told at the first; a new session is told afresh.
-    if (state.mRunsts() != AppState::Resynchronising)
+    // failure was told at the first; a new session is told afresh. A re-synchronisation may
+    // empty the manager more than once before the list is read again (the account's code, then
+    // the menu's): the spell goes on until that read.
+    if (state.mRunsts() == AppState::Resynchronising)
+        m_resynchronisationEmptied.store(true);
+    else if (!m_resynchronisationEmptied.load())
         m_unreadableListTold.store(false);
     if (state.mRunsts() != AppState::Idle)
         state.setMRunsts(AppState::Idle);

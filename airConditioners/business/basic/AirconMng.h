@@ -324,6 +324,8 @@ private:
     // An unreadable unit list was told and no list has been read since: later failures of the
     // same spell are not told again.
     std::atomic<bool> m_unreadableListTold{false};
+    // A re-synchronisation emptied the manager and its list has not been read since.
+    std::atomic<bool> m_resynchronisationEmptied{false};
 
     std::mutex m_threadMutex;  // starting and joining the threads below
     std::jthread m_searchThread;

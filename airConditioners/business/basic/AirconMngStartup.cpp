@@ -217,6 +217,7 @@ std::optional<std::vector<Device>> AirconMng::getDeviceListOfBinded()
     const std::string address = operationAddress(kGetInfoPath);
     Log::info("%s send get_dev.", __func__);
     const auto answer = m_exchange->exchange(address, PacketBuilder::getSOAPRequestPack("get_dev", fields, address));
+    m_resynchronisationEmptied.store(false);
     if (answer) {
         // A control character in one name is no reason to lose the whole list: names are
         // cleaned of them anyway, so they are dropped before the list is read.

@@ -39,6 +39,7 @@
 #include "basic/AirconMng.h"
 #include "basic/GroupInfo.h"
 #include "basic/TransmitDevice.h"
+#include "network/WebServiceReply.h"
 #include "storage/Device.h"
 #include "storage/DeviceTable.h"
 #include "util/GlobalQueue.h"
@@ -286,6 +287,71 @@ TEST_F(AccountRoadEndToEndTest, AnUnreadableUnitListIsToldAndTheAccountIsNotShow
     ASSERT_TRUE(control);
     EXPECT_NE(control->currentViewType(), attemperationMainViewController::kNoUnitView);
     press(told, 0);
+    standin.clearScripts();
+}
+
+// While the service keeps sending a unit list that cannot be read, every minute's check finds
+// the cloud again after a start from the stored units, and the menu logs in and builds the home
+// again. The failure is told once, at the login: no alert comes back with the rebuilds. After
+// each rebuild the focused unit keeps the LAN link it made and hears its unit.
+TEST_F(AccountRoadEndToEndTest, AnUnreadableListIsToldOnceAndTheRebuildsKeepTheFocusedUnitsLink)
+{
+    const std::string oversized =
+        homeListWithNames({std::string(4 * 1024 * 1024, 'x'), kHome[1].name, kHome[2].name});
+    const QString failure = QString::fromStdString(LocalizedStrings::text("getInfoFailed")).trimmed() + "\n"
+                            + text("workBad");
+    launchApp(true);
+    // A first login stores the home; at the next one the list cannot be read.
+    ASSERT_TRUE(logInToMenu(kAccount, kPassword));
+    logOutThroughSettings();
+    standin.script(DeviceOperations::kListPath, cloudstandin::StandinReply::raw(oversized));
+    mainMenuViewController* menu = logInToMenu(kAccount, kPassword);
+    ASSERT_TRUE(menu);
+    AlertView* told = alertWithMessage(failure);
+    ASSERT_TRUE(told);
+    ASSERT_TRUE(UserInput::waitUntilReachable(told->buttonAtIndex(0)));
+    press(told, 0);
+    ASSERT_EQ(AppState::shared().mRunsts(), AppState::StartedFromLocal);
+
+    NotificationRecorder failures({WebServiceReply::kNotificationName});
+    for (const char* check : {"the first minute's check", "the next one"}) {
+        SCOPED_TRACE(check);
+        const size_t listsBefore = requestsTo(DeviceOperations::kListPath).size();
+        source->cloudBecomes(true);  // the check's new cloud monitor finds the service
+        ASSERT_TRUE(waitFor([&] {
+            return requestsTo(DeviceOperations::kListPath).size() > listsBefore
+                   && AppState::shared().mRunsts() == AppState::StartedFromLocal && menu->waitView() == nullptr;
+        }));
+        ASSERT_TRUE(overlayGone());
+        drainMainQueue();
+        settle();
+        EXPECT_EQ(failures.count(WebServiceReply::kNotificationName), 0);
+        EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+        EXPECT_EQ(heldGroups(), homeGroups());
+
+        const auto focused = manager()->getSelectedDevice();
+        ASSERT_TRUE(focused);
+        UnitStandIn* unit = nullptr;
+        for (size_t i = 0; i < kHome.size(); ++i)
+            if (kHome[i].mac == focused->WiFiMac())
+                unit = unitStandIns[i].get();
+        ASSERT_TRUE(unit);
+        ASSERT_TRUE(waitFor([&] { return focused->isLocalMachine() && focused->didSync(); }));
+        // The unit reports; the focused unit hears it on its own link, or has lost that link.
+        NotificationRecorder heard({Aircon::kStatusChanged, Aircon::kStatusNoChanged});
+        const uint32_t sn = 7000 + static_cast<uint32_t>(listsBefore);
+        const auto reportHeard = [&] {
+            for (const Notification& n : heard.seen())
+                if (n.text(Aircon::kDevMacKey) == focused->WiFiMac() && n.integer(Aircon::kCommandSnKey) == sn)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(unit->sendStatusReport(sn));
+        ASSERT_TRUE(waitFor([&] { return reportHeard() || !focused->isLocalMachine(); }));
+        EXPECT_TRUE(reportHeard()) << "the focused unit's link was closed";
+        EXPECT_TRUE(focused->isLocalMachine());
+        EXPECT_TRUE(focused->isOnline());
+    }
     standin.clearScripts();
 }
 
