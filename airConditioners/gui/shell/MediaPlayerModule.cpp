@@ -8,13 +8,16 @@
 #include "util/GlobalQueue.h"
 #include "util/MainQueue.h"
 
-#include <atomic>
+#include <QCoreApplication>
+
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 
 namespace {
 
 using Factory = QueuePlayer* (*)();
-using WarmUp = void (*)();
+using WarmUpFunction = void (*)();
 
 // Keeps the queue and plays nothing.
 class SilentQueuePlayer : public QueuePlayer {
@@ -44,6 +47,31 @@ private:
     bool m_playing = false;
 };
 
+// The warm-up on its worker against the process's end: the media framework's exit handlers
+// destroy the locks its warm-up may be holding, so the application's end waits for a warm-up at
+// work, and one not begun yet never begins.
+struct WarmUp {
+    enum class State { None, Queued, Running, Ended, Cancelled };
+    std::mutex mutex;
+    std::condition_variable ended;
+    State state = State::None;
+};
+
+WarmUp& warmUp()
+{
+    static auto* state = new WarmUp;  // read until the process's very end
+    return *state;
+}
+
+void endWarmUpBeforeExit()
+{
+    WarmUp& state = warmUp();
+    std::unique_lock lock(state.mutex);
+    if (state.state == WarmUp::State::Queued)
+        state.state = WarmUp::State::Cancelled;
+    state.ended.wait(lock, [&] { return state.state != WarmUp::State::Running; });
+}
+
 }  // namespace
 
 std::unique_ptr<QueuePlayer> MediaPlayerModule::makePlayer()
@@ -55,12 +83,28 @@ std::unique_ptr<QueuePlayer> MediaPlayerModule::makePlayer()
 
 void MediaPlayerModule::warmUpInBackground()
 {
-    static std::atomic_bool started = false;
-    if (started.exchange(true))
-        return;
+    {
+        std::lock_guard lock(warmUp().mutex);
+        if (warmUp().state != WarmUp::State::None)
+            return;
+        warmUp().state = WarmUp::State::Queued;
+    }
+    // Called as the application object goes, before the process's exit handlers.
+    qAddPostRoutine(endWarmUpBeforeExit);
     GlobalQueue::async([] {
-        if (const auto warmUp = reinterpret_cast<WarmUp>(MediaLibrary::resolve(kWarmUpSymbol)))
-            warmUp();
+        {
+            std::lock_guard lock(warmUp().mutex);
+            if (warmUp().state != WarmUp::State::Queued)
+                return;
+            warmUp().state = WarmUp::State::Running;
+        }
+        if (const auto start = reinterpret_cast<WarmUpFunction>(MediaLibrary::resolve(kWarmUpSymbol)))
+            start();
+        {
+            std::lock_guard lock(warmUp().mutex);
+            warmUp().state = WarmUp::State::Ended;
+        }
+        warmUp().ended.notify_all();
         // Reading the media framework's plugin registry frees much of what it took.
         MainQueue::async([] { FreedMemory::releaseWhenAtRest(); });
     });
