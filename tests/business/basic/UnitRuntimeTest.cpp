@@ -404,11 +404,13 @@ TEST_F(UnitRuntimeTest, TheStatusQueriesOfTheRelaysNoticesLeaveTheMainThreadFree
         BlockingCalls::resetForTests();
         const size_t before = sim.receivedMessages().size();
         c.notice();
-        ASSERT_TRUE(pump([&] { return sim.receivedMessages().size() > before; }));
-        EXPECT_GE(BlockingCalls::made(Aircon::kRelayIssuePause), 1);
+        // Until the query was issued and reached the unit, and the unit is back on the relay
+        // (other messages may reach it first, and the relay's notices come in any order).
+        EXPECT_TRUE(pump([&] {
+            return BlockingCalls::made(Aircon::kRelayIssuePause) >= 1 && sim.receivedMessages().size() > before &&
+                   unit->isOnline() && unit->linkFd() == link->getConnection();
+        }));
         EXPECT_EQ(BlockingCalls::madeOnMainThread(Aircon::kRelayIssuePause), 0);
-        EXPECT_EQ(unit->linkFd(), link->getConnection());
-        EXPECT_TRUE(unit->isOnline());
     }
 }
 
