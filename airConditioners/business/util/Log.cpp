@@ -64,6 +64,8 @@ long threadId()
 
 std::string format(const char* fmt, va_list args)
 {
+    if (!fmt)
+        return {};
     va_list copy;
     va_copy(copy, args);
     char small[512];

@@ -19,7 +19,7 @@ constexpr const char* kNewCurveTemperature = "25";
 
 std::string slotText(int slot)
 {
-    char buffer[8];
+    char buffer[16];  // room for any two numbers, though a slot's hour and minute take five
     std::snprintf(buffer, sizeof buffer, "%02d:%02d", slot / kSlotsPerHour, (slot % kSlotsPerHour) * kMinutesPerSlot);
     return buffer;
 }

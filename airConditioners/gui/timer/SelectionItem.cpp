@@ -17,7 +17,7 @@ SelectionItem::Items SelectionItem::selectionsForPeriodArray(const std::optional
 {
     Items items;
     for (const char* key : kDayKeys)
-        items.push_back(std::make_shared<SelectionItem>(QString::fromStdString(LocalizedStrings::text(key)), std::nullopt, false));
+        items.push_back(std::make_shared<SelectionItem>(QString::fromStdString(LocalizedStrings::text(key)), false));
     if (periodArray)
         for (const auto& day : *periodArray) {
             const int n = std::atoi(day.c_str());

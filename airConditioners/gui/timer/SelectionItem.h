@@ -18,6 +18,8 @@ public:
 
     SelectionItem(QString text, std::optional<std::string> itemId, bool selected)
         : m_text(std::move(text)), m_itemId(std::move(itemId)), m_selected(selected) {}
+    // An item without an id (a day of the week).
+    SelectionItem(QString text, bool selected) : m_text(std::move(text)), m_selected(selected) {}
 
     const QString& text() const { return m_text; }
     void setText(QString text) { m_text = std::move(text); }

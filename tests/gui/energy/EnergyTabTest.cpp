@@ -244,7 +244,8 @@ TEST_F(EnergyTabTest, AnExpiredSessionShowsTheShellsAlertAndEndsAtTheLoginScreen
     tap(tab->button("protyearBtn"));
     ASSERT_TRUE(waitFor([] { return onlyAlert() != nullptr; }));
     EXPECT_EQ(onlyAlert()->tag(), AppDelegate::kSessionAlertTag);
-    EXPECT_EQ(bars(), std::vector<double>(12, 0.0));  // nothing read: the chart is flat
+    // Nothing read: the year's chart, drawn on the next frame, is flat.
+    EXPECT_TRUE(waitFor([&] { return bars() == std::vector<double>(12, 0.0); })) << ::testing::PrintToString(bars());
     saveScreenshot(window(), "energy_tab_session_expired");
     press(onlyAlert(), 0);
     ASSERT_TRUE(waitFor([&] { return navigation()->viewControllers().size() == 1; }));

@@ -170,8 +170,9 @@ TEST_F(LaidOutTextTest, AShortLastLineTakesLettersFromTheLineBefore)
         EXPECT_EQ(balanced.extent().height(), plain.extent().height());
         EXPECT_LE(balanced.extent().width(), area.width());
         EXPECT_GE(lines.back().trimmed().size(), c.leastLetters) << lines.join(" | ").toStdString();
-        if (c.plainLast.size() >= LaidOutText::kShortestLastLine || c.leastLetters < LaidOutText::kShortestLastLine)
+        if (c.plainLast.size() >= LaidOutText::kShortestLastLine || c.leastLetters < LaidOutText::kShortestLastLine) {
             EXPECT_EQ(lines, plain.lineTexts());
+        }
         QString joined = lines.join(QString());
         EXPECT_EQ(joined.replace(QChar::LineSeparator, '\n'), c.text);
     }
