@@ -6,6 +6,7 @@
 
 #include "kit/Fonts.h"
 #include "kit/FreedMemory.h"
+#include "kit/PageJudge.h"
 #include "kit/PageWorker.h"
 #include "kit/QtMainQueue.h"
 #include "kit/Screen.h"
@@ -73,6 +74,8 @@ int main(int argc, char** argv)
             LoginRoadHandOver::install(std::make_shared<AppLoginRoadHandOver>(&delegate));
             delegate.didFinishLaunchingWithOptions();
             Window::mainWindow()->setWindowTitle("Norvo Air");
+            // Outside pages are judged by a reader process; one waits ready for the first page.
+            PageJudge::shared().keepSpareReader(true);
             result = application.exec();
             LoginRoadHandOver::install(nullptr);
         } catch (const std::exception& exception) {

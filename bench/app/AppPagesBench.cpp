@@ -7,21 +7,24 @@
 // then pages within the reader's caps that once held the layout. For each opening: the longest
 // main-thread stall from the tap on the row until the page (or its notice) is shown, and the
 // time to that. Each opening is made by a fresh app; prints every opening and, per page, the
-// median and range over the runs. Goal: stalls under 200 ms.
+// median and range over the runs. Goal: stalls under 200 ms. With --floor-only only the
+// stand-in's own page is opened; with --against APP every opening is made by this app and by
+// the other in turn (the app before the page reader, built from an older tree), and the ratio of
+// their times to shown told.
 // With "visits" (app_pages_bench visits [count] [--pages DIR] [--quick]), one app visits the
 // About page count times in a row (20 by default), the pages in turn, going back after each: the
 // benchmark's own pages, or with --pages every file of the folder and its subfolders (each once
 // when no count is given). For each visit one line: "visit N FILE shown=page|text|notice|none
 // stall_ms=X busy_after_back=K", what the page's view showed, the main thread's longest stall
-// from the tap on the row until the page was left, and the page-work threads busy and page
-// reader processes alive a second after Back. With --quick, Back comes 0.8 s after the tap,
+// from the tap on the row until the page was left, and the page-work threads and page reader
+// processes at work a second after Back (the reader the app keeps started ahead waits idle). With --quick, Back comes 0.8 s after the tap,
 // shown or not, and nothing is looked at after it. Then the most page-work threads at work and
 // reader processes alive at once over the visits, the app's resident memory after the first visit
 // and 30 s after the last, and "process ends with window: yes|no" twice: the window closed at
 // rest, and in a fresh app whose window is closed while a page is at work.
 // "app_pages_bench write-pages DIR" writes the benchmark's own pages into the folder.
 // The stand-ins are in this process, on loopback: run inside a network namespace:
-//   unshare -rn bash -c 'ip link set lo up; build/bench/app/app_pages_bench [runs | visits [count]]'
+//   unshare -rn bash -c 'ip link set lo up; build/bench/app/app_pages_bench [runs [--floor-only] [--against APP] | visits [count]]'
 #include "AppProcess.h"
 #include "HostileDocuments.h"
 #include "LoggedInStandIns.h"
@@ -42,6 +45,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -226,32 +230,75 @@ public:
     int mostThreadsAtWork() const { return m_mostThreads; }
     int mostReaders() const { return m_mostReaders; }
 
-    // The page reader processes of the app alive now.
-    static int readersOf(pid_t app)
+    // The page reader processes of the app alive now, by process id, with their processor ticks.
+    static std::map<std::string, long long> readerTicksOf(pid_t app)
     {
-        int count = 0;
+        std::map<std::string, long long> out;
         for (const auto& entry : fs::directory_iterator("/proc")) {
             const std::string id = entry.path().filename().string();
             if (id.empty() || !std::isdigit(static_cast<unsigned char>(id[0])))
                 continue;
-            std::ifstream statFile(entry.path() / "stat");
-            std::string line;
-            std::getline(statFile, line);
-            const std::size_t open = line.find('(');
-            const std::size_t close = line.rfind(')');
-            if (open == std::string::npos || close == std::string::npos)
-                continue;
-            std::istringstream rest(line.substr(close + 2));
-            char state = 0;
-            long parent = 0;
-            rest >> state >> parent;
-            count += parent == app && state != 'Z' && line.compare(open + 1, 14, "norvo-air-page") == 0;
+            const std::optional<TaskStat> task = TaskStat::of(entry.path());
+            if (task && task->parent == app && task->state != 'Z' && task->name.rfind("norvo-air-page", 0) == 0)
+                out[id] = task->ticks;
         }
-        return count;
+        return out;
+    }
+    static int readersOf(pid_t app) { return int(readerTicksOf(app).size()); }
+
+    // The page reader processes of the app that take at least half a processor over the next
+    // half second: at work, where the one the app keeps started ahead waits idle.
+    static int readersAtWork(pid_t app)
+    {
+        constexpr auto kLook = std::chrono::milliseconds(500);
+        const auto before = readerTicksOf(app);
+        std::this_thread::sleep_for(kLook);
+        return busyAmong(before, readerTicksOf(app), kLook);
     }
 
 private:
     static constexpr auto kWatchInterval = std::chrono::milliseconds(100);
+
+    // What /proc tells of a process or thread: its name, state, parent and processor ticks.
+    struct TaskStat {
+        std::string name;
+        char state = 0;
+        long parent = 0;
+        long long ticks = 0;
+
+        static std::optional<TaskStat> of(const fs::path& folder)
+        {
+            std::ifstream statFile(folder / "stat");
+            std::string line;
+            std::getline(statFile, line);
+            const std::size_t open = line.find('(');
+            const std::size_t close = line.rfind(')');
+            if (open == std::string::npos || close == std::string::npos || close + 2 > line.size())
+                return std::nullopt;
+            TaskStat task;
+            task.name = line.substr(open + 1, close - open - 1);
+            std::istringstream rest(line.substr(close + 2));
+            rest >> task.state >> task.parent;
+            std::string field;
+            for (int i = 5; i <= 15 && rest >> field; ++i)
+                if (i == 14 || i == 15)
+                    task.ticks += std::atoll(field.c_str());
+            return task;
+        }
+    };
+
+    // How many of those seen now took at least half a processor since the last look.
+    static int busyAmong(const std::map<std::string, long long>& before, const std::map<std::string, long long>& now,
+                         std::chrono::milliseconds interval)
+    {
+        const double busyTicks = 0.5 * double(::sysconf(_SC_CLK_TCK)) * std::chrono::duration<double>(interval).count();
+        int busy = 0;
+        for (const auto& [id, ticks] : now) {
+            const auto found = before.find(id);
+            busy += double(ticks - (found == before.end() ? 0 : found->second)) >= busyTicks;
+        }
+        return busy;
+    }
 
     // Processor ticks of the app's page-work threads, by thread id.
     std::map<std::string, long long> pageThreadTicks() const
@@ -260,21 +307,9 @@ private:
         const fs::path tasks = "/proc/" + std::to_string(m_app) + "/task";
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(tasks, error)) {
-            std::ifstream statFile(entry.path() / "stat");
-            std::string line;
-            std::getline(statFile, line);
-            const std::size_t open = line.find('(');
-            const std::size_t close = line.rfind(')');
-            if (open == std::string::npos || close == std::string::npos ||
-                line.substr(open + 1, close - open - 1) != "page work")
-                continue;
-            std::istringstream rest(line.substr(close + 2));
-            std::string field;
-            long long ticks = 0;
-            for (int i = 3; i <= 15 && rest >> field; ++i)
-                if (i == 14 || i == 15)
-                    ticks += std::atoll(field.c_str());
-            out[entry.path().filename().string()] = ticks;
+            const std::optional<TaskStat> task = TaskStat::of(entry.path());
+            if (task && task->name == "page work")
+                out[entry.path().filename().string()] = task->ticks;
         }
         return out;
     }
@@ -282,16 +317,11 @@ private:
     void watch()
     {
         // A thread that took half of the interval's processor time is at work.
-        const double busyTicks = 0.5 * double(::sysconf(_SC_CLK_TCK)) * std::chrono::duration<double>(kWatchInterval).count();
         auto before = pageThreadTicks();
         while (!m_stop) {
             std::this_thread::sleep_for(kWatchInterval);
             const auto now = pageThreadTicks();
-            int atWork = 0;
-            for (const auto& [id, ticks] : now) {
-                const auto found = before.find(id);
-                atWork += double(ticks - (found == before.end() ? 0 : found->second)) >= busyTicks;
-            }
+            const int atWork = busyAmong(before, now, kWatchInterval);
             before = now;
             m_mostThreads = std::max(m_mostThreads.load(), atWork);
             m_mostReaders = std::max(m_mostReaders.load(), readersOf(m_app));
@@ -319,7 +349,7 @@ struct Visit {
     std::string shownAs = "none";
     bool left = false;
     double longestStallMs = -1;  // from the tap until the page was left
-    int busyAfterBack = -1;      // threads busy and readers alive a second after Back; -1 not looked at
+    int busyAfterBack = -1;      // threads and readers at work a second after Back; -1 not looked at
 };
 
 // One app, the About page visited count times in a row, each of the pages in turn.
@@ -379,7 +409,7 @@ int visitInARow(LoggedInStandIns& standIns, cloudstandin::PublicPages& publicPag
             visit.longestStallMs = probe.longestStallMs();
             if (!options.quick) {
                 std::this_thread::sleep_for(kAfterBack);
-                visit.busyAfterBack = std::atoi(probe.answer('t').c_str()) + PageWorkWatch::readersOf(app);
+                visit.busyAfterBack = std::atoi(probe.answer('t').c_str()) + PageWorkWatch::readersAtWork(app);
             }
             if (i == 0)
                 firstResident = residentKiB(app);
@@ -427,9 +457,11 @@ int visitInARow(LoggedInStandIns& standIns, cloudstandin::PublicPages& publicPag
     const auto asked = Clock::now();
     while (Clock::now() - asked < kShownBound) {
         std::istringstream in(closing.answer('w'));
-        int state = -1;
-        in >> state;
-        if (state != 0 || PageWorkWatch::readersOf(app) > 0)
+        int state = -1, tapped = 0;
+        std::string skipped;
+        in >> state >> skipped >> skipped >> skipped >> skipped >> tapped;
+        // The reader kept ahead is alive before the tap; after it, that one judges the page.
+        if (state != 0 || (tapped == 1 && PageWorkWatch::readersOf(app) > 0))
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -481,7 +513,23 @@ int main(int argc, char** argv)
         standIns.cloud.stop();
         return result;
     }
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    int runs = 3;
+    bool floorOnly = false;
+    // Another app to alternate with, opening for opening: the app before the page reader, say.
+    std::string against;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--against" && i + 1 < argc) {
+            against = argv[++i];
+        } else if (argument == "--floor-only") {
+            floorOnly = true;
+        } else if (std::isdigit(static_cast<unsigned char>(argument[0]))) {
+            runs = std::max(1, std::atoi(argument.c_str()));
+        } else {
+            std::fprintf(stderr, "usage: %s [runs] [--floor-only] [--against APP]\n", argv[0]);
+            return 2;
+        }
+    }
     LoggedInStandIns standIns(kCity);
     if (!standIns.start())
         return 1;
@@ -495,7 +543,9 @@ int main(int argc, char** argv)
     if (!standIns.startBoundUnit(lanUnit, kAccount, "Living room unit", kCity))
         return 1;
 
-    const std::vector<Page> pages = pagesToShow();
+    std::vector<Page> pages = pagesToShow();
+    if (floorOnly)
+        pages.resize(1);
     std::string ownAbout;
     {
         std::ifstream file(cloudstandin::PublicPages::defaultFolder() + "/about_en.htm", std::ios::binary);
@@ -503,50 +553,72 @@ int main(int argc, char** argv)
     }
     const std::string settings = standIns.appSettings(kUnitPort, kDiscoveryPort);
     const auto root = fs::temp_directory_path() / ("air-pages-" + std::to_string(::getpid()));
-    // [page][0 About, 1 help] -> stalls and times over the runs
-    std::vector<std::vector<std::vector<Opening>>> results(pages.size(), std::vector<std::vector<Opening>>(2));
+    // The apps opened in turn: this one, and the one to alternate with.
+    std::vector<std::string> apps{AIR_APP_PROGRAM};
+    if (!against.empty())
+        apps.push_back(against);
+    // [app][page][0 About, 1 help] -> stalls and times over the runs
+    std::vector<std::vector<std::vector<std::vector<Opening>>>> results(
+        apps.size(), std::vector<std::vector<std::vector<Opening>>>(pages.size(), std::vector<std::vector<Opening>>(2)));
     int result = 0;
     int documentId = 1;
+    int openings = 0;
     for (int run = 0; run < runs; ++run) {
         for (std::size_t i = 0; i < pages.size(); ++i) {
             const Page& page = pages[i];
             for (int kind = 0; kind < 2; ++kind) {
-                // A fresh app for each opening: each page meets an app that showed none before.
-                const std::string name = "r" + std::to_string(run) + "p" + std::to_string(i) + "k" + std::to_string(kind);
-                const auto home = appprocess::makeHome(root, name, settings, appprocess::returningUserSql(kAccount, kPasswordForm));
-                const StallProbeClient probe{root / (name + "-requests"), root / (name + "-answers")};
-                if (kind == 0) {
-                    publicPages.setPage(kAboutPath, page.html.empty() ? ownAbout : page.html, kHtml);
-                } else {
-                    const std::string path =
-                        "/public/air/help_run" + std::to_string(run) + "_page" + std::to_string(i) + ".htm";
-                    publicPages.setPage(path, page.html.empty() ? ownAbout : page.html, kHtml);
-                    documents.setNewest(kHelpLanguage, {std::to_string(++documentId), cloud.baseAddress() + path});
+                for (std::size_t turn = 0; turn < apps.size(); ++turn) {
+                    // Which app opens first changes every time, so neither always meets the
+                    // machine as the other left it.
+                    const std::size_t which = (turn + std::size_t(run + int(i) + kind)) % apps.size();
+                    // A fresh app for each opening: each page meets an app that showed none before.
+                    const std::string name = "o" + std::to_string(++openings);
+                    const auto home =
+                        appprocess::makeHome(root, name, settings, appprocess::returningUserSql(kAccount, kPasswordForm));
+                    const StallProbeClient probe{root / (name + "-requests"), root / (name + "-answers")};
+                    if (kind == 0) {
+                        publicPages.setPage(kAboutPath, page.html.empty() ? ownAbout : page.html, kHtml);
+                    } else {
+                        const std::string path = "/public/air/help_" + name + ".htm";
+                        publicPages.setPage(path, page.html.empty() ? ownAbout : page.html, kHtml);
+                        documents.setNewest(kHelpLanguage, {std::to_string(++documentId), cloud.baseAddress() + path});
+                    }
+                    const pid_t app = probe.start({apps[which]}, home, {{"LC_ALL", "en_US.UTF-8"}});
+                    const Opening opening = openPage(probe, kind == 0 ? 'a' : 'h');
+                    appprocess::stop(app);
+                    results[which][i][kind].push_back(opening);
+                    std::printf("run %d: %-52s %-5s %s%s: stall %7.1f ms, shown after %7.1f ms, %lld ink pixels\n", run + 1,
+                                page.name.c_str(), kind == 0 ? "About" : "help", which == 0 ? "" : "(other app) ",
+                                opening.shown ? "shown" : "NOT SHOWN", opening.stallMs, opening.shownMs, opening.ink);
+                    std::fflush(stdout);
+                    if (!opening.shown)
+                        result = 1;
                 }
-                const pid_t app = probe.start({AIR_APP_PROGRAM}, home, {{"LC_ALL", "en_US.UTF-8"}});
-                const Opening opening = openPage(probe, kind == 0 ? 'a' : 'h');
-                appprocess::stop(app);
-                results[i][kind].push_back(opening);
-                std::printf("run %d: %-52s %-5s %s: stall %7.1f ms, shown after %7.1f ms, %lld ink pixels\n", run + 1,
-                            page.name.c_str(), kind == 0 ? "About" : "help", opening.shown ? "shown" : "NOT SHOWN",
-                            opening.stallMs, opening.shownMs, opening.ink);
-                std::fflush(stdout);
-                if (!opening.shown)
-                    result = 1;
             }
         }
     }
 
+    auto medianOf = [](std::vector<double> values) {
+        values.erase(std::remove(values.begin(), values.end(), -1.0), values.end());
+        std::sort(values.begin(), values.end());
+        return values.empty() ? -1.0 : values[values.size() / 2];
+    };
     std::printf("over %d runs, the main thread's longest stall from the tap until the page or its notice is shown:\n", runs);
     for (std::size_t i = 0; i < pages.size(); ++i) {
         for (int kind = 0; kind < 2; ++kind) {
-            std::vector<double> stalls, times;
-            for (const Opening& opening : results[i][kind]) {
-                stalls.push_back(opening.stallMs);
-                times.push_back(opening.shownMs);
+            std::vector<double> times[2];
+            for (std::size_t which = 0; which < apps.size(); ++which) {
+                std::vector<double> stalls;
+                for (const Opening& opening : results[which][i][kind]) {
+                    stalls.push_back(opening.stallMs);
+                    times[which].push_back(opening.shownMs);
+                }
+                const std::string app = which == 0 ? "" : "other app: ";
+                printSummary(app + (kind == 0 ? "About, " : "help, ") + pages[i].name, stalls, runs, which == 0);
+                printSummary(app + "  time to shown", times[which], runs, false);
             }
-            printSummary((kind == 0 ? "About, " : "help, ") + pages[i].name, stalls, runs, true);
-            printSummary("  time to shown", times, runs, false);
+            if (apps.size() > 1 && medianOf(times[1]) > 0)
+                std::printf("  time to shown, this app against the other's: %.2f\n", medianOf(times[0]) / medianOf(times[1]));
         }
     }
     std::printf("  goal: stalls under %.0f ms\n", kGoalMs);

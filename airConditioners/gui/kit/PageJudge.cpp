@@ -65,6 +65,8 @@ PageJudge::PageJudge(QObject* parent) : QObject(parent) {}
 
 PageJudge::~PageJudge()
 {
+    m_keepSpare = false;
+    endSpare();
     stopReader();
 }
 
@@ -188,8 +190,12 @@ void PageJudge::tried(Judgement judgement, Outcome outcome)
 
 void PageJudge::startNext()
 {
-    if (m_process || m_waiting.empty())
+    if (m_process)
         return;
+    if (m_waiting.empty()) {
+        scheduleSpare();
+        return;
+    }
     Judgement judgement = std::move(m_waiting.front());
     m_waiting.pop_front();
     const QString program = programPath();
@@ -203,17 +209,16 @@ void PageJudge::startNext()
     m_currentDigest = PageReaderRequest::digestOf(request);
     m_current = std::move(judgement);
     m_answer.clear();
-    m_process = new QProcess(this);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    m_process->setProcessEnvironment(environment);
-    // The text engine says much of the fonts it tries; none of it is the app's.
-    m_process->setStandardErrorFile(QProcess::nullDevice());
+    QProcess* spare = takeSpare();
+    m_process = spare ? spare : startReaderProcess(program);
     connect(m_process, &QProcess::readyReadStandardOutput, this, [this] {
         m_answer += m_process->readAllStandardOutput();
         if (m_answer.size() > PageReaderProtocol::kMaxAnswerBytes) {
             Log::warn("PageJudge: the page reader says more than it may; it is given up");
             giveUp();
+        } else if (isWholeAnswer(m_answer)) {
+            // Its verdict is all the reader has to say: the page need not wait for it to end.
+            readerEnded();
         }
     });
     connect(m_process, &QProcess::finished, this, [this] { readerEnded(); });
@@ -232,10 +237,92 @@ void PageJudge::startNext()
         giveUp();
     });
     m_wallBound->start(boundOf(boundOverrides().wallMs, kWallBound));
-    ++m_readersStarted;
-    m_process->start(program, {});
     m_process->write(request);
     m_process->closeWriteChannel();
+}
+
+QProcess* PageJudge::startReaderProcess(const QString& program)
+{
+    auto* process = new QProcess(this);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process->setProcessEnvironment(environment);
+    // The text engine says much of the fonts it tries; none of it is the app's.
+    process->setStandardErrorFile(QProcess::nullDevice());
+    ++m_readersStarted;
+    process->start(program, {});
+    return process;
+}
+
+void PageJudge::keepSpareReader(bool keep)
+{
+    m_keepSpare = keep;
+    if (!keep) {
+        endSpare();
+        return;
+    }
+    // The first one at once: a user may open a page as soon as the app is up.
+    scheduleSpare();
+    if (m_spareTimer && m_spareTimer->isActive())
+        m_spareTimer->start(0);
+}
+
+qint64 PageJudge::spareReaderProcessId() const
+{
+    return m_spare ? m_spare->processId() : 0;
+}
+
+QProcess* PageJudge::takeSpare()
+{
+    if (m_spareTimer)
+        m_spareTimer->stop();
+    if (!m_spare)
+        return nullptr;
+    QProcess* spare = std::exchange(m_spare, nullptr);
+    spare->disconnect(this);
+    if (spare->state() != QProcess::NotRunning)
+        return spare;
+    spare->deleteLater();
+    return nullptr;
+}
+
+void PageJudge::scheduleSpare()
+{
+    if (!m_keepSpare || m_spare || m_process || !m_waiting.empty() || m_endingReaders > 0)
+        return;
+    if (!m_spareTimer) {
+        m_spareTimer = new QTimer(this);
+        m_spareTimer->setSingleShot(true);
+        connect(m_spareTimer, &QTimer::timeout, this, [this] { startSpare(); });
+    }
+    if (!m_spareTimer->isActive())
+        m_spareTimer->start(kSpareDelay);
+}
+
+void PageJudge::startSpare()
+{
+    if (!m_keepSpare || m_spare || m_process || !m_waiting.empty() || m_endingReaders > 0)
+        return;
+    const QString program = programPath();
+    if (program.isEmpty())
+        return;
+    m_spare = startReaderProcess(program);
+    // A spare that ends by itself (killed from outside, failed to start) is let go; the next
+    // judgement starts its own reader.
+    connect(m_spare, &QProcess::finished, this, [this] { endSpare(); });
+    connect(m_spare, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            endSpare();
+    });
+}
+
+void PageJudge::endSpare()
+{
+    if (m_spareTimer)
+        m_spareTimer->stop();
+    if (!m_spare)
+        return;
+    endProcess(std::exchange(m_spare, nullptr));
 }
 
 void PageJudge::readerEnded()
@@ -277,15 +364,31 @@ void PageJudge::stopReader()
     m_answer.clear();
     if (!m_process)
         return;
-    QProcess* process = std::exchange(m_process, nullptr);
+    endProcess(std::exchange(m_process, nullptr));
+}
+
+void PageJudge::endProcess(QProcess* process)
+{
     process->disconnect(this);
     if (process->state() == QProcess::NotRunning) {
         process->deleteLater();
         return;
     }
-    // Killed, it ends at once; it is collected when it has, never waited for here.
+    // Killed, it ends at once; it is collected when it has, never waited for here. Until then no
+    // spare starts beside it.
     process->kill();
+    ++m_endingReaders;
     connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    connect(process, &QProcess::finished, this, [this] {
+        --m_endingReaders;
+        scheduleSpare();
+    });
+}
+
+bool PageJudge::isWholeAnswer(const QByteArray& answer)
+{
+    const QByteArray greeting(PageReaderProtocol::kGreeting);
+    return answer.startsWith(greeting) && answer.indexOf('\n', greeting.size()) >= 0;
 }
 
 PageJudge::Outcome PageJudge::outcomeOf(const QByteArray& answer)

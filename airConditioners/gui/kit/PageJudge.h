@@ -24,7 +24,10 @@ class QTimer;
 // time, under a bound of time; a judgement cancelled (its page left, a new load, its view gone)
 // kills its reader. A verdict the reader gave is kept for the app's run by the page's digest, so
 // a page judged once never costs another process; a reader that ended without one (killed past
-// the bound of time, not started, crashed) leaves nothing kept. Main thread only.
+// the bound of time, not started, crashed) leaves nothing kept. The app keeps one reader started
+// ahead, idle until a page comes, so a page's judgement does not wait for a process to start up;
+// it is used for one page only, and the next one is started once no reader is at work, so there
+// is never more than one reader process. Main thread only.
 class PageJudge : public QObject {
     Q_OBJECT
 public:
@@ -45,9 +48,17 @@ public:
     quint64 judge(const PageDocument::Request& page, QSize screen, qreal pixelRatio, Done done);
     void cancel(quint64 ticket);
 
+    // Keeps a reader started ahead, idle until a page is judged (off: none, the spare is ended).
+    void keepSpareReader(bool keep);
+    // How long after the last reader ended the next spare is started, so that it does not compete
+    // with what the app does with the verdict; the first starts at once.
+    static constexpr std::chrono::milliseconds kSpareDelay{1000};
+
     // A reader is at work; its process id, 0 when none.
     bool isJudging() const { return m_process != nullptr; }
     qint64 readerProcessId() const;
+    // The reader started ahead and idle; its process id, 0 when there is none.
+    qint64 spareReaderProcessId() const;
     // Readers started since the app began.
     int readersStarted() const { return m_readersStarted; }
 
@@ -88,6 +99,17 @@ private:
     void readerEnded();
     void giveUp();
     void stopReader();
+    // Lets a reader process go: killed when still running, collected once it has ended.
+    void endProcess(QProcess* process);
+    // A reader process started, its standard error dropped; not yet given a request.
+    QProcess* startReaderProcess(const QString& program);
+    // The spare, taken for a judgement; null when there is none still running.
+    QProcess* takeSpare();
+    void scheduleSpare();
+    void startSpare();
+    void endSpare();
+    // The greeting and one line after it: all a reader says.
+    static bool isWholeAnswer(const QByteArray& answer);
     static Outcome outcomeOf(const QByteArray& answer);
     static QByteArray requestOf(const Judgement& judgement);
 
@@ -97,6 +119,11 @@ private:
     std::optional<Judgement> m_current;
     QByteArray m_currentDigest;
     QProcess* m_process = nullptr;
+    bool m_keepSpare = false;
+    QProcess* m_spare = nullptr;
+    QTimer* m_spareTimer = nullptr;
+    // Readers killed and not yet ended: no spare starts beside them.
+    int m_endingReaders = 0;
     QTimer* m_wallBound = nullptr;
     QByteArray m_answer;
     // Verdicts by the digest of the request the reader was given; bounded.

@@ -11,6 +11,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QByteArray>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -178,6 +179,9 @@ int main(int argc, char** argv)
     // No window is ever shown; the fonts are the system's, as the app's are.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
+    // Started ahead of its page, the reader learns the system's fonts while it waits for it; what
+    // each thread finds among them stays cold, as the page view's thread may be.
+    QFontDatabase::families();
 
     const std::optional<PageReaderRequest> read = PageReaderRequest::decoded(ReaderProcessLimits::readStandardInput(kMaxRequestBytes));
     if (!read)

@@ -1,6 +1,7 @@
 // The page reader's judgement of outside pages: the real reader clears a page and a verdict is
 // kept for the run; a page past the bounds is tried as its plain text; a reader that gives no
-// verdict in time is killed and leaves nothing kept; a judgement cancelled kills its reader.
+// verdict in time is killed and leaves nothing kept; a judgement cancelled kills its reader; the
+// reader kept started ahead judges the next page and is never a second process beside another.
 // Readers of the tests' own (small scripts) say what each try is to answer.
 #include "FakePageReader.h"
 #include "GuiTestSupport.h"
@@ -13,9 +14,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +55,7 @@ protected:
     }
     void TearDown() override
     {
+        PageJudge::shared().keepSpareReader(false);
         PageJudge::setProgramForTests({});
         PageJudge::setBoundsForTests({}, 0ms);
         PageJudge::shared().forgetVerdictsForTests();
@@ -146,6 +155,104 @@ TEST_F(PageJudgeTest, AReaderPastItsTimeIsKilledAndACancelledOneToo)
     // Killed, and collected: the process is gone.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(process); }, kVerdictWaitMs));
     EXPECT_FALSE(answered);
+}
+
+// The reader kept ahead waits for its page and judges it; the next one starts only once the last
+// has ended, so there is never a second reader process beside one at work or being killed.
+TEST_F(PageJudgeTest, TheReaderKeptAheadJudgesTheNextPageAndIsNeverASecondProcess)
+{
+    PageJudge::setProgramForTests(fakePageReader(folder, {"V page 10 4 2", ""}));
+    PageJudge::setBoundsForTests({}, 600000ms);
+    PageJudge& judge = PageJudge::shared();
+    const int before = judge.readersStarted();
+    judge.keepSpareReader(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return judge.spareReaderProcessId() != 0; }, kVerdictWaitMs));
+    const qint64 first = judge.spareReaderProcessId();
+    EXPECT_EQ(judge.readersStarted(), before + 1);
+    EXPECT_FALSE(judge.isJudging());
+
+    // The page goes to the reader that waits: no process is started for it.
+    std::optional<PageJudge::Verdict> verdict;
+    judge.judge(requestFor("<p>a page</p>"), kScreen, 1, [&](PageJudge::Verdict given) { verdict = given; });
+    EXPECT_EQ(judge.readerProcessId(), first);
+    EXPECT_EQ(judge.spareReaderProcessId(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return verdict.has_value(); }, kVerdictWaitMs));
+    EXPECT_EQ(verdict, PageJudge::Verdict::AsPage);
+    EXPECT_EQ(judge.readersStarted(), before + 1);
+
+    // The next one comes once that reader has ended, and takes the next page, which its reader
+    // holds until the judgement is cancelled.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return judge.spareReaderProcessId() != 0; }, kVerdictWaitMs));
+    const qint64 second = judge.spareReaderProcessId();
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(QFileInfo::exists("/proc/" + QString::number(first)));
+    EXPECT_EQ(judge.readersStarted(), before + 2);
+    bool answered = false;
+    const quint64 ticket = judge.judge(requestFor("<p>another page</p>"), kScreen, 1, [&](PageJudge::Verdict) { answered = true; });
+    EXPECT_EQ(judge.readerProcessId(), second);
+    const QString secondProcess = "/proc/" + QString::number(second);
+    ASSERT_TRUE(QFileInfo::exists(secondProcess));
+    judge.cancel(ticket);
+    EXPECT_EQ(judge.spareReaderProcessId(), 0);
+    // No spare while the killed reader may still be alive: once one is up, the killed one is gone.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (judge.spareReaderProcessId() == 0) {
+            return false;
+        }
+        EXPECT_FALSE(QFileInfo::exists(secondProcess));
+        return true;
+    }, kVerdictWaitMs));
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(judge.readersStarted(), before + 3);
+
+    // Turned off, the reader that waits is ended.
+    const QString third = "/proc/" + QString::number(judge.spareReaderProcessId());
+    judge.keepSpareReader(false);
+    EXPECT_EQ(judge.spareReaderProcessId(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(third); }, kVerdictWaitMs));
+}
+
+// Whether the process is gone, or ended and not yet collected by whoever took it over.
+bool hasEnded(qint64 processId)
+{
+    QFile stat("/proc/" + QString::number(processId) + "/stat");
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 2, 1) == "Z";
+}
+
+// A reader waiting for its page (as the one kept ahead does) ends with the process that started
+// it, however that one ends: killed, it leaves no reader behind, though the reader's input is
+// still open (the app's end closes its end of the pipe, but not one another process holds).
+TEST_F(PageJudgeTest, AReaderWaitingForItsPageEndsWithTheProcessThatStartedIt)
+{
+    const QString reader = PageJudge::programPath();
+    ASSERT_FALSE(reader.isEmpty());
+    // Its input a pipe this test holds open, so the reader sees no end of it.
+    const QString input = folder.filePath("input");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+    const int heldOpen = ::open(QFile::encodeName(input).constData(), O_RDWR);
+    ASSERT_GE(heldOpen, 0);
+    QProcess starter;
+    starter.start("/bin/sh", {"-c", "\"$0\" < \"$1\" & echo $!; wait", reader, input});
+    ASSERT_TRUE(starter.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return starter.canReadLine(); }, kVerdictWaitMs));
+    const qint64 readerId = starter.readLine().trimmed().toLongLong();
+    ASSERT_GT(readerId, 0);
+    // Once it waits on its input it has started up (and asked to end with its parent).
+    const QByteArray readingItsInput = QByteArray::number(SYS_read) + " 0x0 ";
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QFile call("/proc/" + QString::number(readerId) + "/syscall");
+        return call.open(QIODevice::ReadOnly) && call.readAll().startsWith(readingItsInput);
+    }, kVerdictWaitMs));
+    starter.kill();
+    ASSERT_TRUE(starter.waitForFinished());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasEnded(readerId); }, kVerdictWaitMs));
+    if (!hasEnded(readerId))
+        ::kill(pid_t(readerId), SIGKILL);
+    ::close(heldOpen);
 }
 
 // The request the reader reads is the page the view lays out: what it was given, read back.
