@@ -286,9 +286,14 @@ QProcess* PageJudge::takeSpare()
     return nullptr;
 }
 
+bool PageJudge::wantsSpare() const
+{
+    return m_keepSpare && !m_spare && !m_process && m_waiting.empty() && m_endingReaders == 0;
+}
+
 void PageJudge::scheduleSpare()
 {
-    if (!m_keepSpare || m_spare || m_process || !m_waiting.empty() || m_endingReaders > 0)
+    if (!wantsSpare())
         return;
     if (!m_spareTimer) {
         m_spareTimer = new QTimer(this);
@@ -301,7 +306,7 @@ void PageJudge::scheduleSpare()
 
 void PageJudge::startSpare()
 {
-    if (!m_keepSpare || m_spare || m_process || !m_waiting.empty() || m_endingReaders > 0)
+    if (!wantsSpare())
         return;
     const QString program = programPath();
     if (program.isEmpty())

@@ -105,6 +105,8 @@ private:
     QProcess* startReaderProcess(const QString& program);
     // The spare, taken for a judgement; null when there is none still running.
     QProcess* takeSpare();
+    // A spare is kept, none is there, and no reader is at work, waited for or still ending.
+    bool wantsSpare() const;
     void scheduleSpare();
     void startSpare();
     void endSpare();
