@@ -9,6 +9,7 @@
 
 #include "kit/PageJudge.h"
 #include "kit/PageReaderRequest.h"
+#include "kit/ReaderProcessLimits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -223,6 +224,44 @@ bool hasEnded(qint64 processId)
     return close >= 0 && line.mid(close + 2, 1) == "Z";
 }
 
+// Whether the process has started up and waits on its standard input.
+bool isWaitingOnItsInput(qint64 processId)
+{
+    QFile call("/proc/" + QString::number(processId) + "/syscall");
+    return call.open(QIODevice::ReadOnly) && call.readAll().startsWith(QByteArray::number(SYS_read) + " 0x0 ");
+}
+
+// The soft ceiling a process runs under, as /proc tells it ("unlimited" when there is none).
+QByteArray ceilingOf(qint64 processId, const QByteArray& name)
+{
+    QFile limits("/proc/" + QString::number(processId) + "/limits");
+    if (!limits.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : limits.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(name.size()).simplified().split(' ').value(0);
+    return {};
+}
+
+// The reader the app keeps ahead runs under its ceilings of processor time and, outside the
+// address sanitizer (which reserves terabytes up front), of memory, before any page reaches it.
+TEST_F(PageJudgeTest, TheReaderKeptAheadRunsUnderCeilingsOfProcessorTimeAndMemory)
+{
+    ASSERT_FALSE(PageJudge::programPath().isEmpty());
+    PageJudge& judge = PageJudge::shared();
+    judge.keepSpareReader(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return judge.spareReaderProcessId() != 0; }, kVerdictWaitMs));
+    const qint64 reader = judge.spareReaderProcessId();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isWaitingOnItsInput(reader); }, kVerdictWaitMs));
+    const QByteArray processorSeconds = ceilingOf(reader, "Max cpu time");
+    ASSERT_FALSE(processorSeconds.isEmpty());
+    EXPECT_NE(processorSeconds, "unlimited");
+    EXPECT_LE(processorSeconds.toLongLong(), 60);
+    if (!ReaderProcessLimits::kUnderAddressSanitizer) {
+        EXPECT_EQ(ceilingOf(reader, "Max address space").toULongLong(), ReaderProcessLimits::kAddressSpaceBytes);
+    }
+}
+
 // A reader waiting for its page (as the one kept ahead does) ends with the process that started
 // it, however that one ends: killed, it leaves no reader behind, though the reader's input is
 // still open (the app's end closes its end of the pipe, but not one another process holds).
@@ -242,11 +281,7 @@ TEST_F(PageJudgeTest, AReaderWaitingForItsPageEndsWithTheProcessThatStartedIt)
     const qint64 readerId = starter.readLine().trimmed().toLongLong();
     ASSERT_GT(readerId, 0);
     // Once it waits on its input it has started up (and asked to end with its parent).
-    const QByteArray readingItsInput = QByteArray::number(SYS_read) + " 0x0 ";
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        QFile call("/proc/" + QString::number(readerId) + "/syscall");
-        return call.open(QIODevice::ReadOnly) && call.readAll().startsWith(readingItsInput);
-    }, kVerdictWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isWaitingOnItsInput(readerId); }, kVerdictWaitMs));
     starter.kill();
     ASSERT_TRUE(starter.waitForFinished());
     EXPECT_TRUE(QTest::qWaitFor([&] { return hasEnded(readerId); }, kVerdictWaitMs));
