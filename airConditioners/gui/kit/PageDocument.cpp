@@ -152,6 +152,24 @@ bool PageDocument::withinBudget(const Request& request) const
     return false;
 }
 
+PageDocument::Request PageDocument::warmUp(const Request& like)
+{
+    QString letters;
+    for (char16_t letter = u' '; letter < u'\x7f'; ++letter)
+        letters += QChar(letter);
+    letters = letters.toHtmlEscaped();
+    Request sample;
+    sample.font = like.font;
+    sample.width = like.width > 0 ? like.width : 320;
+    sample.margin = like.margin;
+    sample.defaultStyleSheet = like.defaultStyleSheet;
+    sample.ink = like.ink;
+    for (const char* element : {"h1", "h2", "h3", "h4", "p"})
+        sample.content += QString("<%1>%2</%1>").arg(element, letters);
+    sample.content += "<p><b>" + letters + "</b> <i>" + letters + "</i> <a href=\"#\">" + letters + "</a></p>";
+    return sample;
+}
+
 std::unique_ptr<PageDocument> PageDocument::layOut(const Request& request)
 {
     std::unique_ptr<PageDocument> document = prepared(request);

@@ -54,6 +54,11 @@ public:
 
     // Builds and lays out the whole page on the calling thread; the result belongs to it.
     static std::unique_ptr<PageDocument> layOut(const Request& request);
+    // A page of the common letters of a font, in the weights and heading sizes pages use most,
+    // laid out as a page would be. Laid out (and drawn) on a thread before a page comes, it
+    // leaves that thread's text engine ready for the letters most pages hold; anything else a
+    // page asks for is still looked for then.
+    static Request warmUp(const Request& like);
 
     Shown shown() const { return m_shown; }
     qreal layoutWidth() const { return m_width; }

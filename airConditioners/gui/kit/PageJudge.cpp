@@ -8,6 +8,7 @@
 #include "util/Log.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -250,7 +251,9 @@ QProcess* PageJudge::startReaderProcess(const QString& program)
     // The text engine says much of the fonts it tries; none of it is the app's.
     process->setStandardErrorFile(QProcess::nullDevice());
     ++m_readersStarted;
-    process->start(program, {});
+    // The reader warms up on the app's font while it waits for its page.
+    const QByteArray font = PageReaderRequest::encodedFont(QGuiApplication::font()).toBase64();
+    process->start(program, {PageReaderProtocol::kFontArgument, QString::fromLatin1(font)});
     return process;
 }
 

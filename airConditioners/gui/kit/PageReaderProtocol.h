@@ -6,7 +6,10 @@
 // writes one request (PageReaderRequest, a Qt data stream) to the reader's standard input and
 // closes it; the reader lays the page out as the page view would, on a thread of its own, then
 // draws all of it, screen after screen, on another thread, whose fonts are as cold as the
-// screen thread's may be: each screen twice, so that what the first drawing cost more than the
+// screen thread's may be for anything but the common letters of the app's own font (started
+// ahead of its page, the reader warms both threads up on them). When all of the page's first
+// drawing stays within the bound of one screen, no screen can hold the screen's thread longer;
+// past it, each screen is drawn a second time, so that what the first drawing cost more than the
 // second (fonts looked for, glyphs drawn for the first time) is known. The longest any one screen
 // can hold the screen's thread is then at most what every screen's first drawing cost more, and
 // the dearest screen's second drawing. It answers with one line on its standard output:
@@ -29,6 +32,8 @@ namespace PageReaderProtocol {
 inline constexpr const char* kProgramName = "norvo-air-page-reader";
 inline constexpr const char* kGreeting = "NORVO-PAGE 1\n";
 inline constexpr unsigned kRequestMagic = 0x4e504731;  // "NPG1"
+// The argument that names the app's font to the reader (a Qt data stream of it, in base64).
+inline constexpr const char* kFontArgument = "--font";
 
 // The processor time a page's layout may take: it is done again on the page view's thread once
 // the reader cleared the page.
@@ -36,8 +41,8 @@ inline constexpr std::chrono::milliseconds kLayoutBound{2000};
 // The longest the drawing of any one screen of the page may hold the screen's thread, however
 // cold its fonts: a jump to the end of the page may ask for any screen first.
 inline constexpr std::chrono::milliseconds kScreenDrawingBound{150};
-// The processor time the drawing of the whole page may take in the reader (each screen is drawn
-// twice there, as a cold thread and as a warm one draws it).
+// The processor time the drawing of the whole page may take in the reader (a costly page's screens
+// are drawn twice there, as a cold thread and as a warm one draws them).
 inline constexpr std::chrono::milliseconds kWholeDrawingBound{2000};
 
 // Caps of a request: the page's text, its style sheet, the pictures it names, the screen.

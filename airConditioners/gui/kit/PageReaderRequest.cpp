@@ -91,6 +91,26 @@ std::optional<PageReaderRequest> PageReaderRequest::decoded(const QByteArray& by
     return request;
 }
 
+QByteArray PageReaderRequest::encodedFont(const QFont& font)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(kStreamVersion);
+    out << font;
+    return bytes;
+}
+
+std::optional<QFont> PageReaderRequest::decodedFont(const QByteArray& bytes)
+{
+    QDataStream in(bytes);
+    in.setVersion(kStreamVersion);
+    QFont font;
+    in >> font;
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return std::nullopt;
+    return font;
+}
+
 QByteArray PageReaderRequest::digestOf(const QByteArray& encoded)
 {
     return QCryptographicHash::hash(encoded, QCryptographicHash::Sha256);

@@ -27,6 +27,9 @@ public:
 
     QByteArray encoded() const;
     static std::optional<PageReaderRequest> decoded(const QByteArray& bytes);
+    // The app's font as the app names it to a reader it starts ahead of its page.
+    static QByteArray encodedFont(const QFont& font);
+    static std::optional<QFont> decodedFont(const QByteArray& bytes);
     // A digest of an encoded request: of everything the reader's verdict depends on.
     static QByteArray digestOf(const QByteArray& encoded);
 };

@@ -38,6 +38,11 @@ public:
     PageWorker& operator=(const PageWorker&) = delete;
 
     void run(Work work);
+    // Starts the thread of the next job ahead: it runs warmUp (work on the app's own texts,
+    // never on a page) and then waits for the job run() hands it, which it runs as any job.
+    // Abandoned or let go before one comes, it ends.
+    void prepare(std::function<void()> warmUp);
+    void letPreparedGo();
     void abandon();
     // A job, abandoned or not, still runs on this worker's thread.
     bool isRunning() const { return m_current != nullptr; }
@@ -54,6 +59,9 @@ public:
 
 private:
     void startNext();
+    void startThread(const std::shared_ptr<Run>& run, std::function<void()> body);
+    struct Control;
+    static void doJob(const std::shared_ptr<Run>& run, const std::weak_ptr<Control>& control, Work work);
     void ended(const std::shared_ptr<Run>& run);
 
     // What a job's end reaches on the main thread while the worker lives.
@@ -63,4 +71,6 @@ private:
     std::shared_ptr<Control> m_control;
     std::shared_ptr<Run> m_current;
     std::optional<Work> m_waiting;
+    // A thread started ahead, waiting for the next job.
+    std::shared_ptr<Run> m_prepared;
 };

@@ -403,6 +403,12 @@ void WebView::startLayout(const PageText& page)
                                                 m_judgement = 0;
                                                 judged(stamp, std::move(request), verdict);
                                             });
+    // Meanwhile the thread that lays the page out once it is cleared gets its text engine ready
+    // on the view's own letters, as the reader's threads did before the page came.
+    m_worker->prepare([sample = PageDocument::warmUp(request)] {
+        WorkThreads::note(kPageWarmUpWork);
+        PageDocument::layOut(sample);
+    });
 }
 
 void WebView::judged(quint64 stamp, PageDocument::Request request, PageJudge::Verdict verdict)
@@ -420,6 +426,7 @@ void WebView::judged(quint64 stamp, PageDocument::Request request, PageJudge::Ve
     case PageJudge::Verdict::NotJudged:
         break;
     }
+    m_worker->letPreparedGo();
     m_layoutPending = false;
     m_layOutAgain = false;
     // A new page ends in the notice; the page shown, laid out again (with its pictures, at a new

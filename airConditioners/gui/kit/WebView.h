@@ -74,6 +74,9 @@ public:
     static constexpr const char* kShownAsProperty = "shownAs";
     // The name the layout of a page's text (to be drawn by the text view) is noted under.
     static constexpr const char* kPageLayoutWork = "web page layout";
+    // The name the warm-up of the thread that is to lay a page out (on the view's own letters,
+    // while the page is judged) is noted under.
+    static constexpr const char* kPageWarmUpWork = "web page warm-up";
     // How long a page's layout may take before the notice of a page too large shows instead: one
     // the user can wait out (the layout's bounds keep a page's layout far shorter).
     static constexpr std::chrono::milliseconds kPageLayoutBound{10000};

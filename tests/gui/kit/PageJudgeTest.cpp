@@ -8,6 +8,7 @@
 #include "HostileDocuments.h"
 
 #include "kit/PageJudge.h"
+#include "kit/PageReaderProtocol.h"
 #include "kit/PageReaderRequest.h"
 #include "kit/ReaderProcessLimits.h"
 
@@ -260,6 +261,30 @@ TEST_F(PageJudgeTest, TheReaderKeptAheadRunsUnderCeilingsOfProcessorTimeAndMemor
     if (!ReaderProcessLimits::kUnderAddressSanitizer) {
         EXPECT_EQ(ceilingOf(reader, "Max address space").toULongLong(), ReaderProcessLimits::kAddressSpaceBytes);
     }
+}
+
+// The reader the app keeps ahead is told the app's font, on which it readies its text engine
+// while it waits for its page; what is not a font is not taken for one.
+TEST_F(PageJudgeTest, TheReaderKeptAheadIsToldTheAppsFont)
+{
+    ASSERT_FALSE(PageJudge::programPath().isEmpty());
+    PageJudge& judge = PageJudge::shared();
+    judge.keepSpareReader(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return judge.spareReaderProcessId() != 0; }, kVerdictWaitMs));
+    const qint64 reader = judge.spareReaderProcessId();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isWaitingOnItsInput(reader); }, kVerdictWaitMs));
+    QFile commandLine("/proc/" + QString::number(reader) + "/cmdline");
+    ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+    const QList<QByteArray> arguments = commandLine.readAll().split('\0');
+    const qsizetype at = arguments.indexOf(QByteArray(PageReaderProtocol::kFontArgument));
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at + 1, arguments.size());
+    const std::optional<QFont> font = PageReaderRequest::decodedFont(QByteArray::fromBase64(arguments[at + 1]));
+    ASSERT_TRUE(font.has_value());
+    EXPECT_EQ(*font, QApplication::font());
+    EXPECT_EQ(font->families(), QApplication::font().families());
+    EXPECT_EQ(font->pixelSize(), QApplication::font().pixelSize());
+    EXPECT_FALSE(PageReaderRequest::decodedFont("not a font").has_value());
 }
 
 // A reader waiting for its page (as the one kept ahead does) ends with the process that started

@@ -743,6 +743,57 @@ TEST_F(WebViewTest, AJudgedPageCostsNoSecondReaderAndLeavingKillsItsReader)
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"start"}));
 }
 
+// While the reader judges a page, the thread that is to lay it out gets its text engine ready on
+// the view's own letters: the cleared page is laid out there, with no second thread started for
+// it. A page refused, or left while it is judged, lets that thread go.
+TEST_F(WebViewTest, TheThreadThatLaysOutAClearedPageIsReadiedWhileTheReaderJudgesIt)
+{
+    {
+        const PagesClearedByTheReader cleared;
+        HeldWork layout(WebView::kPageLayoutWork);
+        web->loadHTMLString("<p>a cleared page</p>");
+        ASSERT_TRUE(layout.waitUntilHeld(kReadWaitMs));
+        expectRunsOnTheViewsThread(WebView::kPageWarmUpWork);
+        EXPECT_EQ(WorkThreads::runs(WebView::kPageWarmUpWork), 1);
+        // The page's reading is over; the one thread left is the one that warmed up.
+        EXPECT_TRUE(QTest::qWaitFor([] { return PageWorker::threadsRunning() == 1; }, kReadWaitMs));
+        EXPECT_TRUE(layout.screenAnswersWhileHeld());
+        EXPECT_EQ(PageWorker::threadsRunning(), 1);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended() > 0; }, kReadWaitMs));
+    EXPECT_EQ(shownText(), "a cleared page");
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> answers;
+        bool left;
+    };
+    const std::vector<Case> cases = {
+        {"refused as a page and as its text", {"O layout", "O screen"}, false},
+        {"left while it is judged", {""}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        PageJudge::setProgramForTests(fakePageReader(folder, c.answers));
+        const auto restore = qScopeGuard([] { PageJudge::setProgramForTests({}); });
+        PageJudge::shared().forgetVerdictsForTests();
+        WorkThreads::resetForTests();
+        recorder.events.clear();
+        web->loadHTMLString(QString("<p>%1</p>").arg(c.name));
+        ASSERT_TRUE(QTest::qWaitFor([] { return WorkThreads::runs(WebView::kPageWarmUpWork) == 1; }, kReadWaitMs));
+        if (c.left) {
+            ASSERT_TRUE(QTest::qWaitFor([] { return PageJudge::shared().isJudging(); }, kReadWaitMs));
+            web->stopLoading();
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.ended() > 0; }, kReadWaitMs));
+            EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "fail"}));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([] { return PageWorker::threadsRunning() == 0; }, kReadWaitMs));
+        EXPECT_EQ(WorkThreads::runs(WebView::kPageLayoutWork), 0);
+    }
+}
+
 // Two views visited in quick turns: the text engine works on one page at a time among all the
 // views, so a page left while its layout runs never has a second layout beside it.
 TEST_F(WebViewTest, ThePageWorkOfAllViewsRunsOneAtATime)
