@@ -95,12 +95,14 @@ TEST_F(AirPurifierViewControllerTest, EachModeGoesOutOn22100bAndThePageFollowsTh
         EXPECT_EQ(page->modeButton()->imageForState(Control::Normal).name(), c.picture);
         EXPECT_EQ(page->windButton()->isEnabled(), c.windEnabled);
     }
-    // Sleep shows mute whatever wind the purifier reports.
+    // Sleep shows mute whatever wind the purifier reports. The answer to the last mode command may
+    // still be on its way when the report is sent (the unit takes its mode as the command goes):
+    // the report is taken once the unit holds its wind.
     report(placed, [](auto& d) {
         d[11] = 2;
         d[13] = 0;
     });
-    ASSERT_EQ(placed.unit->purifierStatus()->purifyWind(), AirPurifierViewController::High);
+    ASSERT_TRUE(waitFor([&] { return placed.unit->purifierStatus()->purifyWind() == AirPurifierViewController::High; }));
     page->updateViewStatus();
     EXPECT_EQ(page->mode(), AirPurifierViewController::Sleep);
     EXPECT_EQ(page->wind(), AirPurifierViewController::Mute);
