@@ -241,10 +241,15 @@ void PageWorker::prepare(std::function<void()> warmUp)
     auto run = std::make_shared<Run>();
     m_prepared = run;
     startThread(run, [run, control = std::weak_ptr<Control>(m_control), warmUp = std::move(warmUp)]() mutable {
-        try {
-            warmUp();
-        } catch (const std::exception& e) {
-            Log::error("PageWorker: a warm-up ended with an exception: %s", e.what());
+        {
+            // One thread of all workers at work at a time, warming up or not.
+            std::lock_guard gate(jobGate());
+            try {
+                if (!run->abandoned)
+                    warmUp();
+            } catch (const std::exception& e) {
+                Log::error("PageWorker: a warm-up ended with an exception: %s", e.what());
+            }
         }
         warmUp = nullptr;
         run->stage = Stage::Waiting;

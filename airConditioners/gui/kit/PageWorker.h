@@ -39,7 +39,8 @@ public:
 
     void run(Work work);
     // Starts the thread of the next job ahead: it runs warmUp (work on the app's own texts,
-    // never on a page) and then waits for the job run() hands it, which it runs as any job.
+    // never on a page; one at a time with the jobs of all workers) and then waits for the job
+    // run() hands it, which it runs as any job.
     // Abandoned or let go before one comes, it ends.
     void prepare(std::function<void()> warmUp);
     void letPreparedGo();
