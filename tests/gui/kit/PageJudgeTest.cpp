@@ -244,16 +244,26 @@ QByteArray ceilingOf(qint64 processId, const QByteArray& name)
     return {};
 }
 
+// Has the app's judge keep a reader ahead and waits until it has started up and waits for its
+// page: its process id, or 0 when it did not come.
+qint64 readerKeptAhead()
+{
+    if (PageJudge::programPath().isEmpty())
+        return 0;
+    PageJudge& judge = PageJudge::shared();
+    judge.keepSpareReader(true);
+    if (!QTest::qWaitFor([&] { return judge.spareReaderProcessId() != 0; }, kVerdictWaitMs))
+        return 0;
+    const qint64 reader = judge.spareReaderProcessId();
+    return QTest::qWaitFor([&] { return isWaitingOnItsInput(reader); }, kVerdictWaitMs) ? reader : 0;
+}
+
 // The reader the app keeps ahead runs under its ceilings of processor time and, outside the
 // address sanitizer (which reserves terabytes up front), of memory, before any page reaches it.
 TEST_F(PageJudgeTest, TheReaderKeptAheadRunsUnderCeilingsOfProcessorTimeAndMemory)
 {
-    ASSERT_FALSE(PageJudge::programPath().isEmpty());
-    PageJudge& judge = PageJudge::shared();
-    judge.keepSpareReader(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return judge.spareReaderProcessId() != 0; }, kVerdictWaitMs));
-    const qint64 reader = judge.spareReaderProcessId();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isWaitingOnItsInput(reader); }, kVerdictWaitMs));
+    const qint64 reader = readerKeptAhead();
+    ASSERT_NE(reader, 0);
     const QByteArray processorSeconds = ceilingOf(reader, "Max cpu time");
     ASSERT_FALSE(processorSeconds.isEmpty());
     EXPECT_NE(processorSeconds, "unlimited");
@@ -267,12 +277,8 @@ TEST_F(PageJudgeTest, TheReaderKeptAheadRunsUnderCeilingsOfProcessorTimeAndMemor
 // while it waits for its page; what is not a font is not taken for one.
 TEST_F(PageJudgeTest, TheReaderKeptAheadIsToldTheAppsFont)
 {
-    ASSERT_FALSE(PageJudge::programPath().isEmpty());
-    PageJudge& judge = PageJudge::shared();
-    judge.keepSpareReader(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return judge.spareReaderProcessId() != 0; }, kVerdictWaitMs));
-    const qint64 reader = judge.spareReaderProcessId();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isWaitingOnItsInput(reader); }, kVerdictWaitMs));
+    const qint64 reader = readerKeptAhead();
+    ASSERT_NE(reader, 0);
     QFile commandLine("/proc/" + QString::number(reader) + "/cmdline");
     ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
     const QList<QByteArray> arguments = commandLine.readAll().split('\0');
